@@ -173,14 +173,15 @@ public:
         RegisterRuntimeTreeV2();
         // The fixture's Nodes are keyed by Id alone: a table of its own,
         // keyed by the parent first, lets a group's view take its range.
-        XiResource reader = dbtest::ReaderOf(
-            "Name( Forest ) Version( \"1\" ) Table { Name( Folders ) Field { Name( Id ) DataType( LongInt ) } "
-            "Key { Part( Id ) } } "
-            "Table { Name( Items ) Field { Name( Id ) DataType( LongInt ) } "
-            "Field { Name( Parent ) DataType( LongInt ) } "
-            "Field { Name( Name ) DataType( VarString ) Length( 20 ) AllowNull( true ) } "
-            "Key { Part( Parent ) Part( Id ) } }",
-            fileengtest::FileDatabaseSchema(), XiMake<XiResVariableContextImp>(), dbErrors);
+        XiResource reader =
+            dbtest::ReaderOf("Name( Forest ) Version( \"1\" ) Table { Name( Folders ) Field { Name( Id ) "
+                             "DataType( LongInt ) } "
+                             "Key { Part( Id ) } } "
+                             "Table { Name( Items ) Field { Name( Id ) DataType( LongInt ) } "
+                             "Field { Name( Parent ) DataType( LongInt ) } "
+                             "Field { Name( Name ) DataType( VarString ) Length( 20 ) AllowNull( true ) } "
+                             "Key { Part( Parent ) Part( Id ) } }",
+                             fileengtest::FileDatabaseSchema(), XiMake<XiResVariableContextImp>(), dbErrors);
         CreateDatabase(forest_, kXiDbTypeFile, *reader, application->GetRootContext(), kXiDbLoadProject,
                        XiString());
         if (forest_.IsEmpty() ||
@@ -227,8 +228,8 @@ public:
         bench::Round expand = bench::TimeRound([&] {
             if (!ok)
                 return uint64_t{0};
-            const bool expanded = true, partial = false;
-            tree_->SetStateByPath(XiString(), 0, expanded, partial);
+            const bool expanded = true;
+            tree_->SetStateByPath(XiString(), 0, expanded, XiPathDepth::kFromTop);
             tree_->RefreshRows();
             Paint();
             return Answer();
@@ -265,8 +266,7 @@ public:
         bench::Round select = bench::TimeRound([&] {
             if (!ok)
                 return uint64_t{0};
-            const bool partial = false;
-            tree_->SelectByPath(XiString(SelectPattern().c_str()), partial);
+            tree_->SelectByPath(XiString(SelectPattern().c_str()), XiPathDepth::kFromTop);
             XiHandleArray selected(10);
             tree_->CollectSelected(selected);
             return selected.GetCount() == 1
@@ -294,8 +294,8 @@ public:
             if (!ok)
                 return uint64_t{0};
             const int32_t levels = 0; // the groups, not their nodes
-            const bool expanded = true, anywhere = false;
-            tree1_->ExpandNodesByPath(XiString(), levels, expanded, anywhere);
+            const bool expanded = true;
+            tree1_->ExpandNodesByPath(XiString(), levels, expanded, XiPathDepth::kFromTop);
             tree1_->OnPaint(XiRect{});
             return AnswerV1();
         });
@@ -339,8 +339,8 @@ public:
         tree_ = Show<XiCvTreeV2Imp>(kXiTypeTreeV2);
         bool ok = tree_ != nullptr;
         if (ok) {
-            const bool expanded = true, partial = false;
-            tree_->SetStateByPath(XiString(), 0, expanded, partial);
+            const bool expanded = true;
+            tree_->SetStateByPath(XiString(), 0, expanded, XiPathDepth::kFromTop);
             tree_->RefreshRows();
             Paint();
         }
@@ -478,14 +478,14 @@ private:
     bool Change() {
         return forest_->BeginTransaction(false) &&
                items_->UpdateRecord(*Node(NodeId(kChangedGroup, 2), kChangedGroup, "n"),
-                                   *Node(NodeId(kChangedGroup, 2), kChangedGroup, "renamed")) &&
+                                    *Node(NodeId(kChangedGroup, 2), kChangedGroup, "renamed")) &&
                items_->InsertRecord(*Node(kInsertedId, kChangedGroup, "new"), false) &&
                forest_->EndTransaction(true);
     }
     bool Undo() {
         return forest_->BeginTransaction(false) &&
                items_->UpdateRecord(*Node(NodeId(kChangedGroup, 2), kChangedGroup, "renamed"),
-                                   *Node(NodeId(kChangedGroup, 2), kChangedGroup, "n")) &&
+                                    *Node(NodeId(kChangedGroup, 2), kChangedGroup, "n")) &&
                items_->DeleteRecord(*Node(kInsertedId, kChangedGroup, "new"), XiHandleBase()) &&
                forest_->EndTransaction(true);
     }
@@ -663,8 +663,8 @@ private:
     };
     struct Group {
         int64_t id;
-        bool fetched = false;        // its nodes were read
-        mutable int probed = -1;     // before they were: whether it has any (-1: not asked)
+        bool fetched = false;    // its nodes were read
+        mutable int probed = -1; // before they were: whether it has any (-1: not asked)
         std::vector<std::unique_ptr<Item>> nodes;
     };
 

@@ -552,7 +552,8 @@ void XiCvTreeImp::RestoreState(XiResourceImp& reader) {
                 break; // an empty entry: its end was passed already
             const XiString path = reader.GetString();
             XiHandleArray found(10);
-            if (!path.IsEmpty() && RootNode().FindByPath(path, found, true, false)) {
+            if (!path.IsEmpty() &&
+                RootNode().FindByPath(path, found, XiPathFind::kFirst, XiPathDepth::kFromTop)) {
                 XiHandle<XiCvTreeAbstractNodeImp> node(found.AtAs<XiCvTreeAbstractNodeImp>(0));
                 node->RestoreState(reader, id);
             } else {
@@ -626,7 +627,8 @@ void XiCvTreeImp::ActivateElement(const XiHierNodeHandle& node, const XiHandle<X
 bool XiCvTreeImp::CanExtendSelection(const XiHierNodeHandle& from, const XiHierNodeHandle& to) {
     if (from.IsEmpty() || to.IsEmpty() || from->IsRoot() || to->IsRoot())
         return false;
-    return SameNodeKind(static_cast<XiCvTreeAbstractNodeImp&>(*from), static_cast<XiCvTreeAbstractNodeImp&>(*to));
+    return SameNodeKind(static_cast<XiCvTreeAbstractNodeImp&>(*from),
+                        static_cast<XiCvTreeAbstractNodeImp&>(*to));
 }
 
 void XiCvTreeImp::ExtendSelectionTo(int32_t position, XiExtendClear others, XiExtendWalk walk) {
@@ -679,26 +681,26 @@ XiCvTreeAbstractNodeImp* XiCvTreeImp::GetFocusNode() const {
     return static_cast<XiCvTreeAbstractNodeImp*>(GetCurrentNode().Get());
 }
 
-void XiCvTreeImp::NodesByPath(XiHandleArray& out, const XiString& path, bool anyDepth) {
+void XiCvTreeImp::NodesByPath(XiHandleArray& out, const XiString& path, XiPathDepth depth) {
     if (!refreshed_)
         Refresh();
-    (void)RootNode().FindByPath(path, out, false, anyDepth);
+    (void)RootNode().FindByPath(path, out, XiPathFind::kAll, depth);
 }
 
 void XiCvTreeImp::FindNodeByPath(XiHandle<XiCvTreeAbstractNodeImp>& out, const XiString& path,
-                                 bool anyDepth) {
+                                 XiPathDepth depth) {
     out.Reset();
     if (!refreshed_)
         Refresh();
     XiHandleArray found(10);
-    if (RootNode().FindByPath(path, found, true, anyDepth))
+    if (RootNode().FindByPath(path, found, XiPathFind::kFirst, depth))
         out = XiHandle<XiCvTreeAbstractNodeImp>(found.AtAs<XiCvTreeAbstractNodeImp>(0));
 }
 
-void XiCvTreeImp::SelectNodesByPath(const XiString& path, bool select, bool anyDepth) {
+void XiCvTreeImp::SelectNodesByPath(const XiString& path, bool select, XiPathDepth depth) {
     XiHandle<XiControlImp> keep(this);
     XiHandleArray nodes(10);
-    NodesByPath(nodes, path, anyDepth);
+    NodesByPath(nodes, path, depth);
     if (nodes.GetCount() > 0) {
         // A node of another kind than the selection's replaces it.
         XiHandle<XiCvTreeAbstractNodeImp> first = RootNode().FindFirstSelected();
@@ -713,16 +715,16 @@ void XiCvTreeImp::SelectNodesByPath(const XiString& path, bool select, bool anyD
     SelectionChanged();
 }
 
-void XiCvTreeImp::HideNodesByPath(const XiString& path, bool hide, bool anyDepth) {
+void XiCvTreeImp::HideNodesByPath(const XiString& path, bool hide, XiPathDepth depth) {
     if (!refreshed_)
         Refresh();
-    RootNode().HideByPath(path, hide, anyDepth);
+    RootNode().HideByPath(path, hide, depth);
 }
 
-void XiCvTreeImp::ExpandNodesByPath(const XiString& path, int32_t levels, bool expand, bool anyDepth) {
+void XiCvTreeImp::ExpandNodesByPath(const XiString& path, int32_t levels, bool expand, XiPathDepth depth) {
     if (!refreshed_)
         Refresh();
-    RootNode().ChangeStateByPath(path, levels, expand, anyDepth);
+    RootNode().ChangeStateByPath(path, levels, expand, depth);
     // A path lays the tree out after each node it found; the whole tree's
     // change is laid out here, or the rows would stay where they were.
     if (path.IsEmpty())

@@ -159,11 +159,11 @@ public:
     bool CanSelectNode(const XiHierNodeHandle& node) override;
     // Two row nodes of one template that both allow multiple selection.
     static bool SameNodeKind(const XiCvTreeAbstractNodeImp& a, const XiCvTreeAbstractNodeImp& b);
-    void NodesByPath(XiHandleArray& out, const XiString& path, bool anyDepth);
-    void FindNodeByPath(XiHandle<XiCvTreeAbstractNodeImp>& out, const XiString& path, bool anyDepth);
-    void SelectNodesByPath(const XiString& path, bool select, bool anyDepth);
-    void HideNodesByPath(const XiString& path, bool hide, bool anyDepth);
-    void ExpandNodesByPath(const XiString& path, int32_t levels, bool expand, bool anyDepth);
+    void NodesByPath(XiHandleArray& out, const XiString& path, XiPathDepth depth);
+    void FindNodeByPath(XiHandle<XiCvTreeAbstractNodeImp>& out, const XiString& path, XiPathDepth depth);
+    void SelectNodesByPath(const XiString& path, bool select, XiPathDepth depth);
+    void HideNodesByPath(const XiString& path, bool hide, XiPathDepth depth);
+    void ExpandNodesByPath(const XiString& path, int32_t levels, bool expand, XiPathDepth depth);
     void GetFirstSelectedNode(XiHandle<XiCvTreeAbstractNodeImp>& out);
     void GetSelectedNodePath(XiString& out);
     void GetSelectedViewName(XiString& out);

@@ -828,9 +828,10 @@ void XiCvTreeAbstractNodeImp::GetPath(XiString& out, bool withAncestors) {
     out = XiString((std::string(head.c_str()) + "/" + own.c_str()).c_str());
 }
 
-bool XiCvTreeAbstractNodeImp::FindByPath(const XiString& path, XiHandleArray& out, bool firstOnly,
-                                         bool anywhere) {
+bool XiCvTreeAbstractNodeImp::FindByPath(const XiString& path, XiHandleArray& out, XiPathFind find,
+                                         XiPathDepth depth) {
     XiHandle<XiHierNodeImp> keep(this);
+    bool anywhere = depth == XiPathDepth::kAnyDepth;
     XiString segment, rest;
     if (IsRoot()) {
         rest = path.c_str()[0] == '/' ? XiString(path.c_str() + 1) : path;
@@ -854,34 +855,35 @@ bool XiCvTreeAbstractNodeImp::FindByPath(const XiString& path, XiHandleArray& ou
         (void)RefreshDatabaseChildren(XiHandleArray(10), true);
     bool found = false;
     for (int32_t i = 0; i < GetChildCount(); ++i) {
-        if (ChildNodeAt(i)->FindByPath(rest, out, firstOnly, anywhere)) {
+        if (ChildNodeAt(i)->FindByPath(rest, out, find,
+                                       anywhere ? XiPathDepth::kAnyDepth : XiPathDepth::kFromTop)) {
             found = true;
-            if (firstOnly)
+            if (find == XiPathFind::kFirst)
                 return true;
         }
     }
     return found;
 }
 
-void XiCvTreeAbstractNodeImp::HideByPath(const XiString& path, bool hide, bool anywhere) {
+void XiCvTreeAbstractNodeImp::HideByPath(const XiString& path, bool hide, XiPathDepth depth) {
     XiHandleArray nodes(10);
-    (void)FindByPath(path, nodes, false, anywhere);
+    (void)FindByPath(path, nodes, XiPathFind::kAll, depth);
     for (int32_t i = 0; i < nodes.GetCount(); ++i)
         nodes.AtAs<XiCvTreeAbstractNodeImp>(i)->SetHidden(hide);
 }
 
 void XiCvTreeAbstractNodeImp::ChangeStateByPath(const XiString& path, int32_t levels, bool expand,
-                                                bool anywhere) {
+                                                XiPathDepth depth) {
     if (IsHidden() || !IsEnabled())
         return;
     XiHandle<XiHierNodeImp> keep(this);
     if (!path.IsEmpty()) {
         XiHandleArray nodes(10);
-        (void)FindByPath(path, nodes, false, anywhere);
+        (void)FindByPath(path, nodes, XiPathFind::kAll, depth);
         // The tree is laid out once, after the last node found: the
         // layout of each node between would be laid over by the next.
         for (int32_t i = 0; i < nodes.GetCount(); ++i)
-            nodes.AtAs<XiCvTreeAbstractNodeImp>(i)->ChangeStateByPath(XiString(), levels, expand, anywhere);
+            nodes.AtAs<XiCvTreeAbstractNodeImp>(i)->ChangeStateByPath(XiString(), levels, expand, depth);
         if (tree_ && nodes.GetCount() > 0)
             tree_->Relayout();
         return;
@@ -894,7 +896,7 @@ void XiCvTreeAbstractNodeImp::ChangeStateByPath(const XiString& path, int32_t le
     if (levels == -1 && expand)
         return;
     for (int32_t i = 0; i < GetChildCount(); ++i)
-        ChildNodeAt(i)->ChangeStateByPath(XiString(), levels, expand, anywhere);
+        ChildNodeAt(i)->ChangeStateByPath(XiString(), levels, expand, depth);
 }
 
 XiHandle<XiCvTreeAbstractNodeImp> XiCvTreeAbstractNodeImp::FindFirstSelected() {

@@ -15,6 +15,7 @@
 #include "db/core/row_group.h"
 #include "db/views/view.h"
 #include "runtime/app/context.h"
+#include "runtime/trees/node_path.h"
 #include "runtime/windows/drop_info.h"
 #include "script/model/action.h"
 #include "script/model/action_expression.h"
@@ -28,6 +29,10 @@ class XiCvTreeImp;
 class XiCvTreeDatabaseNodeImp;
 class XiResNodeBuilder;
 class XiResourceImp;
+
+// Where an owner puts a row node it adds: after a given child, or at the
+// place of its record in view order.
+enum class XiRowNodePlace : uint8_t { kAfter, kSorted };
 
 // Keywords of a first-generation tree node's definition and state.
 enum XiCvTreeNodeKeyword : XiResKeywordId {
@@ -254,9 +259,9 @@ public:
     // root's path is empty.
     void GetPath(XiString& out, bool withAncestors);
     // Appends the nodes the path names; true when one was found.
-    bool FindByPath(const XiString& path, XiHandleArray& out, bool firstOnly, bool anywhere);
-    void HideByPath(const XiString& path, bool hide, bool anywhere);
-    void ChangeStateByPath(const XiString& path, int32_t levels, bool expand, bool anywhere);
+    bool FindByPath(const XiString& path, XiHandleArray& out, XiPathFind find, XiPathDepth depth);
+    void HideByPath(const XiString& path, bool hide, XiPathDepth depth);
+    void ChangeStateByPath(const XiString& path, int32_t levels, bool expand, XiPathDepth depth);
     XiHandle<XiCvTreeAbstractNodeImp> FindFirstSelected();
     bool GetSelectedPath(XiString& out);
     // Takes a saved enabled, expanded or hidden flag; false for others.
@@ -358,10 +363,19 @@ private:
     // recursive row node its template; null when neither. The view its rows
     // come from goes into view.
     XiCvTreeDatabaseNodeImp* RowDefinition(XiDbView& view) const;
+    // RowDefinition for an owner whose row nodes are built; null when there
+    // is none or no view, and for an owner whose nodes were never built,
+    // which only probes again for a first row.
+    XiCvTreeDatabaseNodeImp* BuiltRowDefinition(XiDbView& view);
     // A row node of the record the definition's row group holds, placed
-    // after `after` (first when null), or at its place in view order when
-    // sorted.
-    void AddRowNode(XiCvTreeDatabaseNodeImp& definition, XiCvTreeAbstractNodeImp* after, bool sorted);
+    // after `after` (first when null), or at its place in view order.
+    void AddRowNode(XiCvTreeDatabaseNodeImp& definition, XiCvTreeAbstractNodeImp* after,
+                    XiRowNodePlace place);
+    // The same for a row node cloned from the definition before: a
+    // recursive row registered with its definition and guarded, its rows
+    // and elements made.
+    void PlaceRowNode(XiCvTreeDatabaseNodeImp& definition, const XiHandle<XiCvTreeAbstractNodeImp>& node,
+                      XiCvTreeAbstractNodeImp* after, XiRowNodePlace place);
     // Puts the child at its place in view order again, keeping the
     // control's current node.
     void MoveRowNode(const XiHandle<XiCvTreeAbstractNodeImp>& node);

@@ -46,9 +46,25 @@ XiCvTreeDatabaseNodeImp* XiCvTreeAbstractNodeImp::RowDefinition(XiDbView& view) 
     return definition;
 }
 
+XiCvTreeDatabaseNodeImp* XiCvTreeAbstractNodeImp::BuiltRowDefinition(XiDbView& view) {
+    XiCvTreeDatabaseNodeImp* definition = RowDefinition(view);
+    if (!definition || view.IsEmpty())
+        return nullptr;
+    if (!childrenBuilt_) {
+        const bool registerOwner = false;
+        ProbeRows(*definition, view, registerOwner);
+        return nullptr;
+    }
+    return definition;
+}
+
 void XiCvTreeAbstractNodeImp::AddRowNode(XiCvTreeDatabaseNodeImp& definition, XiCvTreeAbstractNodeImp* after,
-                                         bool sorted) {
-    XiHandle<Node> node = definition.Clone();
+                                         XiRowNodePlace place) {
+    PlaceRowNode(definition, definition.Clone(), after, place);
+}
+
+void XiCvTreeAbstractNodeImp::PlaceRowNode(XiCvTreeDatabaseNodeImp& definition, const XiHandle<Node>& node,
+                                           XiCvTreeAbstractNodeImp* after, XiRowNodePlace place) {
     RowNode* row = AsRowNode(node.Get());
     if (!row)
         return;
@@ -56,7 +72,7 @@ void XiCvTreeAbstractNodeImp::AddRowNode(XiCvTreeDatabaseNodeImp& definition, Xi
         definition.RegisterOwner(row);
         row->SetMainViewRow(databaseNode_.IsSet());
     }
-    if (sorted)
+    if (place == XiRowNodePlace::kSorted)
         InsertChildSorted(node);
     else
         (void)InsertChildAfter(XiHierNodeHandle(after), XiHierNodeHandle(node.Get()));
@@ -85,13 +101,9 @@ void XiCvTreeAbstractNodeImp::MoveRowNode(const XiHandle<XiCvTreeAbstractNodeImp
 void XiCvTreeAbstractNodeImp::RowDeleted(const XiDbRowImp& row) {
     XiHandle<XiHierNodeImp> keep(this);
     XiDbView view;
-    XiCvTreeDatabaseNodeImp* definition = RowDefinition(view);
-    if (!definition || view.IsEmpty())
+    XiCvTreeDatabaseNodeImp* definition = BuiltRowDefinition(view);
+    if (!definition)
         return;
-    if (!childrenBuilt_) {
-        ProbeRows(*definition, view, false);
-        return;
-    }
     const XiDbRowGroup& group = definition->GetRowGroup();
     group->AssignRow(row);
     for (int32_t i = 0; i < GetChildCount(); ++i) {
@@ -109,13 +121,9 @@ void XiCvTreeAbstractNodeImp::RowUpdated(const XiDbRowImp& oldRow, const XiDbRow
     (void)oldRow; // the order is the same for both: the new row finds the node
     XiHandle<XiHierNodeImp> keep(this);
     XiDbView view;
-    XiCvTreeDatabaseNodeImp* definition = RowDefinition(view);
-    if (!definition || view.IsEmpty())
+    XiCvTreeDatabaseNodeImp* definition = BuiltRowDefinition(view);
+    if (!definition)
         return;
-    if (!childrenBuilt_) {
-        ProbeRows(*definition, view, false);
-        return;
-    }
     const XiDbRowGroup& group = definition->GetRowGroup();
     group->AssignRow(newRow);
     for (int32_t i = 0; i < GetChildCount(); ++i) {
@@ -133,19 +141,15 @@ void XiCvTreeAbstractNodeImp::RowUpdated(const XiDbRowImp& oldRow, const XiDbRow
         break;
     }
     // A record this owner did not show: it joins at its place.
-    AddRowNode(*definition, nullptr, true);
+    AddRowNode(*definition, nullptr, XiRowNodePlace::kSorted);
 }
 
 void XiCvTreeAbstractNodeImp::RowInserted(const XiDbRowImp& row) {
     XiHandle<XiHierNodeImp> keep(this);
     XiDbView view;
-    XiCvTreeDatabaseNodeImp* definition = RowDefinition(view);
-    if (!definition || view.IsEmpty())
+    XiCvTreeDatabaseNodeImp* definition = BuiltRowDefinition(view);
+    if (!definition)
         return;
-    if (!childrenBuilt_) {
-        ProbeRows(*definition, view, false);
-        return;
-    }
     const XiDbRowGroup& group = definition->GetRowGroup();
     group->AssignRow(row);
     Node* after = nullptr;
@@ -159,19 +163,15 @@ void XiCvTreeAbstractNodeImp::RowInserted(const XiDbRowImp& row) {
             break;
         }
     }
-    AddRowNode(*definition, after, false);
+    AddRowNode(*definition, after, XiRowNodePlace::kAfter);
 }
 
 void XiCvTreeAbstractNodeImp::ReloadRows() {
     XiHandle<XiHierNodeImp> keep(this);
     XiDbView view;
-    XiCvTreeDatabaseNodeImp* definition = RowDefinition(view);
-    if (!definition || view.IsEmpty())
+    XiCvTreeDatabaseNodeImp* definition = BuiltRowDefinition(view);
+    if (!definition)
         return;
-    if (!childrenBuilt_) {
-        ProbeRows(*definition, view, false);
-        return;
-    }
     LoadCurrentRows(true);
     view->Invalidate();
     std::vector<XiHandle<Node>> stale, added;
@@ -207,18 +207,8 @@ void XiCvTreeAbstractNodeImp::ReloadRows() {
     }
     for (const XiHandle<Node>& gone : stale)
         (void)RemoveChild(XiHierNodeHandle(gone.Get()));
-    for (const XiHandle<Node>& node : added) {
-        RowNode* row = AsRowNode(node.Get());
-        if (row && row->IsRecursiveRow()) {
-            definition->RegisterOwner(row);
-            row->SetMainViewRow(databaseNode_.IsSet());
-        }
-        InsertChildSorted(node);
-        if (row && row->IsRecursiveRow() && !row->IsMainViewRow())
-            row->GuardRecursion();
-        node->PrepareRows(false);
-        node->BuildElements();
-    }
+    for (const XiHandle<Node>& node : added)
+        PlaceRowNode(*definition, node, nullptr, XiRowNodePlace::kSorted);
     for (int32_t i = 0; i < GetChildCount(); ++i) {
         XiHandle<Node> child(ChildNodeAt(i));
         (void)child->RefreshDatabaseChildren(XiHandleArray(10), false);

@@ -138,7 +138,7 @@ XiCvTreeV2NodeImp* XiCvTreeV2NodeImp::GetRoot() {
 }
 
 bool XiCvTreeV2NodeImp::FindNodesByPath(const XiString& path, XiHandleArray& out, int32_t flags,
-                                        bool anyDepth) {
+                                        XiPathDepth depth) {
     (void)flags;
     const int32_t before = out.GetCount();
     XiCvTreeV2NodeImp* start = path.c_str()[0] == '/' ? GetRoot() : this;
@@ -146,7 +146,7 @@ bool XiCvTreeV2NodeImp::FindNodesByPath(const XiString& path, XiHandleArray& out
     if (elements.empty())
         out.Append(XiHandle<XiCvTreeV2NodeImp>(start));
     else
-        Collect(*start, elements, 0, anyDepth, out);
+        Collect(*start, elements, 0, depth == XiPathDepth::kAnyDepth, out);
     return out.GetCount() > before;
 }
 
@@ -178,28 +178,29 @@ void XiCvTreeV2NodeImp::TreeChanged(bool flag) {
 XiCvTreeV2BaseImp::XiCvTreeV2BaseImp(int32_t id)
     : XiSelfDrawnImp(id, XiRect{}), id_(id), root_(XiMake<XiCvTreeV2NodeImp>(XiString())) {}
 
-void XiCvTreeV2BaseImp::NodesByPath(XiHandleArray& out, const XiString& path, bool anyDepth) const {
-    (void)root_->FindNodesByPath(path, out, 0, anyDepth);
+void XiCvTreeV2BaseImp::NodesByPath(XiHandleArray& out, const XiString& path, XiPathDepth depth) const {
+    (void)root_->FindNodesByPath(path, out, 0, depth);
 }
 
-void XiCvTreeV2BaseImp::SelectNodesByPath(const XiString& path, bool select, bool anyDepth) {
+void XiCvTreeV2BaseImp::SelectNodesByPath(const XiString& path, bool select, XiPathDepth depth) {
     XiHandleArray nodes(10);
-    NodesByPath(nodes, path, anyDepth);
+    NodesByPath(nodes, path, depth);
     for (int32_t i = 0; i < nodes.GetCount(); ++i)
         nodes.AtAs<XiCvTreeV2NodeImp>(i)->SetSelected(select);
 }
 
-void XiCvTreeV2BaseImp::HideNodesByPath(const XiString& path, bool hide, bool anyDepth) {
+void XiCvTreeV2BaseImp::HideNodesByPath(const XiString& path, bool hide, XiPathDepth depth) {
     XiHandleArray nodes(10);
-    NodesByPath(nodes, path, anyDepth);
+    NodesByPath(nodes, path, depth);
     for (int32_t i = 0; i < nodes.GetCount(); ++i)
         nodes.AtAs<XiCvTreeV2NodeImp>(i)->SetHidden(hide);
 }
 
-void XiCvTreeV2BaseImp::ExpandNodesByPath(const XiString& path, int32_t levels, bool expand, bool anyDepth) {
-    lastExpansion_ = Expansion{path, levels, expand, anyDepth};
+void XiCvTreeV2BaseImp::ExpandNodesByPath(const XiString& path, int32_t levels, bool expand,
+                                          XiPathDepth depth) {
+    lastExpansion_ = Expansion{path, levels, expand, depth == XiPathDepth::kAnyDepth};
     XiHandleArray nodes(10);
-    NodesByPath(nodes, path, anyDepth);
+    NodesByPath(nodes, path, depth);
     for (int32_t i = 0; i < nodes.GetCount(); ++i)
         SetExpandedDeep(*nodes.AtAs<XiCvTreeV2NodeImp>(i), levels, expand);
 }

@@ -9,6 +9,7 @@
 #include "db/core/row_group.h"
 #include "db/views/view.h"
 #include "runtime/app/context.h"
+#include "runtime/trees/node_path.h"
 #include "runtime/windows/drop_info.h"
 #include "xi/controls/self_drawn.h"
 
@@ -49,10 +50,10 @@ public:
     const XiString& GetText() const noexcept { return text_; }
 
     // Collects (appends, depth first) the nodes below this one that the
-    // path names; with anyDepth the first element may match at any depth.
+    // path names; with kAnyDepth the first element may match at any depth.
     // A path that begins with "/" starts at the root; an empty path names
     // the start node itself. True when any was found.
-    bool FindNodesByPath(const XiString& path, XiHandleArray& out, int32_t flags, bool anyDepth);
+    bool FindNodesByPath(const XiString& path, XiHandleArray& out, int32_t flags, XiPathDepth depth);
     // The text escaped, preceded by the parents' path and "/" when asked
     // (the tree's invisible root adds nothing).
     void GetPathText(XiString& out, bool withParents) const;
@@ -119,11 +120,11 @@ public:
     XiCvTreeV2NodeImp& GetRoot() const noexcept { return *root_; }
 
     // Every node the path names below the root, depth first.
-    void NodesByPath(XiHandleArray& out, const XiString& path, bool anyDepth) const;
-    void SelectNodesByPath(const XiString& path, bool select, bool anyDepth);
-    void HideNodesByPath(const XiString& path, bool hide, bool anyDepth);
+    void NodesByPath(XiHandleArray& out, const XiString& path, XiPathDepth depth) const;
+    void SelectNodesByPath(const XiString& path, bool select, XiPathDepth depth);
+    void HideNodesByPath(const XiString& path, bool hide, XiPathDepth depth);
     // Each named node and its descendants down to levels below it open (or close).
-    void ExpandNodesByPath(const XiString& path, int32_t levels, bool expand, bool anyDepth);
+    void ExpandNodesByPath(const XiString& path, int32_t levels, bool expand, XiPathDepth depth);
     // The first selected node, depth first from the root; empty when none.
     void GetFirstSelectedNode(XiHandle<XiCvTreeV2NodeImp>& out) const;
     // Appends the selected nodes, depth first.

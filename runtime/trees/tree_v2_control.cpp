@@ -868,8 +868,7 @@ bool XiCvTreeV2Imp::OnMouseDown(XiMouseEvent& record) {
     constexpr int32_t kFocusByMouse = 3;
     if (!MoveFocus(kFocusByMouse))
         return false;
-    pressShift_ = record.shift;
-    pressCtrl_ = record.control;
+    pressKeys_ = {.control = record.control, .shift = record.shift};
     pressPoint_ = record.point;
     elementPress_ = false;
     if (held_.IsSet())
@@ -928,9 +927,9 @@ bool XiCvTreeV2Imp::OnMouseUp(XiMouseEvent& record) {
     }
     if (!IsCreated() || !IsVisible() || !inner.Contains(record.point))
         return false;
-    bool taken = firstPane_.IsSet() && firstPane_->OnMouseUp(record, pressCtrl_, pressShift_);
+    bool taken = firstPane_.IsSet() && firstPane_->OnMouseUp(record, pressKeys_);
     if (!taken && IsSplit())
-        taken = secondPane_->OnMouseUp(record, pressCtrl_, pressShift_);
+        taken = secondPane_->OnMouseUp(record, pressKeys_);
     if (!rowPopup_ && !popupMenu_.IsEmpty() && record.button == 1)
         ShowMenu(popupMenu_, record.point);
     return taken;
@@ -1043,7 +1042,7 @@ bool XiCvTreeV2Imp::BeginDrag() {
     if (rows.GetRowCount() == 0)
         return false;
     // The press is over once the drag runs: its release must not act.
-    pressShift_ = pressCtrl_ = false;
+    pressKeys_ = {};
     pressPoint_ = XiPoint{-1, -1};
     tracking_.Reset();
     if (held_.IsSet()) {

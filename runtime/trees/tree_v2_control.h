@@ -23,6 +23,13 @@ struct XiRowSelect {
     bool setFocus = false;
 };
 
+// The modifier keys held when the mouse button was pressed: the release
+// acts on them, not on those it carries itself.
+struct XiPressKeys {
+    bool control = false;
+    bool shift = false;
+};
+
 class XiBitmapImp;
 class XiCvInterfaceImp;
 class XiCvTreeV2Imp;
@@ -114,7 +121,7 @@ public:
     bool SetHoverText(XiMouseEvent& record);
     // True when the point lies in the pane.
     bool OnMouseDown(const XiMouseEvent& record);
-    bool OnMouseUp(const XiMouseEvent& record, bool ctrlAtPress, bool shiftAtPress);
+    bool OnMouseUp(const XiMouseEvent& record, XiPressKeys atPress);
     bool OnDoubleClick(const XiMouseEvent& record);
     // True while a row is the drop target or an auto-scroll button acts.
     bool OnDragOver(XiCvDropRecord& record);
@@ -328,14 +335,14 @@ public:
     // pattern (PathMatches with the same partial flag): the walks over the
     // places pass over their children.
     static bool MayMatchBelow(const XiString& path, const XiString& pattern, bool partial);
-    void SelectByPath(const XiString& pattern, bool partial);
-    void SetHiddenByPath(const XiString& pattern, bool hidden, bool partial);
-    void SetStateByPath(const XiString& pattern, int16_t depth, bool expanded, bool partial);
+    void SelectByPath(const XiString& pattern, XiPathDepth reach);
+    void SetHiddenByPath(const XiString& pattern, bool hidden, XiPathDepth reach);
+    void SetStateByPath(const XiString& pattern, int16_t depth, bool expanded, XiPathDepth reach);
     XiString SelectedNodeName();
     XiString SelectedViewName();
     // The path of the first matching place after the start's; empty when none.
-    XiString FindNodePath(const XiString& start, const XiString& pattern, bool partial);
-    [[nodiscard]] bool FocusByPath(const XiString& pattern, bool partial);
+    XiString FindNodePath(const XiString& start, const XiString& pattern, XiPathDepth reach);
+    [[nodiscard]] bool FocusByPath(const XiString& pattern, XiPathDepth reach);
     XiCvTreeDisplayNodeImp* GetAnchorRow() const noexcept { return anchor_.Get(); }
 
     // Read access.
@@ -438,7 +445,7 @@ private:
     bool rowPopup_ = false;
     bool splitterDrag_ = false;                   // the split box or splitter bar is being dragged
     int32_t splitterLine_ = -1;                   // the line drawn while dragging
-    bool pressCtrl_ = false, pressShift_ = false; // modifiers of the last press
+    XiPressKeys pressKeys_;                       // modifiers of the last press
     bool elementPress_ = false;                   // an element took the last press
     XiCvTreeViewportImp* currentPane_ = nullptr;  // one of the two panes; null: the first
     XiHandle<XiCvTreeDisplayNodeImp> held_;       // the row under the last press

@@ -266,7 +266,8 @@ bool XiCvTreeV2Imp::MayMatchBelow(const XiString& path, const XiString& pattern,
     return partial || SlashCount(path) < SlashCount(pattern);
 }
 
-void XiCvTreeV2Imp::SelectByPath(const XiString& patternText, bool partial) {
+void XiCvTreeV2Imp::SelectByPath(const XiString& patternText, XiPathDepth reach) {
+    const bool partial = reach == XiPathDepth::kAnyDepth;
     XiHandle<XiControlImp> keep(this);
     const XiString pattern = WithSlash(patternText);
     XiHandleArray matches(10);
@@ -300,7 +301,8 @@ void XiCvTreeV2Imp::SelectByPath(const XiString& patternText, bool partial) {
     NotifyNewlySelected(before);
 }
 
-void XiCvTreeV2Imp::SetHiddenByPath(const XiString& patternText, bool hidden, bool partial) {
+void XiCvTreeV2Imp::SetHiddenByPath(const XiString& patternText, bool hidden, XiPathDepth reach) {
+    const bool partial = reach == XiPathDepth::kAnyDepth;
     XiHandle<XiControlImp> keep(this);
     if (!refreshed_)
         Refresh();
@@ -337,7 +339,9 @@ void XiCvTreeV2Imp::SetHiddenByPath(const XiString& patternText, bool hidden, bo
     });
 }
 
-void XiCvTreeV2Imp::SetStateByPath(const XiString& patternText, int16_t depth, bool expanded, bool partial) {
+void XiCvTreeV2Imp::SetStateByPath(const XiString& patternText, int16_t depth, bool expanded,
+                                   XiPathDepth reach) {
+    bool partial = reach == XiPathDepth::kAnyDepth;
     XiHandle<XiControlImp> keep(this);
     XinCursorWaitBegin();
     SetUpdating(true);
@@ -397,7 +401,9 @@ XiString XiCvTreeV2Imp::SelectedViewName() {
     return view.IsSet() ? view->GetName() : XiString();
 }
 
-XiString XiCvTreeV2Imp::FindNodePath(const XiString& startText, const XiString& patternText, bool partial) {
+XiString XiCvTreeV2Imp::FindNodePath(const XiString& startText, const XiString& patternText,
+                                     XiPathDepth reach) {
+    const bool partial = reach == XiPathDepth::kAnyDepth;
     const bool fromTop = startText.IsEmpty() || std::string(startText.c_str()) == "/";
     const XiString start = WithSlash(startText), pattern = WithSlash(patternText);
     bool started = fromTop;
@@ -418,7 +424,8 @@ XiString XiCvTreeV2Imp::FindNodePath(const XiString& startText, const XiString& 
     return found;
 }
 
-bool XiCvTreeV2Imp::FocusByPath(const XiString& patternText, bool partial) {
+bool XiCvTreeV2Imp::FocusByPath(const XiString& patternText, XiPathDepth reach) {
+    const bool partial = reach == XiPathDepth::kAnyDepth;
     const XiString pattern = WithSlash(patternText);
     XiCvTreeViewIndex match;
     WalkPlacesPruned(*this, [&](const XiCvTreeViewIndex& place, const XiString& path) {

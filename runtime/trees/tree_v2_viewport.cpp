@@ -623,7 +623,8 @@ bool XiCvTreeViewportImp::OnMouseDown(const XiMouseEvent& record) {
     return true;
 }
 
-bool XiCvTreeViewportImp::OnMouseUp(const XiMouseEvent& record, bool ctrlAtPress, bool shiftAtPress) {
+bool XiCvTreeViewportImp::OnMouseUp(const XiMouseEvent& record, XiPressKeys atPress) {
+    const bool ctrlAtPress = atPress.control, shiftAtPress = atPress.shift;
     if (!rect_.Contains(record.point))
         return false;
     XiHandle<XiControlImp> keepTree(tree_);

@@ -13,6 +13,11 @@
 
 namespace {
 
+// The AnyDepth property of a tree statement as the trees' path depth.
+XiPathDepth DepthOf(uint8_t anyDepth) {
+    return anyDepth != 0 ? XiPathDepth::kAnyDepth : XiPathDepth::kFromTop;
+}
+
 XiString TextOf(ActionExpression& argument, const XiHandle<XiResVariableContextImp>& context) {
     const XiValue value = XiCvEvaluateArgument(argument, context);
     return value.IsSet() ? value.AsString() : XiString();
@@ -167,11 +172,11 @@ ExecuteStatus XiCvActionTreeNodeSelectImp::Execute(const XiHandle<XiResVariableC
     for (auto& path : paths_) {
         const XiString text = TextOf(*path, context);
         if (tree.first) {
-            tree.first->SelectNodesByPath(text, select, anyDepth_ != 0);
+            tree.first->SelectNodesByPath(text, select, DepthOf(anyDepth_));
         } else {
             // The self-drawn tree selects the matching rows; it has no deselect.
             EnsureUpToDate(tree);
-            tree.second->SelectByPath(text, anyDepth_ != 0);
+            tree.second->SelectByPath(text, DepthOf(anyDepth_));
         }
         TellRunningNode(tree);
     }
@@ -193,9 +198,9 @@ ExecuteStatus XiCvActionTreeNodeHideImp::Execute(const XiHandle<XiResVariableCon
     for (auto& path : paths_) {
         const XiString text = TextOf(*path, context);
         if (tree.first)
-            tree.first->HideNodesByPath(text, hide, anyDepth_ != 0);
+            tree.first->HideNodesByPath(text, hide, DepthOf(anyDepth_));
         else
-            tree.second->SetHiddenByPath(text, hide, anyDepth_ != 0);
+            tree.second->SetHiddenByPath(text, hide, DepthOf(anyDepth_));
     }
     if (tree.first)
         TellRunningNode(tree);
@@ -233,12 +238,12 @@ ExecuteStatus XiCvActionTreeStateChangeImp::Execute(const XiHandle<XiResVariable
     }
     const XiString path = path_.IsEvaluable() ? TextOf(path_, context) : XiString();
     if (tree.first) {
-        tree.first->ExpandNodesByPath(path, levels, expand, anyDepth_ != 0);
+        tree.first->ExpandNodesByPath(path, levels, expand, DepthOf(anyDepth_));
     } else {
         EnsureUpToDate(tree);
         // The second generation counts levels in 16 bits.
         levels = std::min<int32_t>(levels, INT16_MAX);
-        tree.second->SetStateByPath(path, static_cast<int16_t>(levels), expand, anyDepth_ != 0);
+        tree.second->SetStateByPath(path, static_cast<int16_t>(levels), expand, DepthOf(anyDepth_));
     }
     TellRunningNode(tree);
     return kXiExecuteGoOn;
@@ -314,18 +319,19 @@ ExecuteStatus XiCvActionTreeNodeFindImp::Execute(const XiHandle<XiResVariableCon
     if (tree.first) {
         XiHandle<XiCvTreeAbstractNodeImp> node;
         if (!anyDepth_) {
-            tree.first->FindNodeByPath(node, XiCvJoinNodePath(parent, name), false);
+            tree.first->FindNodeByPath(node, XiCvJoinNodePath(parent, name), XiPathDepth::kFromTop);
         } else {
             XiHandle<XiCvTreeAbstractNodeImp> start(&tree.first->RootNode());
             if (!parent.IsEmpty())
-                tree.first->FindNodeByPath(start, parent, false);
+                tree.first->FindNodeByPath(start, parent, XiPathDepth::kFromTop);
             XiHandleArray nodes(10);
             // Below a found parent the name may stand at any depth.
             if (start.IsSet() && !start->IsRoot()) {
                 for (int32_t i = 0; i < start->GetChildCount() && nodes.GetCount() == 0; ++i)
-                    (void)start->ChildNodeAt(i)->FindByPath(name, nodes, true, true);
+                    (void)start->ChildNodeAt(i)->FindByPath(name, nodes, XiPathFind::kFirst,
+                                                            XiPathDepth::kAnyDepth);
             } else if (start.IsSet()) {
-                (void)start->FindByPath(name, nodes, true, true);
+                (void)start->FindByPath(name, nodes, XiPathFind::kFirst, XiPathDepth::kAnyDepth);
             }
             if (nodes.GetCount() > 0)
                 node = XiHandle<XiCvTreeAbstractNodeImp>(nodes.AtAs<XiCvTreeAbstractNodeImp>(0));
@@ -336,7 +342,7 @@ ExecuteStatus XiCvActionTreeNodeFindImp::Execute(const XiHandle<XiResVariableCon
         // The parent path is where the search starts; with any depth the
         // name may match the last segments of a longer path.
         EnsureUpToDate(tree);
-        found = tree.second->FindNodePath(parent, name, anyDepth_ != 0);
+        found = tree.second->FindNodePath(parent, name, DepthOf(anyDepth_));
     }
     // Both generations answer true exactly when a node was found.
     if (!found.IsEmpty()) {
@@ -374,7 +380,7 @@ ExecuteStatus XiCvActionTreeNodeFocusSetImp::Execute(const XiHandle<XiResVariabl
     const XiString path = TextOf(path_, context);
     if (tree.first) {
         XiHandle<XiCvTreeAbstractNodeImp> node;
-        tree.first->FindNodeByPath(node, path, anyDepth_ != 0);
+        tree.first->FindNodeByPath(node, path, DepthOf(anyDepth_));
         if (node.IsSet()) {
             for (XiCvTreeAbstractNodeImp* up = node->ParentNode(); up; up = up->ParentNode())
                 if (!up->IsExpanded())
@@ -387,7 +393,7 @@ ExecuteStatus XiCvActionTreeNodeFocusSetImp::Execute(const XiHandle<XiResVariabl
         }
     } else {
         EnsureUpToDate(tree);
-        XiCvSetBooleanResult(result, tree.second->FocusByPath(path, anyDepth_ != 0));
+        XiCvSetBooleanResult(result, tree.second->FocusByPath(path, DepthOf(anyDepth_)));
     }
     TellRunningNode(tree);
     return kXiExecuteGoOn;

@@ -182,7 +182,7 @@ TEST_F(ListRowActionsTest, SelectionIterateRunsTheBodyOncePerSelectedNode) {
         XiHierNodeHandle node(new RecordNode(tree.Get(), record, view));
         ASSERT_TRUE(tree->RootNode().AddChild(node));
     }
-    tree->SelectNodesByPath(XiString("*"), true, false);
+    tree->SelectNodesByPath(XiString("*"), true, XiPathDepth::kFromTop);
     tree->RootNode().ChildNodeAt(1)->SetSelected(false, XiSelectReach::kNode, XiSelectPaint::kQuiet);
     const int32_t changes = tree->GetSelectionChangeCount();
     std::vector<int32_t> seen;
@@ -201,7 +201,7 @@ TEST_F(ListRowActionsTest, SelectionIterateRunsTheBodyOncePerSelectedNode) {
 
     // None selected: the body never runs.
     seen.clear();
-    tree->SelectNodesByPath(XiString("*"), false, false);
+    tree->SelectNodesByPath(XiString("*"), false, XiPathDepth::kFromTop);
     EXPECT_TRUE(Run(iterate));
     EXPECT_TRUE(seen.empty());
 }

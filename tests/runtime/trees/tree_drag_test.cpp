@@ -26,7 +26,7 @@ protected:
             {ActionNode("A", {DatabaseNode("Groups", XiExpr(), {DFlag(3625), rules})}), ActionNode("B")},
             {{"May", XiValue(true)}});
         if (tree)
-            tree->ExpandNodesByPath(XiString(), 10000, true, false);
+            tree->ExpandNodesByPath(XiString(), 10000, true, XiPathDepth::kFromTop);
         return tree;
     }
     std::vector<std::string> Dragged(XiCvTreeImp& tree) {
@@ -53,7 +53,7 @@ TEST_F(TreeDragTest, EachSelectedNodeAnswersForItsOwnRow) {
         SCOPED_TRACE(c.name);
         tree->ClearSelection();
         for (const char* path : c.selected)
-            tree->SelectNodesByPath(XiString(path), true, false);
+            tree->SelectNodesByPath(XiString(path), true, XiPathDepth::kFromTop);
         ValueOf(window->GetContext(), "May").AssignValue(XiValue(c.may));
         EXPECT_EQ(Dragged(*tree), c.drags);
     }
@@ -73,7 +73,7 @@ TEST_F(TreeDragTest, ConstantRulesAreDecidedOnceAndNoRulesNeverDrag) {
         SCOPED_TRACE(c.name);
         XiCvTreeImp* tree = Show(c.rules);
         ASSERT_NE(tree, nullptr);
-        tree->SelectNodesByPath(XiString("/A/2"), true, false);
+        tree->SelectNodesByPath(XiString("/A/2"), true, XiPathDepth::kFromTop);
         EXPECT_EQ(Dragged(*tree), c.drags);
         CloseWindow();
     }
@@ -113,7 +113,7 @@ protected:
     }
     XiHandle<XiCvTreeAbstractNodeImp> Node(XiCvTreeImp& tree, const char* path) {
         XiHandle<XiCvTreeAbstractNodeImp> node;
-        tree.FindNodeByPath(node, XiString(path), false);
+        tree.FindNodeByPath(node, XiString(path), XiPathDepth::kFromTop);
         return node;
     }
     std::vector<std::string> Selected(XiCvTreeImp& tree) {
@@ -200,7 +200,7 @@ TEST_F(TreeDropTest, LeavingRestoresTheSelectionOfBeforeTheDrag) {
     XiCvTreeImp* tree = Show(TakeGroups());
     ASSERT_NE(tree, nullptr);
     tree->Relayout();
-    tree->SelectNodesByPath(XiString("/A/1"), true, false);
+    tree->SelectNodesByPath(XiString("/A/1"), true, XiPathDepth::kFromTop);
     tree->SelectionChanged();
     const XiHandle<XiCvTreeAbstractNodeImp> three = Node(*tree, "/A/3");
     ASSERT_TRUE(three.IsSet());
@@ -300,7 +300,7 @@ TEST_F(TreeDropTest, ADragNeverStartsFromTheExpandBox) {
         {ActionNode("A", {DatabaseNode("Groups", XiExpr(), {DFlag(3625), TakeGroups(), ActionNode("x")})})},
         {{"May", XiValue(true)}});
     ASSERT_NE(tree, nullptr);
-    tree->ExpandNodesByPath(XiString("/A"), 0, true, false);
+    tree->ExpandNodesByPath(XiString("/A"), 0, true, XiPathDepth::kFromTop);
     tree->Relayout();
     const XiHandle<XiCvTreeAbstractNodeImp> two = Node(*tree, "/A/2");
     ASSERT_TRUE(two.IsSet());

@@ -42,7 +42,7 @@ protected:
 
 struct Record {
     int32_t id, parent;
-    const char* name; // null: no name
+    const char* name;  // null: no name
     double price = -1; // below 0: none (tables with a Price only)
 };
 
@@ -118,13 +118,15 @@ TEST_F(TreeRecordTest, RowNodesHoldingValuesAnswerAsRowNodesHoldingGroups) {
     };
     auto nodeOf = [](XiCvTreeImp& tree, const char* path) {
         XiHandle<Node> node;
-        tree.FindNodeByPath(node, XiString(path), false);
+        tree.FindNodeByPath(node, XiString(path), XiPathDepth::kFromTop);
         return node;
     };
     const std::vector<Step> steps = {
         {"shown", [](XiCvTreeImp&, XiDbTableImp&) {}},
         {"every group expanded",
-         [](XiCvTreeImp& tree, XiDbTableImp&) { tree.ExpandNodesByPath(XiString(), 0, true, false); }},
+         [](XiCvTreeImp& tree, XiDbTableImp&) {
+             tree.ExpandNodesByPath(XiString(), 0, true, XiPathDepth::kFromTop);
+         }},
         {"a node selected and current",
          [&](XiCvTreeImp& tree, XiDbTableImp&) {
              XiHandle<Node> node = nodeOf(tree, "/1/2");

@@ -110,7 +110,7 @@ protected:
     }
     std::vector<std::string> Paths(const char* path, bool anyDepth) {
         XiHandleArray nodes(10);
-        tree->NodesByPath(nodes, XiString(path), anyDepth);
+        tree->NodesByPath(nodes, XiString(path), anyDepth ? XiPathDepth::kAnyDepth : XiPathDepth::kFromTop);
         std::vector<std::string> out;
         for (int32_t i = 0; i < nodes.GetCount(); ++i) {
             XiString text;
@@ -150,9 +150,9 @@ TEST_F(TreeTest, PathsNameNodesFromTheRootOrAtAnyDepth) {
 }
 
 TEST_F(TreeTest, SelectionCollectsDepthFirstAndIteratesFromTheHead) {
-    tree->SelectNodesByPath(XiString("Asia/Japan/Tokyo"), true, false);
-    tree->SelectNodesByPath(XiString("Europe/*/*"), true, false);
-    tree->SelectNodesByPath(XiString("Europe/France/Lyon"), false, false);
+    tree->SelectNodesByPath(XiString("Asia/Japan/Tokyo"), true, XiPathDepth::kFromTop);
+    tree->SelectNodesByPath(XiString("Europe/*/*"), true, XiPathDepth::kFromTop);
+    tree->SelectNodesByPath(XiString("Europe/France/Lyon"), false, XiPathDepth::kFromTop);
     XiString path;
     tree->GetSelectedNodePath(path);
     EXPECT_STREQ(path.c_str(), "Europe/France/Paris");
@@ -163,7 +163,7 @@ TEST_F(TreeTest, SelectionCollectsDepthFirstAndIteratesFromTheHead) {
         walked.emplace_back(selected.AtAs<XiCvTreeV2NodeImp>(i)->GetText().c_str());
     EXPECT_EQ(walked, (std::vector<std::string>{"Paris", "Madrid", "Tokyo"}));
 
-    tree->SelectNodesByPath(XiString("*"), false, true);
+    tree->SelectNodesByPath(XiString("*"), false, XiPathDepth::kAnyDepth);
     XiHandleArray none(10);
     tree->CollectSelectedNodes(none);
     EXPECT_EQ(none.GetCount(), 0);
@@ -172,10 +172,10 @@ TEST_F(TreeTest, SelectionCollectsDepthFirstAndIteratesFromTheHead) {
 }
 
 TEST_F(TreeTest, ExpansionReachesTheGivenLevelsBelowEachNamedNode) {
-    tree->ExpandNodesByPath(XiString("Europe"), 1, true, false);
+    tree->ExpandNodesByPath(XiString("Europe"), 1, true, XiPathDepth::kFromTop);
     auto node = [&](const char* path) {
         XiHandleArray nodes(10);
-        tree->NodesByPath(nodes, XiString(path), false);
+        tree->NodesByPath(nodes, XiString(path), XiPathDepth::kFromTop);
         return nodes.GetCount() ? nodes.AtAs<XiCvTreeV2NodeImp>(0) : nullptr;
     };
     for (const char* open : {"Europe", "Europe/France", "Europe/Spain"}) {
@@ -183,7 +183,7 @@ TEST_F(TreeTest, ExpansionReachesTheGivenLevelsBelowEachNamedNode) {
         EXPECT_TRUE(node(open)->IsExpanded()) << open;
     }
     EXPECT_FALSE(node("Europe/France/Paris")->IsExpanded());
-    tree->ExpandNodesByPath(XiString(""), 0, false, false);
+    tree->ExpandNodesByPath(XiString(""), 0, false, XiPathDepth::kFromTop);
     EXPECT_TRUE(node("Europe")->IsExpanded()) << "an empty path names the root alone";
 }
 

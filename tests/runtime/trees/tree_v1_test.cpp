@@ -101,7 +101,7 @@ TEST_F(TreeV1Test, RecursiveRowsFollowTheParentsInPreorderAndShowACycleOnce) {
     XiCvTreeImp* tree = ShowTree({DatabaseNode(
         "Nodes", top, {DComp(3897, {DExpr(3142, Id("Nodes.Parent") == Id("Up.Id")), DName(3898, "Up")})})});
     ASSERT_NE(tree, nullptr);
-    tree->ExpandNodesByPath(XiString(), 10000, true, false);
+    tree->ExpandNodesByPath(XiString(), 10000, true, XiPathDepth::kFromTop);
     std::vector<std::string> ours;
     Preorder(tree->RootNode(), ours);
     // The same walk in SQL: a path of the ids and the stop at a repeated id.
@@ -116,14 +116,14 @@ TEST_F(TreeV1Test, RecursiveRowsFollowTheParentsInPreorderAndShowACycleOnce) {
     EXPECT_EQ(ours, theirs);
     // The repeated record cannot be opened, also not by a forced search.
     XiHandle<Node> repeated;
-    tree->FindNodeByPath(repeated, XiString("/7/8/7"), false);
+    tree->FindNodeByPath(repeated, XiString("/7/8/7"), XiPathDepth::kFromTop);
     ASSERT_TRUE(repeated.IsSet());
     EXPECT_FALSE(repeated->IsExpanded());
     EXPECT_FALSE(repeated->CanExpand());
-    tree->ExpandNodesByPath(XiString("/7/8/7"), 10, true, false);
+    tree->ExpandNodesByPath(XiString("/7/8/7"), 10, true, XiPathDepth::kFromTop);
     EXPECT_FALSE(repeated->IsExpanded()) << "a disabled node is left alone";
     XiHandle<Node> below;
-    tree->FindNodeByPath(below, XiString("/7/8/7/*"), false); // makes missing rows, forced
+    tree->FindNodeByPath(below, XiString("/7/8/7/*"), XiPathDepth::kFromTop); // makes missing rows, forced
     EXPECT_TRUE(below.IsEmpty());
     EXPECT_EQ(repeated->GetChildCount(), 0);
 }
@@ -137,16 +137,16 @@ TEST_F(TreeV1Test, APathNamingSeveralNodesLeavesThemOpenAndLaidOut) {
                       {DComp(3897, {DExpr(3142, Id("Nodes.Parent") == Id("Up.Id")), DName(3898, "Up")})})});
     ASSERT_NE(tree, nullptr);
     const int32_t closed = tree->GetContentHeight();
-    const bool open = true, shut = false, anywhere = true;
-    tree->ExpandNodesByPath(XiString(), 0, open, false);
+    const bool open = true, shut = false;
+    tree->ExpandNodesByPath(XiString(), 0, open, XiPathDepth::kFromTop);
     const int32_t opened = tree->GetContentHeight();
     ASSERT_GT(opened, closed);
-    tree->ExpandNodesByPath(XiString(), 0, shut, false);
+    tree->ExpandNodesByPath(XiString(), 0, shut, XiPathDepth::kFromTop);
     ASSERT_EQ(tree->GetContentHeight(), closed);
-    tree->ExpandNodesByPath(XiString("*"), 0, open, anywhere);
+    tree->ExpandNodesByPath(XiString("*"), 0, open, XiPathDepth::kAnyDepth);
     for (const char* path : {"/1", "/5"}) {
         XiHandle<Node> node;
-        tree->FindNodeByPath(node, XiString(path), false);
+        tree->FindNodeByPath(node, XiString(path), XiPathDepth::kFromTop);
         ASSERT_TRUE(node.IsSet()) << path;
         EXPECT_TRUE(node->IsExpanded()) << path;
     }
@@ -163,10 +163,10 @@ TEST_F(TreeV1Test, RecursiveRowsFollowChangesOfTheirParents) {
         {DatabaseNode("Nodes", Id("Nodes.Parent") == XiExpr(XiValue(int32_t{0})),
                       {DComp(3897, {DExpr(3142, Id("Nodes.Parent") == Id("Up.Id")), DName(3898, "Up")})})});
     ASSERT_NE(tree, nullptr);
-    tree->ExpandNodesByPath(XiString(), 10000, true, false);
+    tree->ExpandNodesByPath(XiString(), 10000, true, XiPathDepth::kFromTop);
     auto nodeOf = [&](const char* path) {
         XiHandle<Node> node;
-        tree->FindNodeByPath(node, XiString(path), false);
+        tree->FindNodeByPath(node, XiString(path), XiPathDepth::kFromTop);
         return node.Get();
     };
     Node* untouched = nodeOf("/5/6");
@@ -216,7 +216,7 @@ TEST_F(TreeV1Test, RecursiveRowsFollowChangesOfTheirParents) {
         ASSERT_TRUE(shop->EndTransaction(true));
         plat::PumpUntilIdle();
         step.same();
-        tree->ExpandNodesByPath(XiString(), 10000, true, false);
+        tree->ExpandNodesByPath(XiString(), 10000, true, XiPathDepth::kFromTop);
         std::vector<std::string> ours;
         Preorder(tree->RootNode(), ours);
         const std::vector<std::string> theirs = Sqlite(
@@ -253,7 +253,7 @@ TEST_F(TreeV1Test, TwoLevelsAndARecursionFilterThatDoesNotBind) {
         SCOPED_TRACE(c.name);
         XiCvTreeImp* tree = ShowTree({c.level});
         ASSERT_NE(tree, nullptr);
-        tree->ExpandNodesByPath(XiString(), 10000, true, false);
+        tree->ExpandNodesByPath(XiString(), 10000, true, XiPathDepth::kFromTop);
         std::vector<std::string> ours;
         Preorder(tree->RootNode(), ours);
         EXPECT_EQ(ours, c.rows);
@@ -270,9 +270,9 @@ TEST_F(TreeV1Test, TwoLevelsFollowChangesUnderTheRightGroup) {
     XiCvTreeImp* tree = ShowTree(
         {DatabaseNode("Groups", XiExpr(), {DatabaseNode("Nodes", Id("Nodes.Parent") == Id("Groups.Id"))})});
     ASSERT_NE(tree, nullptr);
-    tree->ExpandNodesByPath(XiString(), 10000, true, false);
+    tree->ExpandNodesByPath(XiString(), 10000, true, XiPathDepth::kFromTop);
     XiHandle<Node> kept;
-    tree->FindNodeByPath(kept, XiString("/3/31"), false);
+    tree->FindNodeByPath(kept, XiString("/3/31"), XiPathDepth::kFromTop);
     ASSERT_TRUE(kept.IsSet());
     auto record = [&](const Row& r) {
         XiDbRow made(new XiDbRowImp(*nodes));
@@ -325,7 +325,7 @@ TEST_F(TreeV1Test, TwoLevelsFollowChangesUnderTheRightGroup) {
                                      "UNION ALL SELECT '/' || parent || '/' || id FROM n "
                                      "WHERE parent IN (1, 2, 3) ORDER BY 1;"));
         XiHandle<Node> again;
-        tree->FindNodeByPath(again, XiString("/3/31"), false);
+        tree->FindNodeByPath(again, XiString("/3/31"), XiPathDepth::kFromTop);
         EXPECT_EQ(again.Get(), kept.Get()) << "another group's nodes stay as they were";
     }
 }
@@ -459,8 +459,8 @@ TEST_F(TreeV1Test, SavedStateNamesEachNodeByItsPathAndRestores) {
                                          ActionNode("D")};
     XiCvTreeImp* tree = ShowTree(definition);
     ASSERT_NE(tree, nullptr);
-    tree->ExpandNodesByPath(XiString("/A"), 0, true, false);
-    tree->HideNodesByPath(XiString("/A/C"), true, false);
+    tree->ExpandNodesByPath(XiString("/A"), 0, true, XiPathDepth::kFromTop);
+    tree->HideNodesByPath(XiString("/A/C"), true, XiPathDepth::kFromTop);
     XiResNodeBuilder builder(XiMake<XiResCompositePropertyImp>(XiString("S"), -1));
     tree->SaveState(builder);
     // The entries as written: keyword, then path and the three flags.
@@ -497,10 +497,10 @@ TEST_F(TreeV1Test, SavedStateNamesEachNodeByItsPathAndRestores) {
     ASSERT_TRUE(state->Next()); // the 3170 composite
     again->RestoreState(*state);
     XiHandle<Node> node;
-    again->FindNodeByPath(node, XiString("/A"), false);
+    again->FindNodeByPath(node, XiString("/A"), XiPathDepth::kFromTop);
     ASSERT_TRUE(node.IsSet());
     EXPECT_TRUE(node->IsExpanded());
-    again->FindNodeByPath(node, XiString("/A/C"), false);
+    again->FindNodeByPath(node, XiString("/A/C"), XiPathDepth::kFromTop);
     ASSERT_TRUE(node.IsSet());
     EXPECT_TRUE(node->IsHidden());
 }
@@ -512,9 +512,9 @@ TEST_F(TreeV1Test, TheTestSnapshotNamesEachNodeWithItsStateInsideItsParent) {
     XiCvTreeImp* tree =
         ShowTree({ActionNode("A", {ActionNode("B"), DComp(3607, {})}), ActionNode("C", {DStr(3024, "key")})});
     ASSERT_NE(tree, nullptr);
-    tree->ExpandNodesByPath(XiString("/A"), 0, true, false);
+    tree->ExpandNodesByPath(XiString("/A"), 0, true, XiPathDepth::kFromTop);
     XiHandle<Node> b;
-    tree->FindNodeByPath(b, XiString("/A/B"), false);
+    tree->FindNodeByPath(b, XiString("/A/B"), XiPathDepth::kFromTop);
     ASSERT_TRUE(b.IsSet());
     b->SetSelected(true, XiSelectReach::kNode, XiSelectPaint::kQuiet);
     // The part of the recorder's schema the snapshot writes: the tree and
@@ -550,15 +550,15 @@ TEST_F(TreeV1Test, ConnectorsStartBelowTheNodeAbove) {
     XiCvTreeImp* tree = ShowTree({ActionNode("A", {ActionNode("B"), ActionNode("C", {ActionNode("E")})}),
                                   ActionNode("D", {DComp(3607, {ActionNode("F")})})});
     ASSERT_NE(tree, nullptr);
-    tree->ExpandNodesByPath(XiString(), 10000, true, false);
+    tree->ExpandNodesByPath(XiString(), 10000, true, XiPathDepth::kFromTop);
     tree->RecalcLayout();
     XiHandle<Node> a, b, c, d;
     Node* plain = tree->RootNode().ChildNodeAt(1)->ChildNodeAt(0);
     XiHandle<Node> f(plain->ChildNodeAt(0));
-    tree->FindNodeByPath(a, XiString("/A"), false);
-    tree->FindNodeByPath(b, XiString("/A/B"), false);
-    tree->FindNodeByPath(c, XiString("/A/C"), false);
-    tree->FindNodeByPath(d, XiString("/D"), false);
+    tree->FindNodeByPath(a, XiString("/A"), XiPathDepth::kFromTop);
+    tree->FindNodeByPath(b, XiString("/A/B"), XiPathDepth::kFromTop);
+    tree->FindNodeByPath(c, XiString("/A/C"), XiPathDepth::kFromTop);
+    tree->FindNodeByPath(d, XiString("/D"), XiPathDepth::kFromTop);
     ASSERT_TRUE(a.IsSet() && b.IsSet() && c.IsSet() && d.IsSet());
     const XiRect area = tree->GetVisibleArea();
     const int32_t dv = area.top - tree->GetPaneScroll();
@@ -608,7 +608,7 @@ TEST_F(TreeV1Test, RowChangesMergeIntoTheShownRowNodes) {
     Node& root = tree->RootNode();
     auto nodeOf = [&](const char* path) {
         XiHandle<Node> node;
-        tree->FindNodeByPath(node, XiString(path), false);
+        tree->FindNodeByPath(node, XiString(path), XiPathDepth::kFromTop);
         return node.Get();
     };
     Node* ten = nodeOf("/10");
@@ -688,7 +688,7 @@ TEST_F(TreeV1Test, RowNodesFollowMovesInTheOrderAndReloadsKeepTheirNodes) {
     ASSERT_EQ(TopTexts(root), (std::vector<std::string>{"1", "2", "3"}));
     auto nodeOf = [&](const char* path) {
         XiHandle<Node> node;
-        tree->FindNodeByPath(node, XiString(path), false);
+        tree->FindNodeByPath(node, XiString(path), XiPathDepth::kFromTop);
         return node.Get();
     };
     Node* one = nodeOf("/1");
@@ -803,7 +803,7 @@ TEST_F(TreeV1Test, PathsEscapeKeysAndMatchWithCase) {
     EXPECT_STREQ(written.c_str(), "/a\\/b\\\\");
     auto found = [&](const char* path, bool anywhere) {
         XiHandleArray nodes(10);
-        tree->NodesByPath(nodes, XiString(path), anywhere);
+        tree->NodesByPath(nodes, XiString(path), anywhere ? XiPathDepth::kAnyDepth : XiPathDepth::kFromTop);
         std::vector<std::string> out;
         for (int32_t i = 0; i < nodes.GetCount(); ++i) {
             XiString text;
@@ -888,7 +888,7 @@ TEST_F(TreeV1Test, PathPatternsMatchEscapedKeysAsFnmatchcaseDoes) {
     for (size_t p = 0; p < patterns.size(); ++p) {
         SCOPED_TRACE("pattern " + patterns[p]);
         XiHandleArray found(10);
-        tree->NodesByPath(found, XiString(("/" + patterns[p]).c_str()), false);
+        tree->NodesByPath(found, XiString(("/" + patterns[p]).c_str()), XiPathDepth::kFromTop);
         std::vector<bool> got(keys.size(), false);
         for (int32_t i = 0; i < found.GetCount(); ++i)
             got[tree->RootNode().IndexOfChild(found.AtAs<Node>(i))] = true;
@@ -935,14 +935,14 @@ TEST_F(TreeV1Test, StateChangesReachTheLevelsAskedAndLeaveDisabledNodesAlone) {
         XiCvTreeImp* tree = ShowTree(definition);
         ASSERT_NE(tree, nullptr);
         const bool startOpen = !c.expand;
-        tree->ExpandNodesByPath(XiString(), startOpen ? 10000 : 0, startOpen, false);
+        tree->ExpandNodesByPath(XiString(), startOpen ? 10000 : 0, startOpen, XiPathDepth::kFromTop);
         if (c.disabled) {
             XiHandle<Node> node;
-            tree->FindNodeByPath(node, XiString(c.disabled), false);
+            tree->FindNodeByPath(node, XiString(c.disabled), XiPathDepth::kFromTop);
             ASSERT_TRUE(node.IsSet());
             node->SetEnabled(false); // closes it, the rest stays open
         }
-        tree->ExpandNodesByPath(XiString(c.path), c.levels, c.expand, false);
+        tree->ExpandNodesByPath(XiString(c.path), c.levels, c.expand, XiPathDepth::kFromTop);
         EXPECT_EQ(open(*tree), c.open);
         CloseWindow();
     }
@@ -967,7 +967,7 @@ TEST_F(TreeV1Test, AStateChangeOfTheWholeTreeLaysItsRowsOut) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        tree->ExpandNodesByPath(XiString(), c.levels, c.expand, false);
+        tree->ExpandNodesByPath(XiString(), c.levels, c.expand, XiPathDepth::kFromTop);
         tree->OnPaint(XiRect{});
         Node* first = tree->RootNode().ChildNodeAt(0);
         const int32_t height = first->GetRect().bottom - first->GetRect().top;
@@ -1005,7 +1005,7 @@ TEST_F(TreeV1Test, SelectionJoinsOnlyRowsOfOneKindAndTellsEachNodeOnce) {
         GroupProbe::runs = 0;
         for (const char* path : c.clicked) {
             XiHandle<Node> node;
-            tree->FindNodeByPath(node, XiString(path), false);
+            tree->FindNodeByPath(node, XiString(path), XiPathDepth::kFromTop);
             ASSERT_TRUE(node.IsSet()) << path;
             node->SetSelected(true, XiSelectReach::kNode, XiSelectPaint::kQuiet);
             tree->SelectionChanged();
@@ -1105,7 +1105,7 @@ TEST_F(TreeV1Test, APatternSelectsOnlyTheNodesThatMayBeSelectedTogether) {
         XiCvTreeImp* tree =
             ShowTree({DFlag(3625, c.multiple), DatabaseNode("Groups", XiExpr(), {DFlag(3625, true)})});
         ASSERT_NE(tree, nullptr);
-        tree->SelectNodesByPath(XiString("/*"), true, false);
+        tree->SelectNodesByPath(XiString("/*"), true, XiPathDepth::kFromTop);
         XiHandleArray nodes(10);
         tree->RootNode().CollectSelected(nodes);
         EXPECT_EQ(static_cast<size_t>(nodes.GetCount()), c.selected);
@@ -1123,7 +1123,7 @@ TEST_F(TreeV1Test, TheSelectionIsWalkedFromItsHeadAndEndsEmpty) {
     ASSERT_NE(tree, nullptr);
     for (const char* path : {"/1", "/3"}) {
         XiHandle<Node> node;
-        tree->FindNodeByPath(node, XiString(path), false);
+        tree->FindNodeByPath(node, XiString(path), XiPathDepth::kFromTop);
         ASSERT_TRUE(node.IsSet()) << path;
         node->SetSelected(true, XiSelectReach::kNode, XiSelectPaint::kQuiet);
     }
@@ -1151,7 +1151,7 @@ TEST_F(TreeV1Test, AnUpdatedRecordShowsItsNewValuesInTheSameNode) {
         3608, {DComp(3152, {DName(2033, "Groups")}), DId(3024, "Groups.Id"), DId(3000, "Groups.Name")})});
     ASSERT_NE(tree, nullptr);
     XiHandle<Node> before;
-    tree->FindNodeByPath(before, XiString("/2"), false);
+    tree->FindNodeByPath(before, XiString("/2"), XiPathDepth::kFromTop);
     ASSERT_TRUE(before.IsSet());
     auto group = [&](int32_t id, const char* name) {
         XiDbRow row(new XiDbRowImp(*groups));
@@ -1168,7 +1168,7 @@ TEST_F(TreeV1Test, AnUpdatedRecordShowsItsNewValuesInTheSameNode) {
     ASSERT_TRUE(shop->EndTransaction(true));
     plat::PumpUntilIdle();
     XiHandle<Node> after;
-    tree->FindNodeByPath(after, XiString("/2"), false);
+    tree->FindNodeByPath(after, XiString("/2"), XiPathDepth::kFromTop);
     EXPECT_EQ(after.Get(), before.Get());
     const XiHandle<XiNodeElementImp> text = before->FindTextElement();
     ASSERT_TRUE(text.IsSet());
@@ -1183,7 +1183,7 @@ TEST_F(TreeV1Test, KeysRunTheFocusNodesActionsAndPickChildrenByShortcut) {
                                    ActionNode("C", {DStr(3935, "y")})})});
     ASSERT_NE(tree, nullptr);
     XiHandle<Node> a;
-    tree->FindNodeByPath(a, XiString("/A"), false);
+    tree->FindNodeByPath(a, XiString("/A"), XiPathDepth::kFromTop);
     ASSERT_TRUE(a.IsSet());
     a->SetExpanded(true);
     struct Case {
@@ -1243,7 +1243,7 @@ TEST_F(TreeV1Test, APressOnTheBoxNeverClicksAndAClickOpensOnlyNodesWithoutAction
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         XiHandle<Node> node;
-        tree->FindNodeByPath(node, XiString(c.node), false);
+        tree->FindNodeByPath(node, XiString(c.node), XiPathDepth::kFromTop);
         ASSERT_TRUE(node.IsSet());
         auto at = [&](Where where) {
             int32_t index = 0;
@@ -1293,7 +1293,7 @@ TEST_F(TreeV1Test, PopupMenusAreTheFocusNodesElseTheTreesElseNone) {
         ASSERT_NE(tree, nullptr);
         tree->Relayout();
         XiHandle<Node> node;
-        tree->FindNodeByPath(node, XiString(c.node), false);
+        tree->FindNodeByPath(node, XiString(c.node), XiPathDepth::kFromTop);
         ASSERT_TRUE(node.IsSet());
         (void)menus.Take();
         if (c.mouse) {
@@ -1430,7 +1430,7 @@ TEST_F(TreeV1Test, ThePointerOverANodeShowsItsHint) {
     tree->Relayout();
     auto over = [&](const char* path) {
         XiHandle<Node> node;
-        tree->FindNodeByPath(node, XiString(path), false);
+        tree->FindNodeByPath(node, XiString(path), XiPathDepth::kFromTop);
         EXPECT_TRUE(node.IsSet()) << path;
         const XiRect area = tree->GetVisibleArea();
         const XiRect& row = node->GetRect();

@@ -770,7 +770,8 @@ TEST_F(SelfDrawnTreeTest, PathOperationsReachRowsBelowKeysWithSlashes) {
         {ActionNode("x/y", {ActionNode("c", {ActionNode("d")})}), ActionNode("e", {ActionNode("f")})});
     ASSERT_NE(tree, nullptr);
     ASSERT_EQ(tree->GetRowCount(), 2);
-    const bool expand = true, whole = false;
+    const bool expand = true;
+    const XiPathDepth whole = XiPathDepth::kFromTop;
     tree->SetStateByPath(XiString("/x/y"), 0, expand, whole);
     EXPECT_EQ(tree->GetRowCount(), 3) << "the top-level row whose key holds a slash opened";
     tree->SetStateByPath(XiString("/x/y/*"), 0, expand, whole);
@@ -789,18 +790,20 @@ TEST_F(SelfDrawnTreeTest, PathOperationsExpandFindFocusAndSelect) {
                   ActionNode("b", {ActionNode("b1")})});
     ASSERT_NE(tree, nullptr);
     ASSERT_EQ(tree->GetRowCount(), 2);
-    tree->SetStateByPath(XiString(), 0, true, true);
+    tree->SetStateByPath(XiString(), 0, true, XiPathDepth::kAnyDepth);
     EXPECT_EQ(tree->GetRowCount(), 5) << "only the top-level rows open";
-    EXPECT_STREQ(tree->FindNodePath(XiString("/nothing"), XiString("*"), false).c_str(), "");
-    EXPECT_STREQ(tree->FindNodePath(XiString(), XiString("/a/*"), false).c_str(), "/a/a1");
-    EXPECT_STREQ(tree->FindNodePath(XiString("/a/a1"), XiString("/a/*"), false).c_str(), "/a/a2");
-    EXPECT_STREQ(tree->FindNodePath(XiString(), XiString("a11"), true).c_str(), "/a/a1/a11");
+    EXPECT_STREQ(tree->FindNodePath(XiString("/nothing"), XiString("*"), XiPathDepth::kFromTop).c_str(), "");
+    EXPECT_STREQ(tree->FindNodePath(XiString(), XiString("/a/*"), XiPathDepth::kFromTop).c_str(), "/a/a1");
+    EXPECT_STREQ(tree->FindNodePath(XiString("/a/a1"), XiString("/a/*"), XiPathDepth::kFromTop).c_str(),
+                 "/a/a2");
+    EXPECT_STREQ(tree->FindNodePath(XiString(), XiString("a11"), XiPathDepth::kAnyDepth).c_str(),
+                 "/a/a1/a11");
 
-    EXPECT_TRUE(tree->FocusByPath(XiString("/a/a1/a11"), false));
+    EXPECT_TRUE(tree->FocusByPath(XiString("/a/a1/a11"), XiPathDepth::kFromTop));
     ASSERT_NE(tree->GetFocusRow(), nullptr);
     EXPECT_EQ(TextOf(*tree->GetFocusRow()), "a11");
     EXPECT_EQ(tree->GetRowCount(), 6) << "its parent row opened";
-    EXPECT_FALSE(tree->FocusByPath(XiString("/zz"), false));
+    EXPECT_FALSE(tree->FocusByPath(XiString("/zz"), XiPathDepth::kFromTop));
 
     // Collapsing a row above the focus row moves the focus to it.
     XiHandle<XiCvTreeDisplayNodeImp> a = Row(*tree, 0);
@@ -809,10 +812,10 @@ TEST_F(SelfDrawnTreeTest, PathOperationsExpandFindFocusAndSelect) {
     ASSERT_NE(tree->GetFocusRow(), nullptr);
     EXPECT_EQ(TextOf(*tree->GetFocusRow()), "a");
 
-    tree->SelectByPath(XiString("/b/b1"), false);
+    tree->SelectByPath(XiString("/b/b1"), XiPathDepth::kFromTop);
     EXPECT_STREQ(tree->SelectedNodeName().c_str(), "/b/b1");
     EXPECT_STREQ(tree->SelectedViewName().c_str(), "");
-    tree->SetHiddenByPath(XiString("/b"), true, false);
+    tree->SetHiddenByPath(XiString("/b"), true, XiPathDepth::kFromTop);
     EXPECT_EQ(tree->GetRowCount(), 1);
 }
 
@@ -1237,7 +1240,8 @@ TEST_F(SelfDrawnTreeTest, ActionNodesButtonFontHiddenStateAndFollowingSiblings) 
 class MenuProject : public XiResProjectImp {
 public:
     explicit MenuProject(const XiError& errors)
-        : XiResProjectImp(XiString("/nowhere/main.qnp"), errors, XiString(), XiString(), XiString(), XiString()),
+        : XiResProjectImp(XiString("/nowhere/main.qnp"), errors, XiString(), XiString(), XiString(),
+                          XiString()),
           errors_(errors) {}
     void GetResource(XiResource& out, const XiString& name, int32_t, const XiString&, uint8_t) override {
         asked.emplace_back(name.c_str());
@@ -1429,7 +1433,7 @@ TEST_F(SelfDrawnDatabaseTest, NestedNodesFilterByTheirParentsRecord) {
     for (int32_t end : inner->GetInstanceEnds())
         ends.push_back(std::to_string(end));
     EXPECT_EQ(ends, Sqlite(rows, "SELECT SUM(COUNT(*)) OVER (ORDER BY parent) FROM n GROUP BY parent;"));
-    tree->SetStateByPath(XiString(), 0, true, false);
+    tree->SetStateByPath(XiString(), 0, true, XiPathDepth::kFromTop);
     tree->RefreshRows();
     std::vector<std::string> ours;
     for (int32_t r = 0; r < tree->GetRowCount(); ++r)
@@ -1455,24 +1459,25 @@ TEST_F(SelfDrawnDatabaseTest, PathOperationsNameEachPlaceByItsRecords) {
         bool partial;
         const char* found;
     } finds[] = {
-        {"", "/*/21", false, "/2/21"},  {"/1/13", "/*/*", false, "/2/21"}, {"/2/21", "/*/*", false, "/3/31"},
-        {"", "31", true, "/3/31"},      {"/1", "/*", false, "/2"},         {"", "/*/4*", false, ""},
-        {"", "/3/31/*", false, ""},     {"/3/31", "*", true, ""},
+        {"", "/*/21", false, "/2/21"}, {"/1/13", "/*/*", false, "/2/21"}, {"/2/21", "/*/*", false, "/3/31"},
+        {"", "31", true, "/3/31"},     {"/1", "/*", false, "/2"},         {"", "/*/4*", false, ""},
+        {"", "/3/31/*", false, ""},    {"/3/31", "*", true, ""},
     };
     for (const auto& f : finds) {
         SCOPED_TRACE(std::string(f.start) + " " + f.pattern);
-        EXPECT_STREQ(tree->FindNodePath(XiString(f.start), XiString(f.pattern), f.partial).c_str(), f.found);
+        const XiPathDepth depth = f.partial ? XiPathDepth::kAnyDepth : XiPathDepth::kFromTop;
+        EXPECT_STREQ(tree->FindNodePath(XiString(f.start), XiString(f.pattern), depth).c_str(), f.found);
     }
-    tree->SelectByPath(XiString("/*/31"), false);
+    tree->SelectByPath(XiString("/*/31"), XiPathDepth::kFromTop);
     EXPECT_STREQ(tree->SelectedNodeName().c_str(), "/3/31");
     XiHandleArray selected(10);
     tree->CollectSelected(selected);
     ASSERT_EQ(selected.GetCount(), 1);
     EXPECT_EQ(TextOf(*selected.AtAs<XiCvTreeDisplayNodeImp>(0)), "31");
-    ASSERT_TRUE(tree->FocusByPath(XiString("/1/12"), false));
+    ASSERT_TRUE(tree->FocusByPath(XiString("/1/12"), XiPathDepth::kFromTop));
     ASSERT_NE(tree->GetFocusRow(), nullptr);
     EXPECT_EQ(TextOf(*tree->GetFocusRow()), "12");
-    tree->SetStateByPath(XiString("/2"), 0, true, false);
+    tree->SetStateByPath(XiString("/2"), 0, true, XiPathDepth::kFromTop);
     tree->RefreshRows();
     std::vector<std::string> shown;
     for (int32_t r = 0; r < tree->GetRowCount(); ++r)
@@ -1491,7 +1496,7 @@ Def RecursiveNodes(const XiExpr& roots) {
 // Every row's text, all rows expanded.
 std::vector<std::string> AllRowsOpen(XiCvTreeV2Imp& tree) {
     tree.RefreshRows();
-    tree.SetStateByPath(XiString(), 100, true, false);
+    tree.SetStateByPath(XiString(), 100, true, XiPathDepth::kFromTop);
     std::vector<std::string> texts;
     for (int32_t r = 0; r < tree.GetRowCount(); ++r)
         texts.push_back(TextOf(*Row(tree, r)));
@@ -1568,7 +1573,7 @@ TEST_F(SelfDrawnDatabaseTest, TableChangesReachTheShownRows) {
     XiCvTreeV2Imp* tree = ShowV2(
         {DatabaseNode("Groups", XiExpr(), {DatabaseNode("Nodes", Id("Nodes.Parent") == Id("Groups.Id"))})});
     ASSERT_NE(tree, nullptr);
-    tree->SetStateByPath(XiString(), 0, true, false);
+    tree->SetStateByPath(XiString(), 0, true, XiPathDepth::kFromTop);
     auto row = [&](int32_t id, int32_t parent) {
         XiDbRow made(new XiDbRowImp(*nodes));
         (void)made->ColumnAt(0)->GetValue()->AssignFrom(XiValue(id));

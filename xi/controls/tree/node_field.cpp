@@ -27,12 +27,18 @@ XinWindow* NativeOf(const XiWindowHandle& window) {
     return window.IsSet() ? window->GetNativeWindow() : nullptr;
 }
 
-XinEvent CharEvent(int32_t key, bool shift, bool control) {
+// The modifier keys a character event carries.
+struct Modifiers {
+    bool shift = false;
+    bool control = false;
+};
+
+XinEvent CharEvent(int32_t key, Modifiers held = {}) {
     XinEvent e{};
     e.type = XinEventCharacter;
     e.v.key.key = static_cast<uint16_t>(key);
-    e.v.key.shift = shift ? 1 : 0;
-    e.v.key.control = control ? 1 : 0;
+    e.v.key.shift = held.shift ? 1 : 0;
+    e.v.key.control = held.control ? 1 : 0;
     return e;
 }
 
@@ -265,7 +271,7 @@ bool XiNodeFieldElementImp::OnChar(XiKeyEvent& key) {
     if (key.key == 13 || key.control ||
         ((key.key == XinKeyPageUp || key.key == XinKeyPageDown) && lines_ == 1))
         return true;
-    XinEvent e = CharEvent(key.key, key.shift, key.control);
+    XinEvent e = CharEvent(key.key, {.shift = key.shift, .control = key.control});
     return !Send(e, false);
 }
 
@@ -363,7 +369,7 @@ void XiNodeFieldElementImp::OnCommand(const XiHierControlHandle& control, int32_
             return;
         XinClipboardPut(kClipboardText, text.GetLength(), text.c_str());
         if (command == kXiTagCut) {
-            XinEvent e = CharEvent(XinKeyDelete, false, false);
+            XinEvent e = CharEvent(XinKeyDelete);
             Send(e, false);
         }
         return;
@@ -383,7 +389,7 @@ void XiNodeFieldElementImp::OnCommand(const XiHierControlHandle& control, int32_
     // the code page, never a negative key.
     const auto* bytes = static_cast<const unsigned char*>(block);
     for (int32_t i = 0; i < size && bytes[i] != 0; ++i) {
-        XinEvent e = CharEvent(bytes[i], false, false);
+        XinEvent e = CharEvent(bytes[i]);
         if (window)
             xi_event(window, &e);
     }

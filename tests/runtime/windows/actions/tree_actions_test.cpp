@@ -79,7 +79,7 @@ protected:
     template <class Tree> auto* Node(Tree& tree, const char* path) {
         using NodeType = std::remove_reference_t<decltype(tree.GetFocusNode())>;
         XiHandleArray nodes(10);
-        tree.NodesByPath(nodes, XiString(path), false);
+        tree.NodesByPath(nodes, XiString(path), XiPathDepth::kFromTop);
         return nodes.GetCount() ? nodes.AtAs<std::remove_pointer_t<NodeType>>(0) : nullptr;
     }
     // The paths of the first generation's expanded nodes, in display order.
@@ -208,7 +208,7 @@ TEST_F(TreeActionsTest, SelectHideAndReadTheSelectionOnBothGenerations) {
         EXPECT_TRUE(hidden());
         Let("on", XiValue(true));
     }
-    second->SetStateByPath(XiString("/a"), 1, true, false);
+    second->SetStateByPath(XiString("/a"), 1, true, XiPathDepth::kFromTop);
     EXPECT_EQ(ShownRows(), "/a /a/b /a/b/e /x") << "the hidden definition gives no row";
     ASSERT_FALSE(second->AreRowsDirty());
     Definition("/a/b/c")->SetHidden(true);
@@ -234,8 +234,8 @@ TEST_F(TreeActionsTest, StateChangeLevelsAndNonTrees) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        first->ExpandNodesByPath(XiString(), 0, false, false); // all closed
-        second->SetStateByPath(XiString(), 0, false, false);
+        first->ExpandNodesByPath(XiString(), 0, false, XiPathDepth::kFromTop); // all closed
+        second->SetStateByPath(XiString(), 0, false, XiPathDepth::kFromTop);
         ASSERT_EQ(ShownRows(), "/a /x");
         Let("on", XiValue(c.expand));
         Let("levels", XiValue(c.levels));
@@ -247,13 +247,13 @@ TEST_F(TreeActionsTest, StateChangeLevelsAndNonTrees) {
         EXPECT_EQ(ExpandedPaths(), c.expanded);
         // From the collapsed rows, or from all rows open when collapsing.
         if (!c.expand)
-            second->SetStateByPath(XiString(), 100, true, false);
+            second->SetStateByPath(XiString(), 100, true, XiPathDepth::kFromTop);
         Let("tree", XiValue(int32_t{7}));
         Run(Statement(kXiKwTreeStateChangeStatement, props));
         EXPECT_EQ(ShownRows(), c.shown);
     }
     // A path opens only its own rows.
-    second->SetStateByPath(XiString(), 0, false, false);
+    second->SetStateByPath(XiString(), 0, false, XiPathDepth::kFromTop);
     Let("p1", XiValue("x"));
     Let("on", XiValue(true));
     Run(Statement(kXiKwTreeStateChangeStatement, {Expr(kXiKwTreeControl, "tree"), Expr(kXiKwTreeExpand, "on"),
