@@ -612,6 +612,7 @@ constexpr XiMessageDefault kDefaults[] = {
            "to it."},
     {9012, "The database %s could not be replaced (%s: %s); it is as it was."},
     {9013, "The database %s was not completely replaced (%s: %s); its next open completes the replacement."},
+    {9014, "The database %s is in use by %s (process %s)."},
 };
 
 } // namespace

@@ -140,6 +140,9 @@ private:
     bool ReadKfs2Property(XiResourceImp& reader, const XiHandle<XiDbContextImp>& context, int32_t loadMode);
     // REQUIRES: no lock file held (the database is closed).
     [[nodiscard]] bool OpenLockFile();
+    // Code 111: the lock file at the path is held by another opener, named
+    // when this machine sees which program holds it. False.
+    bool ReportInUse(const XiString& lockPath);
     void ReleaseLockFile();
     // The lock that a close in copy mode kept for the write-back, let go.
     void ReleaseKeptLock();

@@ -240,7 +240,7 @@ bool XiDbKFS2DatabaseImp::HoldLockOf(const XiString& base, FILE*& own, XiString&
         return true;
     // As the database's own lock: only a lock held by another opener is "in use".
     if (errno == EWOULDBLOCK)
-        return Report(kKfs2ErrInUse, kKfs2MsgInUse, GetName());
+        return ReportInUse(ownPath);
     return Report(kKfs2ErrAccess, kXiMsgFileNotOpened, base);
 }
 

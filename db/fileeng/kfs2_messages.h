@@ -64,4 +64,7 @@ enum XiDbKFS2MessageId : int32_t {
     // A replacement stopped past its commit point: the set's base, the file
     // of the failed step, the system's reason. The next open finishes it.
     kKfs2MsgReplaceUnfinished = 9013,
+    // The database is in use by another program that this machine sees:
+    // the database's name, the program and its process number.
+    kKfs2MsgInUseBy = 9014,
 };

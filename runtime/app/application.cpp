@@ -164,6 +164,11 @@ void XiCvApplication::EndCollectErrors() {
 bool XiCvApplication::FlushCollectedErrors() {
     if (collectHandler_->GetCode() == 0)
         return true;
+    // Once the start group has met a database that another program holds,
+    // what fails after it follows from that: it waits for the group's end,
+    // which decides whether the start ends (RunStartActions).
+    if (startActionsRunning_ && !heldAtStart_.IsEmpty())
+        return true;
     // The collected errors are taken out first, so that what the dialogs
     // report while they are shown is not shown again.
     const bool accepted = collectHandler_->ForwardTo(dialogHandler_);

@@ -171,11 +171,12 @@ public:
                                        const XiString& text1, const XiString& text2,
                                        const XiString& description, int32_t mode);
     // The database actions' open: ConvertDatabase in modes 0 (open only), 1
-    // (create) and 2 (open, else create where no database is).
+    // (create) and 2 (open, else create where no database is). A database
+    // that another program holds, met while the start actions run, is
+    // remembered: when the start then fails for want of it, the start ends
+    // (RunStartActions).
     [[nodiscard]] bool OpenDatabase(XiDbDatabaseImp& database, const XiString& path, const XiString& text1,
-                                    const XiString& text2, const XiString& name, int32_t mode) {
-        return ConvertDatabase(database, path, text1, text2, name, mode);
-    }
+                                    const XiString& text2, const XiString& name, int32_t mode);
     // Keeps a database action read from the Application definition.
     void AddDatabaseAction(XiCvDatabaseAction* action) { databaseActions_.Append(action); }
     // Runs the first database action of the database's name (exact
@@ -553,6 +554,9 @@ private:
     bool RegisterStartImportsExports();
     void OpenStartWindow();
     bool RunStartActions(const XiResVariableContext& root);
+    // Ends a start whose database another program holds: the errors that
+    // followed from it are dropped and its message is the one shown.
+    bool EndStartOnHeldDatabase(const XiString& held);
     void TakeCommandLineActions(const XiResVariableContext& root);
     void FinishStart(const XiResVariableContext& root);
     // Steps of ConvertDatabase.
@@ -633,7 +637,9 @@ private:
     XiHandleBase bitmaps_[4];      // the first is the frame's background bitmap
     uint32_t backgroundColor_ = 0; // 0xRRGGBB; the system's application-workspace colour
     uint8_t flag_ = 0;
-    uint8_t startFlag_ = 0; // start actions run only when set
+    uint8_t startFlag_ = 0;           // start actions run only when set
+    uint8_t startActionsRunning_ = 0; // set while RunStartActions executes the start group
+    XiString heldAtStart_;            // while it runs: the in-use message of a database it could not open
     uint8_t passRunning_ = 0, passWanted_ = 0;
     uint8_t saveAllowed_ = 1;
     ActionExpression helpFile_;

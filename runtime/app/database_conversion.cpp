@@ -9,6 +9,7 @@
 #include "db/core/conversion.h"
 #include "db/core/conversion_def.h"
 #include "db/core/table.h"
+#include "db/fileeng/kfs2_messages.h"
 #include "runtime/app/analysis_window.h"
 #include "runtime/app/application.h"
 #include "runtime/app/service_hooks.h"
@@ -107,6 +108,15 @@ bool XiCvApplication::ConvertDatabase(XiDbDatabaseImp& database, const XiString&
     if (create && !database.CreateAtSource(source, text1, text2, description))
         return false;
     return CompleteConversion(database);
+}
+
+bool XiCvApplication::OpenDatabase(XiDbDatabaseImp& database, const XiString& path, const XiString& text1,
+                                   const XiString& text2, const XiString& name, int32_t mode) {
+    if (ConvertDatabase(database, path, text1, text2, name, mode))
+        return true;
+    if (startActionsRunning_ && CodeOf(database) == kKfs2ErrInUse && heldAtStart_.IsEmpty())
+        heldAtStart_ = database.GetErrorReceiver()->GetMessage();
+    return false;
 }
 
 bool XiCvApplication::ConvertOldFormat(XiDbDatabaseImp& database, const XiString& source,

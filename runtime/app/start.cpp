@@ -12,9 +12,11 @@
 #include "core/message_ids.h"
 #include "core/message_text.h"
 #include "core/xin_services.h"
+#include "db/fileeng/kfs2_messages.h"
 #include "runtime/app/application.h"
 #include "runtime/app/application_settings.h"
 #include "script/actions/loop_statements.h"
+#include "script/model/action_errors.h"
 #include "script/model/action_group.h"
 #include "script/model/script_definitions.h"
 #include "script/reader/text_source_value.h"
@@ -738,11 +740,33 @@ bool XiCvApplication::RunStartActions(const XiResVariableContext& root) {
         // statements before it still run.
         if (!FlushOrQuit())
             return false;
+        startActionsRunning_ = 1;
         (void)startAction_->Execute(root, XiValue());
+        startActionsRunning_ = 0;
+        const XiString held = heldAtStart_;
+        heldAtStart_ = XiString();
+        if (!held.IsEmpty() && collectHandler_->GetCode() != 0)
+            return EndStartOnHeldDatabase(held);
         if (!FlushOrQuit())
             return false;
     }
     return true;
+}
+
+bool XiCvApplication::EndStartOnHeldDatabase(const XiString& held) {
+    // What failed after the open (a row that cannot be read, a window that
+    // cannot show it) only follows from the database the other program
+    // holds, as at a start whose databases cannot be opened: the run ends,
+    // and its one message says which program to end or wait for. A start
+    // that tests the open's result and goes on without errors is not ended.
+    collectHandler_->Clear();
+    XiError notes;
+    GetActionNoteErrors(notes);
+    const bool shown = notes.IsSet() && notes->GetCode() == kKfs2ErrInUse && notes->GetMessage().Equals(held);
+    if (!shown)
+        Note("%s", held.c_str());
+    XinAppQuit();
+    return false;
 }
 
 void XiCvApplication::TakeCommandLineActions(const XiResVariableContext& root) {

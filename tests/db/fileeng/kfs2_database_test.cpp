@@ -5,6 +5,8 @@
 #include "platform/os/file_share.h"
 #include "tests/db/fileeng/fileeng_test_support.h"
 
+#include <sys/wait.h>
+
 namespace {
 
 using fileengtest::FileExists;
@@ -69,6 +71,75 @@ TEST_F(Kfs2DatabaseTest, ASecondOpenerIsRefusedAndFailedOpensLeaveNoLock) {
     EXPECT_FALSE(missing->Open(XiString("nothing"), XiString(), XiString(), XiString()));
     EXPECT_EQ(Codes(), std::vector<std::string>{"210/2027"});
     EXPECT_FALSE(FileExists("nothing.lck"));
+}
+
+// The lock of shop taken by a child process until the test lets it go, as
+// another copy of the program holds an open database.
+class OtherHolder {
+public:
+    OtherHolder() {
+        if (pipe(ready_) != 0 || pipe(done_) != 0)
+            return;
+        std::fflush(nullptr);
+        pid_ = fork();
+        if (pid_ == 0) {
+            alarm(20);
+            FILE* lock = plat::OpenShared("shop.lck", "w", plat::kShareDenyReadWrite);
+            const char held = lock ? 1 : 0;
+            (void)!write(ready_[1], &held, 1);
+            char end = 0;
+            (void)!read(done_[0], &end, 1);
+            _exit(0);
+        }
+        char held = 0;
+        holds_ = pid_ > 0 && read(ready_[0], &held, 1) == 1 && held == 1;
+    }
+    ~OtherHolder() {
+        const char end = 1;
+        if (pid_ > 0) {
+            (void)!write(done_[1], &end, 1);
+            waitpid(pid_, nullptr, 0);
+        }
+        for (int fd : {ready_[0], ready_[1], done_[0], done_[1]})
+            if (fd >= 0)
+                close(fd);
+    }
+    bool Holds() const { return holds_; }
+    pid_t Pid() const { return pid_; }
+
+private:
+    int ready_[2] = {-1, -1}, done_[2] = {-1, -1};
+    pid_t pid_ = -1;
+    bool holds_ = false;
+};
+
+TEST_F(Kfs2DatabaseTest, ADatabaseAnotherProgramHoldsIsRefusedNamingThatProgram) {
+    {
+        auto made = Define(kShop);
+        ASSERT_TRUE(made->Create(XiString("shop"), XiString(), XiString(), XiString()));
+        ASSERT_TRUE(made->Close(false));
+    }
+    std::ifstream comm("/proc/self/comm");
+    std::string program;
+    std::getline(comm, program);
+    OtherHolder other;
+    ASSERT_TRUE(other.Holds());
+    const std::map<std::string, std::string> before = fileengtest::FolderBytes();
+    for (const bool copyMode : {false, true}) {
+        SCOPED_TRACE(copyMode ? "on a working copy" : "in place");
+        ClearErrors();
+        auto second = Define(kShop);
+        second->SetOpenMode(copyMode);
+        EXPECT_FALSE(second->Open(XiString("shop"), XiString(), XiString(), XiString()));
+        const std::vector<dbtest::Reported> reported = Errors();
+        ASSERT_FALSE(reported.empty());
+        EXPECT_EQ(reported.front().code, 111);
+        EXPECT_EQ(reported.front().id, 9014);
+        EXPECT_EQ(reported.front().args, "Shop|" + program + "|" + std::to_string(other.Pid()));
+        EXPECT_FALSE(second->IsOpen());
+        // Nothing made beside the set, the holder's lock file in place.
+        EXPECT_EQ(fileengtest::FolderBytes(), before);
+    }
 }
 
 // Writes the 32-bit little-endian word at the start of the file.
