@@ -922,6 +922,7 @@ void XiCvListImp::AssignIds(XiIdListImp& ids) {
         if (origin && origin->GetId() > 0)
             child->SetId(origin->GetId());
     }
+    SizeForCreation();
     XiCvAbstractListImp::AssignIds(ids);
     // A search column given by its number becomes that column's id.
     const int32_t n = GetSearchColumn();

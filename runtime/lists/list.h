@@ -660,8 +660,12 @@ public:
     bool RegisterIds(const XiHandle<XiInterfaceImp>& interface) override;
     // Fresh ids for the list and every column object without one; each
     // shown column control takes its column object's id; a column number
-    // in the XI list's column attribute becomes that column's id.
+    // in the XI list's column attribute becomes that column's id. A list
+    // sized by its definition in characters and rows gets those sizes in
+    // the units creation reads (SizeForCreation).
     void AssignIds(XiIdListImp& ids) override;
+    // Once created, a list sized in rows shows that many whole rows.
+    void AttachCObject(XiObj* object) override;
     // The list hook for the runtime hook kind.
     void CreateHook(XiHandle<XiHookImp>& out, XiTypeId hookType) override;
     // A runtime row wrapper for a displayed row.
@@ -1325,6 +1329,13 @@ private:
     // The record joins or leaves the selection table, in a level of its own.
     // REQUIRES: a selection table.
     void StoreSelection(const XiDbRowImp& record, bool select);
+    // Keeps the characters and rows the definition gave without pixel
+    // sizes (the constructor's last step).
+    void KeepDefinedSize();
+    // A list outside a layout box is created from a definition in eighths
+    // of a character: its characters and rows are written so (a row as one
+    // character cell; AttachCObject makes it whole rows).
+    void SizeForCreation();
     // The drop row group: a row of the view's table named after the view,
     // bound in the context; false without a view's table or context.
     bool MakeDropRowGroup(const XiHandle<XiResVariableContextImp>& context);
@@ -1461,6 +1472,8 @@ private:
     bool reloadFromTop_ = false;               // 3891
     bool firstRowCurrent_ = false;             // 3893
     bool columnNumberRead_ = false;            // 1724 came
+    int32_t definedCharacters_ = 0;            // 1555 without 1731; 0 when not given
+    int32_t definedRows_ = 0;                  // 1556 without 1732; 0 when not given
     InsertRow insertRow_ = InsertRow::kNone;   // 3973
     XiDbRowGroup insertGroup_;                 // the insert row's values; made by the first Refresh
     XiCvListRow* insertRecord_ = nullptr;      // the row record that shows the insert row; of rows_

@@ -63,6 +63,7 @@ XiCvListImp::XiCvListImp(XiResourceImp& node, XiCvInterfaceImp* interface) : XiC
         multiLine = ColumnObjectAt(i)->IsMultiLine();
     if (!multiLine)
         SetLinesPerCell(1);
+    KeepDefinedSize();
     DecRef();
 }
 

@@ -14,6 +14,7 @@
 #include "runtime/windows/interface.h"
 #include "tests/runtime/lists/list_fixture.h"
 #include "xi/classes/event_records.h"
+#include "xi/lib/geometry.h"
 #include "xi/lib/list_events.h"
 #include "xi/lib/xi_obj.h"
 #include "xi/list/list_manager.h"
@@ -846,3 +847,46 @@ TEST_F(ListBindingTest, EachRefreshStartsAFreshNewRowAndForgetsTheUsersSorts) {
 }
 
 } // namespace
+
+TEST_F(ListBindingTest, AListSizedInCharactersAndRowsShowsThatManyRowsUnlessPixelsAreGiven) {
+    std::vector<Item> rows;
+    for (int32_t id = 1; id <= 20; ++id)
+        rows.push_back({id, 0, 0});
+    Insert(rows);
+    const struct {
+        const char* name;
+        std::vector<Prop> size;
+        int32_t rows;       // whole rows shown; 0: more than four
+        int32_t characters; // the list's width with its bars; 0: as wide as its column
+    } cases[] = {
+        {"rows", {Int(1556, 4)}, 4, 0},
+        {"characters and rows", {Int(1555, 30), Int(1556, 4)}, 4, 30},
+        {"one row", {Int(1556, 1)}, 1, 0},
+        {"pixels win over rows", {Int(1556, 4), Int(1732, 200)}, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Prop> properties = {Text(3008, "Items")};
+        properties.insert(properties.end(), c.size.begin(), c.size.end());
+        XiHandle<XiCvWindowImp> window;
+        XiCvListImp* list = ReadList(properties, window);
+        ASSERT_NE(list, nullptr);
+        list->AddMember(XiMake<XiCvColumnImp>(0, 6, XiString("Id")));
+        ASSERT_TRUE(window->Show());
+        XiObj* object = list->GetCObject();
+        ASSERT_NE(object, nullptr);
+        if (c.rows > 0) {
+            EXPECT_EQ(list->GetVisibleRowCount(), c.rows);
+        } else {
+            EXPECT_GT(list->GetVisibleRowCount(), 4);
+        }
+        XiRect rect{};
+        xi_get_rect(object, &rect);
+        const int32_t cw = XiCharWidth(object->itf);
+        if (c.characters > 0) {
+            EXPECT_NEAR(rect.right - rect.left, c.characters * cw, 8) << "the frame and the bar beside them";
+        }
+        XiWindowImp::CloseAll(XiHandle<XiWindowImp>());
+        plat::PumpUntilIdle();
+    }
+}
