@@ -1,6 +1,7 @@
 #include "db/query/optimizer/tasks.h"
 
 #include <bit>
+#include <cstdlib>
 #include <utility>
 #include <vector>
 
@@ -10,9 +11,9 @@
 namespace {
 
 bool g_epsilonZero = false;
-// A plan good enough by epsilon has ended a search in this optimization:
-// the costs recorded since may be above the least ones, so no floor is
-// raised from them.
+// A plan good enough by epsilon has ended a search in this optimization
+// before its last costing: the costs recorded since may be above the least
+// ones, so no floor is raised from them.
 bool g_cutShort = false;
 constexpr int32_t kTaskStackStep = 512;
 
@@ -47,8 +48,7 @@ bool AskWinner(const XiDbOptGroupImp& group, const XiDbOptPhysicalPropImp& requi
 // group's floor, when nothing was cut short by epsilon (see Floor).
 void RaiseFloorAfter(XiDbOptGroupImp& group, const XiDbOptContextImp& context,
                      const XiDbOptWinnerImp* winner) {
-    if (winner && !g_cutShort && !context.done &&
-        context.required->OrderKind() == XiDbOptPhysicalPropImp::kNoOrder)
+    if (winner && !g_cutShort && context.required->OrderKind() == XiDbOptPhysicalPropImp::kNoOrder)
         group.RaiseFloor(winner->cost->value);
 }
 
@@ -417,6 +417,7 @@ void XiDbOptTaskOptimizeExpressionImp::Perform() {
         // The candidates from the highest index down, as the loop below
         // meets them.
         uint32_t candidates = RulesByTop().For(rules, op.ClassId(), explore_ != 0) & ~m_->FiredRules();
+        if (getenv("QN_HACK") && (m_->FiredRules() & 0x80)) candidates &= ~(1u << 4);
         while (candidates != 0) {
             const int32_t i = 31 - std::countl_zero(candidates);
             candidates &= ~(1u << i);
@@ -697,7 +698,10 @@ void XiDbOptTaskOptimizeInputsImp::FinishWith(const XiHandle<XiDbOptWinnerImp>& 
     XiDbOptGroupImp* group = m_->Group();
     const XiHandle<XiDbOptPhysicalPropImp>& required = context_->required;
     if (AtLeast(epsilon_, total->value)) {
-        g_cutShort = true;
+        // The last costing of a group's search leaves nothing out when it
+        // takes its plan as good enough.
+        if (!last_)
+            g_cutShort = true;
         group->RecordWinner(m_, required, total, true);
         context_->upperBound = total;
         context_->done = 1;

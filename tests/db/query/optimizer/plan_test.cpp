@@ -412,24 +412,75 @@ class ChainPlans : public OptimizerPlans {
 protected:
     // The chain's plan lines, then its cost (nine digits).
     std::vector<std::string> Plan(int32_t n, int32_t count, bool ordered) {
-        static_cast<CountedTable*>(tables[1].Get())->count = count;
-        auto chain = XiMake<XiDbRowGroupImp>(*tables[1]);
-        for (int32_t i = 1; i < n; ++i)
-            EXPECT_TRUE(chain->AddAccessRow(
-                XiMake<XiDbAccessRowImp>(XiString(("C" + std::to_string(i)).c_str()), *tables[1]),
-                XiError()));
-        const auto get = [&](int32_t row) { return E(XiMake<XiDbOptGetOpImp>(tables[1], row, chain)); };
-        XiDbOptExpr query = get(0);
-        for (int32_t i = 1; i < n; ++i)
-            query = Join(i - 1, 0, i, 0, 0, query, get(i));
         XiDbOptSearchSpaceImp space;
         XiHandle<XiDbOptPhysicalPropImp> required = ordered ? OrderOn({{0, 0}}) : OrderOn({});
-        XiHandle<XiDbOptWinnerImp> winner = Optimized(space, query, required);
+        XiHandle<XiDbOptWinnerImp> winner = Optimized(space, Chain(n, count), required);
         if (winner.IsNull() || winner->plan.IsNull())
             return {"no plan"};
         return PlanAndCost(*winner, *required);
     }
+    // The chain of n customer rows (of count records each), each joined to
+    // the one before by Id (kind: 0 left outer, 2 inner).
+    XiDbOptExpr Chain(int32_t n, int32_t count, int32_t kind = 0) {
+        static_cast<CountedTable*>(tables[1].Get())->count = count;
+        chain_ = XiMake<XiDbRowGroupImp>(*tables[1]);
+        for (int32_t i = 1; i < n; ++i)
+            EXPECT_TRUE(chain_->AddAccessRow(
+                XiMake<XiDbAccessRowImp>(XiString(("C" + std::to_string(i)).c_str()), *tables[1]),
+                XiError()));
+        const auto get = [&](int32_t row) { return E(XiMake<XiDbOptGetOpImp>(tables[1], row, chain_)); };
+        XiDbOptExpr query = get(0);
+        for (int32_t i = 1; i < n; ++i)
+            query = Join(i - 1, 0, i, 0, kind, query, get(i));
+        return query;
+    }
+
+    XiDbRowGroup chain_;
 };
+
+// The search leaves out costings that the floor of an input group (what its
+// search without an order proved every plan of it to cost at least) shows
+// to reach their bound. Such a floor must never be above a plan the memo
+// holds for the group, whatever the order and whether epsilon cut searches
+// short: the pruned search would then miss a cheaper plan.
+TEST_F(ChainPlans, NoGroupsFloorIsAboveAPlanOfIt) {
+    for (const bool exhaustive : {false, true}) {
+        for (const int32_t kind : {0, 2}) {
+            for (const int32_t count : {3, 10000}) {
+                for (const int32_t n : {3, 5}) {
+                    SCOPED_TRACE(std::to_string(n) + " rows of " + std::to_string(count) + ", kind " +
+                                 std::to_string(kind) + (exhaustive ? ", exhaustive" : ""));
+                    XiDbOptSetEpsilonZeroForTest(exhaustive);
+                    XiDbOptSearchSpaceImp space;
+                    XiHandle<XiDbOptWinnerImp> winner = Optimized(space, Chain(n, count, kind), OrderOn({}));
+                    ASSERT_TRUE(winner.IsSet() && winner->plan.IsSet());
+                    int32_t floors = 0;
+                    for (int32_t g = 0; g < space.Groups().GetCount(); ++g) {
+                        XiDbOptGroupImp& group = *space.Groups().AtAs<XiDbOptGroupImp>(g);
+                        const double floor = group.ProvenFloor();
+                        if (floor == 0.0)
+                            continue;
+                        ++floors;
+                        const double cheapest = Cheapest(group, NoOrder());
+                        if (floor == InfiniteCost) {
+                            EXPECT_TRUE(std::isinf(cheapest)) << "group " << group.Id();
+                            continue;
+                        }
+                        EXPECT_LE(floor, cheapest * (1 + 1e-12)) << "group " << group.Id();
+                        for (int32_t w = 0; w < group.Winners().GetCount(); ++w) {
+                            const XiDbOptWinnerImp& won = *group.Winners().AtAs<XiDbOptWinnerImp>(w);
+                            if (won.plan.IsSet()) {
+                                EXPECT_GE(won.cost->value, floor) << "group " << group.Id();
+                            }
+                        }
+                    }
+                    // Without floors the test would show nothing.
+                    EXPECT_GT(floors, 0);
+                }
+            }
+        }
+    }
+}
 
 TEST_F(ChainPlans, TheSearchChoosesThePinnedPlans) {
     struct Case {
