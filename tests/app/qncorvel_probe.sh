@@ -36,6 +36,18 @@ wait_for() {
     return 1
 }
 
+# Whether a line of a form field (at y, from x 80 to 270) holds no text.
+field_blank() {
+    /usr/bin/python3 - "$1" <<'EOF'
+import sys
+from Xlib import X, display
+y = int(sys.argv[1])
+root = display.Display().screen().root
+data = root.get_image(80, y - 4, 190, 9, X.ZPixmap, 0xFFFFFFFF).data
+sys.exit(0 if all(data[i:i + 3] == b"\xff\xff\xff" for i in range(0, len(data), 4)) else 1)
+EOF
+}
+
 # Waits up to five seconds for the caption; fails with what it shows.
 expect_caption() {
     for _ in $(seq 50); do

@@ -21,10 +21,7 @@ qncorvel="$1" shop="$2" root="$(cd "$(dirname "$0")/../.." && pwd)"
 xvfb_tools="Xvfb xdotool xwininfo pdftotext"
 . "$root/tests/xvfb_require.sh"
 . "$root/tests/xvfb_start.sh"
-mkdir -m 700 "$work/runtime"
-export XDG_RUNTIME_DIR="$work/runtime"
-printf 'leak:libfontconfig\nleak:libdbus-1\n' >"$work/lsan.supp"
-export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$work/lsan.supp"
+. "$root/tests/app/qncorvel_probe.sh"
 mkdir "$work/shop"
 cp "$shop" "$(dirname "$shop")/customers.rpt" "$work/shop/" || exit 1
 cd "$work/shop" || exit 1
@@ -37,15 +34,6 @@ fail() {
     ls "$work/shop"
     [ -f "$work/qncorvel.log" ] && cat "$work/qncorvel.log"
     exit 1
-}
-
-# Waits up to five seconds for the test (a shell command) to hold.
-wait_for() {
-    for _ in $(seq 50); do
-        eval "$1" && return 0
-        sleep 0.1
-    done
-    return 1
 }
 
 # Starts qncorvel on the shop and waits for its frame; sets frame.
@@ -98,18 +86,6 @@ from Xlib import X, display
 root = display.Display().screen().root
 data = root.get_image(668, 380, 342, 70, X.ZPixmap, 0xFFFFFFFF).data
 print(sum(1 for i in range(0, len(data), 4) if data[i:i + 3] == b"\x80\x80\x80"))
-EOF
-}
-
-# Whether a line of a form field (at y, from x 80 to 270) holds no text.
-field_blank() {
-    /usr/bin/python3 - "$1" <<'EOF'
-import sys
-from Xlib import X, display
-y = int(sys.argv[1])
-root = display.Display().screen().root
-data = root.get_image(80, y - 4, 190, 9, X.ZPixmap, 0xFFFFFFFF).data
-sys.exit(0 if all(data[i:i + 3] == b"\xff\xff\xff" for i in range(0, len(data), 4)) else 1)
 EOF
 }
 
