@@ -1,7 +1,6 @@
 #include "db/query/optimizer/tasks.h"
 
 #include <bit>
-#include <cstdlib>
 #include <utility>
 #include <vector>
 
@@ -417,7 +416,6 @@ void XiDbOptTaskOptimizeExpressionImp::Perform() {
         // The candidates from the highest index down, as the loop below
         // meets them.
         uint32_t candidates = RulesByTop().For(rules, op.ClassId(), explore_ != 0) & ~m_->FiredRules();
-        if (getenv("QN_HACK") && (m_->FiredRules() & 0x80)) candidates &= ~(1u << 4);
         while (candidates != 0) {
             const int32_t i = 31 - std::countl_zero(candidates);
             candidates &= ~(1u << i);
