@@ -70,19 +70,20 @@ void ClearWorking() {
 // first durable commit.
 int OpenTree(const char* path, KfsTree* tree, bool create, KfsCompareFn compare, KfsEntrySizeFn size,
              int file, bool& created) {
-    if (!plat::RawCanOpen(path)) {
-        if (!create)
-            return -1;
-        uint8_t end[6];
-        KfsEndEntry(end);
-        if (kfs_tree_create(path, end, 6) != 0)
-            return -1;
-        created = true;
-    }
+    // Opened first: an existing file (every open of an existing set) is
+    // looked for once.
     const int opened = kfs_tree_open(path, tree, compare, size);
-    if (opened == 0 && created)
+    if (opened == 0 || !create || tree->damaged || plat::RawCanOpen(path))
+        return opened;
+    uint8_t end[6];
+    KfsEndEntry(end);
+    if (kfs_tree_create(path, end, 6) != 0)
+        return -1;
+    created = true;
+    const int made = kfs_tree_open(path, tree, compare, size);
+    if (made == 0)
         KfsJournalNoteWritten(g_kfs.journal, file, tree->fd, true);
-    return opened;
+    return made;
 }
 
 // The file of the context found damaged, -1 when none.

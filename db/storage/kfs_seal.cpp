@@ -160,6 +160,8 @@ void KfsSealAfterClose(const KfsSealPlan& plan, char* const* names, uint32_t las
         for (int i = 0; i < 4 && ok; ++i)
             ok = plat::RawSync(fds[i]);
     uint8_t seal[kKfsSealSize];
+    // Synced too, as everything a close writes: the close answers with
+    // its files on the disk.
     ok = ok && BuildSeal(seal, plan.durable ? kDurable : kThisBoot, lastCommit, fds) &&
          plat::RawWriteAt(fds[3], kKfsSealOffset, seal, kKfsSealSize) &&
          (!plan.durable || plat::RawSync(fds[3]));

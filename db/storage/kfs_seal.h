@@ -54,8 +54,8 @@ constexpr int32_t kKfsSealSize = 196;
 // holds (g_kfs.sealed). lastCommit: the journal's last commit as the open
 // found it; created: the open made the set's files.
 void KfsSealCheckAtOpen(uint32_t lastCommit, bool created);
-// Before the first write of a set opened sealed: the seal is cleared on the
-// disk (synced when it was durable). False when it could not be.
+// Before the first write of a set opened sealed: the seal is cleared, on
+// the disk before anything the write changes. False when it could not be.
 [[nodiscard]] bool KfsSealClear();
 
 // What a close decides about sealing, before its journal goes.
