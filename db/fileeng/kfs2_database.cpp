@@ -5,6 +5,7 @@
 
 #include <cassert>
 #include <cerrno>
+#include <string>
 
 #include "core/message_text.h"
 #include "db/core/database_registry.h"
@@ -18,6 +19,7 @@
 #include "db/fileeng/kfs2_table.h"
 #include "db/storage/kfs.h"
 #include "platform/os/file_share.h"
+#include "platform/os/lock_holder.h"
 
 namespace {
 
@@ -160,8 +162,18 @@ bool XiDbKFS2DatabaseImp::OpenLockFile() {
     // Only a lock that another opener holds means "in use"; a folder that
     // is not there (or not writable) is a path that cannot be opened.
     if (errno == EWOULDBLOCK)
-        return Report(kKfs2ErrInUse, kKfs2MsgInUse, GetName());
+        return ReportInUse(lockPath_);
     return Report(kKfs2ErrAccess, kXiMsgFileNotOpened, folder + file);
+}
+
+bool XiDbKFS2DatabaseImp::ReportInUse(const XiString& lockPath) {
+    // The user can only end the other program, or wait for it, when told
+    // which one it is; a holder this machine does not see goes unnamed.
+    plat::LockHolder holder;
+    if (!plat::FindLockHolder(lockPath.c_str(), holder))
+        return Report(kKfs2ErrInUse, kKfs2MsgInUse, GetName());
+    return Report(kKfs2ErrInUse, kKfs2MsgInUseBy, GetName(), XiString(holder.program.c_str()),
+                  XiString(std::to_string(holder.pid).c_str()));
 }
 
 void XiDbKFS2DatabaseImp::ReleaseLockFile() {
