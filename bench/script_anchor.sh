@@ -38,7 +38,7 @@ min_of() {
 ours_round() { "$bench" --round "$1" "$runs" 2>/dev/null || echo fail; }
 lua_round() { lua5.4 bench/lua/run.lua "bench/lua/$1.lua" "$runs" 2>/dev/null || echo fail; }
 
-printf '%-12s %14s %14s %8s\n' program "qncorvel ns" "lua ns" ratio
+printf '%-17s %14s %14s %8s\n' program "qncorvel ns" "lua ns" ratio
 for entry in "B1_Loop:b1_loop:interpreter B1 loop:>= 0.5" "B2_Calls:b2_calls:interpreter B2 calls:>= 0.5" \
     "B3_Strings:b3_strings:interpreter B3 concatenation:>= 1.0" "B4_Fib:b4_fib:interpreter B4 fib:>= 0.5" \
     "B5_Handler:b5_handler:interpreter B5 form event handler:>= 0.5" \
@@ -66,12 +66,12 @@ for entry in "B1_Loop:b1_loop:interpreter B1 loop:>= 0.5" "B2_Calls:b2_calls:int
         fi
     done
     if [ "$ours" = fail ] || [ "$lua" = fail ]; then
-        printf '%-12s %14s %14s %8s\n' "$name" "$ours" "$lua" "FAILED"
+        printf '%-17s %14s %14s %8s\n' "$name" "$ours" "$lua" "FAILED"
         answers=differ
         [ "$ours" = fail ] && ours=0
         [ "$lua" = fail ] && lua=0
     else
-        printf '%-12s %14s %14s %8s\n' "$name" "$ours" "$lua" \
+        printf '%-17s %14s %14s %8s\n' "$name" "$ours" "$lua" \
             "$(awk -v o="$ours" -v l="$lua" 'BEGIN { printf "%.3f", l / o }')"
         answers=same
     fi

@@ -164,11 +164,10 @@ constexpr int64_t kUserMethodIterations = 90000;
 // U7: a Double counter that starts past the LongInt range, compared and
 // stepped as a Double, and a Double sum of it. The numbers past the range
 // are written as Double literals: an integer literal is a LongInt.
-constexpr const char* kUserDoubles =
-    "Variable { Name(x) Type(Double) } Variable { Name(sum) Type(Double) } "
-    "Do(x = 3000000000.0) Do(sum = 0) "
-    "While { Break(x >= 3000400000.0) Do(sum = sum + x / 4) Do(x = x + 1) } "
-    "Do(s = (sum - 300000000000000.0) / 1000)";
+constexpr const char* kUserDoubles = "Variable { Name(x) Type(Double) } Variable { Name(sum) Type(Double) } "
+                                     "Do(x = 3000000000.0) Do(sum = 0) "
+                                     "While { Break(x >= 3000400000.0) Do(sum = sum + x / 4) Do(x = x + 1) } "
+                                     "Do(s = (sum - 300000000000000.0) / 1000)";
 constexpr int64_t kUserDoubleIterations = 400000;
 
 // U8: a text built in a While with an index, a branch choosing the piece.
@@ -412,8 +411,9 @@ int main(int argc, char** argv) {
         return Round(argv[2], std::atoi(argv[3]));
     for (const Program& program : kPrograms) // the programs written apart
         if (program.name[0] == 'U')
-            benchmark::RegisterBenchmark(program.name, [&program](benchmark::State& state) { Run(state, program); })
-                ->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark(program.name, [&program](benchmark::State& state) {
+                Run(state, program);
+            })->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

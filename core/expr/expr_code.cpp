@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <typeinfo>
@@ -252,6 +253,10 @@ enum XiExprCode::Op : uint8_t {
     kDoubleSubtractLeft,
     kDoubleMultiplyLeft,
     kDoubleDivideLeft,
+    // operand: the comparison operator; the flag of the two numbers on the
+    // stack, the root's answer (a Boolean code's last step before kEnd).
+    kDoubleCompare,
+    kDoubleCompareLoad, // kDoubleCompare whose right operand is one load, fused with it
 };
 
 // A fused operator on the top number and the loaded one, as its unfused
@@ -495,18 +500,19 @@ bool XiExprCode::Compile(const XiExpr& root) {
     if (root.IsEmpty() || !Enabled())
         return false;
     const int32_t code = root->GetTypeCode();
-    const bool compiled = code == kXiTypeVarString                           ? CompileJoin(*root.Get())
-                          : code == kXiTypeLongInt || code == kXiTypeBoolean ? CompileRoot(*root.Get())
-                          : code == kXiTypeDouble                            ? CompileDoubleRoot(*root.Get())
-                                                                             : false;
+    const bool compiled = code == kXiTypeVarString ? CompileJoin(*root.Get())
+                          : code == kXiTypeLongInt ? CompileRoot(*root.Get())
+                          : code == kXiTypeBoolean ? CompileBooleanRoot(*root.Get())
+                          : code == kXiTypeDouble  ? CompileDoubleRoot(*root.Get())
+                                                   : false;
     if (!compiled) {
         Clear();
         return false;
     }
     shape_ =
-        code == kXiTypeDouble                                ? kDouble
-        : steps_.size() == 1 && steps_.front().op == kLoad   ? kSingle
-        : steps_.size() == 1 && steps_.front().op == kStepBy ? kLoneStep
+        code == kXiTypeDouble || steps_.front().op >= kDoubleLoad ? (IsDoubleShort() ? kDoubleShort : kDouble)
+        : steps_.size() == 1 && steps_.front().op == kLoad        ? kSingle
+        : steps_.size() == 1 && steps_.front().op == kStepBy      ? kLoneStep
         : steps_.size() == 2 && steps_.front().op == kLoad && steps_.back().op >= kAddLoad &&
                 steps_.back().op <= kNotEqualLoad
             ? kLeafPair
@@ -1334,6 +1340,35 @@ bool DoubleArithmetic(int32_t op, double l, double r, double& out) {
     }
 }
 
+// Whether the comparison operator holds for two numbers, neither a NaN.
+bool DoubleComparisonHolds(int32_t op, double l, double r) {
+    switch (op) {
+    case kXiOpLessEqual:
+        return l <= r;
+    case kXiOpGreaterEqual:
+        return l >= r;
+    case kXiOpLess:
+        return l < r;
+    case kXiOpGreater:
+        return l > r;
+    case kXiOpEqual:
+        return l == r;
+    default:
+        return l != r;
+    }
+}
+
+// Whether source is `target op e`, target the same plain variable and op
+// one of the Double shape's operators on a Double result.
+bool IsDoubleSelfUpdate(const XiExprImp& target, const XiExprImp& source) {
+    if (!IsClass<XiExprBinaryImp>(source) || source.GetTypeCode() != kXiTypeDouble ||
+        DoubleStepOf(source.GetOperatorCode()) == 0)
+        return false;
+    const XiExpr left = ChildOf(source, 0), right = ChildOf(source, 1);
+    return left.IsSet() && right.IsSet() && PlainVariable(*left.Get()) &&
+           SlotOf(*left.Get()) == SlotOf(target);
+}
+
 } // namespace
 
 bool XiExprCode::CompileDoubleRoot(const XiExprImp& node) {
@@ -1345,12 +1380,53 @@ bool XiExprCode::CompileDoubleRoot(const XiExprImp& node) {
         return false;
     const XiExpr target = ChildOf(node, 0), source = ChildOf(node, 1);
     if (target.IsEmpty() || source.IsEmpty() || !PlainVariable(*target.Get()) ||
-        target->GetTypeCode() != kXiTypeDouble || !CompileDoubleOperand(*source.Get(), 0))
+        target->GetTypeCode() != kXiTypeDouble)
         return false;
     sideEffect_ = true;
+    // `d = d + e` computes what `d += e` does (e is pure: d is the same
+    // number before and after it), one load and one stack slot fewer.
+    if (op == kXiOpAssign && IsDoubleSelfUpdate(*target.Get(), *source.Get())) {
+        if (!CompileDoubleOperand(*ChildOf(*source.Get(), 1).Get(), 0))
+            return false;
+        Append(kDoubleCompound, source->GetOperatorCode(), PlainStoreSlotOf(*target.Get()));
+        return true;
+    }
+    if (!CompileDoubleOperand(*source.Get(), 0))
+        return false;
     // Without the plain access the step has no slot: its runs go the
     // general way.
     Append(op == kXiOpAssign ? kDoubleAssign : kDoubleCompound, compound, PlainStoreSlotOf(*target.Get()));
+    return true;
+}
+
+bool XiExprCode::CompileBooleanRoot(const XiExprImp& node) {
+    if (CompileRoot(node))
+        return true;
+    Clear();
+    maxDepth_ = 0;
+    sideEffect_ = false;
+    return CompileDoubleComparison(node);
+}
+
+bool XiExprCode::CompileDoubleComparison(const XiExprImp& node) {
+    if (operands_ || !IsClass<XiExprBinaryImp>(node) || !IsComparison(node.GetOperatorCode()))
+        return false;
+    const XiExpr left = ChildOf(node, 0), right = ChildOf(node, 1);
+    // Two LongInt sides compare as CompileRoot compiles them.
+    if (left.IsEmpty() || right.IsEmpty() ||
+        (left->GetTypeCode() != kXiTypeDouble && right->GetTypeCode() != kXiTypeDouble) ||
+        !CompileDoubleOperand(*left.Get(), 0))
+        return false;
+    const size_t rightStart = steps_.size();
+    if (!CompileDoubleOperand(*right.Get(), 1))
+        return false;
+    // A right operand that is one load is read by the comparison's step.
+    if (steps_.size() == rightStart + 1 && steps_.back().op == kDoubleLoad) {
+        steps_.back().op = kDoubleCompareLoad;
+        steps_.back().operand = node.GetOperatorCode();
+        return true;
+    }
+    Append(kDoubleCompare, node.GetOperatorCode());
     return true;
 }
 
@@ -1395,6 +1471,78 @@ bool XiExprCode::CompileDoubleOperand(const XiExprImp& node, int32_t depth) {
     return true;
 }
 
+bool XiExprCode::StoreDoubleAt(const Step& step, double number, bool compound) {
+    XiValueImp* target = step.slot ? step.slot->Get() : nullptr;
+    if (!target)
+        return false;
+    double current = 0;
+    if (compound && (target->GetTypeCode() != kXiTypeDouble || !target->PeekDouble(current) ||
+                     !DoubleArithmetic(step.operand, current, number, number)))
+        return false;
+    return target->StoreDouble(number);
+}
+
+bool XiExprCode::IsDoubleShort() const {
+    // A load, fused operators, and a store, a fused comparison or the end.
+    if (steps_.size() < 2 || steps_.size() > 4 || steps_.front().op != kDoubleLoad)
+        return false;
+    for (size_t i = 1; i < steps_.size(); ++i) {
+        const Op op = steps_[i].op;
+        const bool last = i + 1 == steps_.size();
+        if (!(op >= kDoubleAddLoad && op <= kDoubleDivideLoad) &&
+            !(last && (op == kDoubleAssign || op == kDoubleCompound || op == kDoubleCompareLoad)))
+            return false;
+    }
+    return true;
+}
+
+bool XiExprCode::RunDoubleShort(int32_t& out) const {
+    const auto load = [](const Step& step, double& number) {
+        const XiValueImp* value = step.slot->Get();
+        return value && value->PeekDouble(number);
+    };
+    const Step* step = steps_.data();
+    double top = 0, other = 0;
+    if (!load(*step, top))
+        return false;
+    for (++step;; ++step) {
+        switch (step->op) {
+        case kDoubleAddLoad:
+            if (!load(*step, other))
+                return false;
+            top += other;
+            break;
+        case kDoubleSubtractLoad:
+            if (!load(*step, other))
+                return false;
+            top -= other;
+            break;
+        case kDoubleMultiplyLoad:
+            if (!load(*step, other))
+                return false;
+            top *= other;
+            break;
+        case kDoubleDivideLoad:
+            if (!load(*step, other) || other == 0.0)
+                return false; // a divisor of 0 is reported by the general path
+            top /= other;
+            break;
+        case kDoubleCompareLoad:
+            if (!load(*step, other) || std::isnan(top) || std::isnan(other))
+                return false;
+            out = DoubleComparisonHolds(step->operand, top, other) ? 1 : 0;
+            return true;
+        case kDoubleAssign:
+        case kDoubleCompound:
+            out = 0;
+            return StoreDoubleAt(*step, top, step->op == kDoubleCompound);
+        default:
+            assert(false); // IsDoubleShort admits no other step
+            return false;
+        }
+    }
+}
+
 bool XiExprCode::RunDouble(int32_t& out) const {
     // The top number is kept in top, out of memory, the numbers below it in
     // stack[0 .. depth - 2]; a load puts the top one down first (stack[-1]
@@ -1414,9 +1562,9 @@ bool XiExprCode::RunDouble(int32_t& out) const {
     static const void* const kCode[] = {
         &&end,     &&load,         &&add,          &&subtract,     &&multiply,     &&divide,
         &&assign,  &&compound,     &&addLoad,      &&subtractLoad, &&multiplyLoad, &&divideLoad,
-        &&addLeft, &&subtractLeft, &&multiplyLeft, &&divideLeft,
+        &&addLeft, &&subtractLeft, &&multiplyLeft, &&divideLeft,   &&compare,      &&compareLoad,
     };
-    static_assert(sizeof kCode / sizeof kCode[0] == kDoubleDivideLeft - kEnd + 1, "one entry per step kind");
+    static_assert(sizeof kCode / sizeof kCode[0] == kDoubleCompareLoad - kEnd + 1, "one entry per step kind");
 #define XI_NEXT_DOUBLE                                                                                       \
     do {                                                                                                     \
         ++step;                                                                                              \
@@ -1451,22 +1599,12 @@ divide:
     top = stack[depth - 1] / top;
     XI_NEXT_DOUBLE;
 // The store is the root's, the last step before kEnd.
-assign : {
-    XiValueImp* target = step->slot ? step->slot->Get() : nullptr;
-    if (!target || !target->StoreDouble(top))
-        return false;
+assign:
     out = 0;
-    return true;
-}
-compound : {
-    XiValueImp* target = step->slot ? step->slot->Get() : nullptr;
-    double current = 0;
-    if (!target || target->GetTypeCode() != kXiTypeDouble || !target->PeekDouble(current) ||
-        !DoubleArithmetic(step->operand, current, top, top) || !target->StoreDouble(top))
-        return false;
+    return StoreDoubleAt(*step, top, false);
+compound:
     out = 0;
-    return true;
-}
+    return StoreDoubleAt(*step, top, true);
 // Each fused operator has code of its own: the operator is known where it
 // is computed.
 #define XI_FUSED_DOUBLE(label, number)                                                                       \
@@ -1492,6 +1630,21 @@ divideLeft:
         return false;
     top = other / top;
     XI_NEXT_DOUBLE;
+// As the values compare: a NaN on either side is not comparable, which
+// the general path answers.
+compare : {
+    --depth;
+    const double left = stack[depth - 1];
+    if (std::isnan(left) || std::isnan(top))
+        return false;
+    out = DoubleComparisonHolds(step->operand, left, top) ? 1 : 0;
+    return true;
+}
+compareLoad:
+    if (!load(step, other) || std::isnan(top) || std::isnan(other))
+        return false;
+    out = DoubleComparisonHolds(step->operand, top, other) ? 1 : 0;
+    return true;
 end:
     out = 0;
     return true;

@@ -26,8 +26,9 @@ class XiValueObjectImp;
 // variable. Double numbers take part in one shape: at the root the
 // assignment or compound assignment to a plain Double variable of Double
 // arithmetic (+, -, *, /) whose leaves are plain variables and literals of
-// LongInt or Double numbers; it runs over a stack of Double numbers and
-// answers 0. It runs as a flat list of steps over a small stack of numbers,
+// LongInt or Double numbers, answering 0; and at the root a comparison of
+// two such operands, one of them a Double, answering its flag. Both run
+// over a stack of Double numbers. It runs as a flat list of steps over a small stack of numbers,
 // reading and writing the numbers where the variables keep them, without a
 // value handle per node.
 //
@@ -99,6 +100,8 @@ public:
             return value && value->PeekLongInt(out);
         }
         // Double arithmetic goes to its own loop without RunShort's frame.
+        if (shape_ == kDoubleShort)
+            return RunDoubleShort(out);
         if (shape_ == kDouble)
             return RunDouble(out);
         if (shape_ >= kLoneStep)
@@ -242,8 +245,21 @@ private:
     // The Double shape: its root, and a pure operand of it.
     bool CompileDoubleRoot(const XiExprImp& node);
     bool CompileDoubleOperand(const XiExprImp& node, int32_t depth);
+    // A Boolean root: CompileRoot's forms, else a Double comparison.
+    bool CompileBooleanRoot(const XiExprImp& node);
+    // A comparison with a Double side whose sides are pure operands of the
+    // Double shape: their numbers, then the flag.
+    bool CompileDoubleComparison(const XiExprImp& node);
     // Run of the Double shape.
     bool RunDouble(int32_t& out) const;
+    // Whether the Double steps make a kDoubleShort, and its run: a load,
+    // fused operators, then a store or a fused comparison, over one number.
+    bool IsDoubleShort() const;
+    [[gnu::noinline]] bool RunDoubleShort(int32_t& out) const;
+    // The root's store of a Double number (compound: with the target's
+    // number by the step's operator); false, nothing changed, where the
+    // general path must run.
+    static bool StoreDoubleAt(const Step& step, double number, bool compound);
     bool CompileRoot(const XiExprImp& node);
     void Append(Op op, int32_t operand = 0, const XiHandle<XiValueImp>* slot = nullptr) {
         steps_.push_back(Step{op, operand, slot});
@@ -274,6 +290,7 @@ private:
         kLeafStore,
         kLeafChain,
         kDouble,
+        kDoubleShort,  // a Double code of a load and fused steps (`x = x + 1`, `x >= 3e9`)
         kLoneMember,   // a member read alone (a method's `Return(n)`)
         kLeafToMember, // a leaf stored or combined into a member
         // A leaf and fused operators, each with a leaf on its right or its

@@ -131,17 +131,24 @@ template <class Node> bool IsClass(const XiExprImp& node) {
 }
 
 // The calls under node in the order its general evaluation makes them;
-// false where node is not LongInt arithmetic over calls and literals. The
-// four operators evaluate their right operand first when both are LongInt.
-bool CollectCalls(XiExprImp& node, std::vector<XiExprImp*>& calls) {
+// false where node is not LongInt arithmetic over calls, literals and plain
+// variables. The four operators evaluate their right operand first when
+// both are LongInt. A variable is evaluated after every call (variables is
+// set once one is met in that order): the compact form reads it after the
+// calls, where the general evaluation reads it too.
+bool CollectCalls(XiExprImp& node, std::vector<XiExprImp*>& calls, bool& variables) {
     if (node.GetTypeCode() != kXiTypeLongInt)
         return false;
     if (IsClass<XiExprFunctionImp>(node)) {
         calls.push_back(&node);
-        return true;
+        return !variables;
     }
     if (IsClass<XiExprValueImp>(node))
         return true;
+    if (IsClass<XiExprVariableImp>(node)) {
+        variables = true;
+        return static_cast<const XiExprVariableImp&>(node).GetKind() == XiExprVariableImp::kPlain;
+    }
     if (!IsClass<XiExprBinaryImp>(node))
         return false;
     const int32_t op = node.GetOperatorCode();
@@ -150,8 +157,8 @@ bool CollectCalls(XiExprImp& node, std::vector<XiExprImp*>& calls) {
     XiExpr left, right;
     node.GetChild(left, 0);
     node.GetChild(right, 1);
-    return left.IsSet() && right.IsSet() && CollectCalls(*right.Get(), calls) &&
-           CollectCalls(*left.Get(), calls);
+    return left.IsSet() && right.IsSet() && CollectCalls(*right.Get(), calls, variables) &&
+           CollectCalls(*left.Get(), calls, variables);
 }
 
 } // namespace
@@ -175,7 +182,8 @@ void ActionExpression::CompileCalls() {
         Calls.target = target.Get();
         source = from.Get();
     }
-    if (!CollectCalls(*source, Calls.calls) || Calls.calls.empty()) {
+    bool variables = false;
+    if (!CollectCalls(*source, Calls.calls, variables) || Calls.calls.empty()) {
         Calls.Clear();
         return;
     }

@@ -92,12 +92,14 @@ struct ActionExpression {
     // starts empty, as its Bound is unbound.
     XiExprCode Code;
 
-    // Numbers of calls (`fib{ n(n - 1) } + fib{ n(n - 2) }`, `s = f{} % 7`):
-    // a checked Bound of LongInt arithmetic over calls and literals only,
-    // or its assignment to a plain variable, has its
+    // Numbers of calls (`fib{ n(n - 1) } + fib{ n(n - 2) }`, `s = s + f{}`):
+    // a checked Bound of LongInt arithmetic over calls, literals and plain
+    // variables, or its assignment to a plain variable, has its
     // calls made in the order the general evaluation makes them, and the
     // rest computed by a compact form reading their results. Literals read
-    // nothing the calls could change, so only the calls' order matters.
+    // nothing the calls could change, and a variable is taken only where
+    // the general evaluation reads it after every call, so only the calls'
+    // order matters.
     // Where the results or the rest are not what the compact form takes,
     // the general evaluation runs, given the results of the calls already
     // made instead of making them again. Empty in a copy.

@@ -115,6 +115,10 @@ int32_t XiFlatFunction::Binary(Op op, int32_t left, int32_t right) noexcept {
         return Wrap(l - r);
     case kMultiply:
         return Wrap(l * r);
+    case kRemainder:
+        // As the operator computes it; -1 as divisor gives 0 without the
+        // overflow of the smallest number.
+        return right == -1 ? 0 : left % right;
     case kLessEqual:
         return left <= right;
     case kGreaterEqual:
@@ -529,6 +533,10 @@ private:
             op = XiFlatFunction::kMultiply;
             comparison = false;
             return true;
+        case kXiOpRemainder:
+            op = XiFlatFunction::kRemainder;
+            comparison = false;
+            return true;
         case kXiOpLessEqual:
             op = XiFlatFunction::kLessEqual;
             return true;
@@ -554,6 +562,15 @@ private:
 
     void Append(XiFlatFunction::Op op, int32_t operand = 0) {
         Current().form->steps_.push_back({op, operand});
+    }
+
+    // Whether the node is a literal of a LongInt number other than 0.
+    static bool IsNonZeroNumber(const XiExprImp& node) {
+        if (!IsClass<XiExprValueImp>(node))
+            return false;
+        const XiValue& value = static_cast<const XiExprValueImp&>(node).GetValue();
+        int32_t number = 0;
+        return value.IsSet() && value->PeekLongInt(number) && number != 0;
     }
 
     // The steps of a node at stack depth depth: its number left on top.
@@ -600,6 +617,10 @@ private:
         node.GetChild(right, 1);
         if (left.IsEmpty() || right.IsEmpty() || left->GetTypeCode() != kXiTypeLongInt ||
             right->GetTypeCode() != kXiTypeLongInt)
+            return false;
+        // Nothing in the form may fail: a remainder only by a literal that
+        // is not 0.
+        if (op == XiFlatFunction::kRemainder && !IsNonZeroNumber(*right.Get()))
             return false;
         if (!Expression(*right.Get(), depth) || !Expression(*left.Get(), depth + 1))
             return false;

@@ -17,9 +17,10 @@ struct XiCompactStatement;
 
 // The flat form of a simple script function: a body of If, Return and
 // assignment statements over LongInt arguments, LongInt locals of the body,
-// literals, the arithmetic operators +, - and *, the comparisons, and calls
-// of such functions, compiled once into a list of steps over numbered slots
-// (the arguments by position, then the locals). A method's body may also
+// literals, the arithmetic operators +, - and *, a remainder by a literal
+// other than 0, the comparisons, and calls of such functions, compiled
+// once into a list of steps over numbered slots (the arguments by
+// position, then the locals). A method's body may also
 // read and assign LongInt members of "this", whose numbers take slots after
 // the locals for one call (see CompileMethod).
 // A call of such a function runs the steps with the arguments' numbers,
@@ -102,6 +103,7 @@ private:
         kAdd,    // the two numbers on top (left on top, right below) combined
         kSubtract,
         kMultiply,
+        kRemainder, // by a literal other than 0 (a remainder by 0 reports)
         kLessEqual,
         kGreaterEqual,
         kLess,

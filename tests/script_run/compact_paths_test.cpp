@@ -305,6 +305,17 @@ const Row kRows[] = {
      "Do(i = i + 1000000000) Do(d = d + i + i * 2) Do(d = d / 7 + d * 1e-3) Do(n++) } "
      "Do(r = d / 1000) Do(d = d + w)",
      true},
+    // A Double counter past the LongInt range, compared in Break and If
+    // against Double and LongInt sides, a null side, and updated by
+    // assignments of itself (`e = e + 1`, `d = d - n`).
+    {"DoubleCountersAndComparisons",
+     "Variable { Name(e) Type(Double) } Variable { Name(u) Type(Double) } Do(e = 2147483645.5) "
+     "While { Break(e >= 2147483651.0) Do(d = d + e / 4) "
+     "If { Condition(e - 1 > 2147483647) Then { Do(i++) } } "
+     "If { Condition(u < n) Then { Do(z = z + 1) } Else { Do(z = z + 10) } } "
+     "If { Condition(n != e) Then { Do(r = r + 1) } } Do(e = e + 1) Do(d = d - n) Do(d = d * 0.75) Do(n++) } "
+     "Do(r = r + d / 1000000000000)",
+     false},
     // A lone left operand over a right one that is not: each operator, a
     // divisor that is 0 on one turn, a null left operand, a left literal,
     // and the operand order kept where the right side divides.
@@ -748,6 +759,36 @@ const FlatRow kFlatRows[] = {
      "Do(n = 0) While { Break(n >= 6) Do(z = 3 - n) Do(r = r + p{ k(n % z) }) Do(i = i + pq{ k(z) }) "
      "Do(d = p{ k(n) } % z) Do(n++) }",
      nullptr, true},
+    // Remainders by literals in a simple body: a negative left side, -1 as
+    // divisor over the smallest number, in conditions of nested Ifs of a
+    // recursion with three locals, and in a method's body.
+    {"RemaindersByLiterals",
+     "Function { Name(m) Argument { Name(k) Type(LongInt) } Result { Type(LongInt) } "
+     "Body { Return(k % 7 * 10 + k % (0 - 1) + (0 - 2147483647 - 1 + k - k) % (0 - 1) + (0 - k) % 5) } }\n"
+     "Function { Name(count) Argument { Name(depth) Type(LongInt) } Result { Type(LongInt) } "
+     "Body { Variable { Name(a) Type(LongInt) } Variable { Name(b) Type(LongInt) } "
+     "Variable { Name(res) Type(LongInt) } If { Condition(depth < 2) Then { Do(res = depth % 2) } "
+     "Else { Do(a = count{ depth(depth - 1) }) Do(b = count{ depth(depth - 2) }) "
+     "If { Condition(depth % 3 == 0) Then { Do(res = a + b + 1) } "
+     "Else { If { Condition(a % 4 > b % 4) Then { Do(res = a + b) } Else { Do(res = b) } } } } } } "
+     "Return(res) } }\n"
+     "Class { Name(A) Variable { Name(v) Type(LongInt) } Constructor { Body { Do(v = 100) } } "
+     "Method { Name(put) Argument { Name(x) Type(LongInt) } Result { Type(LongInt) } "
+     "Body { Do(v = v + x) Return(v % 1000) } } }\n"
+     "Variable { Name(o) New(A{ }) }\n"
+     "Do(n = 0) While { Break(n >= 7) Do(r = r * 31 + m{ k(n * 3 - 9) }) Do(i = i + count{ depth(n + 5) }) "
+     "Do(z = z + o.put{ x(n * 300) }) Do(n++) }",
+     nullptr, false},
+    // Calls beside variables that the calls change: r read after the call,
+    // i before it, z and n after a call in a remainder.
+    {"CallsBesideVariables",
+     "Function { Name(h) Argument { Name(k) Type(LongInt) } Result { Type(LongInt) } "
+     "Body { Do(r = r * 3 + k) Do(i = i + 1) Return(k * 2) } }\n"
+     "Function { Name(add) Argument { Name(a) Type(LongInt) } Argument { Name(b) Type(LongInt) } "
+     "Result { Type(LongInt) } Body { Return(a + b) } }\n"
+     "Do(n = 0) While { Break(n >= 6) Do(r = r + h{ k(n) }) Do(i = h{ k(n) } + i) "
+     "Do(z = n - z * 7 + add{ a(n) b(z) } % 13) Do(n++) }",
+     nullptr, false},
     // Functions calling each other: left to the general way.
     {"MutualRecursion",
      "Function { Name(ev) Argument { Name(k) Type(LongInt) } Result { Type(LongInt) } "

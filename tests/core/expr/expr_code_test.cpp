@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
 #include <functional>
 #include <string>
 
@@ -73,6 +74,10 @@ XiHandle<XiVariableImp> Make(const Operand& operand) {
 
 constexpr Operand L(const char* text) {
     return Operand{kXiTypeLongInt, text};
+}
+
+constexpr Operand D(const char* text) {
+    return Operand{kXiTypeDouble, text};
 }
 
 XiExpr B(int32_t op, const XiExpr& l, const XiExpr& r) {
@@ -171,6 +176,19 @@ const Row kRows[] = {
     {"PreDecrement", L("0"), L("0"), [](auto& a, auto&) { return Un(kXiOpPreDecrement, a); }, true},
     {"IncrementOfNullDeclines", L(nullptr), L("0"), [](auto& a, auto&) { return Un(kXiOpPostIncrement, a); },
      false},
+    // `d = d op e` runs as `d op= e`: the same number, and the same
+    // refusals where the general way reports or converts.
+    {"DoubleSelfUpdate", D("1.5"), D("2.25"),
+     [](auto& a, auto& b) { return B(kXiOpAssign, a, B(kXiOpSubtract, a, B(kXiOpMultiply, b, Lit(2)))); },
+     true},
+    {"DoubleSelfUpdateByALongInt", D("3000000000.5"), L("7"),
+     [](auto& a, auto& b) { return B(kXiOpAssign, a, B(kXiOpDivide, a, b)); }, true},
+    {"DoubleSelfUpdateByZeroDeclines", D("1.5"), D("0"),
+     [](auto& a, auto& b) { return B(kXiOpAssign, a, B(kXiOpDivide, a, b)); }, false},
+    {"DoubleSelfUpdateOfANullDeclines", D(nullptr), D("2"),
+     [](auto& a, auto& b) { return B(kXiOpAssign, a, B(kXiOpAdd, a, b)); }, false},
+    {"DoubleUpdateOfAnotherVariable", D("4"), D("0.5"),
+     [](auto& a, auto& b) { return B(kXiOpAssign, a, B(kXiOpAdd, b, a)); }, true},
 };
 
 TEST(ExprCode, AgreesWithTheTreeOrDeclinesUntouched) {
@@ -196,10 +214,12 @@ TEST(ExprCode, AgreesWithTheTreeOrDeclinesUntouched) {
         if (ran) {
             ASSERT_TRUE(general.IsSet());
             EXPECT_FALSE(general->IsNull());
-            if (code.GetTypeCode() == kXiTypeBoolean)
+            // (A Double code answers 0: its result is in its target.)
+            if (code.GetTypeCode() == kXiTypeBoolean) {
                 EXPECT_EQ(number != 0, general.AsBoolean());
-            else
+            } else if (code.GetTypeCode() != kXiTypeDouble) {
                 EXPECT_EQ(number, general.AsLongInt());
+            }
         } else {
             // Untouched, and the general path then does what it does alone.
             EXPECT_EQ(Describe(fastA), beforeA);
@@ -208,6 +228,53 @@ TEST(ExprCode, AgreesWithTheTreeOrDeclinesUntouched) {
         }
         EXPECT_EQ(Describe(fastA), Describe(slowA));
         EXPECT_EQ(Describe(fastB), Describe(slowB));
+    }
+}
+
+// A comparison with a Double side, over each operator and order of the
+// numbers, LongInt against Double both ways, a side computed: the flag the
+// tree answers; a null or NaN side leaves it to the tree.
+TEST(ExprCode, ComparesDoublesAsTheTree) {
+    const int32_t ops[] = {kXiOpLess,         kXiOpLessEqual, kXiOpGreater,
+                           kXiOpGreaterEqual, kXiOpEqual,     kXiOpNotEqual};
+    const struct Pair {
+        Operand a, b;
+        bool compact;
+    } pairs[] = {
+        {D("2.5"), D("2.5"), true},       {D("-1.5"), D("3000000000.5"), true},
+        {D("3000000000"), D("-2"), true}, {L("3"), D("3"), true},
+        {D("2.75"), L("3"), true},        {L("-4"), D("-4.5"), true},
+        {D(nullptr), D("1"), false},      {L("1"), D(nullptr), false},
+        {D("nan"), D("1"), false},        {D("1"), D("nan"), false},
+    };
+    for (const Pair& pair : pairs) {
+        for (const int32_t op : ops) {
+            for (const bool computed : {false, true}) {
+                SCOPED_TRACE(std::string(pair.a.text ? pair.a.text : "null") + " op " + std::to_string(op) +
+                             " " + (pair.b.text ? pair.b.text : "null") + (computed ? " computed" : ""));
+                const auto a = Make(pair.a), b = Make(pair.b);
+                // "nan" reads as a NaN, not as a null.
+                if (pair.a.text && std::string(pair.a.text) == "nan") {
+                    ASSERT_TRUE(std::isnan(XiValue(a->GetValueHandle()).AsDouble()));
+                }
+                if (pair.b.text && std::string(pair.b.text) == "nan") {
+                    ASSERT_TRUE(std::isnan(XiValue(b->GetValueHandle()).AsDouble()));
+                }
+                const XiExpr right =
+                    computed ? B(kXiOpMultiply, B(kXiOpAdd, Var(b), Lit(0.5)), Lit(2.0)) : Var(b);
+                const XiExpr tree = B(op, computed ? B(kXiOpSubtract, Var(a), Lit(1.0)) : Var(a), right);
+                XiExprCode code;
+                ASSERT_TRUE(code.Compile(tree));
+                int32_t flag = -1;
+                const bool ran = code.Run(flag);
+                EXPECT_EQ(ran, pair.compact);
+                if (!ran)
+                    continue;
+                const XiValue general = Eval(tree, Context());
+                ASSERT_TRUE(general.IsSet());
+                EXPECT_EQ(flag != 0, general.AsBoolean());
+            }
+        }
     }
 }
 
