@@ -313,8 +313,6 @@ public:
     }
     // A fresh place of the root.
     XiCvTreeViewIndex TopViewIndex() const;
-    // The place of the first row in view order; empty without rows.
-    XiCvTreeViewIndex FirstPlace() const;
     // The path of a place (the node chain is positioned on it first).
     XiString PathOf(const XiCvTreeViewIndex& place) const;
     // The cached row of the place, or a new one taken into the cache.

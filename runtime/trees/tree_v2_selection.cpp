@@ -109,12 +109,6 @@ int32_t SlashCount(const XiString& text) {
 
 // --- Places and rows --------------------------------------------------------------------------
 
-XiCvTreeViewIndex XiCvTreeV2Imp::FirstPlace() const {
-    XiCvTreeViewIndex first;
-    TopViewIndex()->NextInView(first);
-    return first;
-}
-
 XiString XiCvTreeV2Imp::PathOf(const XiCvTreeViewIndex& place) const {
     XiString path;
     if (place.IsEmpty())
