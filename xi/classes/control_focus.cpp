@@ -107,12 +107,18 @@ void XiControlImp::FindNextFocusSibling(XiHandle<XiControlImp>& out) {
         return;
     const int32_t count = static_cast<int32_t>(siblings.size());
     if (parent->GetFocusKind() == kXiFocusContainer) {
-        // Inside a container the focus goes to the next child, and after the
-        // last one leaves the container.
-        if (self + 1 < count)
-            out.FromPointer(siblings[static_cast<size_t>(self + 1)]);
-        else
-            parent->FindNextFocusSibling(out);
+        // Inside a container the focus goes to the next child that takes it,
+        // and after the last one leaves the container. A child outside the
+        // focus order (a form's prompt) is passed over: linked to it, the
+        // focus would stop on nothing the user can see.
+        for (int32_t next = self + 1; next < count; ++next) {
+            XiControlImp* sibling = siblings[static_cast<size_t>(next)];
+            if (sibling->GetFocusKind() != kXiFocusNone) {
+                out.FromPointer(sibling);
+                return;
+            }
+        }
+        parent->FindNextFocusSibling(out);
         return;
     }
     for (int32_t step = 1; step <= count; ++step) {

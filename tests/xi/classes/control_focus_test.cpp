@@ -102,6 +102,9 @@ TEST_F(FocusOrderTest, TheTreeLinksEachControlAfterItsNeighbour) {
          {{30, 20}, {1, 21}, {20, 31}, {21, 31}, {31, 30}}},
         {"an empty container is passed by", {Field(1), Container(20, {}), Field(2)},
          {{1, 2}, {20, 20}, {2, 1}}},
+        {"a form's prompts after its fields are passed by, and the last field leaves the form",
+         {List(30), Container(10, {Field(1), Text(7), Field(2), Text(8), Text(9)}), Field(4), Field(5)},
+         {{30, 10}, {10, 30}, {1, 2}, {7, 0}, {2, 4}, {8, 0}, {9, 0}, {4, 5}, {5, 30}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
