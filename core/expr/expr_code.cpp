@@ -1483,17 +1483,14 @@ bool XiExprCode::StoreDoubleAt(const Step& step, double number, bool compound) {
 }
 
 bool XiExprCode::IsDoubleShort() const {
-    // A load, fused operators, and a store, a fused comparison or the end.
+    // A load, fused operators, and a store or a fused comparison.
     if (steps_.size() < 2 || steps_.size() > 4 || steps_.front().op != kDoubleLoad)
         return false;
-    for (size_t i = 1; i < steps_.size(); ++i) {
-        const Op op = steps_[i].op;
-        const bool last = i + 1 == steps_.size();
-        if (!(op >= kDoubleAddLoad && op <= kDoubleDivideLoad) &&
-            !(last && (op == kDoubleAssign || op == kDoubleCompound || op == kDoubleCompareLoad)))
+    for (size_t i = 1; i + 1 < steps_.size(); ++i)
+        if (steps_[i].op < kDoubleAddLoad || steps_[i].op > kDoubleDivideLoad)
             return false;
-    }
-    return true;
+    const Op last = steps_.back().op;
+    return last == kDoubleAssign || last == kDoubleCompound || last == kDoubleCompareLoad;
 }
 
 bool XiExprCode::RunDoubleShort(int32_t& out) const {
