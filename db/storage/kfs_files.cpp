@@ -229,6 +229,8 @@ bool PrepareFirstWrite() {
     const bool sound = g_kfs.walked || KfsVerifyWhole();
     if (selected != 0)
         (void)KfsSelect(selected);
+    else
+        g_kfs.typeDef.type = 0;
     return !sound || KfsSealClear();
 }
 

@@ -228,6 +228,33 @@ TEST_F(KfsSealTest, TheFirstWriteOfASealedSetWalksItFirst) {
     EXPECT_TRUE(SetBytes(base) == before) << "the damaged set was written";
 }
 
+// The walk that the first write runs selects the types it meets: the
+// write still goes in with its own type (here the first, where the walk
+// ends on the second).
+TEST_F(KfsSealTest, TheFirstWriteAfterTheWalkKeepsItsType) {
+    const std::string base = Path("two");
+    ASSERT_NO_FATAL_FAILURE(MakeSet(base));
+    ASSERT_EQ(kfs_open(0, base.c_str()), 1);
+    kfs_set_write_through(1);
+    const int16_t other = DefineType({{kKfsTypeString, kKfsIndexed}, {kKfsTypeString, 0}, {kKfsTypeI32, 0}});
+    ASSERT_NE(other, 0);
+    Values o(3);
+    o.Text(0, "other").Text(1, "x").I32(2, 7);
+    uint32_t address;
+    ASSERT_EQ(kfs_insert(other, o.get(), &address), 1);
+    ASSERT_EQ(kfs_close(), 1);
+    ASSERT_EQ(OpenChecked(base), 1);
+    ASSERT_EQ(kfs_is_sealed(), 1);
+    Values v(2);
+    v.I32(0, kRows).Text(1, "after the walk");
+    ASSERT_EQ(kfs_insert(type_, v.get(), &address), 1);
+    Values back(2);
+    ASSERT_EQ(kfs_read(type_, address, back.get()), 1);
+    EXPECT_EQ(back.AsI32(0), kRows);
+    EXPECT_EQ(back.AsText(1), std::string("after the walk") + '\0');
+    EXPECT_EQ(kfs_verify(), 1) << kfs_verify_finding();
+}
+
 // A seal holds only as it was written: whole, for the files it names, and
 // for a seal made without syncs, within the boot that made it.
 TEST_F(KfsSealTest, OnlyAWholeSealOfTheseFilesHolds) {
