@@ -229,6 +229,7 @@ bool XiTextEditorImp::InsertText(const XiString& text) {
 }
 
 XiString XiTextEditorImp::GetLineText(int32_t offset, int32_t* start, int32_t* end) {
+    assert(buffer_.IsSet() && offset >= 0 && offset <= Length());
     int32_t s = offset;
     while (s > 0 && At(s - 1) != '\n')
         --s;
@@ -307,6 +308,8 @@ bool XiTextEditorImp::SaveToFile() {
 // ---- caret and view ----
 
 void XiTextEditorImp::PutCaret(int32_t offset, int32_t line, int32_t column, int32_t preferred) {
+    // The line counts from the first visible one and may lie above it.
+    assert(offset >= 0 && offset <= Length() && column >= 0);
     view_.SetCaretState(offset, line, column, preferred, Window(), firstLine_);
 }
 
@@ -632,6 +635,7 @@ void XiTextEditorImp::Flush() {
 // ---- scrolling ----
 
 void XiTextEditorImp::ScrollVertical(int32_t code, int32_t position) {
+    assert(code >= 0 && code <= 4);
     const int32_t v = VisibleLines();
     // The laid-out line that holds the end of the text: a page or a line
     // down never scrolls the end of the text above the top.
@@ -676,6 +680,7 @@ int32_t XiTextEditorImp::VisibleColumns() const {
 }
 
 void XiTextEditorImp::ScrollHorizontal(int32_t code, int32_t position) {
+    assert(code >= 0 && code <= 4);
     const int32_t n = VisibleColumns();
     const int32_t limit = std::max(kWidthLimit - n, 0);
     int32_t next = firstColumn_;
@@ -752,6 +757,7 @@ bool XiTextEditorImp::GetWordAt(int32_t offset, int32_t* start, int32_t* end) {
 }
 
 int32_t XiTextEditorImp::StepSearchPosition(int32_t p, bool backwards, bool* wrapped) const {
+    assert(searchLength_ > 0 && p >= 0 && p <= searchLength_);
     *wrapped = false;
     if (backwards) {
         if (p == 0) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 
 #include "core/geometry.h"
@@ -86,6 +87,7 @@ public:
     // inserted) without a selection.
     bool InsertText(const XiString& text);
     // The line holding offset without its line feed, with its bounds.
+    // REQUIRES: a buffer, 0 <= offset <= its length.
     XiString GetLineText(int32_t offset, int32_t* start, int32_t* end);
     XiTextCaretInfo GetCaretInfo() const;
 
@@ -130,6 +132,7 @@ public:
     void SetReadOnly(bool readOnly);
 
     // ---- scrolling: 0 line up, 1 line down, 2 page up, 3 page down, 4 to position ----
+    // REQUIRES: code is one of those five.
     void ScrollVertical(int32_t code, int32_t position = 0);
     void ScrollHorizontal(int32_t code, int32_t position = 0);
     void ScrollToCaretLine();
@@ -162,6 +165,8 @@ public:
     // ---- search ----
     static bool IsWordChar(uint8_t c);
     bool GetWordAt(int32_t offset, int32_t* start, int32_t* end);
+    // The next position of a search over the text it measured, wrapping at
+    // either end. REQUIRES: a text measured, 0 <= p <= its length.
     int32_t StepSearchPosition(int32_t p, bool backwards, bool* wrapped) const;
     bool FindText(const XiString& text, bool wholeWord, bool matchCase, bool backwards, XiTextMatch* match);
     bool FindNext(const XiString& text, bool wholeWord, bool matchCase, bool backwards);
@@ -273,7 +278,10 @@ private:
     class Source : public XiTextSource {
     public:
         explicit Source(XiEditBufferImp* buffer) : buffer_(buffer) {}
-        char CharAt(int32_t offset) const override { return buffer_ ? buffer_->GetChar(offset) : 0; }
+        char CharAt(int32_t offset) const override {
+            assert(offset >= 0 && offset < Length());
+            return buffer_ ? buffer_->GetChar(offset) : 0;
+        }
         int32_t Length() const override { return buffer_ ? buffer_->GetLength() : 0; }
         int32_t CountLineFeeds(int32_t from, int32_t to) const override;
         int32_t LastLineFeed(int32_t from, int32_t to) const override;
@@ -288,7 +296,11 @@ private:
     XiHandle<XiWindowImp> DrawWindow() const;
     int32_t VisibleLines() const;
     int32_t VisibleColumns() const;
-    char At(int32_t offset) const { return buffer_->GetChar(offset); }
+    // REQUIRES: a buffer, 0 <= offset < its length.
+    char At(int32_t offset) const {
+        assert(buffer_.IsSet() && offset >= 0 && offset < buffer_->GetLength());
+        return buffer_->GetChar(offset);
+    }
     int32_t Length() const { return buffer_.IsSet() ? buffer_->GetLength() : 0; }
     int32_t ColumnOf(int32_t offset) const;
     void PutCaret(int32_t offset, int32_t line, int32_t column, int32_t preferred);

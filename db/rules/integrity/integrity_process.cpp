@@ -1,5 +1,6 @@
 #include "db/rules/integrity/integrity_process.h"
 
+#include <cassert>
 #include <vector>
 
 #include "core/message_text.h"
@@ -113,6 +114,9 @@ void XiDbProcessMaster::Run(const XiDbProgressBar& progress) {
     // target: such a process runs nothing.
     if (!target_ || HasBrokenFilter())
         return;
+    // The table property makes both row groups with the target; items come
+    // only after it.
+    assert(work_.IsSet() && read_.IsSet());
     // The matching records are read before any is changed, so that a change
     // never moves a record into or out of the walk under way.
     std::vector<XiDbRow> records;

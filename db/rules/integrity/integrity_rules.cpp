@@ -1,5 +1,7 @@
 #include "db/rules/integrity/integrity_rules.h"
 
+#include <cassert>
+
 #include "core/message_text.h"
 #include "db/core/db_messages.h"
 #include "db/core/range.h"
@@ -84,6 +86,7 @@ using xidbintegrity::LinkContext;
 // --- Registry -------------------------------------------------------------------
 
 void RegisterIntegrityKind(XiResKeywordId code, XiDbIntegrityCreator creator) {
+    assert(creator);
     Registry().Append(XiMake<XiDbMakeIntegrityImp>(code, creator));
 }
 
@@ -135,6 +138,7 @@ void ReadIntegrityRules(XiHandle<XiDbIntegrityCheckImp>& slot, XiResourceImp& re
 // --- Group ----------------------------------------------------------------------
 
 XiDbIntegrityGroupImp::XiDbIntegrityGroupImp(const XiHandle<XiDbIntegrityCheckImp>& first) {
+    assert(first.IsSet());
     XiDbIntegrityCheckImp::SetErrorReceiver(first->GetErrorReceiver());
     children_.Append(first);
 }
@@ -157,6 +161,7 @@ void XiDbIntegrityGroupImp::Bind() {
 }
 
 template <class Revert> void XiDbIntegrityGroupImp::RevertFirst(int32_t count, Revert revert) {
+    assert(count >= 0 && count <= GetCount());
     for (int32_t i = count; i-- > 0;)
         revert(*At(i));
 }

@@ -5,6 +5,7 @@
 // group that holds two or more rules, expression checks, assignments, running
 // totals kept in a master table and conditionals.
 
+#include <cassert>
 #include <cstdint>
 
 #include "core/array.h"
@@ -68,7 +69,7 @@ private:
 };
 
 // Appends a kind to the process-wide registry (the first entry of a code
-// wins when a code is registered twice).
+// wins when a code is registered twice). REQUIRES: creator is not null.
 void RegisterIntegrityKind(XiResKeywordId code, XiDbIntegrityCreator creator);
 void ClearIntegrityKinds();
 // Registers the kinds of this layer (2114, 2113, 2121, 2128, in that order)
@@ -96,7 +97,11 @@ class XiDbIntegrityGroupImp : public XiDbIntegrityCheckImp {
 public:
     explicit XiDbIntegrityGroupImp(const XiHandle<XiDbIntegrityCheckImp>& first);
 
-    void Append(const XiHandle<XiDbIntegrityCheckImp>& rule) { children_.Append(rule); }
+    // REQUIRES: rule is set.
+    void Append(const XiHandle<XiDbIntegrityCheckImp>& rule) {
+        assert(rule.IsSet());
+        children_.Append(rule);
+    }
     int32_t GetCount() const noexcept { return children_.GetCount(); }
     XiDbIntegrityCheckImp* At(int32_t index) const noexcept {
         return children_.AtAs<XiDbIntegrityCheckImp>(index);

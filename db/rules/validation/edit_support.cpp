@@ -1,10 +1,12 @@
 #include "db/rules/validation/edit_support.h"
 
 #include <algorithm>
+#include <cassert>
 
 namespace xivalid {
 
 bool MoveSelection(int32_t key, int32_t length, int32_t& start, int32_t& end) {
+    assert(length >= 0);
     switch (key) {
     case kKeyRight:
         end = std::min(end + 1, length);

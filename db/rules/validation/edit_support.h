@@ -30,6 +30,7 @@ inline bool IsDeleteKey(int32_t key) noexcept {
 
 // Right, Left, Home and End collapse the selection to its new caret (within
 // 0 to length); false (nothing changed) for any other key.
+// REQUIRES: length >= 0.
 bool MoveSelection(int32_t key, int32_t length, int32_t& start, int32_t& end);
 
 // The value's text; empty for none and for a null value.

@@ -1,6 +1,7 @@
 #include "db/rules/validation/picture_rule.h"
 
 #include <algorithm>
+#include <cassert>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -273,6 +274,7 @@ std::string XiDbValidateDefPictureImp::FormatRaw(const std::string& raw, bool& f
 }
 
 bool XiDbValidateDefPictureImp::FormatInto(std::string_view raw, bool& full, char* out) const {
+    assert(out);
     const std::string_view picture(picture_.c_str(), static_cast<size_t>(picture_.GetLength()));
     const int32_t length = picture_.GetLength();
     if (raw.empty() && ShowNullAsBlank()) {

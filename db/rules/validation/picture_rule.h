@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -68,7 +69,9 @@ class XiDbValidatePictureImp : public XiDbValidateImp {
 public:
     XiDbValidatePictureImp(const XiHandle<XiDbValidateDefPictureImp>& definition,
                            const XiDbTextControl& control)
-        : XiDbValidateImp(definition, control) {}
+        : XiDbValidateImp(definition, control) {
+        assert(definition.IsSet());
+    }
 
     bool IsPicture() const override { return true; }
     bool GetBeepAtEnd() const override { return beep_ != 0; }
@@ -85,6 +88,8 @@ public:
 
 private:
     XiDbValidateDefPictureImp& Picture() const {
+        assert(GetDefinition().IsSet() &&
+               GetDefinition()->IsKindOf(XiDbValidateDefPictureImp::StaticTypeId()));
         return *static_cast<XiDbValidateDefPictureImp*>(GetDefinition().Get());
     }
     std::string Formatted();

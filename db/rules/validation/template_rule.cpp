@@ -1,5 +1,6 @@
 #include "db/rules/validation/template_rule.h"
 
+#include <cassert>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -160,6 +161,7 @@ bool XiDbValidateDefTemplateImp::CheckText(XiDbValidateImp& validator) {
 XiDbValidateTemplateImp::XiDbValidateTemplateImp(const XiHandle<XiDbValidateDefTemplateImp>& definition,
                                                  const XiDbTextControl& control)
     : XiDbValidateImp(definition, control) {
+    assert(definition.IsSet());
     XiValueType type(new XiDbDomainImp(kXiTypeDateTime));
     shownDate_ = XiValue(type);
     shownDate_->SetNull(true);
