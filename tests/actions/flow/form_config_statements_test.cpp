@@ -376,6 +376,35 @@ TEST_P(ConfigFileFormTest, ReadingPutsTheSavedColumnsBack) {
     EXPECT_EQ(Messages(), std::vector<std::string>{});
 }
 
+TEST_P(ConfigFileFormTest, AColumnComesBackAsWideAsItWasSaved) {
+    XiHandle<XiCvWindowImp> a = Open("A");
+    XiCvListImp* list = ListIn(a);
+    // The shown column of the id, and its width as the list shows it.
+    const auto shown = [&](int32_t id) -> XiColumnImp* {
+        for (int32_t i = 0; i < list->GetChildCount(); ++i)
+            if (XiColumnImp* column = list->ColumnAt(i); column && column->GetId() == id)
+                return column;
+        return nullptr;
+    };
+    const auto pixels = [&](int32_t id) {
+        XiColumnImp* column = shown(id);
+        return column ? lm_get_column_width(XiListLm(list->GetCObject()), column->GetColumnIndex()) : -1;
+    };
+    ASSERT_NE(shown(12), nullptr);
+    shown(12)->SetWidth(96); // twelve characters
+    const int32_t width = shown(12)->GetWidth();
+    const int32_t wide = pixels(12);
+    ASSERT_GT(wide, pixels(13));
+    ASSERT_TRUE(Write(a));
+    shown(12)->SetWidth(40);
+    ASSERT_NE(pixels(12), wide);
+    EXPECT_TRUE(Read(a));
+    ASSERT_NE(shown(12), nullptr);
+    EXPECT_EQ(shown(12)->GetWidth(), width);
+    EXPECT_EQ(pixels(12), wide);
+    EXPECT_EQ(Messages(), std::vector<std::string>{});
+}
+
 TEST_P(ConfigFileFormTest, ASavedSortOrderIsTakenOnlyWhenAskedFor) {
     XiHandle<XiCvWindowImp> a = Open("A");
     XiCvListImp* list = ListIn(a);

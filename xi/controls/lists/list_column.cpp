@@ -6,11 +6,13 @@
 
 #include "xi/classes/bitmap.h"
 #include "xi/classes/draw_context.h"
+#include "xi/classes/interface.h"
 #include "xi/classes/window.h"
 #include "xi/classes/xi_calls.h"
 #include "xi/controls/lists/list.h"
 #include "xi/lib/bitmap.h"
 #include "xi/lib/def_builders.h"
+#include "xi/lib/lib_init.h"
 #include "xi/lib/list_calls.h"
 #include "xi/lib/object_setters.h"
 #include "xin/app.h"
@@ -30,6 +32,20 @@ uint16_t Flag(bool on) {
 void SetPair(uint16_t* pair, int32_t kind) {
     pair[0] = Flag(kind == 1);
     pair[1] = Flag(kind != 0 && kind != 1);
+}
+
+// The pixels of a definition's width, in the unit the list manager creates
+// the column with: characters in an interface of pixel units, otherwise
+// form units, eight to a character.
+int32_t DefinitionWidthPixels(const XiControlImp& column, int32_t width, int32_t charWidth) {
+    XiHandle<XiInterfaceImp> itf;
+    column.GetInterface(itf);
+    bool pixelUnits = false;
+    if (itf.IsSet() && itf->GetCObject())
+        pixelUnits = XiPixelUnits(itf->GetCObject());
+    else
+        pixelUnits = XiDefPixelUnits(itf.IsSet() ? itf->GetDefinition() : nullptr);
+    return pixelUnits ? width * charWidth : width * charWidth / 8;
 }
 
 } // namespace
@@ -216,13 +232,18 @@ void XiColumnImp::MeasureLayout(const XiHandle<XiWindowImp>& window) {
         preferred = pixelWidth_;
         minDefault = pixelWidth_ / 2;
         maxDefault = pixelWidth_ + pixelWidth_ / 2;
+    } else if (const int32_t cw = font.IsSet() ? XinFontCharWidthGet(font->GetXinFont()) : 0;
+               preferredChars_ >= 0) {
+        preferred = preferredChars_ * cw;
+        minDefault = (minChars_ >= 0 ? minChars_ : preferredChars_ / 2) * cw;
+        maxDefault = (maxChars_ >= 0 ? maxChars_ : preferredChars_ + preferredChars_ / 2) * cw;
     } else {
-        const int32_t cw = font.IsSet() ? XinFontCharWidthGet(font->GetXinFont()) : 0;
-        // Without widths of its own the column takes its definition's.
-        const int32_t chars = preferredChars_ >= 0 ? preferredChars_ : def->width;
-        preferred = chars * cw;
-        minDefault = (minChars_ >= 0 ? minChars_ : chars / 2) * cw;
-        maxDefault = (maxChars_ >= 0 ? maxChars_ : chars + chars / 2) * cw;
+        // Without widths of its own the column is as wide as its definition
+        // makes it: a width read as characters here would lay out eight
+        // times what the created column and a saved layout hold.
+        preferred = DefinitionWidthPixels(*this, def->width, cw);
+        minDefault = minChars_ >= 0 ? minChars_ * cw : preferred / 2;
+        maxDefault = maxChars_ >= 0 ? maxChars_ * cw : preferred + preferred / 2;
     }
     if (minimum == -1)
         minimum = minDefault;

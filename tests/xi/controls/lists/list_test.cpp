@@ -6,7 +6,9 @@
 #include "tests/xi/controls/lists/lists_fixture.h"
 #include "xi/controls/lists/list.h"
 #include "xi/controls/lists/list_column.h"
+#include "xi/lib/list_calls.h"
 #include "xi/lib/list_events.h"
+#include "xi/list/list_manager.h"
 
 namespace xi_test {
 namespace {
@@ -99,6 +101,49 @@ TEST_F(ListTest, AColumnMeasuresItsPixelWidthWithTheCellAllowance) {
     const XiLayoutSizes& s = ColumnOf(list, 0).GetLayoutSizes();
     EXPECT_EQ(s.preferred_height, RowHeight() + 1) << "no heading: the row height + 1";
     EXPECT_EQ(s.minimum_height, RowHeight() + 1);
+}
+
+TEST_F(ListTest, AColumnWidthOfItsDefinitionMeasuresInTheUnitItIsCreatedAndSavedIn) {
+    // The interface is in form units, eight to a character: a created column
+    // reports its width in them and a layout saves that width; a column made
+    // again from it must lay out as wide as the list made it.
+    auto list = XiMake<XiListImp>(20, XiPoint{}, 5);
+    list->AddChild(XiMake<XiColumnImp>(21, 96, 21, ""));
+    CreateWith({list});
+    const int32_t pixels = lm_get_column_width(XiListLm(list->GetCObject()), 0);
+    ASSERT_GT(pixels, 0);
+    const int32_t saved = ColumnOf(list, 0).GetWidth();
+    ASSERT_GT(saved, 0);
+    XiFontHandle font;
+    XiFontGetDefault(font);
+    const int32_t cw = XinFontCharWidthGet(font->GetXinFont());
+
+    const struct {
+        const char* name;
+        bool pixelUnits;
+        int32_t characters; // SetCharacterWidths; -1 none
+        int32_t preferred;
+    } cases[] = {
+        {"form units: as the list created it", false, -1, pixels},
+        {"an interface in pixel units counts characters", true, -1, saved * cw},
+        {"widths given in characters stay characters", false, 10, 10 * cw},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        XiObjDef* def = ItfDef();
+        static_cast<XiItfDef*>(def->type_def)->pixel_units = c.pixelUnits ? 1 : 0;
+        auto other = XiMake<XiInterfaceImp>(def);
+        auto holder = XiMake<XiListImp>(30, XiPoint{}, 5);
+        auto again = XiMake<XiColumnImp>(22, saved, 21, "");
+        if (c.characters >= 0)
+            again->SetCharacterWidths(c.characters);
+        holder->AddChild(again);
+        other->AddChild(holder);
+        again->MeasureLayout(window);
+        EXPECT_EQ(again->Def()->pix_width, c.preferred) << "the preferred width";
+        EXPECT_EQ(again->Def()->min_width, c.preferred / 2);
+        EXPECT_EQ(again->Def()->max_width, c.preferred + c.preferred / 2);
+    }
 }
 
 TEST_F(ListTest, ColumnSettersKeepTheirRules) {
