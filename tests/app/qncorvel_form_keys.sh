@@ -46,15 +46,7 @@ steps=(
     "Tab space|Other Emma 1816|Tab moves to Other, which shows the year stored"
     "Tab Tab Down Return|OK 1 Ivanhoe 1819|Tab goes over OK into the list, Down to the next row, Return presses the default button"
 )
-for step in "${steps[@]}"; do
-    IFS='|' read -r keys expected what <<<"$step"
-    # shellcheck disable=SC2086 # the keys are words of their own
-    xdotool key --delay 150 $keys
-    expect_caption "$expected" "$what"
-done
-# Nothing ran twice: the caption stays after a pause.
-sleep 1
-[ "$(caption)" = "OK 1 Ivanhoe 1819" ] || fail "an action ran late: the caption is '$(caption)'"
+qn_key_steps "${steps[@]}"
 
 qn_close_and_wait answer
 echo "ok: a refused year kept the focus, Tab and Shift+Tab passed the prompts, Return in the list pressed the default button"

@@ -30,15 +30,7 @@ steps=(
     "Tab Return|OK TRUE 3|Tab moves to the field, Return there presses the default button once"
     "Tab space|Box FALSE|Tab goes round from OK to the check box, Space unticks it"
 )
-for step in "${steps[@]}"; do
-    IFS='|' read -r keys expected what <<<"$step"
-    # shellcheck disable=SC2086 # the keys are words of their own
-    xdotool key --delay 150 $keys
-    expect_caption "$expected" "$what"
-done
-# Nothing ran twice: the caption stays after a pause.
-sleep 1
-[ "$(caption)" = "Box FALSE" ] || fail "an action ran late: the caption is '$(caption)'"
+qn_key_steps "${steps[@]}"
 
 qn_close_and_wait
 echo "ok: Space, Tab and Return worked the project window"

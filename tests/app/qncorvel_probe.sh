@@ -57,6 +57,22 @@ expect_caption() {
     fail "$2: the caption is '$(caption)', not '$1'"
 }
 
+# Types the steps given, each "keys|caption|what": the keys (xdotool key
+# names) typed, then the caption they must lead to within five seconds;
+# what names the step in the failure. After the last step the caption must
+# stay a second (nothing ran twice or late).
+qn_key_steps() {
+    local step keys expected what
+    for step in "$@"; do
+        IFS='|' read -r keys expected what <<<"$step"
+        # shellcheck disable=SC2086 # the keys are words of their own
+        xdotool key --delay 150 $keys
+        expect_caption "$expected" "$what"
+    done
+    sleep 1
+    [ "$(caption)" = "$expected" ] || fail "an action ran late: the caption is '$(caption)'"
+}
+
 # Starts qncorvel on the project (the arguments after the first) and waits
 # up to thirty seconds for a top window whose caption is the first argument;
 # sets frame and probe_pid.
