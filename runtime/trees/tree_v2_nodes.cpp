@@ -296,12 +296,17 @@ void XiCvTreeScriptNodeV2Imp::InvalidateCursor() {
 // --- Getters ----------------------------------------------------------------------------
 
 XiValue XiCvTreeScriptNodeV2Imp::Evaluate(ActionExpression& expression) {
-    XiValue value;
     if (expression.IsEmpty() || !expression.IsEvaluable())
-        return value;
+        return {};
     XiHandle<XiResVariableContextImp> context;
     GetContext(context);
-    if (context.IsEmpty())
+    return EvaluateIn(expression, context);
+}
+
+XiValue XiCvTreeScriptNodeV2Imp::EvaluateIn(ActionExpression& expression,
+                                            const XiHandle<XiResVariableContextImp>& context) {
+    XiValue value;
+    if (expression.IsEmpty() || !expression.IsEvaluable() || context.IsEmpty())
         return value;
     expression.Evaluate(value, XiExprContext(context.Get()), false);
     return value;
@@ -363,17 +368,20 @@ void XiCvTreeScriptNodeV2Imp::GetPath(XiString& out) {
         return;
     }
     parent_->GetPath(out);
-    AppendPathSegment(out);
+    XiHandle<XiResVariableContextImp> context;
+    GetContext(context);
+    AppendPathSegment(out, context);
 }
 
-void XiCvTreeScriptNodeV2Imp::AppendPathSegment(XiString& out) {
+void XiCvTreeScriptNodeV2Imp::AppendPathSegment(XiString& out,
+                                                const XiHandle<XiResVariableContextImp>& context) {
     assert(parent_);
     // The key, else the text; a node with neither adds an empty segment.
     XiString segment;
     if (pathName_.IsEvaluable())
-        segment = TextOf(Evaluate(pathName_));
+        segment = TextOf(EvaluateIn(pathName_, context));
     else if (text_.IsEvaluable())
-        segment = TextOf(Evaluate(text_));
+        segment = TextOf(EvaluateIn(text_, context));
     out += '/';
     out += segment.c_str();
 }

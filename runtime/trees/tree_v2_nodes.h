@@ -72,9 +72,10 @@ public:
     bool HasExpressionBitmaps() const noexcept { return expressionBitmaps_.GetCount() > 0; }
     // "/" + key per level from the top; the root's path is empty.
     void GetPath(XiString& out);
-    // Appends this level's "/" + key, read from the current record.
-    // REQUIRES: not the root.
-    void AppendPathSegment(XiString& out);
+    // Appends this level's "/" + key, read from the current record in the
+    // node's context (GetContext's, fetched once by a caller that names
+    // many places). REQUIRES: not the root.
+    void AppendPathSegment(XiString& out, const XiHandle<XiResVariableContextImp>& context);
     XiString GetTipText(const XiCvTreeViewIndex& index);
     XiString GetHoverText(XiCvTreeDisplayNodeImp& row);
     int32_t GetChildCount() const noexcept { return children_.GetCount(); }
@@ -177,6 +178,8 @@ protected:
     template <class Kind> void ReadDefinition(Kind& kind, XiResourceImp& reader, XiCvInterfaceImp* interface);
     // The value of a usable expression in the node's context; empty otherwise.
     XiValue Evaluate(ActionExpression& expression);
+    // The same in the given context, the node's own.
+    static XiValue EvaluateIn(ActionExpression& expression, const XiHandle<XiResVariableContextImp>& context);
     // Binds a non-empty expression; one that does not bind is emptied.
     static void BindExpression(ActionExpression& expression,
                                const XiHandle<XiResVariableContextImp>& context);

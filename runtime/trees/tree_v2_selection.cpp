@@ -60,6 +60,9 @@ template <class Fn> void WalkPlacesPruned(const XiCvTreeV2Imp& tree, Fn&& fn) {
         XiString path;
     };
     std::vector<Level> levels;
+    // Every node of the tree reads its expressions in the root's context.
+    XiHandle<XiResVariableContextImp> context;
+    tree.RootNode().GetContext(context);
     const auto pathOf = [&](const XiCvTreeViewIndex& place) {
         XiCvTreeScriptNodeV2Imp* node = place->GetNode();
         if (recursive)
@@ -71,7 +74,7 @@ template <class Fn> void WalkPlacesPruned(const XiCvTreeV2Imp& tree, Fn&& fn) {
         if (levels.empty() && !node->GetParent()->IsRoot())
             node->GetPath(path); // not reached from its parent row: made whole
         else
-            node->AppendPathSegment(path);
+            node->AppendPathSegment(path, context);
         levels.push_back(Level{node, path});
         return path;
     };
