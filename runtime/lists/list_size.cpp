@@ -3,6 +3,9 @@
 // in one call and reads a list's size there in eighths of a character; the
 // layout boxes measure characters and rows themselves.
 
+#include <algorithm>
+#include <cstdint>
+
 #include "runtime/lists/list.h"
 #include "xi/lib/list_calls.h"
 #include "xi/lib/list_events.h"
@@ -19,19 +22,28 @@ void XiCvListImp::KeepDefinedSize() {
     const XiListDef* d = Def();
     if (!d)
         return;
-    definedCharacters_ = d->pix_width == 0 ? d->width : 0;
-    definedRows_ = d->pix_height == 0 && !d->one_row ? d->height : 0;
+    // Sizes past what the definition's 16-bit words hold in eighths are cut
+    // to the most they hold.
+    constexpr int32_t kMost = UINT16_MAX / kFormUnitsPerCharacter;
+    definedCharacters_ = d->pix_width == 0 ? std::min<int32_t>(d->width, kMost) : 0;
+    definedRows_ = d->pix_height == 0 && !d->one_row ? std::min<int32_t>(d->height, kMost) : 0;
 }
 
 void XiCvListImp::SizeForCreation() {
     XiListDef* d = Def();
     if (!d || IsInLayoutBox())
         return;
-    // Written once: a second creation attempt finds the converted sizes.
+    // Written once: a second creation attempt finds the converted sizes. A
+    // size set otherwise since the definition was read is left as it is.
     if (definedCharacters_ > 0 && d->pix_width == 0 && d->width == definedCharacters_)
         d->width = static_cast<uint16_t>(definedCharacters_ * kFormUnitsPerCharacter);
-    if (definedRows_ > 0 && d->pix_height == 0 && d->height == definedRows_)
-        d->height = static_cast<uint16_t>(definedRows_ * kFormUnitsPerCharacter);
+    if (definedRows_ <= 0)
+        return;
+    const int32_t converted = definedRows_ * kFormUnitsPerCharacter;
+    if (d->pix_height == 0 && d->height == definedRows_)
+        d->height = static_cast<uint16_t>(converted);
+    else if (d->pix_height != 0 || d->height != converted)
+        definedRows_ = 0;
 }
 
 void XiCvListImp::AttachCObject(XiObj* object) {
