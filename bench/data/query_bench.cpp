@@ -15,7 +15,7 @@
 //
 // The two sides take turns over the rounds and each keeps its fastest
 // round, in processor time. With QN_BENCH_PLANS set, each query's plan goes
-// to stderr (the planning loops stay quiet). With QN_PROFILE_PLAN=N only the
+// to stderr, each chain's once before its planning rounds, which stay quiet. With QN_PROFILE_PLAN=N only the
 // chain of N rows is planned, a hundred times each side, for a profiler.
 //
 // Why the two sides do the same work:
@@ -480,8 +480,14 @@ void PairAll(FileDb& f, sqlite3* lite) {
     Pair(
         "query range, index columns", "-", [&] { return KfsRange(f, 3); },
         [&] { return LiteQuery(lite, "SELECT id, day FROM orders WHERE day >= 100 AND day < 120", -1); });
+    const bool plans = f.db->IsDebug();
     f.db->SetDebug(false);
     for (int32_t n : {1, 2, 4, 6}) {
+        // The chain's plan once, before the quiet planning rounds.
+        if (plans) {
+            XiDbKFS2QueryBuilder query(*ChainArguments(f, n));
+            (void)query.RunOptimizer(true);
+        }
         const std::string measure = "plan of " + std::to_string(n) + " rows (SQLite prepare)";
         bench::Record(measure, "SQLite",
                       bench::RunPaired([&] { return PlanRound(KfsPlan(f, n)); },

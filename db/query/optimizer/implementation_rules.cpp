@@ -160,6 +160,39 @@ int32_t XiDbOptRuleEqToMergeImp::Promise(const XiDbOptOpImp& op, const XiDbOptCo
     return static_cast<const XiDbOptEqJoinOpImp&>(op).LeftAttributes().GetCount() > 0 ? 4 : 0;
 }
 
+namespace {
+
+// x is m's join with the inputs, the pairs' sides and the outer kinds
+// exchanged.
+bool IsMirror(const XiDbOptMultiExprImp& x, const XiDbOptEqJoinOpImp& join, const XiDbOptMultiExprImp& m) {
+    if (x.Operator()->ClassId() != join.ClassId() || x.InputCount() != 2 || x.Input(0) != m.Input(1) ||
+        x.Input(1) != m.Input(0))
+        return false;
+    const auto& other = static_cast<const XiDbOptEqJoinOpImp&>(*x.Operator());
+    return other.JoinKind() == XiDbOptEqJoinOpImp::MirroredKind(join.JoinKind()) &&
+           XiDbOptSameAttributes(other.LeftAttributes(), join.RightAttributes()) &&
+           XiDbOptSameAttributes(other.RightAttributes(), join.LeftAttributes());
+}
+
+} // namespace
+
+bool XiDbOptRuleEqToMergeImp::Accepts(const XiDbOptMatch& binding, const XiDbOptMultiExprImp& m,
+                                      const XiDbOptContextImp&) const {
+    const auto& join = OpOf<XiDbOptEqJoinOpImp>(binding);
+    const XiDbOptGroupImp* group = m.Group();
+    if (!group || m.InputCount() != 2)
+        return true;
+    const auto& logical = group->LogicalList();
+    // Of the two, the one whose merge is made first keeps it: the other
+    // finds the rule fired on it.
+    for (int32_t i = 0; i < logical.GetCount(); ++i) {
+        const XiDbOptMultiExprImp* x = logical.AtAs<XiDbOptMultiExprImp>(i);
+        if (x != &m && !x->CanFire(Index()) && IsMirror(*x, join, m))
+            return false;
+    }
+    return true;
+}
+
 bool XiDbOptRuleEqToMergeImp::Build(const XiDbOptMatch& binding, const XiDbOptPhysicalPropImp&, int32_t&,
                                     XiDbOptSubstituteBuilder& b) const {
     const auto& eq = OpOf<XiDbOptEqJoinOpImp>(binding);

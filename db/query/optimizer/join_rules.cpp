@@ -100,12 +100,8 @@ namespace {
 // The join with its inputs exchanged: the pairs swap sides, and so do the
 // outer kinds.
 XiDbOptOp Commuted(const XiDbOptEqJoinOpImp& join) {
-    int32_t kind = XiDbOptEqJoinOpImp::kInner;
-    if (join.JoinKind() == XiDbOptEqJoinOpImp::kLeftOuter)
-        kind = XiDbOptEqJoinOpImp::kRightOuter;
-    else if (join.JoinKind() == XiDbOptEqJoinOpImp::kRightOuter)
-        kind = XiDbOptEqJoinOpImp::kLeftOuter;
-    return XiMake<XiDbOptEqJoinOpImp>(join.Pairs()->Swapped(), kind);
+    return XiMake<XiDbOptEqJoinOpImp>(join.Pairs()->Swapped(),
+                                      XiDbOptEqJoinOpImp::MirroredKind(join.JoinKind()));
 }
 
 } // namespace

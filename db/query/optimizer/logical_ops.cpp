@@ -13,15 +13,7 @@
 #include "db/core/table.h"
 #include "db/views/aggregate.h"
 
-namespace {
-
-void CopyList(const XiHandleArray& from, XiHandleArray& to) {
-    for (int32_t i = 0; i < from.GetCount(); ++i)
-        to.Append(from.At(i));
-}
-
-// Equal lengths and equal attributes position by position.
-bool SameAttributes(const XiHandleArray& a, const XiHandleArray& b) {
+bool XiDbOptSameAttributes(const XiHandleArray& a, const XiHandleArray& b) {
     if (a.GetCount() != b.GetCount())
         return false;
     for (int32_t i = 0; i < a.GetCount(); ++i) {
@@ -29,6 +21,13 @@ bool SameAttributes(const XiHandleArray& a, const XiHandleArray& b) {
             return false;
     }
     return true;
+}
+
+namespace {
+
+void CopyList(const XiHandleArray& from, XiHandleArray& to) {
+    for (int32_t i = 0; i < from.GetCount(); ++i)
+        to.Append(from.At(i));
 }
 
 const XiDbOptLogicalPropImp& InputProp(const XiHandleArray& inputs, int32_t i) {
@@ -134,8 +133,9 @@ bool XiDbOptEqJoinOpImp::Equals(const XiDbOptOpImp& other) const {
         return false;
     const auto& join = static_cast<const XiDbOptEqJoinOpImp&>(other);
     return joinKind_ == join.joinKind_ &&
-           (pairs_.Get() == join.pairs_.Get() || (SameAttributes(LeftAttributes(), join.LeftAttributes()) &&
-                                                  SameAttributes(RightAttributes(), join.RightAttributes())));
+           (pairs_.Get() == join.pairs_.Get() ||
+            (XiDbOptSameAttributes(LeftAttributes(), join.LeftAttributes()) &&
+             XiDbOptSameAttributes(RightAttributes(), join.RightAttributes())));
 }
 
 XiHandle<XiDbOptLogicalPropImp> XiDbOptEqJoinOpImp::DeriveLogicalProp(const XiHandleArray& inputs) const {
@@ -238,7 +238,7 @@ XiDbOptProjectOpImp::XiDbOptProjectOpImp(const XiHandleArray& attributes) : XiDb
 
 bool XiDbOptProjectOpImp::Equals(const XiDbOptOpImp& other) const {
     return XiDbOptOpImp::Equals(other) &&
-           SameAttributes(attributes_, static_cast<const XiDbOptProjectOpImp&>(other).attributes_);
+           XiDbOptSameAttributes(attributes_, static_cast<const XiDbOptProjectOpImp&>(other).attributes_);
 }
 
 XiHandle<XiDbOptLogicalPropImp> XiDbOptProjectOpImp::DeriveLogicalProp(const XiHandleArray& inputs) const {
@@ -351,7 +351,7 @@ bool XiDbOptAggregateOpImp::Equals(const XiDbOptOpImp& other) const {
     XiHandleArray mine(10), theirs(10);
     GroupingAttributes(mine);
     aggregate.GroupingAttributes(theirs);
-    return SameAttributes(mine, theirs);
+    return XiDbOptSameAttributes(mine, theirs);
 }
 
 XiHandle<XiDbOptLogicalPropImp> XiDbOptAggregateOpImp::DeriveLogicalProp(const XiHandleArray& inputs) const {

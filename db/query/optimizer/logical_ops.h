@@ -53,6 +53,10 @@ private:
     XiHandle<XiDbRowGroupImp> rowGroup_; // its access row at the row index reads the table
 };
 
+// Equal lengths and equal attributes (XiDbArrayPositionImp) position by
+// position.
+bool XiDbOptSameAttributes(const XiHandleArray& a, const XiHandleArray& b);
+
 // Joins two inputs on pairs of equal attributes (pair i: left i = right i).
 class XiDbOptEqJoinOpImp : public XiDbOptLogicalOpImp {
     XI_TYPE_KIND(XiDbOptEqJoinOpImp, XiDbOptLogicalOpImp)
@@ -71,6 +75,11 @@ public:
     XiDbOptEqJoinOpImp(const XiDbOptJoinPairs& pairs, int32_t joinKind);
 
     int32_t JoinKind() const noexcept { return joinKind_; }
+    // The kind of the join with its inputs exchanged: a left outer join
+    // becomes a right outer one and back.
+    static int32_t MirroredKind(int32_t kind) noexcept {
+        return kind == kLeftOuter ? kRightOuter : kind == kRightOuter ? kLeftOuter : kind;
+    }
     const XiHandleArray& LeftAttributes() const noexcept { return pairs_->left; }
     const XiHandleArray& RightAttributes() const noexcept { return pairs_->right; }
     // Both lists, for a join made of this one to share.

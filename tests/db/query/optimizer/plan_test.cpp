@@ -438,6 +438,30 @@ protected:
     XiDbRowGroup chain_;
 };
 
+// A join and its commuted form in one group cost the same as merges and
+// deliver the same orders: the group gets one merge of them, whatever the
+// join's kind and the order asked (neither none nor two).
+TEST_F(ChainPlans, AJoinAndItsMirrorGetOneMergeBetweenThem) {
+    // Every rule fires: no plan good enough ends the search early.
+    XiDbOptSetEpsilonZeroForTest(true);
+    for (const int32_t kind : {0, 2}) {
+        for (const bool ordered : {false, true}) {
+            SCOPED_TRACE(std::string(kind == 0 ? "outer" : "inner") + (ordered ? ", ordered" : ""));
+            XiDbOptSearchSpaceImp space;
+            XiHandle<XiDbOptPhysicalPropImp> required = ordered ? OrderOn({{1, 0}}) : OrderOn({});
+            XiHandle<XiDbOptWinnerImp> winner = Optimized(space, Chain(2, 10000, kind), required);
+            ASSERT_TRUE(winner.IsSet() && winner->plan.IsSet());
+            const XiDbOptGroupImp& root = *space.RootGroup();
+            EXPECT_EQ(root.LogicalList().GetCount(), 2); // the join and its mirror
+            int32_t merges = 0;
+            for (int32_t i = 0; i < root.PhysicalList().GetCount(); ++i)
+                merges += root.PhysicalList().AtAs<XiDbOptMultiExprImp>(i)->Operator()->IsKindOf(
+                    XiDbOptMergeJoinOpImp::StaticTypeId());
+            EXPECT_EQ(merges, 1);
+        }
+    }
+}
+
 // The search leaves out costings that the floor of an input group (what its
 // search without an order proved every plan of it to cost at least) shows
 // to reach their bound. Such a floor must never be above a plan the memo
