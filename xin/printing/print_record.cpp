@@ -1,5 +1,6 @@
 #include "xin/printing/print_record.h"
 
+#include <cassert>
 #include <cstdio>
 #include <cstring>
 
@@ -32,6 +33,7 @@ XinPdfDocument::~XinPdfDocument() {
 }
 
 bool XinPdfDocument::Begin(std::string* error) {
+    assert(error);
     if (dc_ || file_name_.empty()) {
         *error = dc_ ? "the document is already open" : "no file name";
         return false;
@@ -58,6 +60,7 @@ bool XinPdfDocument::Begin(std::string* error) {
 }
 
 bool XinPdfDocument::NewPage() {
+    assert(!open_ || dc_); // an open document has its context
     return open_ && EndPage(dc_) > 0 && StartPage(dc_) > 0;
 }
 
@@ -111,6 +114,7 @@ XinPrinterRecord* XinPrinterRecord::Init(const char* file, char** error, bool la
     }
     document = std::move(doc);
     page_counter = -1;
+    assert(IsValid() && WritesFile());
     return this;
 }
 
@@ -197,6 +201,7 @@ int32_t XinPrinterRecord::PageEnd() {
 }
 
 XinWindow* XinPrintPopupMake(XinPrinterRecord* job) {
+    assert(job);
     HDC dc = job->DcGet();
     if (!dc)
         return nullptr;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -26,6 +27,7 @@ public:
 
     void FileNameSet(const std::string& path) { file_name_ = path; }
     // False with the reason in *error when the file cannot be begun.
+    // REQUIRES: error is not null.
     [[nodiscard]] bool Begin(std::string* error);
     [[nodiscard]] bool NewPage();
     void End();
@@ -40,7 +42,10 @@ public:
     int32_t SetupValueGet() const { return setup_value_; }
     void SecondSetupValueSet(int32_t value) { second_setup_value_ = value; }
     // The pages' orientation; before Begin only.
-    void LandscapeSet(bool landscape) { landscape_ = landscape; }
+    void LandscapeSet(bool landscape) {
+        assert(!dc_);
+        landscape_ = landscape;
+    }
 
 private:
     std::string file_name_;
@@ -97,7 +102,7 @@ private:
 
 // Makes the hidden print window of a record: a popup titled "Print Window"
 // whose drawing state draws with the record's context. Null without a
-// context or when the window cannot be made.
+// context or when the window cannot be made. REQUIRES: record is not null.
 XinWindow* XinPrintPopupMake(XinPrinterRecord* record);
 // Ends the print window's drawing and closes it (its record is freed).
 void XinPrintPopupClose(XinWindow* window);
