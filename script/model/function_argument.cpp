@@ -228,7 +228,9 @@ bool XiResArgumentImp::Accepts(int32_t code, const XiValueObjectDefImp* actualCl
     const int32_t ownCode = own->GetTypeCode();
     if (code == kXiTypeObject && ownCode == kXiTypeObject) {
         const XiValueObjectDefImp* ownClass = own->GetClassDefPointer();
-        return hasType && actualClass && (!ownClass || actualClass->IsDerivedFrom(ownClass));
+        // The same class first: every class counts as derived from itself.
+        return hasType && actualClass &&
+               (!ownClass || actualClass == ownClass || actualClass->IsDerivedFrom(ownClass));
     }
     return XiValueImp::CanConvert(code, ownCode);
 }
@@ -295,16 +297,8 @@ bool XiResArgumentImp::PassVariableReference(const XiExprImp* actual) {
 }
 
 bool XiResArgumentImp::TakesVariableReference(const XiExprImp* actual) const {
-    // A derived node may evaluate or type itself its own way.
-    if (!byReference_ || !variable_ || !actual || !PlainPass() ||
-        typeid(*actual) != typeid(XiExprVariableImp))
-        return false;
-    const auto* node = static_cast<const XiExprVariableImp*>(actual);
-    if (node->GetKind() != XiExprVariableImp::kPlain)
-        return false;
-    // The node's type check and evaluation: the variable's own value.
-    const XiValue& value = node->GetVariableHandle()->GetValueHandle();
-    if (value.IsEmpty())
+    const XiValueImp* value = PlainReferenceValue(actual);
+    if (!value)
         return false;
     const int32_t code = value->GetTypeCode();
     const XiValueObjectDefImp* actualClass = nullptr;
@@ -315,6 +309,22 @@ bool XiResArgumentImp::TakesVariableReference(const XiExprImp* actual) const {
         actualClass = classDef.IsSet() ? classDef.Get() : value->GetType()->GetClassDefPointer();
     }
     return Accepts(code, actualClass, value->GetType().IsSet());
+}
+
+const XiValueImp* XiResArgumentImp::PlainReferenceValue(const XiExprImp* actual) const {
+    // A derived node may evaluate or type itself its own way.
+    if (!byReference_ || !variable_ || !actual || !PlainPass() ||
+        typeid(*actual) != typeid(XiExprVariableImp))
+        return nullptr;
+    const auto* node = static_cast<const XiExprVariableImp*>(actual);
+    if (node->GetKind() != XiExprVariableImp::kPlain)
+        return nullptr;
+    // The node's type check and evaluation: the variable's own value.
+    return node->GetVariableHandle()->GetValueHandle().Get();
+}
+
+bool XiResArgumentImp::AcceptsObject(const XiValueImp& value, const XiValueObjectDefImp* objectClass) const {
+    return Accepts(kXiTypeObject, objectClass, value.GetType().IsSet());
 }
 
 void XiResArgumentImp::PassObject(const XiValue& value) {

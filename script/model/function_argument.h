@@ -74,6 +74,13 @@ public:
     bool PassVariableReference(const XiExprImp* actual);
     // Whether PassVariableReference would pass the actual; nothing changed.
     bool TakesVariableReference(const XiExprImp* actual) const;
+    // TakesVariableReference in two steps, for a caller that asks the
+    // object's class itself: the value the pass would share, null where
+    // the pass is not plain (its type not yet asked) ...
+    const XiValueImp* PlainReferenceValue(const XiExprImp* actual) const;
+    // ... and whether the argument accepts that value, an Object holding
+    // an instance of objectClass.
+    bool AcceptsObject(const XiValueImp& value, const XiValueObjectDefImp* objectClass) const;
     // Whether PassNumber would take a number in place (the argument's own
     // LongInt value); nothing changed.
     bool TakesNumber() const noexcept {

@@ -636,15 +636,17 @@ XiResActionUserFunctionImp::RunCompactMethod(const XiResVariableContext& context
     // of the class in which the call last found the method itself.
     XiExprImp* objectExpression = ActualAt(actuals_, 0);
     XiResArgumentImp* self = FormalAt(frame.formals, 0);
-    if (!self->TakesVariableReference(objectExpression))
+    // The class is asked once for the pass's check and the memo's.
+    const XiValueImp* thisValue = self->PlainReferenceValue(objectExpression);
+    if (!thisValue || thisValue->GetTypeCode() != kXiTypeObject)
         return false;
-    const XiValueImp* thisValue =
-        static_cast<XiExprVariableImp*>(objectExpression)->GetVariableHandle()->GetValueHandle().Get();
     XiValueObjectImp* object = thisValue->IsInitialised() ? thisValue->GetObjectPointer() : nullptr;
     if (!object || object->GetScriptRefs() == 0)
         return false;
     XiHandle<XiValueObjectDefImp> held;
     object->GetClass(held);
+    if (held.IsEmpty() || !self->AcceptsObject(*thisValue, held.Get()))
+        return false;
     // The memo's class itself (a script class: no kind test needed).
     const XiResClassDefImp* start = memoClass_;
     if (!start || held.Get() != static_cast<const XiValueObjectDefImp*>(start) ||
