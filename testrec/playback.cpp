@@ -227,7 +227,10 @@ void XiCvTestControllerImp::PlayEvents(const XiHandle<XiWindowImp>& window) {
     else
         more = MovePlaybackNext();
     while (more && playing_) {
-        if (PlayRow(*playRows_[playIndex_], window) == RowOutcome::kReturn)
+        // Held by a handle of our own: a row's script can end this playback and start
+        // another, which empties playRows_ while the row still plays.
+        const XiDbRow row = playRows_[playIndex_];
+        if (PlayRow(*row, window) == RowOutcome::kReturn)
             return;
         if (advanced_)
             advanced_ = false, more = CurrentPlaybackRow() != nullptr;

@@ -501,6 +501,33 @@ TEST_F(PlaybackTest, ATaskWindowCloseAsksWhetherToQuitAndResumeGoesOn) {
     EXPECT_EQ(LoggingController::seen.back().key, 'a');
 }
 
+// A row whose handling ends the playback and starts another: the inner one empties the
+// rows the outer loop is playing from, and the outer one must neither read the freed row
+// nor play on.
+TEST_F(PlaybackTest, APlaybackStartedByAPlayedRowLeavesTheOuterOneSound) {
+    XiHandle<XiCvWindowImp> window = Open({}, {}, "Orders");
+    AddRow(10, KeyRow("Orders", 1, 'a', 0));
+    AddRow(20, KeyRow("Orders", 1, 'b', 0));
+    AddRowOf("Other", 10, KeyRow("Orders", 1, 'z', 0));
+    bool nested = false;
+    LoggingController::onFirstEvent = [&] {
+        Controller().EndRecording();
+        nested = true;
+        (void)Play("Other");
+    };
+    LoggingController::seen.clear();
+    (void)Play();
+    LoggingController::onFirstEvent = nullptr;
+    EXPECT_TRUE(nested);
+    std::string keys;
+    for (const auto& s : LoggingController::seen)
+        if (s.key >= 'a' && s.key <= 'z')
+            keys += static_cast<char>(s.key);
+    EXPECT_EQ(keys.substr(0, 2), "az") << keys;
+    EXPECT_EQ(keys.find('b'), std::string::npos) << "the outer playback went on after it ended: " << keys;
+    EXPECT_EQ(Controller().GetState(), kXiTestIdle);
+}
+
 TEST_F(PlaybackTest, APlaybackAskedForWhileRecordingIsRefusedAndTheRecordingGoesOn) {
     XiHandle<XiCvWindowImp> window = Open({}, {}, "Orders");
     AddRow(10, KeyRow("Orders", 1, 'a', 0));
