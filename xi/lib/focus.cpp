@@ -242,6 +242,11 @@ XiObj* Backward(XiObj* obj, int32_t direction, int32_t key) {
     XiObj* first_reached = nullptr;
     for (;;) {
         XiObj* prev = xi_focus_search(itf, kXiFocusLinkTo, current->cid);
+        // The first field of a form is reached through the form's own link:
+        // back from it lies what links to the form.
+        if (!prev && current->parent && current->parent->type == XIT_FORM &&
+            FirstShownChild(current->parent) == current)
+            prev = xi_focus_search(itf, kXiFocusLinkTo, current->parent->cid);
         if (!prev || prev == obj)
             return prev;
         if (prev == first_reached)

@@ -65,6 +65,39 @@ TEST_F(FocusTest, TheTabOrderFollowsTheLinksAndEndsOnTheStartWithoutAFocusableMe
     EXPECT_TRUE(Errors().empty());
 }
 
+// A form is entered through its own link at its first field; back from
+// that field lies the object linking to the form. As the class layer links
+// them, the form's own link names the next form or list (here itself) and
+// its last field the object after the form.
+TEST_F(FocusTest, TheTabOrderEntersAFormAtItsFirstFieldAndLeavesItBackwardsFromThere) {
+    XiObjDef* def = ItfDef();
+    Button(def, 10, 4, kXiBtnPush, 0);
+    XiObjDef* form = xi_add_form_def(def, 4, 0);
+    static_cast<XiFormDef*>(form->type_def)->next_cid = 4;
+    Field(form, 11, 12, 1);
+    Field(form, 12, 13, 2);
+    Button(def, 13, 10, kXiBtnPush, 3);
+    XiObj* itf = Make(def);
+    struct Row {
+        const char* name;
+        int32_t start, direction, expected;
+    } rows[] = {
+        {"into the form at its first field", 10, 0, 11},
+        {"along the fields", 11, 0, 12},
+        {"out of the form from its last field", 12, 0, 13},
+        {"back into the form's last field", 13, 1, 12},
+        {"back along the fields", 12, 1, 11},
+        {"back out of the form from its first field", 11, 1, 10},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        XiObj* next = xi_focus_neighbour(xi_get_obj(itf, row.start), row.direction, 0);
+        ASSERT_NE(next, nullptr);
+        EXPECT_EQ(next->cid, row.expected);
+    }
+    EXPECT_TRUE(Errors().empty());
+}
+
 // Lists carry a link like the other focusable objects: the chain runs
 // through them both ways, and one whose columns refuse the focus is passed.
 TEST_F(FocusTest, TheTabOrderRunsThroughLists) {
