@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <cassert>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -132,6 +133,7 @@ bool CVUROZAApp::Automation() const {
 void CVUROZAApp::ArgumentsCopy() {
     XinSystemSetup& setup = XinSystemSetupGet();
     ArgumentsFree();
+    assert(argc_ >= 0 && (argc_ == 0 || argv_));
     setup.argc = argc_;
     setup.argv = new char*[static_cast<size_t>(argc_) + 1];
     for (int i = 0; i < argc_; ++i)
@@ -182,6 +184,7 @@ CMainFrame* CVUROZAApp::FrameCreate(bool own_class) {
 }
 
 void CVUROZAApp::FrameShow(CMainFrame* frame) {
+    assert(frame);
     const XinSystemSetup& setup = XinSystemSetupGet();
     if (setup.start_maximized) {
         frame->ShowWindow(SW_SHOWMAXIMIZED);
@@ -195,6 +198,7 @@ void CVUROZAApp::FrameShow(CMainFrame* frame) {
 }
 
 bool CVUROZAApp::StartEventSend(CMainFrame* frame, bool wait_cursor) {
+    assert(frame && frame->GetCore());
     XinAppInStartup = 1;
     if (wait_cursor)
         XinCursorWaitStart();
@@ -206,6 +210,7 @@ bool CVUROZAApp::StartEventSend(CMainFrame* frame, bool wait_cursor) {
 }
 
 XinWindow* CVUROZAApp::FrameRecordAttach(CMainFrame* frame) {
+    assert(frame && frame->GetCore());
     XinWindow* record = XinWindowRecordNew(frame, XinKindMainFrame);
     if (!record)
         return nullptr;
@@ -216,6 +221,7 @@ XinWindow* CVUROZAApp::FrameRecordAttach(CMainFrame* frame) {
 }
 
 void CVUROZAApp::ProgramDirectoryRecord(CMainFrame* frame) {
+    assert(frame);
     char folder[260];
     if (XinDirectoryGetProgram(folder, sizeof folder - 1))
         program_directory = std::string(folder) + "/";
@@ -231,6 +237,7 @@ bool CVUROZAApp::TaskRecordMake() {
 }
 
 void CVUROZAApp::XinReadySet(XinWindow* record, bool prompt_always) {
+    assert(record);
     if (prompt_always || !XinErrorHandlerGet())
         XinErrorHandlerSet(XinErrorPrompt);
     XinTimerCounter = 0;

@@ -1,6 +1,7 @@
 #include "host/demo_application.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -376,8 +377,10 @@ void DemoApplication::ReplaceAndRestart(const XiString& path) {
 }
 
 void DemoApplication::OpenServerSession() {
+    assert(!session_); // one session per start
     const XiError errors(GetCollectHandler());
     session_ = sessionMaker();
+    assert(session_); // every maker makes a session, the least form at worst
     session_->SetServer(options_.host, options_.portNumber);
     if (!session_->WaitConnected()) {
         XiString text;

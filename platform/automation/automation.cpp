@@ -153,6 +153,7 @@ uint32_t ElementSize(VARTYPE vt) {
 bool ElementOffset(const SAFEARRAY* array, const int32_t* indices, size_t& offset) {
     if (!array || !indices)
         return false;
+    assert(!array->bounds.empty()); // an array is made with one dimension or more
     size_t at = 0;
     for (const SAFEARRAYBOUND& bound : array->bounds) {
         const int64_t i = static_cast<int64_t>(*indices++) - bound.lLbound;
@@ -161,6 +162,7 @@ bool ElementOffset(const SAFEARRAY* array, const int32_t* indices, size_t& offse
         at = at * bound.cElements + static_cast<size_t>(i);
     }
     offset = at * array->elementSize;
+    assert(offset + array->elementSize <= array->data.size());
     return true;
 }
 
@@ -210,6 +212,7 @@ HRESULT SafeArrayGetElement(const SAFEARRAY* array, const int32_t* indices, void
 // ---- variants -------------------------------------------------------------------
 
 void VariantInit(VARIANT* variant) noexcept {
+    assert(variant);
     variant->vt = VT_EMPTY;
     variant->llVal = 0;
 }
@@ -230,6 +233,7 @@ HRESULT VariantClear(VARIANT* variant) noexcept {
 }
 
 void ClearExcepInfo(EXCEPINFO* info) noexcept {
+    assert(info);
     SysFreeString(info->bstrSource);
     SysFreeString(info->bstrDescription);
     *info = EXCEPINFO();

@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QVariant>
 
+#include <cassert>
 #include <map>
 #include <memory>
 
@@ -46,6 +47,7 @@ struct Served {
 std::unique_ptr<Served> served;
 
 const BusMember* FindMember(const QString& name, bool property) {
+    assert(served); // calls arrive only while an object is served
     for (const BusMember& m : served->object.members)
         if (m.property == property && name == QString::fromStdString(m.name))
             return &m;
@@ -86,6 +88,7 @@ void LingerEnd() {
 
 // The client's first call gives it its reference and a watcher of its name.
 bool ClientJoin(const QString& name, const QDBusConnection& connection) {
+    assert(served);
     if (served->clients.count(name))
         return served->dispatch != nullptr;
     if (!served->dispatch) {
@@ -102,6 +105,8 @@ bool ClientJoin(const QString& name, const QDBusConnection& connection) {
     QObject::connect(watcher.get(), &QDBusServiceWatcher::serviceUnregistered,
                      [](const QString& gone) { ClientLeave(gone); });
     served->clients[name] = std::move(watcher);
+    // Every client holds a reference of the one object.
+    assert(served->dispatch && !served->clients.empty());
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include <atomic>
+#include <cassert>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -161,6 +162,7 @@ public:
     }
     uint32_t AddRef() override { return ++refs_; }
     uint32_t Release() override {
+        assert(refs_ > 0); // a release without its reference
         const uint32_t left = --refs_;
         if (left == 0)
             delete this;

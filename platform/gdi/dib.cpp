@@ -1,3 +1,4 @@
+#include <cassert>
 #include <cstring>
 #include <unordered_set>
 
@@ -157,6 +158,8 @@ void WritePixel(uint8_t* row, int x, int bits, const std::vector<RGBQUAD>& color
 // Rows of a packed DIB (bottom-up for a positive height) to image rows.
 void DecodeRows(const uint8_t* bits, int width, int height, int depth, const std::vector<RGBQUAD>& colors,
                 bool bottom_up, int first_line, int lines, QImage* image) {
+    // Depths are checked where a header comes in; here only valid ones arrive.
+    assert(bits && image && ValidDepth(depth) && width >= 0 && first_line >= 0);
     const int64_t stride = RowBytes(width, depth);
     for (int i = 0; i < lines; ++i) {
         int dib_row = first_line + i;
@@ -174,6 +177,7 @@ void DecodeRows(const uint8_t* bits, int width, int height, int depth, const std
 
 void EncodeRows(const QImage& image, int depth, const std::vector<RGBQUAD>& colors, bool bottom_up,
                 int first_line, int lines, uint8_t* bits) {
+    assert(bits && ValidDepth(depth) && first_line >= 0);
     int width = image.width(), height = image.height();
     const int64_t stride = RowBytes(width, depth);
     for (int i = 0; i < lines; ++i) {
@@ -233,6 +237,8 @@ void Bitmap::SyncToBits() {
         return;
     }
     int h = std::abs(header.biHeight);
+    // A DIB section's rows were sized for its header when it was made.
+    assert(static_cast<int64_t>(bits.size()) >= RowBytes(header.biWidth, header.biBitCount) * h);
     EncodeRows(canvas.image, header.biBitCount, colors, header.biHeight > 0, 0, h, bits.data());
 }
 
@@ -330,6 +336,7 @@ HDC CreateCompatibleDC(HDC) {
     HDC h = MakeDC(std::move(dc));
     DC* raw = ToDC(h);
     raw->bitmap = stock;
+    stock->selected++; // counted like the context's stock pen and brush
     raw->canvas = &stock->canvas;
     raw->area = QRegion(stock->canvas.image.rect());
     return h;

@@ -67,6 +67,7 @@ void FreeDC(DC* dc) {
     for (Object* o : {static_cast<Object*>(dc->pen), static_cast<Object*>(dc->brush),
                       static_cast<Object*>(dc->font), static_cast<Object*>(dc->bitmap)}) {
         if (o) {
+            assert(o->selected > 0); // each context holds one count of what it selects
             o->selected--;
         }
     }
@@ -76,7 +77,9 @@ void FreeDC(DC* dc) {
 
 template <class T> T* Register(std::unique_ptr<T> o) {
     T* raw = o.release();
-    Live().insert(static_cast<Object*>(raw));
+    const bool fresh = Live().insert(static_cast<Object*>(raw)).second;
+    assert(fresh);
+    (void)fresh;
     return raw;
 }
 template Pen* Register(std::unique_ptr<Pen>);
@@ -286,6 +289,7 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object) {
         }
         old = dc->bitmap;
         if (dc->bitmap) {
+            assert(dc->bitmap->selected > 0);
             dc->bitmap->selected--;
         }
         dc->bitmap = bm;
@@ -300,6 +304,7 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object) {
         return nullptr;
     }
     if (old) {
+        assert(static_cast<Object*>(old)->selected > 0);
         static_cast<Object*>(old)->selected--;
     }
     o->selected++;

@@ -1,6 +1,7 @@
 #include "xin/controls/shortcut_bar.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdio>
 #include <cstring>
 
@@ -26,6 +27,23 @@ constexpr UINT kWmContextMenu = 0x007B; // no window of ours sends it yet
 
 uint32_t NativeOrder(uint32_t color) {
     return ((color & 0xFF) << 16) | (color & 0xFF00) | ((color >> 16) & 0xFF);
+}
+
+// The record invariants the XI bar relies on: the count matches the
+// sections, each section names this bar as its owner, the active section
+// and each current entry are in range (or -1).
+[[maybe_unused]] bool BarIsConsistent(const XinShortcutBar* bar) {
+    if (bar->section_count != static_cast<int32_t>(bar->sections.size()))
+        return false;
+    if (bar->active < -1 || bar->active >= bar->section_count)
+        return false;
+    for (const XinShortcutSection* section : bar->sections) {
+        if (!section || section->owner != bar)
+            return false;
+        if (section->current < -1 || section->current >= static_cast<int32_t>(section->items.size()))
+            return false;
+    }
+    return true;
 }
 
 XinShortcutItem* FindItem(XinShortcutSection* section, uintptr_t data) {
@@ -357,6 +375,7 @@ XinShortcutSection* XinShortcutSectionAdd(XinShortcutBar* bar, int32_t index, co
     } else if (bar->active < 0) {
         bar->active = 0;
     }
+    assert(BarIsConsistent(bar));
     return section;
 }
 
@@ -370,6 +389,7 @@ void XinShortcutSectionRemove(XinShortcutBar* bar, int32_t index) {
         bar->bar->RemoveBar(index);
     if (bar->active >= bar->section_count || index < bar->active)
         bar->active = bar->active > 0 ? bar->active - 1 : (bar->section_count > 0 ? 0 : -1);
+    assert(BarIsConsistent(bar));
 }
 
 void XinShortcutSectionLabelSet(XinShortcutSection* section, const char* text) {
@@ -446,6 +466,7 @@ void XinShortcutItemRemove(XinShortcutSection* section, uintptr_t data) {
         section->current = -1;
     else if (section->current > index)
         --section->current;
+    assert(!section->owner || BarIsConsistent(section->owner));
     if (CXINShortcutListCtrl* list = section->list_bar) {
         list->DeleteItem(ListIndexOf(list, data));
         list->ToolRemove(data);

@@ -1,5 +1,6 @@
 #include "xin/controls/tab_control.h"
 
+#include <cassert>
 #include <cstring>
 #include <string>
 
@@ -161,6 +162,7 @@ void CXinTabControl::TabDelete(int32_t param) {
 }
 
 BOOL CXinTabControl::PageRectGet(RECT* out) const {
+    assert(out);
     RECT client{};
     ::plat::GetClientRect(GetSafeHwnd(), &client);
     if (client.left == 0 && client.right == 0)

@@ -66,6 +66,7 @@ XinTabDef* XinTabDefAdd(XinTabControlDef* def) {
 XinTabDef* XinTabDefGet(const XinTabControlDef* def, int32_t index) {
     if (!def || index < 0 || index >= def->tab_count)
         return nullptr;
+    assert(def->tabs); // a definition with tabs holds their array
     return def->tabs[index];
 }
 
@@ -156,6 +157,7 @@ bool XinTabControlDefRemove(XinTabControlDef* def, int32_t tab_id) {
         std::memmove(def->tabs + i, def->tabs + i + 1,
                      sizeof(XinTabDef*) * static_cast<size_t>(def->tab_count - i - 1));
         --def->tab_count;
+        assert(def->tab_count >= 0);
         return true;
     }
     return false;

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -95,6 +96,7 @@ void XinProgramPathSet(const char* path) {
 }
 
 int32_t XinDirectoryExecutableGet(char* buffer) {
+    assert(buffer); // of XIN_PATH_BUFFER bytes
     if (!g_program_folder_read) {
         std::string path = g_program_path_set ? g_program_path : RunningProgram();
         if (path.size() > XIN_PATH_BUFFER - 1)
@@ -113,6 +115,7 @@ int32_t XinDirectoryExecutableGet(char* buffer) {
 }
 
 int32_t XinDirectoryOfPath(const char* path, char* buffer) {
+    assert(buffer); // of XIN_PATH_BUFFER bytes
     std::string full;
     if (!FullPath(path, full) || full.size() > XIN_PATH_BUFFER - 1)
         return 0;
@@ -144,6 +147,7 @@ XinFileList* XinFileListGet(const XinFileListSpec* request) {
             ToSlashes(name);
             g_file_list.names[g_file_list.count++] = XinCopy(name);
         }
+        assert(g_file_list.count == static_cast<int32_t>(names.size()));
     }
     return &g_file_list;
 }

@@ -1,5 +1,6 @@
 #include "xin/services/ftp.h"
 
+#include <cassert>
 #include <cstdlib>
 #include <cstring>
 
@@ -240,6 +241,7 @@ bool VurOzaFtp::Connect() {
 }
 
 std::string VurOzaFtp::Absolute(const std::string& path) const {
+    assert(place_); // paths are resolved only while connected
     if (!path.empty() && path[0] == '/')
         return path;
     std::string base = place_->entry_path.empty() ? std::string("/") : place_->entry_path;
@@ -257,6 +259,7 @@ void VurOzaFtp::Disconnect() {
 }
 
 void VurOzaFtp::PrepareRequest() {
+    assert(session_ && place_);
     CURL* curl = Handle(session_);
     plat::Curl().curl_easy_reset(curl);
     plat::Curl().curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
@@ -280,6 +283,7 @@ void VurOzaFtp::PrepareRequest() {
 }
 
 std::string VurOzaFtp::UrlOf(const std::string& path, bool directory) const {
+    assert(place_);
     std::string url = "ftp://" + place_->host + "/";
     size_t at = 0;
     while (at < path.size()) {
@@ -460,6 +464,7 @@ int64_t VurOzaFtp::GetModificationTime() {
 }
 
 bool VurOzaFtp::Download(FILE* stream, bool binary) {
+    assert(stream);
     if (!Connect())
         return false;
     PrepareRequest();
@@ -472,6 +477,7 @@ bool VurOzaFtp::Download(FILE* stream, bool binary) {
 }
 
 bool VurOzaFtp::Upload(FILE* stream, bool binary) {
+    assert(stream);
     if (!Connect())
         return false;
     PrepareRequest();
@@ -580,12 +586,14 @@ bool VurOzaFtpFile::Close() {
 int32_t VurOzaFtpFile::Read(void* buffer, int32_t size) {
     if (!spool_ || write_ || size <= 0)
         return 0;
+    assert(buffer);
     return static_cast<int32_t>(std::fread(buffer, 1, static_cast<size_t>(size), spool_));
 }
 
 int32_t VurOzaFtpFile::Write(const void* buffer, int32_t size) {
     if (!spool_ || !write_ || size <= 0)
         return 0;
+    assert(buffer);
     const size_t n = std::fwrite(buffer, 1, static_cast<size_t>(size), spool_);
     return n == static_cast<size_t>(size) ? size : 0;
 }

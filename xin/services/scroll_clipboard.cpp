@@ -1,6 +1,7 @@
 #include "xin/services/scroll_clipboard.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 
 #include "platform/gdi/clipboard.h"
@@ -149,6 +150,7 @@ int32_t XinScrollBarPositionSet(XinWindow* w, int16_t vertical, int32_t position
 void XinScrollBarRangeGet(XinWindow* w, int16_t vertical, int32_t* minimum, int32_t* maximum) {
     HWND hwnd;
     int bar;
+    assert(minimum && maximum);
     int lo = 0, hi = 0;
     if (BarOf(w, vertical, &hwnd, &bar))
         GetScrollRange(hwnd, bar, &lo, &hi);
@@ -187,6 +189,7 @@ int16_t XinClipboardFormatAvailable(int32_t format) {
 }
 
 void* XinClipboardGet(int32_t format, int32_t* size, XinClipboardBitmapCheck callback, int32_t argument) {
+    assert(size);
     *size = 0;
     const UINT native = NativeFormat(format);
     if (!native || !IsClipboardFormatAvailable(native) || !OpenClipboard(ClipboardOwner()))
