@@ -4,6 +4,7 @@
 // binding and evaluating their arguments, and answering through the result
 // handle. Only the actions/flow files include it.
 
+#include <cassert>
 #include <cstdint>
 #include <initializer_list>
 
@@ -55,6 +56,7 @@ inline bool ReadArgument(XiResourceImp& reader, XiResKeywordId id,
                          std::initializer_list<Argument> arguments) {
     for (const Argument& argument : arguments)
         if (argument.keyword == id) {
+            assert(argument.expression);
             argument.expression->Read(reader);
             return true;
         }
@@ -72,8 +74,10 @@ void ReadArguments(XiResourceImp& reader, std::initializer_list<Argument> argume
 // Binds each argument; one that does not bind is cleared.
 inline void BindArguments(const XiResVariableContext& context,
                           std::initializer_list<ActionExpression*> arguments) {
-    for (ActionExpression* argument : arguments)
+    for (ActionExpression* argument : arguments) {
+        assert(argument);
         (void)XiBindStatementArgument(*argument, context);
+    }
 }
 
 template <class Action> XiResActionImp* CreateAction(XiResourceImp& reader, const XiResVariableContext&) {

@@ -1,5 +1,7 @@
 #include "actions/flow/console_actions.h"
 
+#include <cassert>
+
 #include "actions/flow/action_support.h"
 #include "runtime/windows/references.h"
 #include "script/model/action_factory.h"
@@ -160,6 +162,7 @@ ExecuteStatus XiCvActionCloseConsoleImp::Execute(const XiResVariableContext& con
     // A closed console can never be shown again: rather than only hiding its
     // window until the application ends, it goes now.
     XiCvConsoleTable::Remove(number);
+    assert(!XiCvConsoleTable::Find(number)); // a number names one console at most
     TextPaneDestroy(window);
     return kXiExecuteGoOn;
 }

@@ -1,6 +1,7 @@
 #include "actions/flow/date_format_actions.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <limits>
 
@@ -126,6 +127,7 @@ ExecuteStatus XiCvActionAdjustDateImp::Execute(const XiResVariableContext& conte
     const auto part = [&](Part which) {
         if (!given[which])
             return false;
+        assert(!parts[which].IsEmpty()); // binding leaves given only the parts that bound
         value = ValueOf(parts[which], context);
         return value.IsSet();
     };

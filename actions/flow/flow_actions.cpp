@@ -20,6 +20,7 @@
 #include "actions/flow/window_close_actions.h"
 #include "actions/flow/window_look_actions.h"
 
+#include <cassert>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
@@ -129,7 +130,9 @@ constexpr XiResKeywordId kKwColorTarget = 3975;
 constexpr int32_t kBlackColor = 0x1000000;
 constexpr size_t kFileTextSize = 256; // characters a file dialog text keeps
 
+// buffer: kFileTextSize + 1 characters.
 void CopyCut(char* buffer, const XiString& text) {
+    assert(buffer);
     std::snprintf(buffer, kFileTextSize + 1, "%.*s", static_cast<int>(kFileTextSize), text.c_str());
 }
 
@@ -153,6 +156,8 @@ XiCvActionGroupImp::XiCvActionGroupImp(XiResourceImp& reader, const XiResVariabl
 XiCvContextImp* XiCvActionGroupImp::GetContext() const {
     XiResVariableContext scope;
     GetLocalContext(scope);
+    // The group is made with an execution context as its scope, and copies keep it.
+    assert(scope.IsSet() && scope->IsKindOf(XiCvContextImp::StaticTypeId()));
     return static_cast<XiCvContextImp*>(scope.Get());
 }
 

@@ -1,5 +1,6 @@
 #include "actions/flow/registry_actions.h"
 
+#include <cassert>
 #include <cstring>
 #include <string>
 
@@ -132,6 +133,7 @@ ExecuteStatus XiCvActionRegistryReadImp::Execute(const XiResVariableContext& con
     if (kind == 1) {
         Answer(result, XiValue(std::string(data.c_str(), strnlen(data.data(), data.size())).c_str()));
     } else {
+        assert(data.size() == 4); // a stored number was refused unless it has four bytes
         uint32_t number = 0;
         for (int i = 3; i >= 0; --i)
             number = (number << 8) | static_cast<unsigned char>(data[i]);

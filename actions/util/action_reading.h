@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cassert>
 #include <initializer_list>
 
 #include "core/defs/keyword.h"
@@ -36,6 +37,7 @@ void UtilReadProperties(XiResourceImp& reader, std::initializer_list<UtilArgumen
         bool taken = false;
         for (const UtilArgument& argument : arguments)
             if (argument.keyword == id) {
+                assert(argument.expression);
                 argument.expression->Read(reader);
                 taken = true;
                 break;
@@ -73,9 +75,11 @@ inline bool UtilUsable(const ActionExpression& argument) {
 // Binds each argument that is present; one that fails is emptied.
 inline void UtilBindPresent(const XiResVariableContext& context,
                             std::initializer_list<ActionExpression*> arguments) {
-    for (ActionExpression* argument : arguments)
+    for (ActionExpression* argument : arguments) {
+        assert(argument);
         if (!argument->IsEmpty())
             (void)XiBindStatementArgument(*argument, context);
+    }
 }
 
 // The argument as a Boolean; false when it is absent.

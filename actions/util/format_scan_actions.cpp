@@ -1,5 +1,7 @@
 #include "actions/util/format_scan_actions.h"
 
+#include <cassert>
+
 #include "actions/util/action_reading.h"
 #include "core/date_time.h"
 #include "core/values/value_type.h"
@@ -52,6 +54,7 @@ std::string Trim(const std::string& text, bool quoted) {
 }
 
 bool StartsWith(const std::string& text, size_t at, const std::string& prefix) {
+    assert(at <= text.size());
     return !prefix.empty() && text.compare(at, prefix.size(), prefix) == 0;
 }
 

@@ -1,5 +1,6 @@
 #include "actions/util/window_focus_actions.h"
 
+#include <cassert>
 #include <cstdio>
 #include <cstring>
 
@@ -177,6 +178,7 @@ XiString XiApplicationMachineId(const char* systemId) {
         out += 2;
     }
     *out++ = '}';
+    assert(out == text + sizeof text - 1); // braces, 32 digits and 4 dashes
     *out = '\0';
     return XiString(text);
 }
