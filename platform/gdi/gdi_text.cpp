@@ -1,6 +1,7 @@
 #include <QFontDatabase>
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstring>
 #include <string_view>
@@ -195,6 +196,7 @@ Font* StockFont(int index) {
 
 void SetDefaultFont(DC& dc) {
     dc.font = StockFont(SYSTEM_FONT);
+    assert(dc.font); // the stock fonts are made on first use and never go
 }
 
 const Font& CurrentFont(const DC& dc) {

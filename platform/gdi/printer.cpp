@@ -6,6 +6,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 
+#include <cassert>
 #include <cstring>
 #include <memory>
 #include <set>
@@ -32,6 +33,11 @@ struct PrintJob {
     HDC hdc = nullptr;
 
     QRect PagePixels() const { return printer->pageLayout().paintRectPixels(printer->resolution()); }
+    // The painter is open exactly while a document is, and a page is one
+    // the document counted.
+    bool StateIsConsistent() const {
+        return pages >= 0 && (state == State::kIdle) == !canvas.painter && (state != State::kPage || pages > 0);
+    }
     void ClosePainter() {
         if (canvas.painter) {
             canvas.painter->end();
@@ -301,6 +307,7 @@ int StartDoc(HDC hdc, const DOCINFO* info) {
     job->canvas.font_serial = 0;
     job->state = PrintJob::State::kDocument;
     job->pages = 0;
+    assert(job->StateIsConsistent());
     static int next_job = 0;
     return ++next_job;
 }
@@ -316,6 +323,7 @@ int StartPage(HDC hdc) {
     }
     job->pages++;
     job->state = PrintJob::State::kPage;
+    assert(job->StateIsConsistent());
     job->canvas.applied = nullptr;
     if (DC* dc = ToDC(hdc)) {
         dc->Invalidate();
@@ -329,6 +337,7 @@ int EndPage(HDC hdc) {
         return SP_ERROR;
     }
     job->state = PrintJob::State::kDocument;
+    assert(job->StateIsConsistent());
     if (job->abort_proc && !job->abort_proc(hdc, 0)) {
         AbortDoc(hdc);
         return SP_APPABORT;
@@ -342,6 +351,7 @@ int EndDoc(HDC hdc) {
         return SP_ERROR;
     }
     job->ClosePainter();
+    assert(job->StateIsConsistent());
     return 1;
 }
 
@@ -352,6 +362,7 @@ int AbortDoc(HDC hdc) {
     }
     job->printer->abort();
     job->ClosePainter();
+    assert(job->StateIsConsistent());
     if (!job->pdf_file.empty()) {
         QFile::remove(QString::fromStdString(Utf8From1252(job->pdf_file)));
     }
