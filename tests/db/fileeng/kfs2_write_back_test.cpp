@@ -233,6 +233,7 @@ TEST_F(Kfs2WriteBackTest, OnlyAWholeMarkerIsACommitAndTheNextOpenFinishesIt) {
         const char* file;
         std::string text;
         const char* holds;
+        const char* lock = nullptr; // a lock file a killed opener left, if any
     } cases[] = {
         {"whole", "Shop.rpl", whole, "new"},
         {"still being written", "Shop.rpn", whole, "old"},
@@ -240,6 +241,11 @@ TEST_F(Kfs2WriteBackTest, OnlyAWholeMarkerIsACommitAndTheNextOpenFinishesIt) {
         {"check value wrong", "Shop.rpl",
          Marker("Shop0001").substr(0, whole.size() - 9) + whole.substr(whole.size() - 9), "old"},
         {"empty", "Shop.rpl", "", "old"},
+        // A marker is found in any letter case, whether or not a lock was left.
+        {"whole, in another letter case", "SHOP.RPL", whole, "new"},
+        {"being written, in another letter case", "shop.Rpn", whole, "old"},
+        {"whole, beside a lock left", "shop.rpl", whole, "new", "Shop.lck"},
+        {"whole, beside a lock left in another case", "SHOP.rpl", whole, "new", "sHOP.LCK"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -254,7 +260,10 @@ TEST_F(Kfs2WriteBackTest, OnlyAWholeMarkerIsACommitAndTheNextOpenFinishesIt) {
             ASSERT_TRUE(copy->Close(false));
         }
         std::ofstream(c.file, std::ios::binary) << c.text;
+        if (c.lock)
+            std::ofstream(c.lock, std::ios::binary).flush();
         EXPECT_EQ(WhatShopHolds(), c.holds);
+        EXPECT_FALSE(fileengtest::FileExists(c.file));
         EXPECT_FALSE(fileengtest::FileExists("Shop.rpl"));
         EXPECT_FALSE(fileengtest::FileExists("Shop.rpn"));
         // A set that was not taken stays as it is, for the user to look at.
