@@ -1,6 +1,7 @@
 #include "report/editor/detail_row.h"
 
 #include <algorithm>
+#include <cassert>
 
 #include "report/doc/detail_line.h"
 #include "report/doc/report.h"
@@ -73,6 +74,8 @@ XiRwEditorLineDetailImp::XiRwEditorLineDetailImp(XiRwReportEditorWindowImp* wind
 XiRwEditorLineDetailImp::~XiRwEditorLineDetailImp() = default;
 
 XiRwReportDetailImp& XiRwEditorLineDetailImp::GetDetailLine() const {
+    // The row is made only over a Detail line, and clones keep its kind.
+    assert(GetLine().IsSet() && GetLine()->IsKindOf(XiRwReportDetailImp::StaticTypeId()));
     return static_cast<XiRwReportDetailImp&>(*GetLine());
 }
 
@@ -97,6 +100,7 @@ XiTextImp* XiRwEditorLineDetailImp::GetPositionText() const {
 }
 
 XiString XiRwEditorLineDetailImp::GetName() const {
+    assert(kindLabel_.IsSet()); // made with the row
     XiString text;
     kindLabel_->GetText(text);
     return text;
@@ -322,6 +326,7 @@ XiHandle<XiRwEditorLineImp> XiRwEditorLineDetailImp::Clone() const {
 }
 
 XiRwFieldImp* XiRwEditorLineDetailImp::ColumnFieldAt(int32_t index) const {
+    assert(index >= 0 && index < columnFields_.GetCount());
     return columnFields_.AtAs<XiRwFieldImp>(index);
 }
 

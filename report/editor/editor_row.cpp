@@ -112,10 +112,12 @@ int32_t XiRwEditorLineImp::NextControlId() const {
 }
 
 void XiRwEditorLineImp::AddControl(const XiHandle<XiControlImp>& control, const XiRect& rect) {
+    assert(control.IsSet());
     control->SetShown(false);
     XiRwApplyRect(*control, rect, false);
     controls_.Append(control);
     rects_.push_back(rect);
+    assert(rects_.size() == static_cast<size_t>(controls_.GetCount()));
 }
 
 void XiRwEditorLineImp::ForgetControl(const XiControlImp* control) {
@@ -123,6 +125,7 @@ void XiRwEditorLineImp::ForgetControl(const XiControlImp* control) {
         if (controls_.At(i).Get() == control) {
             controls_.RemoveAt(i);
             rects_.erase(rects_.begin() + i);
+            assert(rects_.size() == static_cast<size_t>(controls_.GetCount()));
             return;
         }
     }
@@ -187,6 +190,7 @@ XiControlImp* XiRwEditorLineImp::NoteFocus(XiHandle<XiControlImp>& hold) const {
 
 bool XiRwEditorLineImp::PlaceControl(int32_t index, int32_t dy, int32_t dx, bool redraw,
                                      XiControlImp* focus) {
+    assert(index >= 0 && index < controls_.GetCount());
     XiControlImp* control = ControlAt(index);
     const XiHandle<XiInterfaceImp> itf = GetInterface();
     if (control == focus && itf.IsSet())

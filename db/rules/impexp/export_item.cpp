@@ -1,6 +1,7 @@
 #include "db/rules/impexp/export_item.h"
 
 #include <algorithm>
+#include <cassert>
 #include <array>
 #include <cstring>
 
@@ -46,6 +47,7 @@ void ExportWriter::Flush() {
 }
 
 void ExportWriter::PutRaw(const char* text, int32_t length) {
+    assert(length >= 0 && (text || length == 0));
     while (length > 0) {
         if (used_ == kBufferSize)
             Flush();
@@ -58,6 +60,7 @@ void ExportWriter::PutRaw(const char* text, int32_t length) {
 }
 
 void ExportWriter::Put(const char* text, int32_t length) {
+    assert(length >= 0 && (text || length == 0));
     // Most values are short and fit: copied byte by byte, a line feed
     // widened on the way, without a search and a copy call per value.
     if (length <= kShortText && used_ + 2 * length <= kBufferSize) {

@@ -3,6 +3,7 @@
 // Export items: the layout of exported values and the text items. Every
 // value reaches the file through XiDbExportItemImp::WriteValue.
 
+#include <cassert>
 #include <cstdint>
 #include <cstdio>
 
@@ -51,6 +52,7 @@ struct ExportWriter {
         if (c == '\n' && textMode)
             buffer_[used_++] = '\r';
         buffer_[used_++] = c;
+        assert(used_ <= kBufferSize);
     }
     void Put(const char* text, int32_t length);
 

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 
 #include "core/message_ids.h"
@@ -78,6 +79,7 @@ void XiDbImportSource::Refill() {
     position_ -= start;
     count_ = kept + ReadText(buffer_ + kept, kBufferSize - kept);
     limit_ = count_ == kBufferSize ? count_ - kKeep : count_;
+    assert(BufferIsConsistent());
 }
 
 int32_t XiDbImportSource::ReadText(uint8_t* out, int32_t room) {
@@ -140,6 +142,7 @@ void XiDbImportSource::Rewind() {
 int32_t XiDbImportSource::Tell() const {
     // Each byte in the buffer stands for at least one byte of the file, so
     // the offset grows with the reading and ends at the file's size.
+    assert(BufferIsConsistent());
     return rawOffset_ - (count_ - position_) - (heldCr_ ? 1 : 0);
 }
 

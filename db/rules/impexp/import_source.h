@@ -69,6 +69,10 @@ public:
     const XiError& GetErrorReceiver() const noexcept { return errors_; }
 
 private:
+    // The buffer's marks in order: 0 <= position <= limit <= count <= size.
+    bool BufferIsConsistent() const noexcept {
+        return 0 <= position_ && position_ <= limit_ && limit_ <= count_ && count_ <= kBufferSize;
+    }
     int GetFallback();
     void Refill();
     // Reads raw bytes of the file as text into out; the number stored.
