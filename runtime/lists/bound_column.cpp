@@ -165,8 +165,10 @@ bool XiCvColumnImp::ReadColumnProperty(XiResourceImp& node, XiCvListImp* list, X
         GetText(text);
         if (title_.IsEmpty())
             title_ = text;
+        // A column without a width of its own is as wide as its heading, at
+        // eight pixels a character, as a bound field's heading sizes it.
         if (GetWidth() == 0 && !text.IsEmpty())
-            SetWidth(MaxLineLength(text));
+            ChangeWidth(8 * MaxLineLength(text));
         return true;
     }
     case kXiKwColumnTemplate:

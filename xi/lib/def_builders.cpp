@@ -301,7 +301,11 @@ XiObjDef* DefOfColumn(XiObj* obj, XiObjDef* parent) {
     const int32_t width = lm ? lm_get_column_width(lm, obj->column) : c->width;
     cd->attrib = lm ? lm_get_attrib(lm, kLmColumn, obj->column, 0) : c->attrib;
     cd->order = static_cast<uint16_t>(obj->column * 10);
-    cd->width = static_cast<uint16_t>(pixels ? width / cw : width / cw * 8);
+    // Rounded up: a saved layout restores the column from this width, so a
+    // truncated one would narrow every column and make one narrower than a
+    // character vanish.
+    const int32_t units = pixels ? (width + cw - 1) / cw : (width * 8 + cw - 1) / cw;
+    cd->width = static_cast<uint16_t>(std::max<int32_t>(units, 0));
     if (pixels)
         cd->min_width = cd->max_width = 0;
     cd->pix_width = static_cast<uint16_t>(width);

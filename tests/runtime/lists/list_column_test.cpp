@@ -488,6 +488,30 @@ TEST_F(ListColumnTest, ACloneHasItsOwnLeaveCheckAndSharesItsBinding) {
     EXPECT_TRUE(copy->GetLeaveCheck()->action.IsSet()) << "the copy outlives the original";
 }
 
+// A column given no width is shown as wide as its heading's longest line, at
+// eight pixels a character.
+TEST_F(ListColumnTest, AColumnWithoutAWidthIsAsWideAsItsHeading) {
+    const struct {
+        const char* heading;
+        int32_t characters;
+    } cases[] = {{"abcdef", 6}, {"ab\nabcdefghij\nabc", 10}};
+    std::vector<Prop> properties{Text(3008, "Items")};
+    for (int32_t i = 0; i < 2; ++i)
+        properties.push_back(Composite(3123, {Int(1050, 20 + i), Str(1065, cases[i].heading)}));
+    XiHandle<XiCvWindowImp> other;
+    XiCvListImp* headed = ReadList(properties, other);
+    ASSERT_NE(headed, nullptr);
+    ASSERT_TRUE(other->Show());
+    ASSERT_EQ(headed->GetChildCount(), 2);
+    for (int32_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(cases[i].heading);
+        XiRect rect;
+        ASSERT_NE(headed->ColumnAt(i), nullptr);
+        headed->ColumnAt(i)->GetColumnRect(rect);
+        EXPECT_EQ(rect.right - rect.left - 4, 8 * cases[i].characters) << "within the two cell margins";
+    }
+}
+
 } // namespace
 
 namespace {

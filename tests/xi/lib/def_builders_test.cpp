@@ -235,5 +235,48 @@ TEST_F(DefBuildersTest, FieldsListsAndColumnsAreDescribedFromTheirLiveState) {
     EXPECT_TRUE(Errors().empty());
 }
 
+// A saved layout keeps the width a live column describes and gives it back to
+// the column: no column comes back narrower, and none vanishes.
+TEST_F(DefBuildersTest, ADescribedColumnWidthGivesTheColumnBackAtLeastAsWide) {
+    XiRect rect{0, 0, 400, 300};
+    XiObjDef* def = xi_create_itf_def(1, LoggingCallback, &rect, nullptr, 0);
+    XiObjDef* list = xi_add_list_def(def, 10, 60, 10, 100, 0x41, 0x000080, 0xFFFFFF, 0, 0, 0, 11);
+    xi_add_column_def(list, 20, 0x41, 1, 80, 30, "Name");
+    XiObj* itf = Make(def);
+    XiObj* column = xi_get_obj(itf, 10)->children[0];
+    LM lm = XiListLm(xi_get_obj(itf, 10));
+    const int32_t cw = XiCharWidth(itf);
+    ASSERT_GT(cw, 1);
+    const struct {
+        const char* name;
+        bool pixel_units;
+        int32_t pixels;
+    } cases[] = {
+        {"form units, one pixel", false, 1},
+        {"form units, less than a character", false, cw - 1},
+        {"form units, a character and a pixel", false, cw + 1},
+        {"form units, ten characters", false, 10 * cw},
+        {"characters, less than a character", true, cw - 1},
+        {"characters, two and a half", true, 2 * cw + cw / 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        XiItfDataOf(itf)->pixel_units = c.pixel_units ? 1 : 0;
+        xi_column_set_pixel_width(column, c.pixels);
+        ASSERT_EQ(lm_get_column_width(lm, 0), c.pixels);
+        XiObjDef* saved = xi_get_def(column);
+        ASSERT_NE(saved, nullptr);
+        const int32_t width = static_cast<const XiColumnDef*>(saved->type_def)->width;
+        xi_def_free(saved);
+        EXPECT_GT(width, 0) << "a narrow column keeps a width";
+        xi_column_set_pixel_width(column, 200);
+        xi_column_set_width(column, width);
+        const int32_t restored = lm_get_column_width(lm, 0);
+        EXPECT_GE(restored, c.pixels);
+        EXPECT_LT(restored, c.pixels + (c.pixel_units ? cw : cw / 8 + 1)) << "at most one unit wider";
+    }
+    EXPECT_TRUE(Errors().empty());
+}
+
 } // namespace
 } // namespace xi_test
