@@ -36,7 +36,8 @@ struct PrintJob {
     // The painter is open exactly while a document is, and a page is one
     // the document counted.
     bool StateIsConsistent() const {
-        return pages >= 0 && (state == State::kIdle) == !canvas.painter && (state != State::kPage || pages > 0);
+        return pages >= 0 && (state == State::kIdle) == !canvas.painter &&
+               (state != State::kPage || pages > 0);
     }
     void ClosePainter() {
         if (canvas.painter) {

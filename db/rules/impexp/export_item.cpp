@@ -1,8 +1,8 @@
 #include "db/rules/impexp/export_item.h"
 
 #include <algorithm>
-#include <cassert>
 #include <array>
+#include <cassert>
 #include <cstring>
 
 namespace {
