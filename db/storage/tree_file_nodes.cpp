@@ -18,45 +18,6 @@ uint64_t KfsNextChangeStamp() {
 
 namespace kfstree {
 
-// The positions after an entry of the given length went in at pos (where
-// an entry stood) of a cached node.
-void InsertPosition(uint8_t* slot, int32_t pos, int32_t length) {
-    int32_t count;
-    std::memcpy(&count, slot + kPositionsAt, 4);
-    if (count < 0)
-        return;
-    if (count >= kMaxEntries) {
-        ForgetPositions(slot);
-        return;
-    }
-    auto* positions = reinterpret_cast<uint16_t*>(slot + kPositionsAt + 4);
-    uint16_t* at = std::lower_bound(positions, positions + count, static_cast<uint16_t>(pos));
-    for (uint16_t* p = positions + count; p > at; --p)
-        *p = static_cast<uint16_t>(p[-1] + length);
-    *at = static_cast<uint16_t>(pos);
-    ++count;
-    std::memcpy(slot + kPositionsAt, &count, 4);
-}
-
-// The positions after the entry of the given length at pos of a cached
-// node went.
-void RemovePosition(uint8_t* slot, int32_t pos, int32_t length) {
-    int32_t count;
-    std::memcpy(&count, slot + kPositionsAt, 4);
-    if (count < 0)
-        return;
-    auto* positions = reinterpret_cast<uint16_t*>(slot + kPositionsAt + 4);
-    uint16_t* at = std::lower_bound(positions, positions + count, static_cast<uint16_t>(pos));
-    if (at == positions + count || *at != pos) {
-        ForgetPositions(slot);
-        return;
-    }
-    for (uint16_t* p = at; p + 1 < positions + count; ++p)
-        *p = static_cast<uint16_t>(p[1] - length);
-    --count;
-    std::memcpy(slot + kPositionsAt, &count, 4);
-}
-
 // The position of the entry before the one at pos in a cached node.
 int32_t CachedPrevPos(const KfsTree* tree, uint8_t* slot, int32_t pos) {
     int32_t count;

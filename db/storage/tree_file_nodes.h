@@ -147,14 +147,6 @@ inline void MoveToNewest(KfsTree* tree, int32_t i) {
         kfs_array_move(tree->cache, i, tree->cache->count - 1, 1);
 }
 
-// The positions after an entry of the given length went in at pos (where
-// an entry stood) of a cached node.
-void InsertPosition(uint8_t* slot, int32_t pos, int32_t length);
-
-// The positions after the entry of the given length at pos of a cached
-// node went.
-void RemovePosition(uint8_t* slot, int32_t pos, int32_t length);
-
 // Writes a cached node with its changed flag cleared; a node whose write
 // failed stays changed, so that the next flush tries it again.
 bool WriteNode(KfsTree* tree, uint8_t* node);
