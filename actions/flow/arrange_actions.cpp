@@ -2,6 +2,8 @@
 
 #include <strings.h>
 
+#include <cassert>
+
 #include "actions/flow/action_support.h"
 #include "core/date_time.h"
 #include "core/xin_services.h"
@@ -80,6 +82,8 @@ XiCvActionArrangeImp::XiCvActionArrangeImp(XiResourceImp& reader, Operation oper
 ExecuteStatus XiCvActionArrangeImp::Execute(const XiResVariableContext& context, const XiValue& result) {
     (void)context;
     (void)result;
+    // The reading maps every keyword to one of these, a wrong one included.
+    assert(argument >= 0 && argument <= 2 && (operation == kApplicationState || argument <= 1));
     switch (operation) {
     case kArrangeIcons:
         XinMdiIconsArrange();

@@ -1,5 +1,6 @@
 #include "actions/flow/parent_group_actions.h"
 
+#include <cassert>
 #include <cstdlib>
 #include <unordered_map>
 
@@ -199,6 +200,8 @@ int32_t XiCvActionAddressOfImp::TokenOf(const void* data) {
     static std::unordered_map<const void*, int32_t> tokens;
     const auto [at, added] = tokens.emplace(data, static_cast<int32_t>(tokens.size()) + 1);
     (void)added;
+    // Tokens count from 1 and are never reused: 0 stays the null address's.
+    assert(at->second >= 1 && static_cast<size_t>(at->second) <= tokens.size());
     return at->second;
 }
 

@@ -2,6 +2,7 @@
 
 #include <fnmatch.h>
 
+#include <cassert>
 #include <cstring>
 #include <string>
 
@@ -124,6 +125,8 @@ bool XiCvActionFilesIterateImp::Next() {
     Lists();
     if (cursor_ >= matches_.size())
         return false;
+    // Matches come only from the listing of this execution.
+    assert(listing_.IsSet() && matches_[cursor_] < listing_->GetCount());
     const XiFsDirEntry& entry = listing_->GetEntry(matches_[cursor_++]);
     Assign(nameTarget, runContext_, XiValue(entry.name));
     Assign(directoryTarget, runContext_, XiValue(entry.attributes & kXiFsAttrDirectory));
