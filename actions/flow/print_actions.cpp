@@ -1,5 +1,6 @@
 #include "actions/flow/print_actions.h"
 
+#include <cassert>
 #include <cstring>
 
 #include "actions/flow/action_support.h"
@@ -162,6 +163,8 @@ ExecuteStatus XiCvActionPrintImp::Execute(const XiHandle<XiResVariableContextImp
 
 void XiCvActionPrintImp::Output(const XiHandle<XiInterfaceImp>& window,
                                 const XiHandle<XiResVariableContextImp>&) {
+    // Execute found the layout and set the record for this one output.
+    assert(layout.IsSet() && printRecord);
     layout->Print(window, printRecord);
 }
 
@@ -173,6 +176,7 @@ bool XiCvActionPrintImp::Register(XiResKeywordId typeCode) {
 
 void XiCvActionPrintPreviewImp::Output(const XiHandle<XiInterfaceImp>& window,
                                        const XiHandle<XiResVariableContextImp>&) {
+    assert(layout.IsSet() && printRecord);
     layout->Preview(window, 1, 1);
 }
 
