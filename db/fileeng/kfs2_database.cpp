@@ -143,7 +143,7 @@ void XiDbKFS2DatabaseImp::MakeCurrent() {
 
 // --- open and close --------------------------------------------------------------
 
-bool XiDbKFS2DatabaseImp::OpenLockFile(plat::FolderNames& listing, bool& listingTrusted) {
+bool XiDbKFS2DatabaseImp::OpenLockFile() {
     // The base opens storage only while closed, and every close and failed
     // open lets the lock go.
     assert(!lockFile_);
@@ -156,17 +156,7 @@ bool XiDbKFS2DatabaseImp::OpenLockFile(plat::FolderNames& listing, bool& listing
             folder += "/";
     }
     lockPath_ = folder + file.PlusText(".lck");
-    // The one listing of the folder that finds a lock of another spelling
-    // also answers the open's questions after the markers of a replacement,
-    // as long as no lock was there when it was taken.
-    listingTrusted = false;
-    if (listing.ListFolderOf(lockPath_.c_str())) {
-        listingTrusted = !listing.Holds(lockPath_.c_str());
-        lockFile_ =
-            plat::OpenSharedAsSpelt(listing.Resolve(lockPath_.c_str()), "w", plat::kShareDenyReadWrite);
-    } else {
-        lockFile_ = plat::OpenShared(lockPath_.c_str(), "w", plat::kShareDenyReadWrite);
-    }
+    lockFile_ = plat::OpenShared(lockPath_.c_str(), "w", plat::kShareDenyReadWrite);
     if (lockFile_)
         return true;
     // Only a lock that another opener holds means "in use"; a folder that
@@ -245,9 +235,7 @@ bool XiDbKFS2DatabaseImp::ReportDamage() {
 
 bool XiDbKFS2DatabaseImp::OpenStorage(const XiString& path, const XiString&, const XiString&, const XiString&,
                                       bool create) {
-    plat::FolderNames listing;
-    bool listingTrusted = false;
-    if (!OpenLockFile(listing, listingTrusted))
+    if (!OpenLockFile())
         return false;
     const XiString base = StripFileSetExtension(path);
     if (!FileSetPathFits(base)) {
@@ -256,7 +244,7 @@ bool XiDbKFS2DatabaseImp::OpenStorage(const XiString& path, const XiString&, con
     }
     // A replacement that a stop left half done is finished (or undone)
     // before anything looks at the files.
-    if (!FinishReplacementAt(base, listingTrusted ? &listing : nullptr)) {
+    if (!FinishReplacementAt(base)) {
         ReleaseLockFile();
         return false;
     }

@@ -8,7 +8,6 @@
 #include "core/object.h"
 #include "core/string.h"
 #include "db/core/database.h"
-#include "platform/os/file_share.h"
 
 class XiDbContextImp;
 class XiExprContextImp;
@@ -139,12 +138,8 @@ protected:
 private:
     void ReadDefinition(XiResourceImp& reader, const XiHandle<XiDbContextImp>& context, int32_t loadMode);
     bool ReadKfs2Property(XiResourceImp& reader, const XiHandle<XiDbContextImp>& context, int32_t loadMode);
-    // Takes the set's lock file. listing gets the folder of the lock as it
-    // was before (when it could be listed); listingTrusted tells whether no
-    // lock of any spelling was there then, so that the open may answer its
-    // questions after the markers of a replacement from it.
     // REQUIRES: no lock file held (the database is closed).
-    [[nodiscard]] bool OpenLockFile(plat::FolderNames& listing, bool& listingTrusted);
+    [[nodiscard]] bool OpenLockFile();
     // Code 111: the lock file at the path is held by another opener, named
     // when this machine sees which program holds it. False.
     bool ReportInUse(const XiString& lockPath);
@@ -158,9 +153,8 @@ private:
     [[nodiscard]] bool HoldLockOf(const XiString& base, FILE*& own, XiString& ownPath);
     static void ReleaseOwnLock(FILE*& own, const XiString& ownPath);
     // Finishes or undoes a replacement left at the base before anything
-    // reads the set there; false (reported) when it cannot. A listing is
-    // one Kfs2ReplacementLeft may answer from.
-    [[nodiscard]] bool FinishReplacementAt(const XiString& base, const plat::FolderNames* listing = nullptr);
+    // reads the set there; false (reported) when it cannot.
+    [[nodiscard]] bool FinishReplacementAt(const XiString& base);
     // The replacement's steps once to's lock is held.
     [[nodiscard]] bool ReplaceUnderLock(const XiString& source, const XiString& target,
                                         XiDbReplaceSource how);

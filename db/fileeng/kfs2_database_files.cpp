@@ -252,8 +252,8 @@ void XiDbKFS2DatabaseImp::ReleaseOwnLock(FILE*& own, const XiString& ownPath) {
     (void)plat::DeleteFile(ownPath.c_str());
 }
 
-bool XiDbKFS2DatabaseImp::FinishReplacementAt(const XiString& base, const plat::FolderNames* listing) {
-    if (!Kfs2ReplacementLeft(base, listing))
+bool XiDbKFS2DatabaseImp::FinishReplacementAt(const XiString& base) {
+    if (!Kfs2ReplacementLeft(base))
         return true;
     FILE* own = nullptr;
     XiString ownPath;

@@ -147,15 +147,6 @@ bool Kfs2ReplacementLeft(const XiString& targetBase) {
     return Exists(target + kMarker) || Exists(target + kMarkerBeingWritten);
 }
 
-bool Kfs2ReplacementLeft(const XiString& targetBase, const plat::FolderNames* listing) {
-    const std::string marker = std::string(targetBase.c_str()) + kMarker;
-    const std::string markerBeingWritten = std::string(targetBase.c_str()) + kMarkerBeingWritten;
-    if (!listing || !listing->InFolder(marker.c_str()))
-        return Kfs2ReplacementLeft(targetBase);
-    return listing->Holds(marker.c_str()) || listing->Holds(markerBeingWritten.c_str()) ||
-           plat::RawExistsAsSpelt(marker.c_str()) || plat::RawExistsAsSpelt(markerBeingWritten.c_str());
-}
-
 bool Kfs2FinishReplacement(const XiString& targetBase, Kfs2ReplaceFailure& failure) {
     failure = Kfs2ReplaceFailure();
     const std::string target = targetBase.c_str();

@@ -2,10 +2,6 @@
 
 #include "core/string.h"
 
-namespace plat {
-class FolderNames;
-}
-
 // Replacing the file set at a name by another set as one step that a kill
 // or a power cut at any point leaves whole: the name then holds either the
 // whole old set or the whole new one, never a mix and never nothing.
@@ -52,12 +48,6 @@ struct Kfs2ReplaceFailure {
 // True when a replacement of the target was left unfinished or a marker is
 // being written: a cheap test (two lstat calls) for every open.
 bool Kfs2ReplacementLeft(const XiString& target);
-// The same answer from a listing of target's folder taken before the lock
-// was, when at that time no lock of any spelling was there (so no replacer
-// was at work or stopped halfway): the markers in any letter case from the
-// listing, and as spelt from the disk for one a replacer made between the
-// listing and the lock. A listing of another folder is not used.
-bool Kfs2ReplacementLeft(const XiString& target, const plat::FolderNames* listing);
 
 // Finishes a committed replacement of the target, or removes a marker that
 // never became one. REQUIRES: the caller holds target's lock. True when the

@@ -1,6 +1,5 @@
 #include "platform/os/file_share.h"
 
-#include <cassert>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -133,95 +132,8 @@ FILE* StreamUnderLock(int fd, int share, bool writes, bool truncate, const char*
 
 } // namespace
 
-namespace {
-
-// Splits a path after its last separator: the folder part, '/'-separated
-// and ending in '/' (empty for none), and the last component.
-void SplitFolder(const char* path, std::string& folder, std::string& name) {
-    folder = path ? path : "";
-    for (char& c : folder) {
-        if (c == '\\')
-            c = '/';
-    }
-    const size_t slash = folder.rfind('/');
-    name = slash == std::string::npos ? folder : folder.substr(slash + 1);
-    folder.resize(slash == std::string::npos ? 0 : slash + 1);
-}
-
-} // namespace
-
-bool FolderNames::ListFolderOf(const char* path) {
-    listed_ = false;
-    names_.clear();
-    std::string name;
-    SplitFolder(path, folder_, name);
-    DIR* dir = ::opendir(folder_.empty() ? "." : folder_.c_str());
-    if (!dir)
-        return false;
-    struct stat st;
-    if (::fstat(::dirfd(dir), &st) != 0) {
-        ::closedir(dir);
-        return false;
-    }
-    device_ = st.st_dev;
-    inode_ = st.st_ino;
-    while (struct dirent* entry = ::readdir(dir))
-        names_.emplace_back(entry->d_name);
-    ::closedir(dir);
-    listed_ = true;
-    return true;
-}
-
-const std::string* FolderNames::Find(const std::string& name) const {
-    // An exact match wins over a folded one, as in FindEntry.
-    const std::string* folded = nullptr;
-    for (const std::string& entry : names_) {
-        if (entry == name)
-            return &entry;
-        if (!folded && EqualsIgnoringCase(entry.c_str(), name.c_str()))
-            folded = &entry;
-    }
-    return folded;
-}
-
-bool FolderNames::InFolder(const char* path) const {
-    std::string folder, name;
-    SplitFolder(path, folder, name);
-    if (!listed_)
-        return false;
-    if (folder == folder_)
-        return true;
-    // The same folder named otherwise (relative against absolute, through
-    // a link): one stat of it instead of another listing.
-    struct stat st;
-    return ::stat(folder.empty() ? "." : folder.c_str(), &st) == 0 && st.st_dev == device_ &&
-           st.st_ino == inode_;
-}
-
-std::string FolderNames::Resolve(const char* path) const {
-    assert(InFolder(path));
-    std::string folder, name;
-    SplitFolder(path, folder, name);
-    // "." and ".." are taken as written, as ResolvePath takes them.
-    const std::string* entry = name == "." || name == ".." || name.empty() ? nullptr : Find(name);
-    return folder + (entry ? *entry : name);
-}
-
-bool FolderNames::Holds(const char* path) const {
-    assert(InFolder(path));
-    std::string folder, name;
-    SplitFolder(path, folder, name);
-    return !name.empty() && Find(name) != nullptr;
-}
-
 FILE* OpenShared(const char* path, const char* mode, int share) {
-    if (!path)
-        return nullptr;
-    return OpenSharedAsSpelt(ResolvePath(path), mode, share);
-}
-
-FILE* OpenSharedAsSpelt(const std::string& resolved, const char* mode, int share) {
-    if (!mode || !*mode)
+    if (!path || !mode || !*mode)
         return nullptr;
     const bool plus = std::strchr(mode, '+') != nullptr;
     int flags = 0;
@@ -238,6 +150,7 @@ FILE* OpenSharedAsSpelt(const std::string& resolved, const char* mode, int share
         errno = EINVAL;
         return nullptr;
     }
+    const std::string resolved = ResolvePath(path);
     const int fd = ::open(resolved.c_str(), flags | O_CLOEXEC, 0666);
     if (fd < 0)
         return nullptr;

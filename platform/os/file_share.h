@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <string>
-#include <vector>
 
 // Files opened the way the system's binary project files and script files
 // are opened on Windows: paths written with '\' or in another letter case
@@ -30,54 +29,12 @@ constexpr int kShareDenyNone = 0x40;
 // (so a file about to be created keeps its given name).
 std::string ResolvePath(const char* path);
 
-// The names in one folder, listed once, answering for any number of names in
-// it what ResolvePath would answer while the folder is unchanged: for an
-// open that asks after several side files of one set, one listing instead of
-// one per missing name. Only names whose folder exists as spelt are
-// answered (the folder part is not looked up again); a caller that changed
-// the folder since the listing, or lets others change it, asks ResolvePath.
-class FolderNames {
-public:
-    // Lists the folder that holds path (the part before its last '/' or
-    // '\'; the working folder when there is none). False when that folder
-    // does not exist as spelt or cannot be read.
-    [[nodiscard]] bool ListFolderOf(const char* path);
-
-    // The path as ResolvePath gives it at the time of the listing: its
-    // folder part as written ('\' turned into '/') and the entry whose
-    // name equals its last component, exactly or else without regard to
-    // (ASCII) letter case; the component as written when none does.
-    // REQUIRES: a listing of path's folder (InFolder).
-    std::string Resolve(const char* path) const;
-
-    // True when an entry in any letter case stands for path's last component.
-    // REQUIRES: InFolder(path).
-    bool Holds(const char* path) const;
-
-    // True when a listing was taken and path's folder part names its folder
-    // (as spelt, or as another name of the same folder).
-    bool InFolder(const char* path) const;
-
-private:
-    // The entry standing for name; null when none.
-    const std::string* Find(const std::string& name) const;
-
-    bool listed_ = false;
-    std::string folder_;             // the folder part as written, '/'-separated, with its final '/'
-    std::vector<std::string> names_; // the folder's entries, in the order the system listed them
-    unsigned long long device_ = 0;  // the folder's device and inode, for another name of it
-    unsigned long long inode_ = 0;
-};
-
 // fopen with one of the modes "rb", "r+b", "w+b" (also without 'b'), under
 // the sharing mode. The path is resolved first (ResolvePath). A "w" mode
 // creates the file or empties it only once the lock is held, so a file that
 // someone else holds keeps its contents. Null when the file cannot be
 // opened or locked (errno tells why: EWOULDBLOCK for a sharing conflict).
 FILE* OpenShared(const char* path, const char* mode, int share);
-// OpenShared of a path that is already resolved (FolderNames::Resolve): the
-// name is opened or created exactly as spelt, without a lookup.
-FILE* OpenSharedAsSpelt(const std::string& resolved, const char* mode, int share);
 
 // OpenShared(path, "rb", share) of a regular file only: the file actually
 // opened is checked, whatever name or link reached it, and a device, pipe
