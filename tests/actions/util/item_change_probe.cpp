@@ -130,18 +130,11 @@ XiResActionImp* Groups(XiResourceImp& reader, const XiHandle<XiResVariableContex
 
 // The control's rectangle on the screen.
 XiRect OnScreen(const XiControlImp& control) {
-    XiRect r;
-    control.GetRect(r);
-    XinRect client{};
-    XinWindowClientRectGet(gWindow->GetNativeWindow(), &client);
-    XinWindowRectTranslate(gWindow->GetNativeWindow(), XinWindowTaskGet(), &client);
-    return XiRect{r.top + client.top, r.left + client.left, r.bottom + client.top, r.right + client.left};
+    return ctlprobe::OnScreen(*gWindow, control);
 }
 
 XiControlImp* Control(int32_t id) {
-    XiHandle<XiControlImp> found;
-    gWindow->GetCvInterface().FindById(found, id);
-    return found.Get();
+    return ctlprobe::FindControl<XiControlImp>(*gWindow, id);
 }
 
 std::string lastFocus, lastTab;
@@ -149,19 +142,9 @@ std::string lastFocus, lastTab;
 void Watch(plat::HWND, plat::UINT, uintptr_t, plat::DWORD) {
     if (gWindow.IsEmpty() || gWindow->IsClosed())
         return;
-    XiHandle<XiControlImp> focus;
-    gWindow->GetCvInterface().GetFocusControl(focus);
-    const std::string shown = "focus " + std::to_string(focus.IsSet() ? focus->GetId() : -1);
-    if (shown != lastFocus) {
-        lastFocus = shown;
-        std::printf("%s\n", shown.c_str());
-    }
+    ctlprobe::PrintWhenChanged(lastFocus, ctlprobe::FocusLine(*gWindow));
     auto* tabs = static_cast<XiCvFolderTabsImp*>(Control(30));
-    const std::string tab = "tab " + std::to_string(tabs ? tabs->GetSelectedTabId() : -1);
-    if (tab != lastTab) {
-        lastTab = tab;
-        std::printf("%s\n", tab.c_str());
-    }
+    ctlprobe::PrintWhenChanged(lastTab, "tab " + std::to_string(tabs ? tabs->GetSelectedTabId() : -1));
     std::fflush(stdout);
 }
 
@@ -180,24 +163,15 @@ int main() {
     for (const char* name : {"Cmd", "A", "B", "C"})
         (void)gWindow->GetContext()->AddVariable(XiMake<XiResVariableImp>(XiString(name), XiValue("")),
                                                  false);
-    if (!gWindow->Show() || !gWindow->GetNativeWindow()) {
-        std::printf("not shown\n");
+    if (!ctlprobe::Show(*gWindow, errors))
         return 1;
-    }
-    plat::PumpUntilIdle();
-    for (int32_t i = 0; i < errors->GetErrorCount(); ++i)
-        std::printf("error %s\n", errors->GetErrorAt(i)->GetMessage().c_str());
     const XiRect cmd = OnScreen(*Control(20));
     std::printf("cmd %d %d\n", (cmd.left + cmd.right) / 2, (cmd.top + cmd.bottom) / 2);
     const XiRect tabs = OnScreen(*Control(30));
     std::printf("tabs %d %d %d\n", tabs.top + 10, tabs.left + 2, tabs.left + 200);
     std::printf("ready\n");
     std::fflush(stdout);
-    Watch(nullptr, 0, 0, 0);
-    plat::SetTimer(nullptr, 0, 100, Watch);
-    ctlprobe::gGiveUpCode = 0;
-    plat::SetTimer(nullptr, 0, 20000, ctlprobe::GiveUp);
-    const int code = app.Run();
+    const int code = ctlprobe::Run(app, Watch, 20000, 0);
     gWindow.Reset();
     ClearActionMakers();
     probe.End();

@@ -23,6 +23,7 @@
 #include "report/editor/editor_controls.h"
 #include "report/editor/editor_window.h"
 #include "runtime/app/application.h"
+#include "tests/report/editor/editor_probe_support.h"
 #include "tests/xin/probe_frame.h"
 #include "xi/base/font.h"
 #include "xi/classes/interface.h"
@@ -66,12 +67,8 @@ int main(int argc, char** argv) {
         return 2;
     const char* goFile = argv[1];
     XinAppBase app("RW-Editor-Keys-Probe");
-    XinWindow* frameRecord = ProbeFrameStart("RW-Keys");
-    if (!frameRecord)
+    if (!rwprobe::StartFrame("RW-Keys"))
         return 1;
-    plat::MoveWindow(XinMainFrameGet()->GetSafeHwnd(), 0, 0, 1000, 700, plat::TRUE);
-    XinWindow* task = XinWindowRecordNew(nullptr, XinKindTask);
-    XinWindowTaskSet(task);
     // Messages (a missing menu definition) are closed; the palette is a
     // real popup menu, for the keys.
     plat::SetTestAnswerer([](const plat::TestQuestion& question) {
@@ -85,42 +82,20 @@ int main(int argc, char** argv) {
         auto window = XiMake<XiRwReportEditorWindowImp>(report, nullptr);
         if (!window->Open())
             return 1;
-        for (int i = 0; i < 30; ++i) {
-            (void)XinPendingEventsProcess();
-            usleep(10000);
-        }
+        rwprobe::Settle();
         XiRwEditorLineImp& start = *window->RowAt(0);
         auto& detail = static_cast<XiRwEditorLineDetailImp&>(*window->RowAt(kPageBreaks + 1));
         XinRect box = start.GetControlRect(start.GetFocusBox());
         XinWindowRectTranslate(window->GetNativeWindow(), XinWindowTaskGet(), &box);
         std::printf("places %d %d\nready\n", (box.left + box.right) / 2, (box.top + box.bottom) / 2);
         std::fflush(stdout);
-        const auto begin = std::chrono::steady_clock::now();
-        auto printed = begin;
-        bool go = false;
-        while (!(go = ::access(goFile, F_OK) == 0) && std::chrono::steady_clock::now() - begin < kPatience) {
-            (void)XinPendingEventsProcess();
-            if (std::chrono::steady_clock::now() - printed > std::chrono::milliseconds(100)) {
-                printed = std::chrono::steady_clock::now();
-                PrintState(*window, detail);
-            }
-            usleep(10000);
-        }
-        if (!go) {
-            std::printf("timeout\n");
+        if (!rwprobe::WaitForGo(goFile, kPatience, [&] { PrintState(*window, detail); }))
             code = 1;
-        }
         std::printf("done\n");
         std::fflush(stdout);
         report->ClearModified();
         (void)window->Close(false);
     }
-    plat::PumpUntilIdle();
-    XiWindowImp::CloseAll(XiHandle<XiWindowImp>());
-    plat::PumpUntilIdle();
-    delete application;
-    plat::SetTestAnswerer({});
-    XiShutdown();
-    XiFontReleaseEmpty();
+    rwprobe::End(application);
     return code;
 }

@@ -30,6 +30,7 @@
 #include "report/editor/editor_window.h"
 #include "report/editor/ruler.h"
 #include "runtime/app/application.h"
+#include "tests/report/editor/editor_probe_support.h"
 #include "tests/xin/probe_frame.h"
 #include "xi/base/font.h"
 #include "xi/classes/interface.h"
@@ -87,13 +88,6 @@ int32_t InkLeft(XiRwReportEditorWindowImp& window, XiRwEditorLineImp& row) {
     return left;
 }
 
-void Settle() {
-    for (int i = 0; i < 30; ++i) {
-        (void)XinPendingEventsProcess();
-        usleep(10000);
-    }
-}
-
 void PrintState(XiRwReportEditorWindowImp& window, XiRwEditorLineDetailImp& row) {
     XiRwReportDetailImp& line = row.GetDetailLine();
     const XiRwRulerImp& ruler = *row.GetRuler();
@@ -119,12 +113,8 @@ int main(int argc, char** argv) {
         return 2;
     const char* goFile = argv[1];
     XinAppBase app("RW-Editor-Probe");
-    XinWindow* frameRecord = ProbeFrameStart("RW-Main");
-    if (!frameRecord)
+    if (!rwprobe::StartFrame("RW-Main"))
         return 1;
-    plat::MoveWindow(XinMainFrameGet()->GetSafeHwnd(), 0, 0, 1000, 700, plat::TRUE);
-    XinWindow* task = XinWindowRecordNew(nullptr, XinKindTask);
-    XinWindowTaskSet(task);
     plat::SetTestAnswerer([](const plat::TestQuestion&) { return std::string("2"); });
     auto* application = new XiCvApplication;
     int code = 0;
@@ -133,7 +123,7 @@ int main(int argc, char** argv) {
         auto window = XiMake<XiRwReportEditorWindowImp>(report, nullptr);
         if (!window->Open())
             return 1;
-        Settle();
+        rwprobe::Settle();
         auto& detail = static_cast<XiRwEditorLineDetailImp&>(*window->RowAt(3));
         std::printf("frames %d %d %d\n", InkLeft(*window, *window->RowAt(1)),
                     InkLeft(*window, *window->RowAt(2)), InkLeft(*window, detail));
@@ -143,24 +133,11 @@ int main(int argc, char** argv) {
                     (focus.top + focus.bottom) / 2, (insert.left + insert.right) / 2,
                     (insert.top + insert.bottom) / 2);
         std::fflush(stdout);
-        const auto start = std::chrono::steady_clock::now();
-        auto printed = start;
-        bool go = false;
-        while (!(go = ::access(goFile, F_OK) == 0) && std::chrono::steady_clock::now() - start < kPatience) {
-            (void)XinPendingEventsProcess();
-            if (std::chrono::steady_clock::now() - printed > std::chrono::milliseconds(100)) {
-                printed = std::chrono::steady_clock::now();
-                PrintState(*window, detail);
-            }
-            usleep(10000);
-        }
-        if (!go) {
-            std::printf("timeout\n");
+        if (!rwprobe::WaitForGo(goFile, kPatience, [&] { PrintState(*window, detail); }))
             code = 1;
-        }
         // Leaving the field stores its text into the line.
         (void)window->GetInterface()->MoveFocus(0);
-        Settle();
+        rwprobe::Settle();
         PrintState(*window, detail);
         std::printf("line %s\n", detail.GetDetailLine().GetColumnCount() > 1
                                      ? detail.GetDetailLine().ColumnAt(1)->GetTemplate().c_str()
@@ -179,12 +156,6 @@ int main(int argc, char** argv) {
         report->ClearModified();
         (void)window->Close(false);
     }
-    plat::PumpUntilIdle();
-    XiWindowImp::CloseAll(XiHandle<XiWindowImp>());
-    plat::PumpUntilIdle();
-    delete application;
-    plat::SetTestAnswerer({});
-    XiShutdown();
-    XiFontReleaseEmpty();
+    rwprobe::End(application);
     return code;
 }

@@ -182,19 +182,12 @@ XiValue ValueOf(const char* name) {
 }
 
 XiControlImp* Control(int32_t id) {
-    XiHandle<XiControlImp> found;
-    gWindow->GetCvInterface().FindById(found, id);
-    return found.Get();
+    return ctlprobe::FindControl<XiControlImp>(*gWindow, id);
 }
 
 // The control's rectangle on the screen.
 XiRect OnScreen(const XiControlImp& control) {
-    XiRect r;
-    control.GetRect(r);
-    XinRect client{};
-    XinWindowClientRectGet(gWindow->GetNativeWindow(), &client);
-    XinWindowRectTranslate(gWindow->GetNativeWindow(), XinWindowTaskGet(), &client);
-    return XiRect{r.top + client.top, r.left + client.left, r.bottom + client.top, r.right + client.left};
+    return ctlprobe::OnScreen(*gWindow, control);
 }
 
 std::string lastTab, lastSlider;
@@ -208,16 +201,10 @@ void Watch(plat::HWND, plat::UINT, uintptr_t, plat::DWORD) {
     char line[160];
     std::snprintf(line, sizeof line, "tab %d %d %d", tabs->GetSelectedTabId(), ValueOf("Tab").AsLongInt(),
                   page && page->IsShownItself() ? 1 : 0);
-    if (line != lastTab) {
-        lastTab = line;
-        std::printf("%s\n", line);
-    }
+    ctlprobe::PrintWhenChanged(lastTab, line);
     std::snprintf(line, sizeof line, "slider %d %s %d", slider->GetValue(), slider->FieldText().c_str(),
                   ValueOf("N").AsLongInt());
-    if (line != lastSlider) {
-        lastSlider = line;
-        std::printf("%s\n", line);
-    }
+    ctlprobe::PrintWhenChanged(lastSlider, line);
     std::fflush(stdout);
 }
 
@@ -246,8 +233,7 @@ int main() {
         return 1;
     }
     plat::PumpUntilIdle();
-    for (int32_t i = 0; i < errors->GetErrorCount(); ++i)
-        std::printf("error %s\n", errors->GetErrorAt(i)->GetMessage().c_str());
+    ctlprobe::PrintErrors(errors);
 
     // The second tab's label on the screen.
     auto* tabs = static_cast<XiCvFolderTabsImp*>(Control(10));
@@ -271,11 +257,7 @@ int main() {
     std::printf("rect %d %d %d %d\n", rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
     std::printf("ready\n");
     std::fflush(stdout);
-    Watch(nullptr, 0, 0, 0);
-    plat::SetTimer(nullptr, 0, 100, Watch);
-    ctlprobe::gGiveUpCode = 0;
-    plat::SetTimer(nullptr, 0, 20000, ctlprobe::GiveUp);
-    const int code = app.Run();
+    const int code = ctlprobe::Run(app, Watch, 20000, 0);
     gWindow.Reset();
     probe.End();
     return code;

@@ -70,20 +70,6 @@ XiResActionImp* MakeDropped(XiResourceImp& reader, const XiHandle<XiResVariableC
     return new DroppedAction;
 }
 
-// Orders (Id LongInt, Name VarString), a memory table.
-XiHandle<XiDbTableImp> Orders() {
-    auto table = XiMake<XiDbMemoryTableImp>(XiString("Orders"), nullptr, false);
-    (void)table->AddField(
-        XiMake<XiDbFieldImp>(XiString("Id"), XiValueType(XiMake<XiDbDomainImp>(kXiTypeLongInt))), true);
-    (void)table->AddField(
-        XiMake<XiDbFieldImp>(XiString("Name"), XiValueType(XiMake<XiDbDomainImp>(kXiTypeVarString))), true);
-    // A memory table keeps its rows in its keys' lists.
-    auto key = XiMake<XiDbKeyImp>(XiString("Primary"), false);
-    key->AddField(XiMake<XiDbIndexFieldImp>(XiDbField(table->FieldAt(0)), false));
-    (void)table->AddKey(key);
-    return table;
-}
-
 void EndWhenDone(plat::HWND, plat::UINT, uintptr_t, plat::DWORD) {
     const char* path = std::getenv("QN_PROBE_DONE");
     if (path && *path && ::access(path, F_OK) == 0)
@@ -152,13 +138,8 @@ XiResNode WindowDefinition(const char* title, int32_t left, bool takesDrops) {
 
 // The middle of the control's rectangle on the screen.
 void PrintMiddle(const char* label, const XiCvWindowImp& window, const XiControlImp& control) {
-    XiRect r;
-    control.GetRect(r);
-    XinRect client{};
-    XinWindowClientRectGet(window.GetNativeWindow(), &client);
-    XinWindowRectTranslate(window.GetNativeWindow(), XinWindowTaskGet(), &client);
-    std::printf("%s %d %d\n", label, client.left + (r.left + r.right) / 2,
-                client.top + (r.top + r.bottom) / 2);
+    const XiRect r = ctlprobe::OnScreen(window, control);
+    std::printf("%s %d %d\n", label, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
 }
 
 XiHandle<XiCvWindowImp> OpenWindow(const XiError& errors, const char* title, int32_t left, bool takesDrops) {
@@ -184,7 +165,7 @@ int main(int argc, char** argv) {
     }
     const XiHandle<XiErrorGroupImp>& errors = probe.Errors();
     XiDbDatabase work(new XiDbDatabaseImp(XiString("Work")));
-    XiHandle<XiDbTableImp> orders = Orders();
+    XiHandle<XiDbTableImp> orders = ctlprobe::NumberedTable("Orders", 0, ctlprobe::RecordText::kName);
     (void)work->AddTable(orders);
     probe.Application()->GetRootContext()->AddDatabase(work);
 
@@ -202,8 +183,7 @@ int main(int argc, char** argv) {
         gSource->GetCvInterface().AddChild(XiHandle<XiControlImp>(area.Get()));
     }
     plat::PumpUntilIdle();
-    for (int32_t i = 0; i < errors->GetErrorCount(); ++i)
-        std::printf("error %s\n", errors->GetErrorAt(i)->GetMessage().c_str());
+    ctlprobe::PrintErrors(errors);
     XiHandle<XiControlImp> target;
     gTarget->GetCvInterface().FindById(target, 20);
     if (!peer)

@@ -88,18 +88,11 @@ XiValue Column(const char* name) {
 
 // The control's rectangle on the screen.
 XiRect OnScreen(const XiControlImp& control) {
-    XiRect r;
-    control.GetRect(r);
-    XinRect client{};
-    XinWindowClientRectGet(gWindow->GetNativeWindow(), &client);
-    XinWindowRectTranslate(gWindow->GetNativeWindow(), XinWindowTaskGet(), &client);
-    return XiRect{r.top + client.top, r.left + client.left, r.bottom + client.top, r.right + client.left};
+    return ctlprobe::OnScreen(*gWindow, control);
 }
 
 XiControlImp* Control(int32_t id) {
-    XiHandle<XiControlImp> found;
-    gWindow->GetCvInterface().FindById(found, id);
-    return found.Get();
+    return ctlprobe::FindControl<XiControlImp>(*gWindow, id);
 }
 
 std::string lastValue, lastFocus;
@@ -108,18 +101,9 @@ void Watch(plat::HWND, plat::UINT, uintptr_t, plat::DWORD) {
     if (gWindow.IsEmpty() || gWindow->IsClosed())
         return;
     const XiValue name = Column("Name");
-    const std::string value = "value " + std::string(name->IsNull() ? "" : name.AsString().c_str());
-    if (value != lastValue) {
-        lastValue = value;
-        std::printf("%s\n", value.c_str());
-    }
-    XiHandle<XiControlImp> focus;
-    gWindow->GetCvInterface().GetFocusControl(focus);
-    const std::string shown = "focus " + std::to_string(focus.IsSet() ? focus->GetId() : -1);
-    if (shown != lastFocus) {
-        lastFocus = shown;
-        std::printf("%s\n", shown.c_str());
-    }
+    ctlprobe::PrintWhenChanged(lastValue,
+                               "value " + std::string(name->IsNull() ? "" : name.AsString().c_str()));
+    ctlprobe::PrintWhenChanged(lastFocus, ctlprobe::FocusLine(*gWindow));
     std::fflush(stdout);
 }
 
@@ -138,24 +122,15 @@ int main() {
     gWindow->GetCvInterface().AnnounceWindowBuilt();
     XiValue(Column("Level")).AssignValue(XiValue(int32_t{5}));
     XiValue(Column("Name")).AssignValue(XiValue("old"));
-    if (!gWindow->Show() || !gWindow->GetNativeWindow()) {
-        std::printf("not shown\n");
+    if (!ctlprobe::Show(*gWindow, errors))
         return 1;
-    }
-    plat::PumpUntilIdle();
-    for (int32_t i = 0; i < errors->GetErrorCount(); ++i)
-        std::printf("error %s\n", errors->GetErrorAt(i)->GetMessage().c_str());
     const XiRect name = OnScreen(*Control(12));
     std::printf("name %d %d\n", (name.left + name.right) / 2, (name.top + name.bottom) / 2);
     const XiRect level = OnScreen(*Control(11));
     std::printf("level %d %d\n", level.right - 12, (level.top + level.bottom) / 2);
     std::printf("ready\n");
     std::fflush(stdout);
-    Watch(nullptr, 0, 0, 0);
-    plat::SetTimer(nullptr, 0, 100, Watch);
-    ctlprobe::gGiveUpCode = 0;
-    plat::SetTimer(nullptr, 0, 20000, ctlprobe::GiveUp);
-    const int code = app.Run();
+    const int code = ctlprobe::Run(app, Watch, 20000, 0);
     gWindow.Reset();
     gGroup.Reset();
     probe.End();

@@ -159,13 +159,8 @@ int main(int argc, char** argv) {
     application->SetResourceName(XiString("Res"));
 
     gWindow = ctlprobe::ReadWindow(EditorWindow(), errors, "Editor");
-    if (!gWindow->Show() || !gWindow->GetNativeWindow()) {
-        std::printf("not shown\n");
+    if (!ctlprobe::Show(*gWindow, errors))
         return 1;
-    }
-    plat::PumpUntilIdle();
-    for (int32_t i = 0; i < errors->GetErrorCount(); ++i)
-        std::printf("error %s\n", errors->GetErrorAt(i)->GetMessage().c_str());
     XiCvResourceEditorImp* editor = Editor();
     if (!editor) {
         std::printf("no editor\n");
@@ -182,11 +177,7 @@ int main(int argc, char** argv) {
     std::printf("inside %d %d\n", inside.horizontal, inside.vertical);
     std::printf("ready\n");
     std::fflush(stdout);
-    Watch(nullptr, 0, 0, 0);
-    plat::SetTimer(nullptr, 0, 100, Watch);
-    ctlprobe::gGiveUpCode = 0;
-    plat::SetTimer(nullptr, 0, 20000, ctlprobe::GiveUp);
-    const int code = app.Run();
+    const int code = ctlprobe::Run(app, Watch, 20000, 0);
     gWindow.Reset();
     probe.End();
     application = nullptr;

@@ -26,18 +26,13 @@
 
 #include "core/defs/node_builder.h"
 #include "core/expr/expr_identifier.h"
-#include "db/core/database.h"
-#include "db/core/database_registry.h"
-#include "db/core/table.h"
-#include "db/fileeng/kfs2_database.h"
-#include "db/views/view.h"
 #include "platform/window/message_queue.h"
 #include "runtime/app/application.h"
 #include "runtime/lists/list.h"
 #include "runtime/windows/interface.h"
 #include "runtime/windows/window.h"
-#include "tests/db/fileeng/fileeng_test_support.h"
 #include "tests/runtime/controls/probe_support.h"
+#include "tests/runtime/lists/list_probe_support.h"
 #include "xi/classes/bitmap.h"
 #include "xi/classes/event_records.h"
 #include "xi/lib/edit_menu.h"
@@ -57,11 +52,7 @@ XiCvListImp* gList = nullptr; // of gWindow
 
 XiResNode WindowDefinition() {
     XiResNodeBuilder b(XiMake<XiResCompositePropertyImp>(XiString("Window"), 3113));
-    Int(b, 1513, 20);
-    Int(b, 1514, 20);
-    Int(b, 1515, 340);
-    Int(b, 1516, 300);
-    ctlprobe::Text(b, 1572, "RT-List");
+    ctlprobe::WindowPlace(b, 340, 300, "RT-List");
     b.AddProperty(kXiTypeDataBoundList, kXiKindComposite);
     Int(b, 1050, 7);
     b.AddProperty(kXiKwListTable, kXiKindName);
@@ -113,20 +104,14 @@ void WriteBitmap(const std::filesystem::path& path, uint8_t red, uint8_t green, 
 }
 
 XiDbDatabase Shop(XiCvApplication& application, bool create) {
-    RegisterKFS2Database(kXiDbTypeFile);
-    XiResource reader = dbtest::ReaderOf(
+    const char* schema =
         "Name( Shop ) Version( \"1.0\" ) Table { Name( Items ) Field { Name( Id ) DataType( LongInt ) } "
         "Field { Name( A ) DataType( LongInt ) AllowNull( true ) } "
-        "Field { Name( B ) DataType( LongInt ) AllowNull( true ) } Key { Part( Id ) } }",
-        fileengtest::FileDatabaseSchema(), XiMake<XiResVariableContextImp>(), XiMake<XiErrorGroupImp>());
-    XiDbDatabase shop;
-    CreateDatabase(shop, kXiDbTypeFile, *reader, application.GetRootContext(), kXiDbLoadProject, XiString());
-    const XiString path((gFolder / "shop").c_str());
-    if (shop.IsEmpty() || !(create ? shop->Create(path, XiString(), XiString(), XiString())
-                                   : shop->Open(path, XiString(), XiString(), XiString())))
-        return XiDbDatabase();
-    application.GetRootContext()->AddDatabase(shop);
-    if (!create)
+        "Field { Name( B ) DataType( LongInt ) AllowNull( true ) } Key { Part( Id ) } }";
+    XiDbDatabase shop =
+        listprobe::FileDatabase(application, schema, gFolder / "shop",
+                                create ? listprobe::Opening::kCreate : listprobe::Opening::kOpenAgain);
+    if (shop.IsEmpty() || !create)
         return shop;
     XiDbTable items;
     shop->FindTable(items, XiString("Items"));
@@ -170,11 +155,8 @@ bool ReportPlaces() {
         return false;
     XiRect r{};
     lm_get_rect(lm, kLmHeading, 2, &r);
-    XinRect client{};
-    XinWindowClientRectGet(gWindow->GetNativeWindow(), &client);
-    XinWindowRectTranslate(gWindow->GetNativeWindow(), XinWindowTaskGet(), &client);
-    std::printf("head %d %d %d %d\n", r.left + client.left, r.top + client.top, r.right + client.left,
-                r.bottom + client.top);
+    const XiRect head = ctlprobe::OnScreen(*gWindow, r);
+    std::printf("head %d %d %d %d\n", head.left, head.top, head.right, head.bottom);
     std::printf("ready\n");
     return true;
 }
@@ -208,38 +190,14 @@ void Watch(plat::HWND, plat::UINT, uintptr_t, plat::DWORD) {
         Command(kXiTagPaste);
         std::printf("pasted\n");
     }
-    const std::string order = Order();
-    if (order != lastOrder) {
-        lastOrder = order;
-        std::printf("%s\n", order.c_str());
-    }
+    ctlprobe::PrintWhenChanged(lastOrder, Order());
     std::fflush(stdout);
 }
 
 int Check(ctlprobe::RuntimeProbe& probe) {
-    XiDbDatabase shop = Shop(*probe.Application(), false);
-    XiDbTable items;
-    if (shop.IsSet())
-        shop->FindTable(items, XiString("Items"));
-    if (items.IsEmpty()) {
-        std::printf("not opened\n");
-        return 1;
-    }
-    XiDbView view = XiMake<XiDbViewImp>(*items);
-    XiDbRowGroup record;
-    for (bool more = view->First(record); more && record.IsSet();) {
-        const XiDbRow& row = record->GetFirstRow();
-        std::printf("record %s %s %s\n", row->ColumnAt(0)->GetValue().AsString().c_str(),
-                    row->ColumnAt(1)->GetValue().AsString().c_str(),
-                    row->ColumnAt(2)->GetValue().AsString().c_str());
-        XiDbRowGroup next;
-        more = view->Next(record, next);
-        record = next;
-    }
-    view.Reset();
-    items.Reset();
-    probe.Application()->GetRootContext()->CloseDatabases();
-    return 0;
+    const XiDbDatabase shop = Shop(*probe.Application(), false);
+    return listprobe::PrintRecords(*probe.Application(), shop, "Items", "record", 3,
+                                   listprobe::Nulls::kAsText);
 }
 
 int Show(XinAppBase& app, ctlprobe::RuntimeProbe& probe) {

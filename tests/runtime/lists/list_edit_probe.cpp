@@ -23,17 +23,12 @@
 
 #include "core/defs/node_builder.h"
 #include "core/expr/expr_identifier.h"
-#include "db/core/database.h"
-#include "db/core/database_registry.h"
-#include "db/core/table.h"
-#include "db/fileeng/kfs2_database.h"
-#include "db/views/view.h"
 #include "platform/window/message_queue.h"
 #include "runtime/lists/list.h"
 #include "runtime/windows/interface.h"
 #include "runtime/windows/window.h"
-#include "tests/db/fileeng/fileeng_test_support.h"
 #include "tests/runtime/controls/probe_support.h"
+#include "tests/runtime/lists/list_probe_support.h"
 #include "xi/lib/list_events.h"
 #include "xi/lib/xi_obj.h"
 #include "xi/list/list_manager.h"
@@ -52,11 +47,7 @@ constexpr int32_t kFieldId = 10; // the form's field
 
 XiResNode WindowDefinition() {
     XiResNodeBuilder b(XiMake<XiResCompositePropertyImp>(XiString("Window"), 3113));
-    Int(b, 1513, 20);
-    Int(b, 1514, 20);
-    Int(b, 1515, 340);
-    Int(b, 1516, 340);
-    ctlprobe::Text(b, 1572, "RT-List");
+    ctlprobe::WindowPlace(b, 340, 340, "RT-List");
     b.AddProperty(kXiTypeDataBoundList, kXiKindComposite);
     Int(b, 1050, 7);
     b.AddProperty(kXiKwListTable, kXiKindName);
@@ -85,20 +76,14 @@ XiResNode WindowDefinition() {
 
 // The database Shop of the folder, made with its records or opened again.
 XiDbDatabase Shop(XiCvApplication& application, bool create) {
-    RegisterKFS2Database(kXiDbTypeFile);
-    XiResource reader = dbtest::ReaderOf(
+    const char* schema =
         "Name( Shop ) Version( \"1.0\" ) Table { Name( Items ) Field { Name( Id ) DataType( LongInt ) } "
         "Field { Name( Name ) DataType( VarString ) Length( 20 ) AllowNull( true ) } "
-        "Field { Name( M ) DataType( LongInt ) AllowNull( true ) } Key { Part( Id ) } }",
-        fileengtest::FileDatabaseSchema(), XiMake<XiResVariableContextImp>(), XiMake<XiErrorGroupImp>());
-    XiDbDatabase shop;
-    CreateDatabase(shop, kXiDbTypeFile, *reader, application.GetRootContext(), kXiDbLoadProject, XiString());
-    const XiString path((gFolder / "shop").c_str());
-    if (shop.IsEmpty() || !(create ? shop->Create(path, XiString(), XiString(), XiString())
-                                   : shop->Open(path, XiString(), XiString(), XiString())))
-        return XiDbDatabase();
-    application.GetRootContext()->AddDatabase(shop);
-    if (!create)
+        "Field { Name( M ) DataType( LongInt ) AllowNull( true ) } Key { Part( Id ) } }";
+    XiDbDatabase shop =
+        listprobe::FileDatabase(application, schema, gFolder / "shop",
+                                create ? listprobe::Opening::kCreate : listprobe::Opening::kOpenAgain);
+    if (shop.IsEmpty() || !create)
         return shop;
     XiDbTable items;
     shop->FindTable(items, XiString("Items"));
@@ -133,12 +118,7 @@ int32_t RowOfId(int32_t id) {
 
 // The cell's rectangle inside its margins, on the screen.
 XiRect CellOnScreen(int32_t row, int32_t column) {
-    XiRect r{};
-    lm_get_cell_rect(&r, XiListLm(gList->GetCObject()), row, column, true, true);
-    XinRect client{};
-    XinWindowClientRectGet(gWindow->GetNativeWindow(), &client);
-    XinWindowRectTranslate(gWindow->GetNativeWindow(), XinWindowTaskGet(), &client);
-    return XiRect{r.top + client.top, r.left + client.left, r.bottom + client.top, r.right + client.left};
+    return listprobe::CellOnScreen(*gWindow, *gList, row, column);
 }
 
 bool ReportPlaces() {
@@ -155,10 +135,8 @@ bool ReportPlaces() {
     XiRect place{};
     if (field.IsEmpty() || !xi_get_rect(field->GetCObject(), &place))
         return false;
-    XinRect client{};
-    XinWindowClientRectGet(gWindow->GetNativeWindow(), &client);
-    XinWindowRectTranslate(gWindow->GetNativeWindow(), XinWindowTaskGet(), &client);
-    std::printf("field %d %d\n", client.left + place.left + 8, client.top + (place.top + place.bottom) / 2);
+    const XiRect shown = ctlprobe::OnScreen(*gWindow, place);
+    std::printf("field %d %d\n", shown.left + 8, (shown.top + shown.bottom) / 2);
     std::printf("ready\n");
     return true;
 }
@@ -185,43 +163,24 @@ void Watch(plat::HWND, plat::UINT, uintptr_t, plat::DWORD) {
         return;
     if (!reported && !(reported = ReportPlaces()))
         return;
-    const std::string current = "current " + std::to_string(gList->GetCurrentRow());
-    if (current != lastCurrent) {
-        lastCurrent = current;
-        std::printf("%s\n", current.c_str());
-    }
-    const std::string marked = Marked();
-    if (marked != lastMarked) {
-        lastMarked = marked;
-        std::printf("%s\n", marked.c_str());
-    }
+    ctlprobe::PrintWhenChanged(lastCurrent, "current " + std::to_string(gList->GetCurrentRow()));
+    ctlprobe::PrintWhenChanged(lastMarked, Marked());
     std::fflush(stdout);
 }
 
 int Check(ctlprobe::RuntimeProbe& probe) {
-    XiDbDatabase shop = Shop(*probe.Application(), false);
-    XiDbTable items;
-    if (shop.IsSet())
-        shop->FindTable(items, XiString("Items"));
-    if (items.IsEmpty()) {
-        std::printf("not opened\n");
-        return 1;
-    }
-    XiDbView view = XiMake<XiDbViewImp>(*items);
-    XiDbRowGroup record;
-    for (bool more = view->First(record); more && record.IsSet();) {
-        const XiDbRow& row = record->GetFirstRow();
-        std::printf("record %s %s %s\n", row->ColumnAt(0)->GetValue().AsString().c_str(),
-                    row->ColumnAt(1)->GetValue().AsString().c_str(),
-                    row->ColumnAt(2)->GetValue().AsString().c_str());
-        XiDbRowGroup next;
-        more = view->Next(record, next);
-        record = next;
-    }
-    view.Reset();
-    items.Reset();
-    probe.Application()->GetRootContext()->CloseDatabases();
-    return 0;
+    const XiDbDatabase shop = Shop(*probe.Application(), false);
+    return listprobe::PrintRecords(*probe.Application(), shop, "Items", "record", 3,
+                                   listprobe::Nulls::kAsText);
+}
+
+// Clicks on the Id column select rows rather than cells, so that a
+// Ctrl-click marks its row; the Name column takes the focus and edits.
+void AddColumns() {
+    XiHandle<XiCvColumnImp> id = XiMake<XiCvColumnImp>(0, 60, XiString("Id"));
+    id->SetAttribute(kSelectionColumn, true);
+    gList->AddMember(id);
+    gList->AddMember(XiMake<XiCvColumnImp>(0, 160, XiString("Name")));
 }
 
 int Show(XinAppBase& app, ctlprobe::RuntimeProbe& probe) {
@@ -231,22 +190,16 @@ int Show(XinAppBase& app, ctlprobe::RuntimeProbe& probe) {
         return 1;
     }
     RegisterDataBoundList();
-    const XiHandle<XiErrorGroupImp>& errors = probe.Errors();
-    gWindow = ctlprobe::ReadWindow(WindowDefinition(), errors, "List");
-    gList = ctlprobe::FindControl<XiCvListImp>(*gWindow, 7);
-    if (!gList) {
-        std::printf("no list\n");
-        return 1;
-    }
-    // Clicks on the Id column select rows rather than cells, so that a
-    // Ctrl-click marks its row; the Name column takes the focus and edits.
-    XiHandle<XiCvColumnImp> id = XiMake<XiCvColumnImp>(0, 60, XiString("Id"));
-    id->SetAttribute(kSelectionColumn, true);
-    gList->AddMember(id);
-    gList->AddMember(XiMake<XiCvColumnImp>(0, 160, XiString("Name")));
-    const int code = ctlprobe::ShowAndRun(app, *gWindow, errors, Watch, 30000, 2);
-    gList = nullptr;
-    gWindow.Reset();
+    const int code = ctlprobe::RunControlWindow(app, probe,
+                                                {.definition = WindowDefinition(),
+                                                 .windowName = "List",
+                                                 .controlId = 7,
+                                                 .missing = "no list",
+                                                 .watch = Watch,
+                                                 .limitMs = 30000,
+                                                 .giveUpCode = 2,
+                                                 .prepare = AddColumns},
+                                                gWindow, gList);
     probe.Application()->GetRootContext()->CloseDatabases();
     return code;
 }

@@ -10,9 +10,6 @@
 #include <string>
 
 #include "core/defs/node_builder.h"
-#include "db/core/field.h"
-#include "db/core/key.h"
-#include "db/core/memory_table.h"
 #include "platform/window/message_queue.h"
 #include "runtime/lists/list.h"
 #include "runtime/windows/interface.h"
@@ -27,21 +24,13 @@
 namespace {
 
 using ctlprobe::Int;
+using ctlprobe::Name;
 XiHandle<XiCvWindowImp> gWindow;
 XiCvListImp* gList = nullptr; // of gWindow
 
-void Name(XiResNodeBuilder& b, XiResKeywordId id, const char* name) {
-    b.AddProperty(id, kXiKindName);
-    (void)b.SetValue(XiValue(name));
-}
-
 XiResNode WindowDefinition() {
     XiResNodeBuilder b(XiMake<XiResCompositePropertyImp>(XiString("Window"), 3113));
-    Int(b, 1513, 20);
-    Int(b, 1514, 20);
-    Int(b, 1515, 340);
-    Int(b, 1516, 420);
-    ctlprobe::Text(b, 1572, "RT-List");
+    ctlprobe::WindowPlace(b, 340, 420, "RT-List");
     b.AddProperty(kXiTypeDataBoundList, kXiKindComposite);
     Int(b, 1050, 7);
     Name(b, kXiKwListTable, "Items");
@@ -51,32 +40,9 @@ XiResNode WindowDefinition() {
     return b.Root();
 }
 
-// Items (Id, Name) with the records 1 to 200, a memory table.
-XiHandle<XiDbTableImp> Items() {
-    auto table = XiMake<XiDbMemoryTableImp>(XiString("Items"), nullptr, false);
-    (void)table->AddField(
-        XiMake<XiDbFieldImp>(XiString("Id"), XiValueType(XiMake<XiDbDomainImp>(kXiTypeLongInt))), true);
-    (void)table->AddField(
-        XiMake<XiDbFieldImp>(XiString("Name"), XiValueType(XiMake<XiDbDomainImp>(kXiTypeVarString))), true);
-    auto key = XiMake<XiDbKeyImp>(XiString("Primary"), false);
-    key->AddField(XiMake<XiDbIndexFieldImp>(XiDbField(table->FieldAt(0)), false));
-    (void)table->AddKey(key);
-    for (int32_t id = 1; id <= 200; ++id) {
-        XiDbRow row(new XiDbRowImp(*table));
-        (void)row->ColumnAt(0)->GetValue()->AssignFrom(XiValue(id));
-        (void)row->ColumnAt(1)->GetValue()->AssignFrom(XiValue(("Row " + std::to_string(id)).c_str()));
-        if (!table->InsertRecord(*row, false))
-            std::printf("error record %d\n", id);
-    }
-    return table;
-}
-
 // The list's rectangle (or its row's, for a shown row) on the screen.
 XiRect OnScreen(const XiRect& r) {
-    XinRect client{};
-    XinWindowClientRectGet(gWindow->GetNativeWindow(), &client);
-    XinWindowRectTranslate(gWindow->GetNativeWindow(), XinWindowTaskGet(), &client);
-    return XiRect{r.top + client.top, r.left + client.left, r.bottom + client.top, r.right + client.left};
+    return ctlprobe::OnScreen(*gWindow, r);
 }
 
 std::string FirstShown() {
@@ -111,6 +77,11 @@ bool ReportPlaces() {
 
 bool reported = false;
 
+void AddColumns() {
+    gList->AddMember(XiMake<XiCvColumnImp>(0, 60, XiString("Id")));
+    gList->AddMember(XiMake<XiCvColumnImp>(0, 160, XiString("Name")));
+}
+
 void Watch(plat::HWND, plat::UINT, uintptr_t, plat::DWORD) {
     if (gWindow.IsEmpty() || gWindow->IsClosed())
         return;
@@ -135,27 +106,16 @@ int main() {
     if (!probe.Start("RT-Main", &ctlprobe::NoGroups))
         return 1;
     RegisterDataBoundList();
-    const XiHandle<XiErrorGroupImp>& errors = probe.Errors();
-    XiDbDatabase work;
-    probe.Application()->GetRootContext()->GetWorkDatabase(work);
-    XiHandle<XiDbTableImp> items = Items();
-    if (work.IsEmpty() || !work->AddTable(items)) {
-        std::printf("no work database\n");
-        return 1;
-    }
-    gWindow = ctlprobe::ReadWindow(WindowDefinition(), errors, "List");
-    gList = ctlprobe::FindControl<XiCvListImp>(*gWindow, 7);
-    if (!gList) {
-        std::printf("no list\n");
-        return 1;
-    }
-    gList->AddMember(XiMake<XiCvColumnImp>(0, 60, XiString("Id")));
-    gList->AddMember(XiMake<XiCvColumnImp>(0, 160, XiString("Name")));
-    const int code = ctlprobe::ShowAndRun(app, *gWindow, errors, Watch, 20000, 0);
-    gList = nullptr;
-    gWindow.Reset();
-    items.Reset();
-    work.Reset();
+    const int code = ctlprobe::RunControlWindow(
+        app, probe,
+        {.table = ctlprobe::NumberedTable("Items", 200, ctlprobe::RecordText::kName),
+         .definition = WindowDefinition(),
+         .windowName = "List",
+         .controlId = 7,
+         .missing = "no list",
+         .watch = Watch,
+         .prepare = AddColumns},
+        gWindow, gList);
     probe.End();
     return code;
 }

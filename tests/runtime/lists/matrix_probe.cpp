@@ -18,17 +18,12 @@
 
 #include "core/defs/node_builder.h"
 #include "core/expr/expr_identifier.h"
-#include "db/core/database.h"
-#include "db/core/database_registry.h"
-#include "db/core/table.h"
-#include "db/fileeng/kfs2_database.h"
-#include "db/views/view.h"
 #include "platform/window/message_queue.h"
 #include "runtime/lists/matrix_list.h"
 #include "runtime/windows/interface.h"
 #include "runtime/windows/window.h"
-#include "tests/db/fileeng/fileeng_test_support.h"
 #include "tests/runtime/controls/probe_support.h"
+#include "tests/runtime/lists/list_probe_support.h"
 #include "xi/lib/list_events.h"
 #include "xi/list/list_manager.h"
 #include "xin/geometry.h"
@@ -36,30 +31,17 @@
 
 namespace {
 
+using ctlprobe::Expression;
+using ctlprobe::Ident;
 using ctlprobe::Int;
+using ctlprobe::Name;
 std::filesystem::path gFolder;
 XiHandle<XiCvWindowImp> gWindow;
 XiCvMatrixListImp* gList = nullptr; // of gWindow
 
-void Name(XiResNodeBuilder& b, XiResKeywordId id, const char* name) {
-    b.AddProperty(id, kXiKindName);
-    (void)b.SetValue(XiValue(name));
-}
-void Expression(XiResNodeBuilder& b, XiResKeywordId id, const XiExpr& expression) {
-    b.AddProperty(id, kXiKindExpression);
-    (void)b.SetExpression(expression);
-}
-XiExpr Ident(const char* name) {
-    return XiExpr(new XiExprIdentifierImp(XiString(name)));
-}
-
 XiResNode WindowDefinition() {
     XiResNodeBuilder b(XiMake<XiResCompositePropertyImp>(XiString("Window"), 3113));
-    Int(b, 1513, 20);
-    Int(b, 1514, 20);
-    Int(b, 1515, 420);
-    Int(b, 1516, 300);
-    ctlprobe::Text(b, 1572, "RT-Matrix");
+    ctlprobe::WindowPlace(b, 420, 300, "RT-Matrix");
     b.AddProperty(kXiTypeMatrixList, kXiKindComposite);
     Int(b, 1050, 7);
     Int(b, 1731, 380);
@@ -97,8 +79,7 @@ XiResNode WindowDefinition() {
 }
 
 XiDbDatabase Grid(XiCvApplication& application, bool create) {
-    RegisterKFS2Database(kXiDbTypeFile);
-    XiResource reader = dbtest::ReaderOf(
+    const char* schema =
         "Name( Grid ) Version( \"1.0\" ) "
         "Table { Name( RowT ) Field { Name( Id ) DataType( LongInt ) } Key { Part( Id ) } } "
         "Table { Name( ColT ) Field { Name( Id ) DataType( LongInt ) } Key { Part( Id ) } } "
@@ -108,16 +89,11 @@ XiDbDatabase Grid(XiCvApplication& application, bool create) {
         "Field { Name( Value ) DataType( LongInt ) AllowNull( true ) } "
         "Key { Part( Row ) Part( Col ) Part( Kind ) Part( Slot ) } "
         "ForeignKey { Name( ToRow ) Part( Row ) Table( RowT ) } "
-        "ForeignKey { Name( ToCol ) Part( Col ) Table( ColT ) } }",
-        fileengtest::FileDatabaseSchema(), XiMake<XiResVariableContextImp>(), XiMake<XiErrorGroupImp>());
-    XiDbDatabase grid;
-    CreateDatabase(grid, kXiDbTypeFile, *reader, application.GetRootContext(), kXiDbLoadProject, XiString());
-    const XiString path((gFolder / "grid").c_str());
-    if (grid.IsEmpty() || !(create ? grid->Create(path, XiString(), XiString(), XiString())
-                                   : grid->Open(path, XiString(), XiString(), XiString())))
-        return XiDbDatabase();
-    application.GetRootContext()->AddDatabase(grid);
-    if (!create)
+        "ForeignKey { Name( ToCol ) Part( Col ) Table( ColT ) } }";
+    XiDbDatabase grid =
+        listprobe::FileDatabase(application, schema, gFolder / "grid",
+                                create ? listprobe::Opening::kCreate : listprobe::Opening::kOpenAgain);
+    if (grid.IsEmpty() || !create)
         return grid;
     XiDbTable rowT, colT, cells;
     grid->FindTable(rowT, XiString("RowT"));
@@ -136,12 +112,7 @@ XiDbDatabase Grid(XiCvApplication& application, bool create) {
 
 // The cell's rectangle inside its margins, on the screen.
 XiRect CellOnScreen(int32_t row, int32_t column) {
-    XiRect r{};
-    lm_get_cell_rect(&r, XiListLm(gList->GetCObject()), row, column, true, true);
-    XinRect client{};
-    XinWindowClientRectGet(gWindow->GetNativeWindow(), &client);
-    XinWindowRectTranslate(gWindow->GetNativeWindow(), XinWindowTaskGet(), &client);
-    return XiRect{r.top + client.top, r.left + client.left, r.bottom + client.top, r.right + client.left};
+    return listprobe::CellOnScreen(*gWindow, *gList, row, column);
 }
 
 bool ReportPlaces() {
@@ -172,32 +143,8 @@ void Watch(plat::HWND, plat::UINT, uintptr_t, plat::DWORD) {
 }
 
 int Check(ctlprobe::RuntimeProbe& probe) {
-    XiDbDatabase grid = Grid(*probe.Application(), false);
-    XiDbTable cells;
-    if (grid.IsSet())
-        grid->FindTable(cells, XiString("Cells"));
-    if (cells.IsEmpty()) {
-        std::printf("not opened\n");
-        return 1;
-    }
-    XiDbView view = XiMake<XiDbViewImp>(*cells);
-    XiDbRowGroup record;
-    for (bool more = view->First(record); more && record.IsSet();) {
-        const XiDbRow& row = record->GetFirstRow();
-        std::printf("cell");
-        for (int32_t i = 0; i < 5; ++i) {
-            const XiValue value = row->ColumnAt(i)->GetValue();
-            std::printf(" %s", value->IsNull() ? "null" : value.AsString().c_str());
-        }
-        std::printf("\n");
-        XiDbRowGroup next;
-        more = view->Next(record, next);
-        record = next;
-    }
-    view.Reset();
-    cells.Reset();
-    probe.Application()->GetRootContext()->CloseDatabases();
-    return 0;
+    const XiDbDatabase grid = Grid(*probe.Application(), false);
+    return listprobe::PrintRecords(*probe.Application(), grid, "Cells", "cell", 5, listprobe::Nulls::kAsWord);
 }
 
 int Show(XinAppBase& app, ctlprobe::RuntimeProbe& probe) {
@@ -213,20 +160,14 @@ int Show(XinAppBase& app, ctlprobe::RuntimeProbe& probe) {
     gList = ctlprobe::FindControl<XiCvMatrixListImp>(*gWindow, 7);
     if (!gList || !gWindow->Show() || !gWindow->GetNativeWindow()) {
         std::printf(gList ? "not shown\n" : "no list\n");
-        for (int32_t i = 0; i < errors->GetErrorCount(); ++i)
-            std::printf("error %s\n", errors->GetErrorAt(i)->GetMessage().c_str());
+        ctlprobe::PrintErrors(errors);
         gList = nullptr;
         gWindow.Reset();
         return 1;
     }
     plat::PumpUntilIdle();
-    for (int32_t i = 0; i < errors->GetErrorCount(); ++i)
-        std::printf("error %s\n", errors->GetErrorAt(i)->GetMessage().c_str());
-    Watch(nullptr, 0, 0, 0);
-    plat::SetTimer(nullptr, 0, 100, Watch);
-    ctlprobe::gGiveUpCode = 2;
-    plat::SetTimer(nullptr, 0, 30000, ctlprobe::GiveUp);
-    const int code = app.Run();
+    ctlprobe::PrintErrors(errors);
+    const int code = ctlprobe::Run(app, Watch, 30000, 2);
     gList = nullptr;
     gWindow.Reset();
     probe.Application()->GetRootContext()->CloseDatabases();

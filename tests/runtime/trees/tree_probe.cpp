@@ -12,41 +12,25 @@
 
 #include "core/defs/node_builder.h"
 #include "core/expr/expr_identifier.h"
-#include "db/core/field.h"
-#include "db/core/key.h"
-#include "db/core/memory_table.h"
 #include "platform/window/message_queue.h"
 #include "runtime/trees/tree.h"
 #include "runtime/windows/interface.h"
 #include "runtime/windows/window.h"
 #include "tests/runtime/controls/probe_support.h"
+#include "tests/runtime/trees/tree_probe_support.h"
 #include "xin/geometry.h"
 #include "xin/main_frame.h"
 
 namespace {
 
-using ctlprobe::Int;
+using ctlprobe::Expression;
 XiHandle<XiCvWindowImp> gWindow;
 XiCvTreeImp* gTree = nullptr; // of gWindow
 
-void Expression(XiResNodeBuilder& b, XiResKeywordId id, const XiExpr& expression) {
-    b.AddProperty(id, kXiKindExpression);
-    (void)b.SetExpression(expression);
-}
-
 XiResNode WindowDefinition() {
     XiResNodeBuilder b(XiMake<XiResCompositePropertyImp>(XiString("Window"), 3113));
-    Int(b, 1513, 20);
-    Int(b, 1514, 20);
-    Int(b, 1515, 340);
-    Int(b, 1516, 420);
-    ctlprobe::Text(b, 1572, "RT-Tree");
-    b.AddProperty(kXiTypeTree, kXiKindComposite);
-    Int(b, 1050, 5);
-    Int(b, 1727, 4);
-    Int(b, 1728, 4);
-    Int(b, 1729, 300);
-    Int(b, 1730, 380);
+    ctlprobe::WindowPlace(b, 340, 420, "RT-Tree");
+    ctlprobe::OpenControl(b, kXiTypeTree, 5, XiRect{4, 4, 300, 380});
     Expression(b, 3097, XiExpr(XiValue(int32_t{0xFF0000})));
     b.AddProperty(3608, kXiKindComposite);
     b.AddProperty(3152, kXiKindComposite);
@@ -67,37 +51,13 @@ XiResNode WindowDefinition() {
     return b.Root();
 }
 
-// Items (Id) with the records 1 to 30, a memory table.
-XiHandle<XiDbTableImp> Items() {
-    auto table = XiMake<XiDbMemoryTableImp>(XiString("Items"), nullptr, false);
-    (void)table->AddField(
-        XiMake<XiDbFieldImp>(XiString("Id"), XiValueType(XiMake<XiDbDomainImp>(kXiTypeLongInt))), true);
-    auto key = XiMake<XiDbKeyImp>(XiString("Primary"), false);
-    key->AddField(XiMake<XiDbIndexFieldImp>(XiDbField(table->FieldAt(0)), false));
-    (void)table->AddKey(key);
-    for (int32_t id = 1; id <= 30; ++id) {
-        XiDbRow row(new XiDbRowImp(*table));
-        (void)row->ColumnAt(0)->GetValue()->AssignFrom(XiValue(id));
-        if (!table->InsertRecord(*row, false))
-            std::printf("error record %d\n", id);
-    }
-    return table;
-}
-
 // A point of the tree's window on the screen.
 XiPoint OnScreen(int32_t x, int32_t y) {
-    XinRect client{};
-    XinWindowClientRectGet(gWindow->GetNativeWindow(), &client);
-    XinWindowRectTranslate(gWindow->GetNativeWindow(), XinWindowTaskGet(), &client);
-    return XiPoint{y + client.top, x + client.left};
+    return ctlprobe::OnScreen(*gWindow, x, y);
 }
 
-// The node's row in the window's coordinates.
 XiRect RowOf(const XiCvTreeAbstractNodeImp& node) {
-    const XiRect area = gTree->GetVisibleArea();
-    const int32_t dv = area.top - gTree->GetPaneScroll(), dh = area.left - gTree->GetHorizontalScroll();
-    const XiRect& r = node.GetRect();
-    return XiRect{r.top + dv, r.left + dh, r.bottom + dv, r.right + dh};
+    return treeprobe::RowOf(*gTree, node);
 }
 
 // The action the buttons run: tells which row node's record is current.
@@ -164,30 +124,5 @@ void Watch(plat::HWND, plat::UINT, uintptr_t, plat::DWORD) {
 } // namespace
 
 int main() {
-    XinAppBase app("RT-Tree-Probe");
-    ctlprobe::RuntimeProbe probe;
-    if (!probe.Start("RT-Main", &Groups))
-        return 1;
-    RegisterRuntimeTree();
-    const XiHandle<XiErrorGroupImp>& errors = probe.Errors();
-    XiDbDatabase work;
-    probe.Application()->GetRootContext()->GetWorkDatabase(work);
-    XiHandle<XiDbTableImp> items = Items();
-    if (work.IsEmpty() || !work->AddTable(items)) {
-        std::printf("no work database\n");
-        return 1;
-    }
-    gWindow = ctlprobe::ReadWindow(WindowDefinition(), errors, "Tree");
-    gTree = ctlprobe::FindControl<XiCvTreeImp>(*gWindow, 5);
-    if (!gTree) {
-        std::printf("no tree\n");
-        return 1;
-    }
-    const int code = ctlprobe::ShowAndRun(app, *gWindow, errors, Watch, 20000, 0);
-    gTree = nullptr;
-    gWindow.Reset();
-    items.Reset();
-    work.Reset();
-    probe.End();
-    return code;
+    return treeprobe::RunOverItems("RT-Tree-Probe", &Groups, 30, &WindowDefinition, Watch, gWindow, gTree);
 }

@@ -8,37 +8,25 @@
 
 #include "core/defs/node_builder.h"
 #include "core/expr/expr_identifier.h"
-#include "db/core/field.h"
-#include "db/core/key.h"
-#include "db/core/memory_table.h"
 #include "platform/window/message_queue.h"
 #include "runtime/trees/tree.h"
 #include "runtime/windows/interface.h"
 #include "runtime/windows/window.h"
 #include "tests/runtime/controls/probe_support.h"
+#include "tests/runtime/trees/tree_probe_support.h"
 #include "xi/controls/tree/node_elements.h"
 #include "xin/geometry.h"
 #include "xin/main_frame.h"
 
 namespace {
 
-using ctlprobe::Int;
 XiHandle<XiCvWindowImp> gWindow;
 XiCvTreeImp* gTree = nullptr; // of gWindow
 
 XiResNode WindowDefinition() {
     XiResNodeBuilder b(XiMake<XiResCompositePropertyImp>(XiString("Window"), 3113));
-    Int(b, 1513, 20);
-    Int(b, 1514, 20);
-    Int(b, 1515, 340);
-    Int(b, 1516, 420);
-    ctlprobe::Text(b, 1572, "RT-Tree");
-    b.AddProperty(kXiTypeTree, kXiKindComposite);
-    Int(b, 1050, 5);
-    Int(b, 1727, 4);
-    Int(b, 1728, 4);
-    Int(b, 1729, 300);
-    Int(b, 1730, 380);
+    ctlprobe::WindowPlace(b, 340, 420, "RT-Tree");
+    ctlprobe::OpenControl(b, kXiTypeTree, 5, XiRect{4, 4, 300, 380});
     b.AddProperty(3608, kXiKindComposite);
     b.AddProperty(3152, kXiKindComposite);
     b.AddProperty(2033, kXiKindName);
@@ -51,23 +39,6 @@ XiResNode WindowDefinition() {
     b.EndComposite(3608);
     b.EndComposite(kXiTypeTree);
     return b.Root();
-}
-
-// Items (Id) with the records 1 to 5, a memory table.
-XiHandle<XiDbTableImp> Items() {
-    auto table = XiMake<XiDbMemoryTableImp>(XiString("Items"), nullptr, false);
-    (void)table->AddField(
-        XiMake<XiDbFieldImp>(XiString("Id"), XiValueType(XiMake<XiDbDomainImp>(kXiTypeLongInt))), true);
-    auto key = XiMake<XiDbKeyImp>(XiString("Primary"), false);
-    key->AddField(XiMake<XiDbIndexFieldImp>(XiDbField(table->FieldAt(0)), false));
-    (void)table->AddKey(key);
-    for (int32_t id = 1; id <= 5; ++id) {
-        XiDbRow row(new XiDbRowImp(*table));
-        (void)row->ColumnAt(0)->GetValue()->AssignFrom(XiValue(id));
-        if (!table->InsertRecord(*row, false))
-            std::printf("error record %d\n", id);
-    }
-    return table;
 }
 
 // The select action: tells which record the window holds as current.
@@ -109,12 +80,10 @@ void Watch(plat::HWND, plat::UINT, uintptr_t, plat::DWORD) {
         return;
     const XiRect area = gTree->GetVisibleArea();
     const XiRect box = second->ElementBox(text, second->GetRect());
-    XinRect client{};
-    XinWindowClientRectGet(gWindow->GetNativeWindow(), &client);
-    XinWindowRectTranslate(gWindow->GetNativeWindow(), XinWindowTaskGet(), &client);
-    const int32_t x = (box.left + box.right) / 2 + area.left - gTree->GetHorizontalScroll() + client.left;
-    const int32_t y = (box.top + box.bottom) / 2 + area.top - gTree->GetPaneScroll() + client.top;
-    std::printf("row %d %d\nready\n", x, y);
+    const XiPoint at =
+        ctlprobe::OnScreen(*gWindow, (box.left + box.right) / 2 + area.left - gTree->GetHorizontalScroll(),
+                           (box.top + box.bottom) / 2 + area.top - gTree->GetPaneScroll());
+    std::printf("row %d %d\nready\n", at.horizontal, at.vertical);
     std::fflush(stdout);
     reported = true;
 }
@@ -122,30 +91,6 @@ void Watch(plat::HWND, plat::UINT, uintptr_t, plat::DWORD) {
 } // namespace
 
 int main() {
-    XinAppBase app("RT-Tree-Select-Probe");
-    ctlprobe::RuntimeProbe probe;
-    if (!probe.Start("RT-Main", &Groups))
-        return 1;
-    RegisterRuntimeTree();
-    const XiHandle<XiErrorGroupImp>& errors = probe.Errors();
-    XiDbDatabase work;
-    probe.Application()->GetRootContext()->GetWorkDatabase(work);
-    XiHandle<XiDbTableImp> items = Items();
-    if (work.IsEmpty() || !work->AddTable(items)) {
-        std::printf("no work database\n");
-        return 1;
-    }
-    gWindow = ctlprobe::ReadWindow(WindowDefinition(), errors, "Tree");
-    gTree = ctlprobe::FindControl<XiCvTreeImp>(*gWindow, 5);
-    if (!gTree) {
-        std::printf("no tree\n");
-        return 1;
-    }
-    const int code = ctlprobe::ShowAndRun(app, *gWindow, errors, Watch, 20000, 0);
-    gTree = nullptr;
-    gWindow.Reset();
-    items.Reset();
-    work.Reset();
-    probe.End();
-    return code;
+    return treeprobe::RunOverItems("RT-Tree-Select-Probe", &Groups, 5, &WindowDefinition, Watch, gWindow,
+                                   gTree);
 }

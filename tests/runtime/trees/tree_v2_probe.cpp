@@ -17,14 +17,9 @@
 
 namespace {
 
-using ctlprobe::Int;
+using ctlprobe::Expression;
 XiHandle<XiCvWindowImp> gWindow;
 XiCvTreeV2Imp* gTree = nullptr; // of gWindow
-
-void Expression(XiResNodeBuilder& b, XiResKeywordId id, const XiExpr& expression) {
-    b.AddProperty(id, kXiKindExpression);
-    (void)b.SetExpression(expression);
-}
 
 // An open action node with the text; children follow until EndComposite.
 void Node(XiResNodeBuilder& b, const char* text) {
@@ -35,17 +30,8 @@ void Node(XiResNodeBuilder& b, const char* text) {
 
 XiResNode WindowDefinition() {
     XiResNodeBuilder b(XiMake<XiResCompositePropertyImp>(XiString("Window"), 3113));
-    Int(b, 1513, 20);
-    Int(b, 1514, 20);
-    Int(b, 1515, 340);
-    Int(b, 1516, 420);
-    ctlprobe::Text(b, 1572, "RT-Tree");
-    b.AddProperty(kXiTypeTreeV2, kXiKindComposite);
-    Int(b, 1050, 5);
-    Int(b, 1727, 4);
-    Int(b, 1728, 4);
-    Int(b, 1729, 300);
-    Int(b, 1730, 380);
+    ctlprobe::WindowPlace(b, 340, 420, "RT-Tree");
+    ctlprobe::OpenControl(b, kXiTypeTreeV2, 5, XiRect{4, 4, 300, 380});
     Expression(b, 3097, XiExpr(XiValue(int32_t{0xFF0000})));
     Node(b, "a");
     Node(b, "b");
@@ -65,15 +51,7 @@ XiResNode WindowDefinition() {
 
 // A point of the tree's window on the screen.
 XiPoint OnScreen(int32_t x, int32_t y) {
-    XinRect client{};
-    XinWindowClientRectGet(gWindow->GetNativeWindow(), &client);
-    XinWindowRectTranslate(gWindow->GetNativeWindow(), XinWindowTaskGet(), &client);
-    return XiPoint{y + client.top, x + client.left};
-}
-
-XiResActionImp* Groups(XiResourceImp& reader, const XiHandle<XiResVariableContextImp>&) {
-    ctlprobe::SkipComposite(reader);
-    return nullptr;
+    return ctlprobe::OnScreen(*gWindow, x, y);
 }
 
 bool reported = false;
@@ -95,19 +73,16 @@ void Watch(plat::HWND, plat::UINT, uintptr_t, plat::DWORD) {
 int main() {
     XinAppBase app("RT-Tree-V2-Probe");
     ctlprobe::RuntimeProbe probe;
-    if (!probe.Start("RT-Main", &Groups))
+    if (!probe.Start("RT-Main", &ctlprobe::NoGroups))
         return 1;
     RegisterRuntimeTreeV2();
-    const XiHandle<XiErrorGroupImp>& errors = probe.Errors();
-    gWindow = ctlprobe::ReadWindow(WindowDefinition(), errors, "Tree");
-    gTree = ctlprobe::FindControl<XiCvTreeV2Imp>(*gWindow, 5);
-    if (!gTree) {
-        std::printf("no tree\n");
-        return 1;
-    }
-    const int code = ctlprobe::ShowAndRun(app, *gWindow, errors, Watch, 20000, 0);
-    gTree = nullptr;
-    gWindow.Reset();
+    const int code = ctlprobe::RunControlWindow(app, probe,
+                                                {.definition = WindowDefinition(),
+                                                 .windowName = "Tree",
+                                                 .controlId = 5,
+                                                 .missing = "no tree",
+                                                 .watch = Watch},
+                                                gWindow, gTree);
     probe.End();
     return code;
 }

@@ -21,23 +21,13 @@
 
 namespace {
 
-using ctlprobe::Int;
 XiHandle<XiCvWindowImp> gWindow;
 XiCvTreeV2Imp* gTree = nullptr; // of gWindow
 
 XiResNode WindowDefinition() {
     XiResNodeBuilder b(XiMake<XiResCompositePropertyImp>(XiString("Window"), 3113));
-    Int(b, 1513, 20);
-    Int(b, 1514, 20);
-    Int(b, 1515, 340);
-    Int(b, 1516, 460);
-    ctlprobe::Text(b, 1572, "RT-Tree");
-    b.AddProperty(kXiTypeTreeV2, kXiKindComposite);
-    Int(b, 1050, 5);
-    Int(b, 1727, 4);
-    Int(b, 1728, 4);
-    Int(b, 1729, 300);
-    Int(b, 1730, 420);
+    ctlprobe::WindowPlace(b, 340, 460, "RT-Tree");
+    ctlprobe::OpenControl(b, kXiTypeTreeV2, 5, XiRect{4, 4, 300, 420});
     b.AddProperty(3608, kXiKindComposite);
     b.AddProperty(3625, kXiKindBoolean);
     (void)b.SetValue(XiValue(true));
@@ -49,15 +39,7 @@ XiResNode WindowDefinition() {
 
 // A point of the tree's window on the screen.
 XiPoint OnScreen(int32_t x, int32_t y) {
-    XinRect client{};
-    XinWindowClientRectGet(gWindow->GetNativeWindow(), &client);
-    XinWindowRectTranslate(gWindow->GetNativeWindow(), XinWindowTaskGet(), &client);
-    return XiPoint{y + client.top, x + client.left};
-}
-
-XiResActionImp* Groups(XiResourceImp& reader, const XiHandle<XiResVariableContextImp>&) {
-    ctlprobe::SkipComposite(reader);
-    return nullptr;
+    return ctlprobe::OnScreen(*gWindow, x, y);
 }
 
 bool boxReported = false, splitReported = false;
@@ -125,7 +107,7 @@ void Watch(plat::HWND, plat::UINT, uintptr_t, plat::DWORD) {
 int main() {
     XinAppBase app("RT-Tree-V2-Split-Probe");
     ctlprobe::RuntimeProbe probe;
-    if (!probe.Start("RT-Main", &Groups))
+    if (!probe.Start("RT-Main", &ctlprobe::NoGroups))
         return 1;
     RegisterRuntimeTreeV2();
     const XiHandle<XiErrorGroupImp>& errors = probe.Errors();
@@ -143,13 +125,8 @@ int main() {
     static_cast<XiCvTreeDatabaseNodeV2Imp*>(gTree->RootNode().ChildPointer(0))->SetFixedInstanceEnds({40});
     gTree->MarkRowsDirty();
     plat::PumpUntilIdle();
-    for (int32_t i = 0; i < errors->GetErrorCount(); ++i)
-        std::printf("error %s\n", errors->GetErrorAt(i)->GetMessage().c_str());
-    Watch(nullptr, 0, 0, 0);
-    plat::SetTimer(nullptr, 0, 100, Watch);
-    ctlprobe::gGiveUpCode = 0;
-    plat::SetTimer(nullptr, 0, 30000, ctlprobe::GiveUp);
-    const int code = app.Run();
+    ctlprobe::PrintErrors(errors);
+    const int code = ctlprobe::Run(app, Watch, 30000, 0);
     gTree = nullptr;
     gWindow.Reset();
     probe.End();
