@@ -288,6 +288,9 @@ private:
     // Hands a closing or control line without columns to the consumer: the
     // kept marker made again when no consumer holds it, else a new one.
     bool Emit(const XiHandle<XiRwReportConsumerImp>& consumer, uint32_t kind, uint16_t level);
+    // Debug check of the run state: the counted levels are open queries,
+    // and the engine's line is never before the first.
+    void CheckRunState() const;
 
     uint8_t finished_ = 0;                // the engine ran past the last line with nothing open
     int16_t width_ = 750;                 // hundredths of an inch

@@ -57,7 +57,13 @@ bool XiRwReportImp::Prepare(const XiHandle<XiRwReportConsumerImp>& consumer) {
     return true;
 }
 
+void XiRwReportImp::CheckRunState() const {
+    assert(countedLevel_ >= 0 && countedLevel_ <= queryStack_.GetCount());
+    assert(currentLine_ >= 0);
+}
+
 bool XiRwReportImp::StepOnce(const XiHandle<XiRwReportConsumerImp>& consumer, bool rewind) {
+    CheckRunState();
     if (currentLine_ < lineGroup->GetLineCount()) {
         XiHandle<XiRwReportLineImp> line; // held: a step may change the group
         lineGroup->GetLineAt(line, currentLine_);
@@ -108,6 +114,7 @@ void XiRwReportImp::Reset() {
 
 void XiRwReportImp::OpenQuery(const XiHandle<XiRwQueryImp>& query,
                               const XiHandle<XiRwReportConsumerImp>& consumer) {
+    assert(query.IsSet() && "an open line pushes the query it made");
     query->SetStartLine(currentLine_);
     queryStack_.InsertAt(query, 0);
     if (query->IsNestingLevel())
@@ -159,6 +166,7 @@ bool XiRwReportImp::CloseTopQuery(const XiHandle<XiRwReportConsumerImp>& consume
     if (counted)
         --countedLevel_;
     queryStack_.RemoveAt(0);
+    CheckRunState();
     return true;
 }
 

@@ -643,6 +643,7 @@ XiColor XiCvFieldImp::BackgroundFor(const XiValue& value, bool useNullColor) {
 
 void XiCvFieldImp::ApplyColors(const XiHandle<XiCvContextImp>& context) {
     const auto apply = [&](int32_t slot) {
+        assert(slot >= 0 && slot < 6);
         const XiValue color = EvaluateIn(colors_[slot], context.Get());
         if (color.IsSet())
             XiControlImp::SetColor(kColorParts[slot], XiColor(static_cast<uint32_t>(color.AsLongInt())));

@@ -1,5 +1,7 @@
 #include "runtime/controls/field_filter.h"
 
+#include <cassert>
+
 #include "core/defs/resource_reader.h"
 #include "core/message_text.h"
 #include "db/core/access_row.h"
@@ -66,6 +68,7 @@ XiCvFieldFilterImp::XiCvFieldFilterImp(XiResourceImp& node, XiCvInterfaceImp* in
 }
 
 XiCvFieldFilterImp::~XiCvFieldFilterImp() {
+    assert((client_.IsEmpty() || view_.IsSet()) && "the client is registered only with a resolved view");
     if (view_.IsSet() && client_.IsSet())
         view_->RemoveClient(client_.Get());
 }

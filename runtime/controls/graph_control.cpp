@@ -677,6 +677,7 @@ public:
 
     // The cursor at the start value, stepping by the interval.
     void StartCursor(const XiValue& start, int32_t interval) {
+        assert(interval != 0 && "only an X interval steps a cursor");
         if (!start.IsSet())
             return;
         cursor_ = CopyOf(start);
@@ -954,6 +955,8 @@ void XiCvGraphImp::ApplySettings(const XiExprContext& rows) {
             if (object)
                 SetObjectColor(*object, i, color);
     }
+    // Reading keeps no slot past the last series a graph can have.
+    assert(seriesColors_.size() <= static_cast<size_t>(kXiGraphMaxSeriesNumber) + 1);
     for (size_t i = 0; i < seriesColors_.size(); ++i) {
         if (!seriesColors_[i] || seriesColors_[i]->IsEmpty())
             continue;

@@ -1,5 +1,7 @@
 #include "runtime/controls/image_control.h"
 
+#include <cassert>
+
 #include "core/message_ids.h"
 #include "core/message_text.h"
 #include "runtime/windows/interface.h"
@@ -99,6 +101,7 @@ XiValue XiCvImageImp::BinaryValue() {
 }
 
 void XiCvImageImp::LoadPicture(const XiHandle<XiBlobImp>& blob) {
+    assert(!loading_ && "a picture is not loaded while one loads");
     loading_ = true;
     SetImageFromDib(blob.IsSet() ? blob : XiMake<XiBlobImp>());
     loading_ = false;

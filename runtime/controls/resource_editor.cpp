@@ -370,6 +370,7 @@ void XiCvResourceEditorImp::UpdateTitle() {
 
 void XiCvResourceEditorImp::OnBufferChanged(int32_t change, int32_t p, int32_t n, int32_t d) {
     (void)change;
+    assert(p >= 0 && n >= 0 && d >= 0 && "a buffer edit is a position and two lengths");
     XiTextViewState& view = View();
     int32_t c = view.caret_offset, s = view.sel_start, e = view.sel_end;
     bool caretMoved = false, selectionChanged = false;
@@ -559,6 +560,7 @@ void XiCvResourceEditorImp::OpenCompletionList() {
     completionList_ = list;
     closeClient_ = XiMake<XiCvResourceEditorNotifyCloseClientImp>(this);
     list->AddNotifyCloseClient(XiHandle<XiNotifyCloseClientImp>(closeClient_.Get()));
+    CheckCompletionState();
     if (XinWindow* window = NativeWindowOf(*this))
         XinWindowActivate(window);
     if (XinWindow* task = XinWindowTaskGet())
@@ -669,7 +671,12 @@ XiString XiCvResourceEditorImp::CompletionText(XiEditBufferImp& buffer, int32_t 
     return out;
 }
 
+void XiCvResourceEditorImp::CheckCompletionState() const {
+    assert(completionList_.IsSet() == closeClient_.IsSet() && "an open list has its close client");
+}
+
 void XiCvResourceEditorImp::CloseCompletionList() {
+    CheckCompletionState();
     if (completionList_.IsEmpty())
         return;
     XiHandle<XiCvDDLWindowImp> list = completionList_;

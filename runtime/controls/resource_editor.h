@@ -183,6 +183,9 @@ private:
     // Where a key goes while the completion list is open.
     enum class KeyRoute { kListOnly, kCloseAndConsume, kCloseThenEditor, kEditorOnly, kBoth };
     static KeyRoute RouteOf(int32_t key);
+    // Debug check of the completion list state: the list window and its
+    // close client are held together or not at all.
+    void CheckCompletionState() const;
 
     XiHandle<XiResFileImp> file_;               // the application's current resource file
     XiString resourceName_;                     // the resource's own name; empty when unknown

@@ -1,6 +1,7 @@
 #include "runtime/controls/slider_control.h"
 
 #include <algorithm>
+#include <cassert>
 #include <limits>
 
 #include "runtime/windows/interface.h"
@@ -54,6 +55,8 @@ int32_t XiCvSliderImp::RescaleBound(int32_t x, int32_t previous, int32_t current
 void XiCvSliderImp::Rescale(int32_t previous) {
     if (linked_.IsEmpty())
         return;
+    // The linked slider is read from inside this one's definition.
+    assert(linked_.Get() != this);
     XiHandle<XiCvSliderImp> linked(linked_);
     const int32_t now = GetValue();
     const int32_t minimum = RescaleBound(linked->GetMinimum(), previous, now);

@@ -1,5 +1,7 @@
 #include "runtime/controls/text_controls.h"
 
+#include <cassert>
+
 #include "core/defs/node_builder.h"
 #include "core/defs/resource_reader.h"
 #include "runtime/windows/interface.h"
@@ -156,6 +158,7 @@ ActionExpression* XiCvRectangleImp::ColorOf(int32_t part) {
 }
 
 bool XiCvRectangleImp::HasColorExpression(int32_t part) const {
+    assert(part >= 0 && part < 4);
     return !const_cast<XiCvRectangleImp*>(this)->ColorOf(part)->IsEmpty();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cassert>
+
 #include "core/defs/keyword.h"
 #include "core/object.h"
 #include "runtime/controls/bound_control.h"
@@ -48,7 +50,12 @@ public:
     // 3000{1050 id, 1065 text}.
     void WriteState(XiResNodeBuilder& builder);
 
-    bool HasColorExpression(int32_t part) const { return !(part == 0 ? color0_ : color1_).IsEmpty(); }
+    // Whether the colour of the part still follows an expression.
+    // REQUIRES: 0 <= part < 2 (only the first two colours have one).
+    bool HasColorExpression(int32_t part) const {
+        assert(part >= 0 && part < 2);
+        return !(part == 0 ? color0_ : color1_).IsEmpty();
+    }
 
 private:
     bool ReadProperty(XiResourceImp& node, XiCvInterfaceImp* interface);
@@ -86,6 +93,7 @@ public:
     void WriteState(XiResNodeBuilder& builder);
 
     const XiHandle<XiBitmapImp>& GetPicture() const noexcept { return picture_; }
+    // REQUIRES: 0 <= part < 4.
     bool HasColorExpression(int32_t part) const;
 
 private:

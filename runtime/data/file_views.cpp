@@ -396,6 +396,7 @@ void XiCvFileListViewImp::Bind(const XiResScope& context) {
 }
 
 void XiCvFileListViewImp::Watch() {
+    assert(kind_ != kXiFileViewDrives && table_.IsSet() && "only a bound files or folders view watches");
     XinChangeNotificationRemove(watch_);
     watch_ = XinChangeNotificationAdd(currentFolder_, 0, kXiFileViewWatchKinds, &OnFolderChanged, this);
 }

@@ -1,5 +1,7 @@
 #include "runtime/data/network_range.h"
 
+#include <cassert>
+
 #include "core/expr/expr_identifier.h"
 #include "core/values/operator_tables.h"
 #include "core/xin_services.h"
@@ -422,6 +424,7 @@ bool XiCvNetworkTableRangeImp::MoveFirst(XiDbRowGroupImp& out) {
 }
 
 bool XiCvNetworkTableRangeImp::MoveNext(XiDbRowGroupImp& out) {
+    assert(readIndex_ >= 0 && readIndex_ <= buffer_.GetCount() && "the read position stays inside the block");
     if (readIndex_ >= buffer_.GetCount()) {
         FetchNext();
         if (buffer_.GetCount() == 0)

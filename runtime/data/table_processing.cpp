@@ -1,5 +1,7 @@
 #include "runtime/data/table_processing.h"
 
+#include <cassert>
+
 #include "db/core/access_row.h"
 #include "db/rules/integrity/integrity_rules.h"
 #include "runtime/app/application.h"
@@ -117,6 +119,8 @@ void XiCvProcessingParts::Prepare(XiDbTableImp& table, bool withFlag) {
 }
 
 void XiCvProcessingParts::Run(int32_t kind, const XiDbRowImp* given, const XiDbRowImp* other, bool copyBack) {
+    assert(kind >= kXiCvChangeInsert && kind <= kXiCvChangeDelete);
+    assert((other == nullptr || kind == kXiCvChangeUpdate) && "only an update has a former row");
     Assign(kindVariable, XiValue(kind));
     Assign(flagVariable, XiValue(false));
     if (row.IsSet() && given)

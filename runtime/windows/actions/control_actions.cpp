@@ -193,6 +193,7 @@ ExecuteStatus XiCvActionChangeFormatImp::Execute(const XiHandle<XiResVariableCon
         if (format->value.IsEmpty())
             continue;
         const XiValue value = XiArgumentValue(format->value, context);
+        assert(format->kind >= 0 && format->kind <= 4 && "reading drops the other kinds");
         if (value.IsSet())
             formats->SetFormat(static_cast<uint32_t>(format->kind), value);
     }

@@ -1,5 +1,6 @@
 #include "runtime/windows/actions/drop_down_action.h"
 
+#include <cassert>
 #include <string>
 
 #include "core/defs/resource_reader.h"
@@ -202,6 +203,7 @@ void XiCvActionDropDownListImp::AddListColumns(XiCvListImp& list) {
 }
 
 void XiCvActionDropDownListImp::SetUpList(XiCvListImp& list, XiCvInterfaceImp& interface) {
+    assert(view_.IsSet() && "Execute builds no list without a data source");
     list.SetVerticalScrollBar(true);
     list.SetNoHeading(noHeading_ != 0);
     list.SetView(view_, viewErrorReference_);

@@ -1,5 +1,6 @@
 #include "runtime/windows/actions/graph_actions.h"
 
+#include <cassert>
 #include <cstring>
 
 #include "core/defs/resource_reader.h"
@@ -162,6 +163,7 @@ ExecuteStatus XiCvActionPrintGraphImp::Execute(const XiHandle<XiResVariableConte
 }
 
 void XiCvActionPrintGraphImp::PrintOn(XinPrinterRecord* record) {
+    assert(graph_ && record && "printing starts with the bound graph and a print record");
     XiHandle<XiControlImp> keep(graph_);
     XinWindow* window = XinPrintWindowCreate(record, kXiGraphPrintTitle);
     if (!window) {

@@ -1,5 +1,6 @@
 #include "runtime/windows/actions/progress_actions.h"
 
+#include <cassert>
 #include <utility>
 
 #include "core/defs/resource_reader.h"
@@ -63,10 +64,13 @@ XiResActionImp* CreateStatusBarSet(XiResourceImp& reader, const XiHandle<XiResVa
 // --- The open list ---------------------------------------------------------------
 
 int32_t OpenProgressBarList::Add(const XiHandle<XiCvProgressBarImp>& progress) {
+    assert(progress.IsSet() && "an open entry holds its progress bar");
     OpenList& list = List();
     if (list.entries.size() == list.entries.capacity())
         list.entries.reserve(list.entries.capacity() + kGrowth);
     const int32_t id = list.nextId++;
+    // Entries stay in id order, and a closed id never comes back.
+    assert(id > 0 && (list.entries.empty() || list.entries.back().id < id));
     list.entries.push_back(OpenEntry{id, progress});
     return id;
 }

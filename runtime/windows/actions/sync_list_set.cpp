@@ -160,6 +160,7 @@ void XiCvSyncListSetImp::Bind(XiCvInterfaceImp& interface) {
 
 bool XiCvSyncListSetImp::BindColumns() {
     XiCvListImp* first = ListAt(0);
+    assert(first && "binding follows Attach, which keeps only resolved lists");
     const bool matrix = first->IsKindOf(XiCvMatrixListImp::StaticTypeId());
     for (size_t i = 1; i < lists_.size(); ++i)
         if (ListAt(i)->IsKindOf(XiCvMatrixListImp::StaticTypeId()) != matrix) {
@@ -190,6 +191,7 @@ bool XiCvSyncListSetImp::BindColumns() {
 }
 
 void XiCvSyncListSetImp::AlignColumn(XiCvListImp& list, int32_t j) {
+    assert(j >= 0 && j < columns_);
     XiCvListImp* first = ListAt(0);
     XiCvColumnImp* model = first->ColumnObjectAt(j);
     XiHandle<XiCvColumnImp> column(list.ColumnObjectAt(j));
@@ -273,6 +275,8 @@ void XiCvSyncListSetImp::Resync(XiCvInterfaceImp& interface) {
 // --- Column events ---------------------------------------------------------------
 
 template <class Fn> void XiCvSyncListSetImp::ForShownColumns(int32_t except, int32_t j, Fn&& fn) const {
+    // Only a column found in the table comes here, so the table is built.
+    assert(inTable_.size() == lists_.size() && j >= 0 && j < columns_);
     for (size_t k = 0; k < lists_.size(); ++k) {
         if (static_cast<int32_t>(k) == except || !inTable_[k])
             continue;

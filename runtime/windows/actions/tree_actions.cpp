@@ -1,6 +1,7 @@
 #include "runtime/windows/actions/tree_actions.h"
 
 #include <algorithm>
+#include <cassert>
 
 #include "core/defs/resource_reader.h"
 #include "runtime/app/context.h"
@@ -62,6 +63,8 @@ XiResActionImp* CreateSelected(XiResourceImp& reader, const XiHandle<XiResVariab
 } // namespace
 
 XiControlImp* XiCvTreeTarget::Any() const {
+    assert(!(first && second) && "a tree is of one generation");
+    assert((!missing || (!first && !second)) && "a missing control is no tree");
     return first ? static_cast<XiControlImp*>(first) : static_cast<XiControlImp*>(second);
 }
 
