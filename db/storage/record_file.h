@@ -46,8 +46,8 @@ struct KfsBlock {
     uint8_t bytes[kKfsBlockMax];
 };
 
-struct KfsCachedBlock; // an element of the block cache (record_file.cpp)
-struct KfsRemovalLog;  // the latest removals of records (record_file.cpp)
+struct KfsCachedBlock; // an element of the block cache (record_file_blocks.h)
+struct KfsRemovalLog;  // the latest removals of records (record_file_blocks.h)
 // Classes of block numbers (number % this) whose cached members are counted,
 // so that a block that is not cached is known without looking at the cache.
 constexpr int32_t kKfsCachedNumberClasses = 4096;

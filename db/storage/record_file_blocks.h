@@ -1,0 +1,298 @@
+#pragma once
+
+// The parts of the record file that its block, space, read and write files
+// share: the block cache, a block's slot directory and the location of a
+// record's chunks. Private to db/storage/record_file_*.cpp; callers use
+// db/storage/record_file.h. What every record read or placement calls (the
+// cache lookup of the newest block, locating a chunk, setting a fill level)
+// stays inline here, so that the files' split costs those paths no call.
+
+#include <algorithm>
+#include <cassert>
+#include <cstdint>
+#include <cstring>
+#include <deque>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "db/storage/kfs_bytes.h"
+#include "db/storage/kfs_context.h"
+#include "db/storage/record_file.h"
+
+// Removals of records, newest last; latest maps each address to the stamp
+// of its latest removal.
+struct KfsRemovalLog {
+    std::deque<std::pair<uint32_t, uint64_t>> order;
+    std::unordered_map<uint32_t, uint64_t> latest;
+};
+
+// A cache element: the block and its number, kept beside the pointer so
+// that a lookup reads no block. A block that was only read may stay where
+// the mapping of .dat shows it (view): its buffer then holds nothing, until
+// a caller that may change the block asks for it (Writable) and it is
+// copied in. A view's block is never changed.
+struct KfsCachedBlock {
+    KfsBlock* block;
+    int32_t number;
+    const uint8_t* view; // the block's bytes in the mapping, or null
+};
+
+namespace kfsrecord {
+
+constexpr uint16_t kFreeSlot = 0xFFFF;
+constexpr int32_t kSlotGrowth = 5;
+
+inline int32_t Even(int32_t n) {
+    return (n + 1) & ~1;
+}
+
+using CacheEntry = KfsCachedBlock;
+
+inline int32_t RingSlot(const KfsDataFile* file, int32_t i) {
+    const int32_t at = file->cacheHead + i;
+    return at < kKfsDataCacheLimit ? at : at - kKfsDataCacheLimit;
+}
+
+inline CacheEntry& EntryAt(KfsDataFile* file, int32_t i) {
+    assert(i >= 0 && i < file->cacheCount);
+    return file->cacheRing[RingSlot(file, i)];
+}
+
+inline uint8_t& NumberClass(KfsDataFile* file, int32_t number) {
+    return file->cachedNumbers[static_cast<uint32_t>(number) % kKfsCachedNumberClasses];
+}
+
+// Every change of a cached element's number goes through here, so that the
+// class counts stay those of the elements.
+inline void SetNumber(KfsDataFile* file, int32_t i, int32_t number) {
+    if (i < file->roomlessPrefix)
+        file->roomlessPrefix = i;
+    CacheEntry& entry = EntryAt(file, i);
+    --NumberClass(file, entry.number);
+    ++NumberClass(file, number);
+    entry.number = number;
+}
+
+inline KfsBlock* CacheAt(KfsDataFile* file, int32_t i) {
+    return EntryAt(file, i).block;
+}
+
+// The entry's block in its buffer, copied there from the mapping first when
+// the entry is a view.
+inline KfsBlock* Writable(KfsDataFile* file, int32_t i) {
+    CacheEntry& entry = EntryAt(file, i);
+    if (entry.view) {
+        assert(!entry.block->changed);
+        std::memcpy(entry.block->bytes, entry.view, static_cast<size_t>(file->blockSize));
+        entry.block->number = entry.number;
+        entry.view = nullptr;
+    }
+    return entry.block;
+}
+
+inline const uint8_t* EntryBytes(KfsDataFile* file, int32_t i) {
+    const CacheEntry& entry = EntryAt(file, i);
+    return entry.view ? entry.view : entry.block->bytes;
+}
+
+// Numbers the block of the newest cache entry (the one CacheSlot gave).
+inline void NumberNewest(KfsDataFile* file, int32_t number) {
+    const int32_t newest = file->cacheCount - 1;
+    EntryAt(file, newest).block->number = number;
+    SetNumber(file, newest, number);
+}
+
+// A cache entry at the newest end for a block about to be read or made: a
+// new one, or one an unchanged block gives up; null when memory is short or
+// writing out a changed block failed.
+KfsBlock* CacheSlot(KfsDataFile* file);
+// Writes a changed block at its place in .dat; false when the write failed.
+bool WriteBlock(KfsDataFile* file, KfsBlock* block);
+
+// The room tree (KfsDataFile::room): dropped, and the notes it keeps.
+void DropRoomTree(KfsDataFile* file);
+// The notes of changed blocks a tree keeps before it is dropped instead.
+inline int32_t PendingRoom(int32_t leaves) {
+    return leaves / 4;
+}
+
+// Notes that the block's room changed (or it left the block count).
+inline void NoteRoom(KfsDataFile* file, int32_t block) {
+    if (!file->room || block == file->roomLast)
+        return;
+    if (block >= file->roomLeaves || file->roomPending == PendingRoom(file->roomLeaves)) {
+        DropRoomTree(file); // the next placement builds it anew
+        return;
+    }
+    file->room[2 * file->roomLeaves + file->roomPending++] = block;
+    file->roomLast = block;
+}
+
+// With write-through on, a fill entry or the block count that changed is
+// written by the next flush (a commit), which writes every entry changed
+// since the one before as one stretch, behind the blocks: one write per
+// commit instead of one per placed chunk, and the files at every commit
+// are the same. It still counts as written for a discard.
+inline void SetFill(KfsDataFile* file, int32_t block, int32_t level) {
+    if (level < KfsFillLevel(file, block))
+        file->roomlessPrefix = 0;
+    uint16_t v = static_cast<uint16_t>(level);
+    std::memcpy(kfs_array_at(file->fill, block), &v, 2);
+    NoteRoom(file, block);
+    file->infChanged = true;
+    if (!file->writeThrough)
+        return;
+    file->wroteBlocks = true;
+    if (file->pendingLow < 0 || block < file->pendingLow)
+        file->pendingLow = block;
+    file->pendingHigh = std::max(file->pendingHigh, block);
+}
+
+// Where a record's chunk lies, checked against its block.
+struct Chunk {
+    KfsBlock* block;      // null where the chunk was located for reading only
+    const uint8_t* bytes; // the block's bytes
+    int32_t slot;
+    int32_t offset;
+    int32_t length; // bytes, header included
+    bool last;
+    uint32_t next; // continued chunks: the next chunk's address
+};
+
+inline int32_t SlotCount(const KfsBlock* block) {
+    return KfsGet16(block->bytes);
+}
+inline uint16_t SlotOffset(const KfsBlock* block, int32_t slot) {
+    return KfsGet16(block->bytes + 2 * slot);
+}
+inline void SetSlot(KfsBlock* block, int32_t slot, uint16_t offset) {
+    KfsPut16(block->bytes + 2 * slot, offset);
+}
+
+// Puts a chunk behind the block's fill level under the slot.
+inline void AppendChunk(KfsDataFile* file, KfsBlock* block, int32_t slot, const uint8_t* chunk,
+                        int32_t length) {
+    int32_t fill = KfsFillLevel(file, block->number);
+    std::memcpy(block->bytes + fill, chunk, static_cast<size_t>(length));
+    SetSlot(block, slot, static_cast<uint16_t>(fill));
+    SetFill(file, block->number, fill + length);
+    block->changed = true;
+}
+
+enum class Located { kFound, kFreeSlot, kDamaged };
+// What the chunk is located for: reading leaves a block that is not cached
+// where the mapping shows it (Chunk::block stays null).
+enum class ChunkUse { kChange, kRead };
+// Inlined into its one caller: every record read starts here.
+[[gnu::always_inline]] inline Located LocateChunk(KfsDataFile* file, uint32_t address, Chunk& chunk,
+                                                  ChunkUse use);
+
+// The bytes of a block for reading: the cached ones, else where the mapping
+// shows them (the entry it gets in the cache is a view), else read into the
+// cache as KfsBlockAt reads it. Null when it cannot be read.
+const uint8_t* BlockForReadSearching(KfsDataFile* file, int32_t number);
+
+[[gnu::always_inline]] inline const uint8_t* BlockForRead(KfsDataFile* file, int32_t number) {
+    // A walk reads record after record from the block read last, the
+    // newest entry: where it is that one, it is what the search finds. That
+    // test is made inline; the search and the read go out of line.
+    if (file->cacheCount > 0) {
+        const int32_t newest = file->cacheCount - 1;
+        if (EntryAt(file, newest).number == number)
+            return EntryBytes(file, newest);
+    }
+    return BlockForReadSearching(file, number);
+}
+
+// A chunk that an address names must be there: anything else is damage (a
+// block past the end of the file, a slot beyond the directory, an offset
+// or a length word past its block), except a free slot at the start of a
+// record, which is a record deleted since its address was taken. Inlined
+// where it is called: a record read is little more than this.
+[[gnu::always_inline]] inline bool FindChunk(KfsDataFile* file, uint32_t address, Chunk& chunk,
+                                             bool recordStart = false, ChunkUse use = ChunkUse::kChange) {
+    if (address == kKfsNone)
+        return false;
+    Located found = LocateChunk(file, address, chunk, use);
+    if (found == Located::kFound)
+        return true;
+    if (found == Located::kDamaged || !recordStart)
+        file->damagedDat = true;
+    return false;
+}
+
+inline Located LocateChunk(KfsDataFile* file, uint32_t address, Chunk& chunk, ChunkUse use) {
+    int32_t number = static_cast<int32_t>(address / static_cast<uint32_t>(file->blockSize));
+    chunk.slot = static_cast<int32_t>(address % static_cast<uint32_t>(file->blockSize));
+    if (number >= KfsBlockCount(file))
+        return Located::kDamaged;
+    if (use == ChunkUse::kRead) {
+        chunk.block = nullptr;
+        chunk.bytes = BlockForRead(file, number);
+    } else {
+        chunk.block = KfsBlockAt(file, number);
+        chunk.bytes = chunk.block ? chunk.block->bytes : nullptr;
+    }
+    if (!chunk.bytes)
+        return Located::kDamaged;
+    int32_t slots = KfsGet16(chunk.bytes);
+    int32_t fill = KfsFillLevel(file, number);
+    if (chunk.slot < 1 || chunk.slot > slots || 2 + 2 * slots > fill || fill > file->blockSize)
+        return Located::kDamaged;
+    chunk.offset = KfsGet16(chunk.bytes + 2 * chunk.slot);
+    if (chunk.offset == kFreeSlot)
+        return Located::kFreeSlot;
+    if ((chunk.offset & 1) || chunk.offset < 2 + 2 * slots || chunk.offset + 2 > fill)
+        return Located::kDamaged;
+    int16_t word = KfsGetI16(chunk.bytes + chunk.offset);
+    chunk.last = word >= 0;
+    chunk.length = chunk.last ? word : -static_cast<int32_t>(word);
+    if (chunk.length < (chunk.last ? 2 : 6) || chunk.offset + chunk.length > fill)
+        return Located::kDamaged;
+    chunk.next = chunk.last ? kKfsNone : KfsGet32(chunk.bytes + chunk.offset + 2);
+    return Located::kFound;
+}
+
+// A record's chunk addresses. Nearly every record is one chunk or a few,
+// and a list is made for every write, rewrite and delete: the first ones are
+// held in place, so those take no allocation.
+class AddressList {
+public:
+    AddressList() = default;
+    AddressList(const AddressList&) = delete;
+    AddressList& operator=(const AddressList&) = delete;
+
+    void push_back(uint32_t address) {
+        if (count_ < kHeld) {
+            held_[count_++] = address;
+            return;
+        }
+        if (count_ == kHeld)
+            more_.assign(held_, held_ + kHeld);
+        more_.push_back(address);
+        ++count_;
+    }
+    size_t size() const { return count_; }
+    bool empty() const { return count_ == 0; }
+    uint32_t front() const { return *begin(); }
+    const uint32_t* begin() const { return count_ <= kHeld ? held_ : more_.data(); }
+    const uint32_t* end() const { return begin() + count_; }
+
+private:
+    static constexpr size_t kHeld = 8;
+    uint32_t held_[kHeld];
+    size_t count_ = 0;
+    std::vector<uint32_t> more_;
+};
+
+// The addresses of a record's chunks in chain order; false when the chain
+// is damaged or returns to a chunk it passed.
+bool CollectChain(KfsDataFile* file, uint32_t address, AddressList& chain);
+// Places a chunk: at the given address's slot, or in a block with room; its
+// address, or kKfsNone.
+uint32_t PlaceChunk(KfsDataFile* file, const uint8_t* chunk, int32_t length, uint32_t address);
+// Forgets every removal: the log holds those after the stamp from now on.
+void ResetRemovals(KfsDataFile* file, uint64_t since);
+
+} // namespace kfsrecord

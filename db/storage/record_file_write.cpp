@@ -1,0 +1,318 @@
+// Record writes: a record built into chunks and placed, rewritten in place
+// or removed, and the log of removals that lists of addresses ask.
+
+#include <bit>
+#include <cassert>
+#include <cstdint>
+#include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+#include "db/storage/kfs.h"
+#include "db/storage/kfs_bytes.h"
+#include "db/storage/kfs_context.h"
+#include "db/storage/record_file.h"
+#include "db/storage/record_file_blocks.h"
+
+using namespace kfsrecord;
+
+namespace kfsrecord {
+
+// Forgets every removal: the log holds those after the stamp from now on.
+void ResetRemovals(KfsDataFile* file, uint64_t since) {
+    if (file->removals) {
+        file->removals->order.clear();
+        file->removals->latest.clear();
+    }
+    file->removalsSince = since;
+}
+
+} // namespace kfsrecord
+
+namespace {
+
+uint64_t g_latestRemoval = 0; // over every set of the process
+
+void NoteRemoval(KfsDataFile* file, uint32_t address) {
+    g_latestRemoval = file->changes;
+    KfsRemovalLog* log = file->removals;
+    if (file->latestListing < file->removalsSince) {
+        // No list was taken since the log began: none can ask about this
+        // removal, and a list taken later asks about later ones only.
+        ResetRemovals(file, file->changes);
+        return;
+    }
+    if (!log) {
+        // Without a log (it could not be made) nothing is known of later
+        // removals either.
+        file->removalsSince = file->changes;
+        return;
+    }
+    if (log->order.size() >= kKfsRemovalLogLimit) {
+        const auto [oldAddress, oldStamp] = log->order.front();
+        log->order.pop_front();
+        if (auto it = log->latest.find(oldAddress); it != log->latest.end() && it->second == oldStamp)
+            log->latest.erase(it);
+        file->removalsSince = oldStamp;
+    }
+    log->order.emplace_back(address, file->changes);
+    log->latest[address] = file->changes;
+}
+
+// Moves the offset of every slot whose chunk stands behind the offset down
+// by length. Every slot is stored back, changed or not, so that the loop
+// has no branch and runs several slots a step.
+void ShiftSlotsBehind(KfsBlock* block, int32_t offset, int32_t length) {
+    uint8_t* slot = block->bytes + 2;
+    const int32_t slots = SlotCount(block);
+    int32_t s = 0;
+#ifdef __SSE2__
+    if constexpr (std::endian::native == std::endian::little) {
+        // Eight slots a step, as the loop below takes them one by one: the
+        // offsets compare unsigned (biased by 0x8000 for the signed
+        // comparison), free slots stay.
+        const __m128i bias = _mm_set1_epi16(static_cast<int16_t>(0x8000));
+        const __m128i at = _mm_xor_si128(_mm_set1_epi16(static_cast<int16_t>(offset)), bias);
+        const __m128i by = _mm_set1_epi16(static_cast<int16_t>(length));
+        const __m128i free = _mm_set1_epi16(static_cast<int16_t>(kFreeSlot));
+        for (; s + 8 <= slots; s += 8, slot += 16) {
+            const __m128i offs = _mm_loadu_si128(reinterpret_cast<const __m128i*>(slot));
+            const __m128i behind =
+                _mm_andnot_si128(_mm_cmpeq_epi16(offs, free), _mm_cmpgt_epi16(_mm_xor_si128(offs, bias), at));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(slot),
+                             _mm_sub_epi16(offs, _mm_and_si128(behind, by)));
+        }
+    }
+#endif
+    for (; s < slots; ++s, slot += 2) {
+        uint16_t off;
+        if constexpr (std::endian::native == std::endian::little)
+            std::memcpy(&off, slot, 2); // the stored order: one load, one store
+        else
+            off = KfsGet16(slot);
+        const bool behind = off != kFreeSlot && off > offset;
+        off = static_cast<uint16_t>(behind ? off - length : off);
+        if constexpr (std::endian::native == std::endian::little)
+            std::memcpy(slot, &off, 2);
+        else
+            KfsPut16(slot, off);
+    }
+}
+
+void RemoveChunk(KfsDataFile* file, const Chunk& chunk) {
+    int32_t number = chunk.block->number;
+    int32_t fill = KfsFillLevel(file, number);
+    uint8_t* bytes = chunk.block->bytes;
+    std::memmove(bytes + chunk.offset, bytes + chunk.offset + chunk.length,
+                 static_cast<size_t>(fill - chunk.offset - chunk.length));
+    ShiftSlotsBehind(chunk.block, chunk.offset, chunk.length);
+    SetSlot(chunk.block, chunk.slot, kFreeSlot);
+    SetFill(file, number, fill - chunk.length);
+    chunk.block->changed = true;
+}
+
+void RemoveChain(KfsDataFile* file, const AddressList& chain) {
+    for (uint32_t address : chain) {
+        Chunk chunk;
+        if (FindChunk(file, address, chunk))
+            RemoveChunk(file, chunk);
+    }
+}
+
+// Where the building of a record's chunks stands.
+struct Builder {
+    int32_t field = 0;  // the next field to place
+    int32_t offset = 0; // bytes of it already placed
+};
+
+const uint8_t* FieldData(KfsArray* const* values, int field, int32_t& length) {
+    const KfsArray* value = values[field];
+    length = value ? kfs_array_bytes(value) : 0;
+    return value ? value->data : nullptr;
+}
+
+// Builds the next chunk of at most capacity bytes into out; its length.
+int32_t BuildChunk(const KfsTypeDefState& def, KfsArray* const* values, Builder& at, int32_t capacity,
+                   uint8_t* out, bool& last) {
+    capacity &= ~1;
+    int32_t run = 6;
+    int32_t pos = 2;
+    while (at.field < def.fieldCount && run < capacity) {
+        int32_t length;
+        const uint8_t* data = FieldData(values, at.field, length);
+        int32_t fixed = KfsFieldFixedSize(def, at.field);
+        if (fixed) {
+            if (run + fixed > capacity)
+                break;
+            std::memcpy(out + pos, data, static_cast<size_t>(fixed));
+            if (fixed & 1)
+                out[pos + fixed] = 0; // the pad byte, never what the buffer held before
+            pos += Even(fixed);
+            run += Even(fixed);
+            ++at.field;
+            continue;
+        }
+        int32_t remaining = length - at.offset;
+        if (run + 2 + remaining <= capacity) {
+            KfsPut16(out + pos, static_cast<uint16_t>(remaining + 2));
+            if (remaining)
+                std::memcpy(out + pos + 2, data + at.offset, static_cast<size_t>(remaining));
+            if (remaining & 1)
+                out[pos + 2 + remaining] = 0;
+            pos += Even(remaining + 2);
+            run += Even(remaining + 2);
+            ++at.field;
+            at.offset = 0;
+            continue;
+        }
+        int32_t room = capacity - run - 2;
+        if (room >= 2) {
+            KfsPut16(out + pos, static_cast<uint16_t>(-(room + 2)));
+            std::memcpy(out + pos + 2, data + at.offset, static_cast<size_t>(room));
+            pos += room + 2;
+            run += room + 2;
+            at.offset += room;
+        }
+        break;
+    }
+    last = at.field == def.fieldCount;
+    if (last) {
+        KfsPut16(out, static_cast<uint16_t>(run - 4));
+        return run - 4;
+    }
+    std::memmove(out + 6, out + 2, static_cast<size_t>(pos - 2));
+    KfsPut16(out, static_cast<uint16_t>(-run));
+    KfsPut32(out + 2, kKfsNone);
+    return run;
+}
+
+bool FixedSizesMatch(const KfsTypeDefState& def, KfsArray* const* values) {
+    for (int f = 0; f < def.fieldCount; ++f) {
+        int32_t fixed = KfsFieldFixedSize(def, f);
+        int32_t length;
+        FieldData(values, f, length);
+        if (fixed && length != fixed)
+            return false;
+    }
+    return true;
+}
+
+void LinkChunk(KfsDataFile* file, uint32_t previous, uint32_t next) {
+    Chunk chunk;
+    if (!FindChunk(file, previous, chunk))
+        return;
+    KfsPut32(chunk.block->bytes + chunk.offset + 2, next);
+    chunk.block->changed = true;
+}
+
+// Chunks placed by a failed write; the last of them still says "continued"
+// with no next address, so they are removed by address, not by chain.
+void Unplace(KfsDataFile* file, const AddressList& placed) {
+    for (uint32_t address : placed) {
+        Chunk chunk;
+        if (FindChunk(file, address, chunk))
+            RemoveChunk(file, chunk);
+    }
+}
+
+} // namespace
+
+uint32_t KfsWriteRecord(KfsDataFile* file, const KfsTypeDefState& def, KfsArray* const* values,
+                        uint32_t address) {
+    file->changes = KfsNextChangeStamp();
+    if (!FixedSizesMatch(def, values))
+        return kKfsNone;
+    static thread_local uint8_t chunk[kKfsBlockMax];
+    AddressList placed;
+    Builder at;
+    uint32_t previous = kKfsNone;
+    for (;;) {
+        int32_t capacity = file->blockSize - 22;
+        if (placed.empty() && address != kKfsNone) {
+            int32_t number = static_cast<int32_t>(address / static_cast<uint32_t>(file->blockSize));
+            capacity = number < KfsBlockCount(file) ? file->blockSize - KfsFillLevel(file, number) : 0;
+        }
+        if (capacity < 6) {
+            Unplace(file, placed);
+            return kKfsNone;
+        }
+        bool last;
+        int32_t length = BuildChunk(def, values, at, capacity, chunk, last);
+        uint32_t where = PlaceChunk(file, chunk, length, placed.empty() ? address : kKfsNone);
+        if (where == kKfsNone) {
+            Unplace(file, placed);
+            return kKfsNone;
+        }
+        if (previous != kKfsNone)
+            LinkChunk(file, previous, where);
+        placed.push_back(where);
+        previous = where;
+        if (last)
+            return placed.front();
+    }
+}
+
+uint32_t KfsRewriteRecord(KfsDataFile* file, const KfsTypeDefState& def, uint32_t address,
+                          KfsArray* const* values) {
+    file->changes = KfsNextChangeStamp();
+    if (!FixedSizesMatch(def, values))
+        return kKfsNone;
+    Chunk old;
+    AddressList chain;
+    if (!CollectChain(file, address, chain) || !FindChunk(file, address, old))
+        return kKfsNone;
+    int32_t room = file->blockSize - KfsFillLevel(file, old.block->number) + old.length;
+    if (room < 6)
+        return kKfsNone;
+    static thread_local uint8_t chunk[kKfsBlockMax];
+    Builder at;
+    bool last;
+    int32_t length = BuildChunk(def, values, at, room, chunk, last);
+    if (last && old.last) {
+        if (length == old.length) {
+            std::memcpy(old.block->bytes + old.offset, chunk, static_cast<size_t>(length));
+            old.block->changed = true;
+            return address;
+        }
+        RemoveChunk(file, old);
+        AppendChunk(file, old.block, old.slot, chunk, length);
+        return address;
+    }
+    // The chain goes before the new record is written; should the write
+    // fail, the old record is put back under its address.
+    KfsArray** saved = KfsNewValueList(def.fieldCount);
+    if (!saved || !KfsReadRecord(file, def, address, saved)) {
+        KfsFreeValueList(saved, def.fieldCount);
+        return kKfsNone;
+    }
+    RemoveChain(file, chain);
+    uint32_t result = KfsWriteRecord(file, def, values, address);
+    if (result == kKfsNone)
+        KfsWriteRecord(file, def, saved, address);
+    KfsFreeValueList(saved, def.fieldCount);
+    return result;
+}
+
+int KfsDeleteRecord(KfsDataFile* file, uint32_t address) {
+    file->changes = KfsNextChangeStamp();
+    AddressList chain;
+    if (!CollectChain(file, address, chain))
+        return 0;
+    RemoveChain(file, chain);
+    NoteRemoval(file, address);
+    return 1;
+}
+
+uint64_t kfs_latest_removal_stamp() {
+    return g_latestRemoval;
+}
+
+int KfsRecordRemovedSince(const KfsDataFile* file, uint32_t address, uint64_t stamp) {
+    if (stamp < file->removalsSince)
+        return -1;
+    if (stamp >= file->changes || !file->removals || file->removals->latest.empty())
+        return 0;
+    const auto it = file->removals->latest.find(address);
+    return it != file->removals->latest.end() && it->second > stamp ? 1 : 0;
+}
