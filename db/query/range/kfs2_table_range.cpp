@@ -1,6 +1,7 @@
 #include "db/query/range/kfs2_table_range.h"
 
 #include <array>
+#include <cassert>
 #include <cstdint>
 
 #include "db/core/database.h"
@@ -393,11 +394,16 @@ int32_t XiDbKFS2TableRangeImp::PresentFrom(int32_t index, int32_t step) {
 }
 
 bool XiDbKFS2TableRangeImp::RemovedAt(int32_t i) const {
+    assert(i >= 0 && i < FetchedCount());
     const XiDbRecord& record = fetched_[static_cast<size_t>(i)];
+    // Only a scan's list leaves an entry empty.
+    assert(record.IsSet() || numbered_);
     return record.IsNull() ? numbered_->WasRemovedAt(i) : record->WasRemoved();
 }
 
 bool XiDbKFS2TableRangeImp::DeliverPresent(int32_t i, XiDbRowGroupImp& out, SetChecked checked) {
+    assert(i >= 0 && i < FetchedCount());
+    AssertState();
     bool viewed = false;
     if (XiDbRecordImp* record = fetched_[static_cast<size_t>(i)].Get())
         record->CopyToRowGroup(out);
@@ -439,8 +445,11 @@ void XiDbKFS2TableRangeImp::KeepDeliveredKey(const XiDbRowGroupImp& out) {
 }
 
 bool XiDbKFS2TableRangeImp::StandsOn(const XiDbRowImp& key) {
+    AssertState();
     if (deliveredAt_ < 0 || deliveredAt_ != position_)
         return false;
+    // A key is kept whole, one value per order column, or not at all.
+    assert(deliveredKey_.size() == static_cast<size_t>(sortOrder_->GetColumnCount()));
     for (int32_t i = 0; i < sortOrder_->GetColumnCount(); ++i) {
         const XiDbOrderColumnImp& column = *sortOrder_->ColumnAt(i);
         if (CompareValues(deliveredKey_[static_cast<size_t>(i)], FromKey(&key, *column.GetPosition()),
@@ -602,6 +611,9 @@ bool XiDbKFS2TableRangeImp::SeekKey(const XiDbRowImp& key, bool nearest, XiDbRow
     }
     if (n <= 0)
         return false;
+    // BoundKey may find every record below the key with the last one on a
+    // probe: then nothing is left to halve.
+    const bool halving = low <= high;
     while (low <= high) {
         const int32_t mid = (low + high) / 2;
         if (!FetchTo(mid))
@@ -621,6 +633,8 @@ bool XiDbKFS2TableRangeImp::SeekKey(const XiDbRowImp& key, bool nearest, XiDbRow
     }
     if (!nearest)
         return false;
+    if (!halving)
+        position_ = high; // the last record, below the key
     while (Compare(&FromRecord, At(position_), &FromKey, &key) == -1 && position_ + 1 < n &&
            FetchTo(position_ + 1))
         ++position_;

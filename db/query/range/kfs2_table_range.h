@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 #include <vector>
 
@@ -83,13 +84,16 @@ private:
     // Fetches until the list holds more than index records; false at the end.
     bool FetchTo(int32_t index);
     // The record fetched at i, made first where the list only counted it.
+    // REQUIRES: 0 <= i < FetchedCount().
     XiDbRecordImp* At(int32_t i) const {
+        assert(i >= 0 && i < FetchedCount());
         XiDbRecord& record = fetched_[static_cast<size_t>(i)];
         if (numbered_ && record.IsNull())
             numbered_->RecordAt(record, i);
         return record.Get();
     }
     // The record at i was removed since its address was listed.
+    // REQUIRES: 0 <= i < FetchedCount().
     bool RemovedAt(int32_t i) const;
     // Copies the record at i into the group; false (the range ends) when it
     // could not be read, or was removed since its address was listed.
@@ -99,6 +103,7 @@ private:
     // that read cannot find damage.
     enum class SetChecked : uint8_t { kNo, kJustBefore };
     // Deliver for a record PresentFrom has found.
+    // REQUIRES: 0 <= i < FetchedCount().
     bool DeliverPresent(int32_t i, XiDbRowGroupImp& out, SetChecked checked = SetChecked::kNo);
     // The first position from index on, stepping by step (1 forward, -1
     // backward), whose record was not removed since it was listed: records
@@ -113,6 +118,14 @@ private:
     bool CurrentEquals(const XiDbRowImp& key) const;
     // Keeps the order values the move to the current record wrote into out.
     void KeepDeliveredKey(const XiDbRowGroupImp& out);
+    // Debug check of the states above: the position and the kept key's
+    // position name a fetched record or none, and a scan's count of
+    // fetched entries stays inside its list.
+    void AssertState() const {
+        assert(position_ >= -1 && position_ < FetchedCount());
+        assert(deliveredAt_ >= -1 && deliveredAt_ < FetchedCount());
+        assert(numberedCount_ >= 0 && static_cast<size_t>(numberedCount_) <= fetched_.size());
+    }
 
     XiDbKFS2TableImp* table_;           // not counted
     XiDbPipe pipe_;                     // empty: the query has no plan

@@ -1,5 +1,6 @@
 #include "db/query/range/query_builder.h"
 
+#include <cassert>
 #include <string>
 
 #include "core/expr/expr_binary.h"
@@ -316,6 +317,7 @@ void XiDbKFS2QueryBuilder::MarkRequiredRows(const XiExpr& e) {
 
 void XiDbKFS2QueryBuilder::MarkProbe(const XiExpr& probe) {
     const int32_t n = rowGroup_->GetAccessRowCount();
+    assert(outer_.size() == static_cast<size_t>(n)); // only while compiling
     for (int32_t r = 0; r < n; ++r) {
         if (!outer_[r] || !DefinedIn(probe, r))
             continue;
@@ -342,6 +344,8 @@ bool XiDbKFS2QueryBuilder::JoinsUnder(int32_t i, int32_t k) const {
 }
 
 XiDbOptExpr XiDbKFS2QueryBuilder::BuildJoinTree(int32_t k) {
+    assert(k >= 0 && k < rowGroup_->GetAccessRowCount());
+    assert(outer_.size() == static_cast<size_t>(rowGroup_->GetAccessRowCount()));
     XiDbAccessRowImp& row = *rowGroup_->AccessRowAt(k);
     XiDbOptExpr tree = Node(XiMake<XiDbOptGetOpImp>(XiHandle<XiDbTableImp>(row.GetTable()), k, rowGroup_));
     for (int32_t i = k + 1; i < rowGroup_->GetAccessRowCount(); ++i) {
@@ -436,6 +440,7 @@ XiExpr XiDbKFS2QueryBuilder::SplitJoinCondition(const XiExpr& c) {
 
 void XiDbKFS2QueryBuilder::AppendPair(int32_t leftRow, int32_t leftColumn, int32_t rightRow,
                                       int32_t rightColumn) {
+    assert(pairs_.IsSet()); // only while a join's condition is split
     pairs_->left.Append(XiMake<XiDbArrayPositionImp>(leftRow, leftColumn));
     pairs_->right.Append(XiMake<XiDbArrayPositionImp>(rightRow, rightColumn));
 }

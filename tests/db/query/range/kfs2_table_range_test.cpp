@@ -239,6 +239,30 @@ TEST_F(RangeTest, SeeksBehindAFilterReadNoFurtherThanTheKeysPlace) {
     }
 }
 
+// Behind a filter the search bounds the key's place by probes at 0, 1, 3,
+// 7, ...: where the last record lies on a probe (1, 2, 4 or 8 records) every
+// record is below a key above them all and nothing is left to halve. A
+// nearest seek then ends on the last record, as it does for other counts.
+TEST_F(RangeTest, ANearestSeekAboveEveryRecordBehindAFilterEndsOnTheLast) {
+    std::vector<std::vector<const char*>> records;
+    static const char* const ids[] = {"1", "2", "3", "4", "5", "6", "7", "8", "9"};
+    for (const char* id : ids)
+        records.push_back({id, id, "1", id});
+    Fill(*t, records);
+    const XiExpr amount(new XiExprVariableImp(rows->GetColumn(*At(0, 3))->GetVariable(), 0));
+    for (int32_t passing : {1, 2, 3, 4, 5, 8, 9}) {
+        SCOPED_TRACE(passing);
+        // Amount < passing + 1: ids 1 to passing.
+        const XiExpr bound(new XiExprValueImp(XiValue(XiMake<XiValueImp>(passing + 1))));
+        auto range = RangeOver({{0, false}}, XiExpr(new XiExprBinaryImp(20, amount, bound)));
+        EXPECT_FALSE(range->FindRecord(*Key(20), *rows));
+        auto fresh = RangeOver({{0, false}}, XiExpr(new XiExprBinaryImp(20, amount, bound)));
+        ASSERT_TRUE(fresh->Seek(*Key(20), *rows));
+        EXPECT_EQ(CurrentId(), passing);
+        EXPECT_EQ(fresh->GetPosition(), passing - 1);
+    }
+}
+
 // Behind a filter, a count, a move or a search that fetches ahead takes the
 // records without decoding them whole; every row delivered afterwards, and
 // the row group after a count, are what a range read one step at a time
