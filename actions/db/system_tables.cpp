@@ -29,9 +29,6 @@ constexpr XiStringId kMsgSystemTableWrite = 2145;
 // A field's width in DatabaseFields: characters times this.
 constexpr int32_t kPixelsPerCharacter = 8;
 
-XiCvSchemasTableImp* currentSchemas = nullptr;         // most recent DatabaseSchemas; not counted
-XiCvConnectionsTableImp* currentConnections = nullptr; // most recent Connections; not counted
-
 // The index FindTableIndex or FindFieldIndex answers for each object of a
 // list in turn, without comparing every pair of names: an object's own
 // position unless an earlier name is the same without regard to case.
@@ -337,16 +334,6 @@ void SetOpenState(XiDbRowImp& row, const XiDbDatabaseImp& database) {
 XiCvSchemasTableImp::XiCvSchemasTableImp(XiDbDatabaseImp* database)
     : XiCvSystemTableImp("DatabaseSchemas", database) {
     DefineColumns();
-    currentSchemas = this;
-}
-
-XiCvSchemasTableImp::~XiCvSchemasTableImp() {
-    if (currentSchemas == this)
-        currentSchemas = nullptr;
-}
-
-XiCvSchemasTableImp* XiCvSchemasTableImp::Current() noexcept {
-    return currentSchemas;
 }
 
 void XiCvSchemasTableImp::DefineColumns() {
@@ -365,7 +352,7 @@ void XiCvSchemasTableImp::AddDatabaseRows(XiDbDatabaseImp& database) {
 }
 
 void XiCvSchemasTableImp::RefreshDatabaseRow(const XiString& databaseName) {
-    XiCvSchemasTableImp* table = currentSchemas;
+    XiCvSchemasTableImp* table = Current();
     if (!table || !table->IsFilled())
         return;
     XiCvContextImp* root = RootContext();
@@ -773,16 +760,6 @@ XiDbRange RangeOver(XiDbTableImp& table, const XiDbRowGroup& group) {
 XiCvConnectionsTableImp::XiCvConnectionsTableImp(XiDbDatabaseImp* database)
     : XiCvSystemTableImp("Connections", database) {
     DefineColumns();
-    currentConnections = this;
-}
-
-XiCvConnectionsTableImp::~XiCvConnectionsTableImp() {
-    if (currentConnections == this)
-        currentConnections = nullptr;
-}
-
-XiCvConnectionsTableImp* XiCvConnectionsTableImp::Current() noexcept {
-    return currentConnections;
 }
 
 void XiCvConnectionsTableImp::DefineColumns() {
@@ -814,7 +791,7 @@ void XiCvConnectionsTableImp::Refresh() {
 }
 
 void XiCvConnectionsTableImp::ChangeCount(const XiString& applicationName, int32_t step) {
-    XiCvConnectionsTableImp* table = currentConnections;
+    XiCvConnectionsTableImp* table = Current();
     if (!table)
         return;
     table->ChangeStoredRow(kConnectionsAppName, applicationName, [&](XiDbRowImp& row) {
@@ -831,7 +808,7 @@ void XiCvConnectionsTableImp::ConnectionClosed(const XiString& applicationName) 
 }
 
 void XiCvConnectionsTableImp::Synchronise() {
-    XiCvConnectionsTableImp* table = currentConnections;
+    XiCvConnectionsTableImp* table = Current();
     if (!table)
         return;
     if (!table->IsFilled()) {

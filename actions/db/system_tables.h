@@ -153,14 +153,33 @@ void XiCvSystemTableImp::ChangeStoredRow(int32_t keyColumn, const XiString& key,
     ReplaceAndNotify(before, after);
 }
 
+// The most recent table of a class that keeps one, as a process-wide plain
+// pointer (not counted): set when a table is made, cleared when that table
+// goes. A member of the table it points to.
+template <class Table> class XiCvMostRecent {
+public:
+    explicit XiCvMostRecent(Table* table) noexcept : table_(table) { latest_ = table; }
+    ~XiCvMostRecent() {
+        if (latest_ == table_)
+            latest_ = nullptr;
+    }
+    XiCvMostRecent(const XiCvMostRecent&) = delete;
+    XiCvMostRecent& operator=(const XiCvMostRecent&) = delete;
+
+    static Table* Get() noexcept { return latest_; }
+
+private:
+    Table* table_;                          // the table this member belongs to
+    static inline Table* latest_ = nullptr; // the most recent table made, while it lives
+};
+
 // DatabaseSchemas: one row per database. The class keeps a process-wide
-// plain pointer to the most recent table, cleared by its destructor.
+// plain pointer to the most recent table, cleared when that table goes.
 class XiCvSchemasTableImp : public XiCvSystemTableImp {
     XI_TYPE_KIND(XiCvSchemasTableImp, XiCvSystemTableImp)
 
 public:
     explicit XiCvSchemasTableImp(XiDbDatabaseImp* database);
-    ~XiCvSchemasTableImp() override;
     void DefineColumns() override;
     void AddDatabaseRows(XiDbDatabaseImp& database) override;
 
@@ -168,7 +187,10 @@ public:
     // the current table once it is filled, and tells the clients. Nothing
     // without a filled table, a database of that name or its row.
     static void RefreshDatabaseRow(const XiString& databaseName);
-    static XiCvSchemasTableImp* Current() noexcept;
+    static XiCvSchemasTableImp* Current() noexcept { return XiCvMostRecent<XiCvSchemasTableImp>::Get(); }
+
+private:
+    XiCvMostRecent<XiCvSchemasTableImp> recent_{this};
 };
 
 // DatabaseTables: one row per table of each database.
@@ -244,7 +266,6 @@ class XiCvConnectionsTableImp : public XiCvSystemTableImp {
 
 public:
     explicit XiCvConnectionsTableImp(XiDbDatabaseImp* database);
-    ~XiCvConnectionsTableImp() override;
     void DefineColumns() override;
     // Loads from "AppServer" (exactly so named, opened with "qnas/qnas",
     // with a table "Application"); stays unfilled when any of it fails.
@@ -256,10 +277,14 @@ public:
     // Brings the rows in line with "Application": rows whose application
     // went are deleted, new applications get a row of count 0.
     static void Synchronise();
-    static XiCvConnectionsTableImp* Current() noexcept;
+    static XiCvConnectionsTableImp* Current() noexcept {
+        return XiCvMostRecent<XiCvConnectionsTableImp>::Get();
+    }
 
 private:
     static void ChangeCount(const XiString& applicationName, int32_t step);
+
+    XiCvMostRecent<XiCvConnectionsTableImp> recent_{this};
 };
 
 // Adds the system tables of a system database: the seven of "QNSystem",
