@@ -27,6 +27,7 @@
 #include "script/model/action_factory.h"
 #include "script/model/action_group.h"
 #include "tests/actions/db/progress_titles.h"
+#include "tests/actions/statement_loading.h"
 #include "tests/db/fileeng/fileeng_test_support.h"
 #include "tests/runtime/app/runtime_test_support.h"
 
@@ -108,9 +109,7 @@ protected:
     void SetUp() override {
         RuntimeTest::SetUp();
         RegisterKFS2Database(kXiDbTypeFile);
-        ClearActionMakers();
-        ASSERT_TRUE(XiResActionGroupImp::Register(1030));
-        ASSERT_TRUE(RegisterScriptStatements());
+        ASSERT_TRUE(actiontest::RegisterGroupStatements());
         ASSERT_TRUE(RegisterDatabaseActions());
         SetActionErrors(XiError(actionErrors));
         SetActionNoteErrors(XiError(notes));
@@ -202,15 +201,8 @@ protected:
     }
 
     XiResAction Load(const std::string& text, const XiResVariableContext& scope) {
-        auto reader = dbtest::ReaderOf(text, StatementSchema(), scope, loadErrors);
-        XiResAction group;
-        MakeGroupAction(group, *reader, scope);
-        EXPECT_TRUE(group.IsSet());
-        if (group.IsSet())
-            group->Bind(scope);
-        XiResAction first;
-        if (group.IsSet())
-            static_cast<XiResActionGroupImp*>(group.Get())->GetStatement(first, 0);
+        const XiResAction group = actiontest::LoadGroup(text, StatementSchema(), scope, loadErrors, scope);
+        const XiResAction first = actiontest::FirstOf(group);
         EXPECT_TRUE(first.IsSet());
         return first;
     }

@@ -18,6 +18,7 @@
 #include "script/actions/registration.h"
 #include "script/model/action_factory.h"
 #include "script/model/action_group.h"
+#include "tests/actions/statement_loading.h"
 #include "tests/runtime/app/runtime_test_support.h"
 
 namespace {
@@ -74,9 +75,7 @@ class ChangeSignalTest : public runtimetest::RuntimeTest {
 protected:
     void SetUp() override {
         RuntimeTest::SetUp();
-        ClearActionMakers();
-        ASSERT_TRUE(XiResActionGroupImp::Register(1030));
-        ASSERT_TRUE(RegisterScriptStatements());
+        ASSERT_TRUE(actiontest::RegisterGroupStatements());
         ASSERT_TRUE(RegisterChangeSignalActions());
         for (const char* name : {"Shop", "Store"}) {
             XiDbDatabase database(
@@ -96,13 +95,7 @@ protected:
     }
     XiResAction Load(const std::string& text) { return LoadIn(text, XiResVariableContext(&Root())); }
     XiResAction LoadIn(const std::string& text, const XiResVariableContext& context) {
-        auto reader = dbtest::ReaderOf(text, StatementSchema(), context, loadErrors);
-        XiResAction group;
-        MakeGroupAction(group, *reader, context);
-        EXPECT_TRUE(group.IsSet());
-        if (group.IsSet())
-            group->Bind(context);
-        return group;
+        return actiontest::LoadGroup(text, StatementSchema(), context, loadErrors, context);
     }
     void Run(const XiResAction& group) {
         const XiResVariableContext context(application->GetRootContext());

@@ -43,6 +43,7 @@
 #include "script/model/action_errors.h"
 #include "script/model/action_factory.h"
 #include "script/model/action_group.h"
+#include "tests/actions/statement_loading.h"
 #include "tests/db/fileeng/fileeng_test_support.h"
 #include "tests/runtime/app/runtime_test_support.h"
 
@@ -174,9 +175,7 @@ protected:
     void SetUp() override {
         RuntimeTest::SetUp();
         RegisterKFS2Database(kXiDbTypeFile);
-        ClearActionMakers();
-        ASSERT_TRUE(XiResActionGroupImp::Register(1030));
-        ASSERT_TRUE(RegisterScriptStatements());
+        ASSERT_TRUE(actiontest::RegisterGroupStatements());
         ASSERT_TRUE(RegisterDatabaseActions());
         SetActionErrors(XiError(actionErrors));
         SetActionNoteErrors(XiError(notes));
@@ -188,12 +187,7 @@ protected:
         SetActionNoteErrors(XiError());
         ClearActionMakers();
         SetGroupActionCreator(nullptr);
-        for (int32_t i = 0; i < Root().GetDatabaseCount(); ++i) {
-            XiDbDatabase database;
-            Root().GetDatabase(database, i);
-            if (database->IsOpen())
-                (void)database->CloseDiscard(true);
-        }
+        actiontest::CloseOpenDatabases(Root());
         items.Reset();
         shop.Reset();
         RuntimeTest::TearDown();
@@ -217,19 +211,12 @@ protected:
     XiResAction Load(const std::string& text, const XiResVariableContext& scope = XiResVariableContext()) {
         const XiResVariableContext context =
             scope.IsSet() ? scope : XiResVariableContext(application->GetRootContext());
-        auto reader = dbtest::ReaderOf(text, StatementSchema(), context, loadErrors);
-        XiResAction group;
-        MakeGroupAction(group, *reader, context);
-        EXPECT_TRUE(group.IsSet());
-        if (group.IsSet())
-            group->Bind(context);
-        return group;
+        return actiontest::LoadGroup(text, StatementSchema(), context, loadErrors, context);
     }
     // The first statement of the group, run into a Boolean result.
     static XiValue RunFirst(const XiResAction& group, const XiResVariableContext& context,
                             int32_t type = kXiTypeBoolean) {
-        XiResAction first;
-        static_cast<XiResActionGroupImp*>(group.Get())->GetStatement(first, 0);
+        const XiResAction first = actiontest::FirstOf(group);
         EXPECT_TRUE(first.IsSet());
         XiValue result(XiValueType(XiMake<XiValueTypeImp>(type)));
         EXPECT_EQ(first->Execute(context, result), kXiExecuteGoOn);

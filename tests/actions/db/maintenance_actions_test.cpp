@@ -28,6 +28,7 @@
 #include "script/model/action_factory.h"
 #include "script/model/action_group.h"
 #include "tests/actions/db/progress_titles.h"
+#include "tests/actions/statement_loading.h"
 #include "tests/db/fileeng/fileeng_test_support.h"
 #include "tests/runtime/app/runtime_test_support.h"
 
@@ -143,9 +144,7 @@ protected:
     void SetUp() override {
         RuntimeTest::SetUp();
         RegisterKFS2Database(kXiDbTypeFile);
-        ClearActionMakers();
-        ASSERT_TRUE(XiResActionGroupImp::Register(1030));
-        ASSERT_TRUE(RegisterScriptStatements());
+        ASSERT_TRUE(actiontest::RegisterGroupStatements());
         ASSERT_TRUE(RegisterImportExportActions());
         ASSERT_TRUE(RegisterMaintenanceActions());
         ASSERT_TRUE(RegisterRuntimeSwitchActions());
@@ -164,9 +163,7 @@ protected:
         ClearActionMakers();
         ClearDefinitionResources();
         XiDbMakeImportImp::RemoveAll();
-        for (int32_t i = 0; i < Root().GetDatabaseCount(); ++i)
-            if (Root().DatabaseAt(i)->IsOpen())
-                (void)Root().DatabaseAt(i)->CloseDiscard(true);
+        actiontest::CloseOpenDatabases(Root());
         kept.clear();
         RuntimeTest::TearDown();
     }
@@ -194,13 +191,7 @@ protected:
 
     XiResAction Load(const std::string& text) {
         const XiResVariableContext context(application->GetRootContext());
-        auto reader = dbtest::ReaderOf(text, StatementSchema(), context, loadErrors);
-        XiResAction group;
-        MakeGroupAction(group, *reader, context);
-        EXPECT_TRUE(group.IsSet());
-        if (group.IsSet())
-            group->Bind(context);
-        return group;
+        return actiontest::LoadGroup(text, StatementSchema(), context, loadErrors, context);
     }
     // The first statement run into a Boolean result that starts as "untouched".
     std::string Run(const XiResAction& group, const XiResVariableContext& context = XiResVariableContext()) {
@@ -309,12 +300,13 @@ TEST_F(MaintenanceTest, ACompressByPathReachesTheFilesOrAnswersFalse) {
     ASSERT_TRUE(shop->BeginTransaction(false));
     const std::string label(38, 'x');
     for (int32_t id = 1; id <= 200; ++id)
-        ASSERT_TRUE(items->InsertRecord(*dbtest::RowOf(*items, {std::to_string(id).c_str(), label.c_str()}), true));
+        ASSERT_TRUE(
+            items->InsertRecord(*dbtest::RowOf(*items, {std::to_string(id).c_str(), label.c_str()}), true));
     ASSERT_TRUE(shop->EndTransaction(true));
     ASSERT_TRUE(shop->BeginTransaction(false));
     for (int32_t id = 1; id <= 190; ++id)
-        ASSERT_TRUE(
-            items->DeleteRecord(*dbtest::RowOf(*items, {std::to_string(id).c_str(), label.c_str()}), XiHandleBase()));
+        ASSERT_TRUE(items->DeleteRecord(*dbtest::RowOf(*items, {std::to_string(id).c_str(), label.c_str()}),
+                                        XiHandleBase()));
     ASSERT_TRUE(shop->EndTransaction(true));
     ASSERT_TRUE(shop->Close(true));
     const std::string data = fileengtest::FileContents("shop.dat");

@@ -15,6 +15,7 @@
 #include "script/model/action_errors.h"
 #include "script/model/action_factory.h"
 #include "script/model/action_group.h"
+#include "tests/actions/statement_loading.h"
 #include "tests/runtime/app/runtime_test_support.h"
 // The SQL headers come last: their names clash with the window types'.
 #include "db/odbc/odbc_database.h"
@@ -67,9 +68,7 @@ protected:
         setenv("ODBCSYSINI", here.c_str(), 1);
         setenv("ODBCINI", (here + "/odbc.ini").c_str(), 1);
         RegisterODBCDatabase(kXiDbTypeOdbc);
-        ClearActionMakers();
-        ASSERT_TRUE(XiResActionGroupImp::Register(1030));
-        ASSERT_TRUE(RegisterScriptStatements());
+        ASSERT_TRUE(actiontest::RegisterGroupStatements());
         ASSERT_TRUE(RegisterDatabaseActions());
         SetActionNoteErrors(XiError(notes));
         sql = XiMake<XiDbODBCDatabaseImp>(XiString("Sql"),
@@ -87,14 +86,7 @@ protected:
     }
     XiResAction First(const std::string& text) {
         const XiResVariableContext root(application->GetRootContext());
-        auto reader = dbtest::ReaderOf(text, Schema(), root, loadErrors);
-        XiResAction group;
-        MakeGroupAction(group, *reader, root);
-        EXPECT_TRUE(group.IsSet());
-        group->Bind(root);
-        XiResAction first;
-        static_cast<XiResActionGroupImp*>(group.Get())->GetStatement(first, 0);
-        return first;
+        return actiontest::FirstOf(actiontest::LoadGroup(text, Schema(), root, loadErrors, root));
     }
     bool Run(const std::string& text) {
         XiValue result(false);

@@ -15,6 +15,7 @@
 #include "script/model/action_factory.h"
 #include "script/model/action_group.h"
 #include "script/model/script_variable.h"
+#include "tests/actions/statement_loading.h"
 #include "tests/runtime/app/runtime_test_support.h"
 #include "xi/classes/disk_files.h"
 
@@ -55,13 +56,8 @@ protected:
         return folder;
     }
     XiResAction Group(const std::string& text) {
-        auto reader = dbtest::ReaderOf(text.c_str(), Schema(), XiMake<XiResVariableContextImp>(), readErrors);
-        XiResAction group;
-        MakeGroupAction(group, *reader, XiResVariableContext(application->GetRootContext()));
-        EXPECT_TRUE(group.IsSet());
-        if (group.IsSet())
-            group->Bind(XiResVariableContext(application->GetRootContext()));
-        return group;
+        return actiontest::LoadGroup(text, Schema(), XiMake<XiResVariableContextImp>(), readErrors,
+                                     XiResVariableContext(application->GetRootContext()));
     }
     // Runs the one statement of the text, answering into result.
     ExecuteStatus Run(const std::string& text, const XiValue& result = XiValue()) {

@@ -25,6 +25,7 @@
 #include "script/model/action_factory.h"
 #include "script/model/action_group.h"
 #include "script/model/script_variable.h"
+#include "tests/actions/statement_loading.h"
 #include "tests/runtime/app/runtime_test_support.h"
 
 namespace utiltest {
@@ -58,9 +59,7 @@ class UtilActionsTest : public runtimetest::RuntimeTest {
 protected:
     void SetUp() override {
         RuntimeTest::SetUp();
-        ClearActionMakers();
-        ASSERT_TRUE(XiResActionGroupImp::Register(1030));
-        ASSERT_TRUE(RegisterScriptStatements());
+        ASSERT_TRUE(actiontest::RegisterGroupStatements());
         ASSERT_TRUE(RegisterUtilityActions());
         notes = XiMake<XiErrorGroupImp>(0);
         SetActionNoteErrors(XiError(notes));
@@ -75,20 +74,11 @@ protected:
     // context; reading errors are kept in readErrors.
     XiResAction Group(const std::string& text, const XiHandle<XiResCompositePropertyImp>& schema) {
         readErrors->Clear();
-        auto reader = dbtest::ReaderOf(text, schema, XiMake<XiResVariableContextImp>(), readErrors);
-        XiResAction group;
-        MakeGroupAction(group, *reader, RootScope());
-        EXPECT_TRUE(group.IsSet()) << text;
-        if (group.IsSet())
-            group->Bind(RootScope());
-        return group;
+        return actiontest::LoadGroup(text, schema, XiMake<XiResVariableContextImp>(), readErrors,
+                                     RootScope());
     }
     // The group's first statement.
-    static XiResAction First(const XiResAction& group) {
-        XiResAction first;
-        static_cast<XiResActionGroupImp*>(group.Get())->GetStatement(first, 0);
-        return first;
-    }
+    static XiResAction First(const XiResAction& group) { return actiontest::FirstOf(group); }
     // Runs the action with a result receiver of the action's result type.
     XiValue Call(const XiResAction& action) {
         XiValue result(action->GetResultType());
