@@ -59,3 +59,28 @@ fail() {
     cat "$work/out" "$work/probe.err"
     exit 1
 }
+
+# Starts openbox, then the probe command given after the title with its
+# output in $work/out and its errors in $work/probe.err (its pid in
+# $probe_pid, stopped by the exit trap), and waits as xvfb_wait_probe does
+# for its window of the title and its line "ready".
+xvfb_run_probe() {
+    local title="$1"
+    shift
+    xvfb_start_wm
+    sleep 0.5
+    "$@" >"$work/out" 2>"$work/probe.err" &
+    probe_pid=$!
+    xvfb_wait_probe "$work/out" ready "$title"
+}
+
+# Waits up to five seconds for a line of $work/out that grep finds with the
+# arguments (-x "focus 2" for the whole line, "^pressed" for its start);
+# false when none came.
+xvfb_wait_out() {
+    for _ in $(seq 50); do
+        grep -q "$@" "$work/out" && return 0
+        sleep 0.1
+    done
+    return 1
+}

@@ -10,18 +10,8 @@ probe="$1"
 pixels="$(dirname "$0")/../windows/actions/xwd_pixels.py"
 xvfb_tools="Xvfb xwininfo xdotool xwd openbox python3"
 . "$(dirname "$0")/../../xvfb_start.sh"
-xvfb_start_wm
-sleep 0.5
-"$probe" >"$work/out" 2>"$work/probe.err" &
-probe_pid=$!
-xvfb_wait_probe "$work/out" ready RT-Main
-wait_line() {
-    for _ in $(seq 50); do
-        grep -qx "$1" "$work/out" && return 0
-        sleep 0.1
-    done
-    return 1
-}
+xvfb_run_probe RT-Main "$probe"
+wait_line() { xvfb_wait_out -x "$1"; }
 sleep 0.5
 read -r _ ix iy iw ih <<<"$(grep '^image ' "$work/out")"
 read -r _ rx ry rw rh <<<"$(grep '^rect ' "$work/out")"

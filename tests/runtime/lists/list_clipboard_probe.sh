@@ -19,13 +19,7 @@ sleep 0.5
 "$probe" "$work/db" >"$work/out" 2>"$work/probe.err" &
 probe_pid=$!
 xvfb_wait_probe "$work/out" ready RT-Main
-wait_line() {
-    for _ in $(seq 50); do
-        grep -qx "$1" "$work/out" && return 0
-        sleep 0.1
-    done
-    return 1
-}
+wait_line() { xvfb_wait_out -x "$1"; }
 # How many pixels of the rectangle are mostly of the colour channel
 # (0 red, 1 green, 2 blue).
 count_colour() {

@@ -11,11 +11,7 @@ pixels="$(dirname "$0")/../windows/actions/xwd_pixels.py"
 screen="/usr/bin/python3 $(dirname "$0")/../../xvfb_screen.py"
 xvfb_tools="Xvfb xwininfo xdotool openbox python3"
 . "$(dirname "$0")/../../xvfb_start.sh"
-xvfb_start_wm
-sleep 0.5
-"$probe" >"$work/out" 2>"$work/probe.err" &
-probe_pid=$!
-xvfb_wait_probe "$work/out" ready RT-Main
+xvfb_run_probe RT-Main "$probe"
 # Waits for the first shown record to be the Id.
 wait_first() {
     for _ in $(seq 50); do

@@ -10,18 +10,8 @@ pixels="$(dirname "$0")/../windows/actions/xwd_pixels.py"
 screen="/usr/bin/python3 $(dirname "$0")/../../xvfb_screen.py"
 xvfb_tools="Xvfb xwininfo xdotool openbox python3"
 . "$(dirname "$0")/../../xvfb_start.sh"
-xvfb_start_wm
-sleep 0.5
-"$probe" >"$work/out" 2>"$work/probe.err" &
-probe_pid=$!
-xvfb_wait_probe "$work/out" ready RT-Main
-wait_line() {
-    for _ in $(seq 50); do
-        grep -q "^$1" "$work/out" && return 0
-        sleep 0.1
-    done
-    return 1
-}
+xvfb_run_probe RT-Main "$probe"
+wait_line() { xvfb_wait_out "^$1"; }
 sleep 0.5
 grep -q '^error' "$work/out" && fail "the window reported errors"
 read -r _ bx by <<<"$(grep '^box ' "$work/out")"

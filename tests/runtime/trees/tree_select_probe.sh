@@ -7,11 +7,7 @@
 probe="$1"
 xvfb_tools="Xvfb xwininfo xdotool openbox"
 . "$(dirname "$0")/../../xvfb_start.sh"
-xvfb_start_wm
-sleep 0.5
-"$probe" >"$work/out" 2>"$work/probe.err" &
-probe_pid=$!
-xvfb_wait_probe "$work/out" ready RT-Main
+xvfb_run_probe RT-Main "$probe"
 # Waits up to five seconds for the file to hold the count of select lines.
 wait_selected() {
     for _ in $(seq 50); do

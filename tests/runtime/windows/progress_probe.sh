@@ -7,11 +7,7 @@
 probe="$1"
 xvfb_tools="Xvfb xwininfo xdotool xwd openbox python3"
 . "$(dirname "$0")/../../xvfb_start.sh"
-xvfb_start_wm
-sleep 0.5
-"$probe" >"$work/out" 2>"$work/probe.err" &
-probe_pid=$!
-xvfb_wait_probe "$work/out" ready RT-Main
+xvfb_run_probe RT-Main "$probe"
 pixels="/usr/bin/python3 $(dirname "$0")/actions/xwd_pixels.py"
 read -r _ bx by bw bh <<<"$(grep '^bar ' "$work/out")"
 read -r _ cx cy <<<"$(grep '^cancel ' "$work/out")"

@@ -10,11 +10,7 @@
 probe="$1"
 xvfb_tools="Xvfb xwininfo xwd openbox python3"
 . "$(dirname "$0")/../../../xvfb_start.sh"
-xvfb_start_wm
-sleep 0.5
-"$probe" >"$work/out" 2>"$work/probe.err" &
-probe_pid=$!
-xvfb_wait_probe "$work/out" ready RT-Main
+xvfb_run_probe RT-Main "$probe"
 read -r _ fx fy fw fh <<<"$(grep '^field ' "$work/out")"
 read -r _ dx dy dw dh <<<"$(grep '^dropdown ' "$work/out")"
 [ -n "$fh" ] && [ -n "$dh" ] || fail "no rectangles reported"

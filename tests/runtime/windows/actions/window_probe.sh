@@ -8,11 +8,7 @@
 probe="$1"
 xvfb_tools="Xvfb xwininfo xdotool xwd openbox python3"
 . "$(dirname "$0")/../../../xvfb_start.sh"
-xvfb_start_wm
-sleep 0.5
-"$probe" >"$work/out" 2>"$work/probe.err" &
-probe_pid=$!
-xvfb_wait_probe "$work/out" ready RT-Main
+xvfb_run_probe RT-Main "$probe"
 read -r _ x y w h <<<"$(grep '^window ' "$work/out")"
 [ -n "$h" ] || fail "no client area reported"
 # The place the definition gives (1513-1516): 300 by 160 pixels.
