@@ -19,7 +19,6 @@
 #include "runtime/lists/selection_table.h"
 #include "runtime/lists/selection_view.h"
 #include "runtime/windows/display_text.h"
-#include "runtime/windows/drag_rows.h"
 #include "runtime/windows/dropdown_window.h"
 #include "runtime/windows/interface.h"
 #include "script/model/action_group.h"
@@ -183,7 +182,7 @@ void XiCvListImp::SetView(const XiDbView& view, const XiError& errorReference) {
             if (const XiDbRow& row = currentGroup_->AccessRowAt(i)->GetRow(); row.IsSet())
                 row->SetAllNull();
         currentGroup_->WriteBack();
-        listEdits_.clear();
+        editing_.ForgetListEdits();
         XiHandle<XiDbTableImp> source;
         view_->GetSource(source);
         if (source.IsSet() && tableName_.IsEmpty())
@@ -380,7 +379,7 @@ bool XiCvListImp::SetCurrentRow(int32_t index) {
     currentGroup_->WriteBack();
     currentRow_ = index;
     currentIsInsert_ = false;
-    listEdits_.clear();
+    editing_.ForgetListEdits();
     focusIndex_ = index;
     PropagateCurrentRecord();
     return true;
@@ -397,12 +396,12 @@ int32_t XiCvListImp::CurrentRecordIndex() const {
 }
 
 XiCvListImp::~XiCvListImp() {
-    sortColumns_.clear();
+    sorts_.Clear();
     rows_.Clear();
     if (view_.IsSet())
         view_->RemoveClient(client_.Get());
     ReleaseRowScope();
-    refusedGroup_.Reset();
+    editing_.ForgetRefusal();
     // The current row's access rows let go of their records.
     if (currentGroup_.IsSet())
         for (int32_t i = 0; i < currentGroup_->GetAccessRowCount(); ++i)
@@ -413,8 +412,9 @@ XiCvListImp::~XiCvListImp() {
     if (ownTable_.IsSet()) {
         selectionView_.Reset();
         view_.Reset();
-        for (XiDbRowGroup* group : {&currentGroup_, &cellGroup_, &insertGroup_, &dropGroup_, &focusRecord_})
+        for (XiDbRowGroup* group : {&currentGroup_, &cellGroup_, &insertGroup_, &focusRecord_})
             group->Reset();
+        dragDrop_.ReleaseRowGroup();
     }
 }
 
@@ -640,8 +640,7 @@ void XiCvListImp::BindNames(const XiHandle<XiResVariableContextImp>& context) {
     }
     // The drop rules see the row under a drop by the view's name, and the
     // window's names beyond it.
-    if (dropInfo_.IsSet() && MakeDropRowGroup(context))
-        dropInfo_->Bind(XiHandle<XiResVariableContextImp>(dropGroup_->GetContext().Get()));
+    dragDrop_.BindRules(context);
     for (int32_t i = 0; i < GetChildCount(); ++i) {
         XiHandle<XiControlImp> child;
         GetChild(child, i);
@@ -707,7 +706,7 @@ void XiCvListImp::Refresh() {
             (void)XiCvAssignThrough(markedCountVariable_, variables, XiValue(selection_->GetRecordCount()));
         RefreshKeyValues(*interface);
     }
-    UpdateSortMarks();
+    sorts_.UpdateSortMarks();
     XiCvAbstractListImp::Refresh();
     // A focus request made before creation waits for a refresh of the
     // created list.
@@ -830,39 +829,12 @@ void XiCvListImp::ShowInitialRecord(const XiDbRowGroup& record) {
     ShowFoundRecord(found, false, true);
 }
 
-void XiCvListImp::UpdateSortMarks() {
-    if (!keepSortRecords_)
-        sortColumns_.clear();
-    ShowSortStates();
-    if (sortColumns_.empty())
-        return;
-    // A kept sort stays marked while the view still sorts by its fields.
-    const XiDbSortOrder order = view_.IsSet() ? view_->GetSortOrder() : XiDbSortOrder();
-    auto takesPart = [&](const SortEntry& entry) {
-        auto own = XiMake<XiDbSortOrderImp>();
-        entry.column->AddSortColumns(*own, entry.descending);
-        if (order.IsEmpty() || own->GetColumnCount() == 0)
-            return false;
-        for (int32_t i = 0; i < own->GetColumnCount(); ++i) {
-            bool found = false;
-            for (int32_t j = 0; j < order->GetColumnCount() && !found; ++j)
-                found = order->ColumnAt(j)->GetPosition()->SamePlace(*own->ColumnAt(i)->GetPosition());
-            if (!found)
-                return false;
-        }
-        return true;
-    };
-    sortColumns_.erase(std::remove_if(sortColumns_.begin(), sortColumns_.end(),
-                                      [&](const SortEntry& entry) { return !takesPart(entry); }),
-                       sortColumns_.end());
-}
-
 void XiCvListImp::WriteConfig(XiResNodeBuilder& builder) {
-    SaveState(builder);
+    savedState_.Save(builder);
 }
 
 void XiCvListImp::ReadConfig(XiResourceImp& reader, const XiCvLayoutOptions& options) {
-    RestoreState(reader, options);
+    savedState_.Restore(reader, options);
 }
 
 void XiCvListImp::WriteState(XiResNodeBuilder& builder) {
@@ -944,17 +916,6 @@ XiCvListRow* XiCvListImp::RowRecordAtXiRow(int32_t row) {
     return rows_.Find(lm_get_rec_at_row(lm, row));
 }
 
-bool XiCvListImp::MakeDropRowGroup(const XiHandle<XiResVariableContextImp>& context) {
-    XiDbTableImp* table = view_.IsSet() ? view_->GetTable() : nullptr;
-    if (!table || context.IsEmpty())
-        return false;
-    dropGroup_ = XiMake<XiDbRowGroupImp>(*table);
-    if (!view_->GetName().IsEmpty())
-        dropGroup_->RenameFirstRow(view_->GetName());
-    dropGroup_->Bind(XiResScope(context.Get()));
-    return dropGroup_->GetAccessRowCount() > 0;
-}
-
 void XiCvListImp::OnDataChanged(const XiExprContext& item, const XiExprContext& context) {
     if (view_.IsSet() && view_->NotifyChange(item, context))
         Reload();
@@ -995,35 +956,6 @@ void XiCvListImp::AcceptSelection() {
     run->Execute(XiHandle<XiResVariableContextImp>(interface->GetContext()), XiValue());
 }
 
-// --- Dragging rows out ---------------------------------------------------------------
-
-void XiCvListImp::BeginRowDrag(int32_t index) {
-    if (view_.IsEmpty() || dropInfo_.IsEmpty() || dropInfo_->GetDropCondition().IsEmpty())
-        return;
-    XiCvInterfaceImp* interface = RuntimeInterface();
-    XiDbTableImp* table = view_->GetTable();
-    XiDbRowGroup current = view_->GetRowGroup();
-    // No record (the insert row among them): no drag.
-    if (!interface || !table || current.IsEmpty() || !RecordOfRow(index, current))
-        return;
-    XiHandle<XiControlImp> keep(this); // the condition may close the window
-    XiValue allowed;
-    dropInfo_->GetDropCondition().Evaluate(allowed, XiExprContext(interface->GetContext()), false);
-    if (allowed.IsEmpty() || allowed->IsNull() || !allowed.AsBoolean())
-        return;
-    XiCvDragRows drag{XiHandle<XiDbTableImp>(table)};
-    if (keepSelection_) {
-        XiDbRowGroup record = XiMake<XiDbRowGroupImp>(*view_->GetRowGroup());
-        for (const int32_t selected : selected_)
-            if (view_->GetRecordAt(selected, record))
-                drag.AddRow(*record->GetFirstRow());
-    }
-    // Without a selection to drag the dragged row goes alone.
-    if (drag.GetRowCount() == 0)
-        drag.AddRow(*current->GetFirstRow());
-    (void)drag.DoDragDrop();
-}
-
 bool XiCvListImp::RecordOfRow(int32_t row, XiDbRowGroup& out) {
     if (view_.IsEmpty())
         return false;
@@ -1044,86 +976,6 @@ bool XiCvListImp::RecordOfRow(int32_t row, XiDbRowGroup& out) {
     return true;
 }
 
-bool XiCvListImp::DragOrDrop(XiCvDropRecord& record, bool drop, bool& upperHalf) {
-    upperHalf = false;
-    if (dropInfo_.IsEmpty() || view_.IsEmpty() || !IsVisible() || !IsEnabled())
-        return false;
-    XiRect rect;
-    GetRect(rect);
-    const XiPoint& p = record.point;
-    if (p.horizontal < rect.left || p.horizontal > rect.right || p.vertical < rect.top ||
-        p.vertical > rect.bottom)
-        return false;
-    XiCvInterfaceImp* interface = RuntimeInterface();
-    if (!interface || interface->GetContext().IsEmpty())
-        return false;
-    // The rows the XI list holds, from the first: the first one under the
-    // point is the target; the last one looked at gives the half.
-    XiRect examined = rect;
-    int32_t target = -1;
-    if (LM lm = GetCObject() ? XiListLm(GetCObject()) : nullptr) {
-        const int32_t rows = lm_get_nbr_recs(lm);
-        for (int32_t r = 0; r < rows && target < 0; ++r) {
-            XiRect row{};
-            lm_get_rect(lm, kLmRow, r, &row);
-            examined = row;
-            if (row.top <= p.vertical && p.vertical < row.bottom && row.left <= p.horizontal &&
-                p.horizontal < row.right)
-                target = r;
-        }
-    }
-    // Rules that were never bound with the list get the group now, in the
-    // window's context.
-    if (dropGroup_.IsEmpty() &&
-        !MakeDropRowGroup(XiHandle<XiResVariableContextImp>(interface->GetContext().Get())))
-        return false;
-    if (target < 0 || !RecordOfRow(target, dropGroup_)) {
-        const XiDbRow& row = dropGroup_->GetFirstRow();
-        if (row.IsSet())
-            row->ResetColumns();
-    }
-    upperHalf = p.vertical < (examined.top + examined.bottom) / 2;
-    // The rules' actions may close the window: the list and its rules stay
-    // until they are through.
-    XiHandle<XiControlImp> keep(this);
-    XiHandle<XiCvDropInfoImp> rules(dropInfo_);
-    XiDbRowGroup group(dropGroup_);
-    const XiHandle<XiResVariableContextImp> context(group->GetContext().Get());
-    if (drop)
-        rules->Drop(record, context, !upperHalf);
-    else
-        record.accept = rules->CanDrop(record, context, true);
-    return true;
-}
-
-bool XiCvListImp::DragOver(XiCvDropRecord& record, bool& upperHalf) {
-    return DragOrDrop(record, false, upperHalf);
-}
-
-bool XiCvListImp::DropHere(XiCvDropRecord& record, bool& upperHalf) {
-    return DragOrDrop(record, true, upperHalf);
-}
-
-bool XiCvListImp::CanDrop(XiDropEvent& drop) {
-    XiCvDropRecord record = XiCvDropRecordOf(drop);
-    bool upper = false;
-    if (!DragOver(record, upper))
-        return false;
-    drop.answers[0] = record.accept;
-    drop.answers[2] = upper;
-    return true;
-}
-
-bool XiCvListImp::Drop(XiDropEvent& drop) {
-    XiCvDropRecord record = XiCvDropRecordOf(drop);
-    bool upper = false;
-    if (!DropHere(record, upper))
-        return false;
-    drop.answers[0] = true;
-    drop.answers[2] = upper;
-    return true;
-}
-
 void RegisterDropDownColumnHook() {
     (void)SetDropDownColumnHook([](XiControlImp& control) {
         if (control.IsKindOf(XiCvListImp::StaticTypeId()))
@@ -1135,7 +987,7 @@ void RegisterDropDownColumnHook() {
 
 void XiCvListImp::RemoveAllColumns() {
     focusColumn_ = nullptr;
-    sortColumns_.clear();
+    sorts_.Clear();
     while (GetChildCount() > 0) {
         XiHandle<XiControlImp> child;
         GetChild(child, 0);

@@ -16,6 +16,13 @@
 #include "db/views/view.h"
 #include "runtime/controls/leave_check.h"
 #include "runtime/lists/abstract_list.h"
+#include "runtime/lists/bound_column.h"
+#include "runtime/lists/list_cell.h"
+#include "runtime/lists/list_clipboard.h"
+#include "runtime/lists/list_drag_drop.h"
+#include "runtime/lists/list_editing.h"
+#include "runtime/lists/list_sort.h"
+#include "runtime/lists/list_state.h"
 #include "runtime/lists/list_columns.h"
 #include "runtime/lists/list_row.h"
 #include "runtime/windows/drop_info.h"
@@ -128,400 +135,6 @@ enum : XiResKeywordId {
 };
 // Message of a row whose record the first row of a row event cannot take.
 constexpr int32_t kXiMsgRowEventRowRefused = 3057;
-
-// How a column's cell is drawn in one row: the cell colour, the text colour
-// and the font, each with whether it was set.
-struct XiCvCellAttributes {
-    XiColor cellColour;
-    bool cellColourSet = false;
-    XiColor textColour;
-    bool textColourSet = false;
-    XiFontHandle font;
-    bool fontSet = false;
-};
-
-// The column of a data-bound list (3123): it shows for each row either
-// one field of the list's view (a bound column: its value expression is a
-// plain field name, optionally with its access row's name) or the value of
-// an expression (an expression column). A list keeps two kinds of them:
-// the column objects its definition declares (shown or not), and the shown
-// column controls among its children, which a column object makes
-// (MakeControl). A copy shares the bound field, sort fields, expression
-// bitmaps and declared value, and gets its own leave check and click
-// action; its sort state starts at 0. Once bound, a column stays bound.
-class XiCvColumnImp : public XiCvAbstractColumnImp {
-    XI_TYPE_KIND(XiCvColumnImp, XiResColumnImp)
-
-public:
-    // Reads the column definition the reader stands on; a property nobody
-    // takes is reported (618). A field (3022) is bound when the list has a
-    // view. 0x4000 with a cell kind reports 779.
-    XiCvColumnImp(XiResourceImp& node, XiCvListImp* list, XiCvInterfaceImp* interface);
-    // A column of the id showing the field, width in characters.
-    XiCvColumnImp(int32_t id, int32_t width, const XiString& field);
-    // The definition, binding, font and visibility copied; not a copy mark.
-    XiCvColumnImp(const XiCvColumnImp& other);
-    ~XiCvColumnImp() override;
-
-    // A new column object copied from this one and marked as a copy; the
-    // caller adds it to a list.
-    void MakeCopy(XiHandle<XiCvColumnImp>& out) const;
-    // The shown control of this column object (a clone: the same kind,
-    // id, width, field and visibility).
-    void MakeControl(XiHandle<XiControlImp>& out) const;
-    bool IsCopy() const noexcept { return copy_; }
-    // A copy of the column of its own kind.
-    virtual void Clone(XiHandle<XiCvColumnImp>& out) const;
-    // A new cell of the column for the row (the record's row group).
-    virtual void CreateCell(XiHandle<XiCvCellImp>& out, int32_t row, const XiDbRowGroup& group);
-    // Fills the cell request of the row record's cell (editing: the cell
-    // holds the focus in the loaded row) from the list's cell row group,
-    // which holds the row's values. A request before the first refresh
-    // only marks the column to ask for its cells again when refreshed.
-    virtual void FillCellRequest(XiCellRequest& request, const XiCvListRow& record, bool editing);
-    // Fills what the column sets of its cell in the row; this column sets
-    // nothing of its own.
-    virtual void GetCellAttributes(XiCvCellAttributes& out, const XiDbRowGroup& row, bool flag);
-    // Appends the fields the column sorts by, in the direction: its sort
-    // fields, else its bound field (nothing without either).
-    virtual void AddSortColumns(XiDbSortOrderImp& order, bool descending) const;
-    // The runtime events that reach the column through its hook.
-    void BindNames(const XiHandle<XiResVariableContextImp>& context) override;
-    void Refresh() override;
-    // After the base's heading, read-only state and tool tip: a change that
-    // the display format, the value or tool-tip expression or a cell colour
-    // or font reads through the window has the whole column fetched again;
-    // one they read only through the current row, the cell of this column
-    // in the row of the list's focused cell.
-    void RefreshDependents(const XiHandleArray& changes) override;
-    // The column's node of the window's layout (1637): its value
-    // expression, id, width, the 0x4000 and read-only attributes, then the
-    // filter, the user's colour and the user's font when there are any.
-    virtual void WriteConfig(XiResNodeBuilder& builder);
-    // Reads such a node back: the width, attributes, user font and colour
-    // and the filter (rebuilt from its text; a text the condition builder
-    // refuses keeps the filter). The value expression and id identify the
-    // column and are skipped; other keywords are reported (602).
-    virtual void ReadConfig(XiResourceImp& reader, const XiCvLayoutOptions& options);
-    // The field's domain gives the display format when the column has
-    // none; then the base's change.
-    void ChangeFormat(const XiHandleArray& formats) override;
-    void WriteState(XiResNodeBuilder& builder) override;
-    // The native cell of the XI list's record: a runtime cell of this column.
-    void MakeCell(XiHandle<XiCellImp>& out, const XiObj& cellRecord) override;
-    // The column hook for the runtime hook kind.
-    void CreateHook(XiHandle<XiHookImp>& out, XiTypeId hookType) override;
-
-    // --- Binding and values ----------------------------------------------------------
-
-    // The position of the column's field in the list's row group; empty
-    // without list, view or such field.
-    XiHandle<XiDbArrayPositionImp> GetBoundPosition() const;
-    // The column of the row group to which the column's cells are bound.
-    XiDbColumn GetBoundColumn(const XiDbRowGroupImp& row) const;
-    bool IsBound() const override { return GetBoundPosition().IsSet(); }
-    XiDbColumnImp* GetRowColumn(const XiDbRowGroupImp& row) const override;
-    // The column's own expression evaluated in the context; empty without
-    // an expression or a value.
-    XiValue EvaluateExpression(const XiExprContext& context);
-    // The value type of the value expression when it type-checks without
-    // a context; null otherwise.
-    XiValueType GetValueType() const override;
-    // Binds the column to a field of the row group when its value
-    // expression names one; then takes the field's width, heading, title
-    // and VarString flag.
-    void BindToRowGroup(const XiDbRowGroup& group);
-    void SetBoundField(const XiHandle<XiDbArrayPositionImp>& position) { bound_ = position; }
-    // The display format: for a bound column whose field's type is a
-    // domain, the domain's validation definition.
-    const XiDbValidateDef& GetValidation();
-    // The heading (3024, 3050, or the field's second text).
-    const XiString& GetTitle() const noexcept { return title_; }
-    // The XI column is read-only while the request or the write protection
-    // of the bound field's database holds.
-    void SetReadOnly(bool on);
-    void UpdateWriteProtection();
-    bool IsWriteProtected() const noexcept { return writeProtected_ != 0; }
-    bool HasVarStringFlag() const noexcept { return varString_ != 0; }
-    bool IsSortable() const noexcept { return sortable_ != 0; }
-    int32_t GetSortState() const noexcept { return sortState_; }
-    int32_t GetSortFieldCount() const noexcept { return sortFields_.GetCount(); }
-    // The check run when the focus leaves one of the column's cells; null
-    // without one.
-    LeaveCheck* GetLeaveCheck() const noexcept { return leaveCheck_.get(); }
-    const XiResAction& GetClickAction() const noexcept { return click_; }
-    const XiHandleArray& GetExpressionBitmaps() const noexcept { return expressionBitmaps_; }
-    // The conditional fonts of the cells (3047), shared with copies.
-    const XiHandleArray& GetCellFonts() const noexcept { return cellFonts_; }
-    // The conditional colours of the cells (3045, XiCvCellColorImp) in
-    // definition order, shared with copies.
-    const XiHandleArray& GetCellColors() const noexcept { return cellColors_; }
-    // The copies of the value and tool-tip expressions bound to look
-    // through the current row, for the dependency questions.
-    const ActionExpression& GetValueDependency() const noexcept { return valueDependency_; }
-    const ActionExpression& GetToolTipDependency() const noexcept { return toolTipDependency_; }
-    // The bound field named by its access row: "row.column" of the group.
-    XiString& GetQualifiedFieldName(XiString& out, const XiDbRowGroupImp& group) const;
-    // The length of the longest line of a text whose lines end at line feeds.
-    static int32_t MaxLineLength(const XiString& text);
-
-    // The user's font: kept as the last cell font, under the constant-true
-    // condition, so that any definition font whose condition holds wins.
-    void SetFont(const XiFontHandle& font) override;
-    const XiFontHandle& GetFont() const noexcept { return font_; }
-    // Parts 0 (text) and 1 (background) set the user's colour entry, the
-    // last cell colour under the constant-true condition; other parts go
-    // to the control.
-    void SetColor(int32_t part, XiColor color) override;
-    bool HasUserColor() const noexcept { return userColor_ != 0; }
-    bool HasUserFont() const noexcept { return userFont_ != 0; }
-    // The column's own filter (the list's filter holds it in conjunction).
-    const XiExpr& GetFilter() const noexcept { return filter_; }
-    void SetFilter(const XiExpr& filter) { filter_ = filter; }
-    // The filter's script text with the qualified field name removed; empty
-    // without filter or bound field.
-    XiString& GetFilterText(XiString& out, const XiDbRowGroupImp& group) const;
-
-    // --- Heading click and sort state -----------------------------------------------
-    //
-    // States of a sortable column: 0 unsorted, 1 ascending, 2 descending.
-    // A heading click moves 0 and 2 to 1, and 1 to 2 when the column has a
-    // descending icon or bitmap; ShowSortState follows the list's order and
-    // ResetSortState goes to 0. Each state shows its bitmap, else its icon.
-
-    // A click on the heading: a sortable column sorts its list, then the
-    // column becomes the list's current column (cleared when not selected)
-    // and the click action runs. False when a sortable column has no click
-    // action (the current column is then untouched) or the action refuses
-    // (the previous current column comes back; the sort stays).
-    bool OnSelectNotify(XiControlImp* source, bool selected);
-    // The XI list reports a heading click as a selection of the column.
-    bool OnRowEvent(const XiHandle<XiControlImp>& control, XiRowEventRecord& record) override;
-    // The user dragged the column to a new width (the record: the width in
-    // eighths of a character, then in pixels). Once the XI column takes it,
-    // the interface passes it on to the lists synchronised with this one and
-    // its answer is returned; false refuses the width.
-    bool OnEvent40(const XiHandle<XiControlImp>& control, XiEvent40Record& record) override;
-    // Whether the order is this column's own (its bound field first, or its
-    // sort fields leading in order); then the heading shows the order's
-    // direction. False without order or when it does not match.
-    bool ShowSortState(const XiDbSortOrderImp* order);
-    // A sortable column shows unsorted, state 0.
-    void ResetSortState();
-    // The bitmap that shows the state in the heading; empty when the state
-    // shows its icon number.
-    // REQUIRES: 0 <= state < 3.
-    const XiHandle<XiBitmapImp>& GetSortBitmap(int32_t state) const {
-        assert(state >= 0 && state < 3);
-        return sortBitmaps_[state];
-    }
-    // REQUIRES: 0 <= state < 3.
-    int32_t GetSortIcon(int32_t state) const {
-        assert(state >= 0 && state < 3);
-        return sortIcons_[state];
-    }
-    const XiString& GetFieldName() const noexcept { return field_; }
-    // Shown or hidden by the column's own wish.
-    void SetVisible(bool on) { SetShown(on); }
-
-protected:
-    // For the column kinds built on this one (the matrix list's columns):
-    // one property of the bound column's definition, its own or the column
-    // base's (false when neither takes it); and the value expression (3022)
-    // read without binding the column to the list's view.
-    bool ReadBoundColumnProperty(XiResourceImp& node, XiCvListImp* list, XiCvInterfaceImp* interface) {
-        return ReadColumnProperty(node, list, interface) || ReadProperty(node);
-    }
-    void ReadValueExpression(XiResourceImp& node);
-
-private:
-    // One property of the definition; false when it is not the column's.
-    bool ReadColumnProperty(XiResourceImp& node, XiCvListImp* list, XiCvInterfaceImp* interface);
-    void ReadSortField(XiResourceImp& node, XiCvListImp* list);
-    void ShowHeading(int32_t state);
-    // The context of the list's cell row group (the painted row's values
-    // before the window's names); the fallback without one.
-    XiHandle<XiResVariableContextImp> CellContext(const XiHandle<XiResVariableContextImp>& fallback) const;
-    bool HasDescendingHeading() const { return sortIcons_[2] != 0 || sortBitmaps_[2].IsSet(); }
-    bool CanSort() const { return sortFields_.GetCount() > 0 || IsBound(); }
-    // Domain colour entries, made once before the cell colours are bound.
-    void AddDomainColors();
-    // The decorations of FillCellRequest after the text: insert row, cell
-    // colours and fonts, expression value, bitmaps and tool tip.
-    void FillInsertRow(XiCellRequest& request, const XiExprContext& context);
-    void FillColorsAndFont(XiCellRequest& request, const XiExprContext& context);
-    void FillExpressionValue(XiCellRequest& request, const XiExprContext& context);
-    void FillBitmap(XiCellRequest& request, const XiExprContext& context);
-    void ReadFilter(XiResourceImp& node);
-
-    XiString field_;    // the field of the list's view the column shows; may be empty
-    XiFontHandle font_; // the font a statement gave; empty when none
-    bool copy_ = false;
-    // The column object a shown control was made from; null for a column
-    // object. Not counted: the list holds both.
-    const XiCvColumnImp* origin_ = nullptr;
-    XiString title_;                               // 3024, 3050
-    mutable XiHandle<XiDbArrayPositionImp> bound_; // the bound field; resolved once from field_
-    ActionExpression value_, valueDependency_;     // 3022
-    XiValue declared_;                             // 2039, or made by the first refresh
-    XiResAction click_;                            // 3417
-    uint8_t sortable_ = 0;                         // 3434
-    int32_t sortState_ = 0;                        // 0 unsorted, 1 ascending, 2 descending
-    int32_t sortIcons_[3] = {0, 0, 0};             // 3435, 3436, 3437
-    XiHandle<XiBitmapImp> sortBitmaps_[3];         // 3453, 3454, 3455, or the application's
-    XiExpr filter_;                                // the column's filter; may be empty
-    uint8_t userColor_ = 0;                        // the last cell colour is the user's
-    uint8_t userFont_ = 0;                         // the last cell font is the user's
-    XiHandleArray sortFields_{10};                 // XiDbArrayPositionImp, 3438
-    XiHandleArray expressionBitmaps_{10};          // XiCvCellExpressionBitmapImp, 3606
-    XiHandleArray cellFonts_{10};                  // XiCvCellFontImp, 3047
-    XiHandleArray cellColors_{10};                 // XiCvCellColorImp, 3045
-    ActionExpression toolTip_, toolTipDependency_; // 3760
-    ActionExpression rowBackgrounds_[4]; // 4002 even, 4003 odd, 4004 insert row, 4005 insert-row text
-    uint8_t refreshNeeded_ = 0;          // a cell was asked for before the first refresh
-    uint8_t readOnlyRequest_ = 0;
-    uint8_t writeProtected_ = 0;
-    uint8_t varString_ = 0;                  // the bound field's values are VarString
-    std::unique_ptr<LeaveCheck> leaveCheck_; // 3810; null without one
-
-public:
-    const XiCvColumnImp* GetOrigin() const noexcept { return origin_; }
-    // A shown control made from a column object registers no id of its own:
-    // the column object holds the id for both, also when the control joins
-    // a list that is already created (list_column_change.cpp).
-    bool RegisterIds(const XiHandle<XiInterfaceImp>& interface) override;
-};
-
-// A cell of a runtime list: a short-lived control made by its column when
-// the XI list reports something about the cell. It carries out the cell's
-// side of editing: the column's validator while it has the focus, typed
-// characters filtered (the null key stores null), and when the focus
-// leaves, the text converted to the bound field's type, stored into the
-// row and checked by the column's validation action, the old value coming
-// back on refusal; then the bound column's leave check. A text the field's
-// type refuses is not stored: the focus stays (with a beep when the
-// application asks for one). Its state lives in the list and the column.
-class XiCvCellImp : public XiCellImp {
-    XI_TYPE_KIND(XiCvCellImp, XiCellImp)
-
-public:
-    XiCvCellImp(const XiObj& record, const XiHandle<XiControlImp>& bound)
-        : XiCellImp(record), bound_(bound) {}
-    // The native cell (its record from the XI list) of the column.
-    XiCvCellImp(const XiObj& record, XiCvColumnImp& column);
-    // The cell of the column in the list's row (a view index) showing the
-    // record's row group.
-    XiCvCellImp(XiCvColumnImp& column, int32_t row, const XiDbRowGroup& group);
-    // The program object (control) the cell's native object is bound to.
-    virtual void GetBoundObject(XiHandle<XiControlImp>& out) const;
-
-    // The checks run on the cell holding the focus when the focus is to
-    // leave its row (first) or the cell; false keeps the focus. The plain
-    // cell has nothing to check.
-    virtual bool CheckLeaveRow(int32_t flag);
-    virtual bool CheckLeaveField(int32_t flag);
-
-    // Editing events: the column's validator is attached while the cell has
-    // the focus; leaving takes the cell's text (TakeText).
-    bool OnGetFocus(const XiHandle<XiControlImp>& control) override;
-    bool OnLoseFocus(XiFocusEvent& record) override;
-    // The null key stores null and is swallowed; a printable key in a
-    // column that activates on typing runs the activation first, and goes to
-    // the window the activation opened; other keys pass the validator.
-    // False swallows the key.
-    bool OnChar(const XiHandle<XiControlImp>& control, XiKeyEvent& record) override;
-    void OnChange(const XiHandle<XiControlImp>& control) override;
-    void OnSelect(const XiHandle<XiControlImp>& control) override;
-    // The focus comes to this cell's row first (see TakeOverFocus), then the
-    // column's activation action runs and the list's activation follows.
-    void OnActivate(const XiHandle<XiControlImp>& control) override;
-    // The list's current-row group holds changes, or the text was edited.
-    bool IsModified() const override;
-    bool OnContextMenu() override;
-    // Actions changed values while the cell has the focus: its text counts
-    // as edited, and a validator shows the field's value again.
-    void OnContextEvent(const XiHandle<XiCvContextImp>& context);
-    // The cell hook for the runtime hook kind.
-    void CreateHook(XiHandle<XiHookImp>& out, XiTypeId hookType) override;
-    bool IsNative() const noexcept { return native_; }
-    // The text into the cell's field (read-only columns, busy lists and
-    // unbound columns take nothing): empty with empty-means-null stores
-    // null; a text the field's type refuses keeps the focus; an edited
-    // text is stored and checked by the column's validation action (false:
-    // the old value is put back). Then the leave check runs. False keeps
-    // the focus in the cell.
-    bool TakeText(const XiString& text, const XiFocusEvent& record);
-
-    XiCvColumnImp* GetCvColumn() const noexcept { return column_.Get(); }
-    XiCvListImp* GetCvList() const noexcept;
-    int32_t GetListRow() const noexcept { return row_; }
-    // The record's row group the cell was made for; empty for a native cell.
-    const XiDbRowGroup& GetRowGroup() const noexcept { return group_; }
-    // The row group the cell edits: the list's current-row group for the
-    // current record, else the cell's own.
-    XiDbRowGroup EditedGroup() const;
-
-private:
-    // Before an activation: a focus outside this cell's row is let go and
-    // the row becomes current; another cell of the row hands its edit over
-    // and starts again. False when the focus was kept.
-    bool TakeOverFocus();
-
-    XiHandle<XiControlImp> bound_;
-    XiHandle<XiCvColumnImp> column_; // empty for a plain native cell
-    int32_t row_ = -1;
-    XiDbRowGroup group_;  // empty for a native cell: the XI row's record is edited
-    bool native_ = false; // made from the XI list's cell record
-};
-
-// The hook of a runtime cell: the interface's modification question and
-// the context event reach the cell; the rest is the base hook's.
-class XiCvCellHookImp : public XiCvHookImp {
-    XI_TYPE_KIND(XiCvCellHookImp, XiCvHookImp)
-
-public:
-    // REQUIRES: cell is not null; the cell holds the hook.
-    explicit XiCvCellHookImp(XiCvCellImp* cell) noexcept : XiCvHookImp(cell), cell_(cell) {
-        assert(cell != nullptr);
-    }
-    bool NeedsFocusValidation() override { return cell_->IsModified(); }
-    void ResumeFocus(const XiHandle<XiCvContextImp>& context) override { cell_->OnContextEvent(context); }
-
-private:
-    XiCvCellImp* cell_; // not counted
-};
-
-// A runtime cell as the text control a validator reads and writes: the
-// cell's text, the native selection, the list's edit flag as the modified
-// mark, the native column's text length. Made anew for each use.
-class XiCvCellTextImp : public XiDbTextControlImp {
-    XI_TYPE_KIND(XiCvCellTextImp, XiDbTextControlImp)
-
-public:
-    // REQUIRES: cell is set.
-    explicit XiCvCellTextImp(const XiHandle<XiCvCellImp>& cell) : cell_(cell) { assert(cell_.IsSet()); }
-
-    XiString GetText() const override;
-    void GetSelection(int32_t& start, int32_t& end) const override;
-    bool GetFlag() const override;
-    void SetText(const XiString& text) override;
-    void SetSelection(int32_t start, int32_t end) override;
-    void MarkChanged(bool on) override;
-    void SetMaxLength(int32_t length) override;
-
-private:
-    XiHandle<XiCvCellImp> cell_;
-};
-
-// Converts a typed text into the value, by the value's type: dates, times
-// and date-times by the process-wide patterns, numbers only when the whole
-// text is one decimal number the type holds, anything else by the value's
-// conversion. False, the value
-// unchanged, when the type refuses the text.
-[[nodiscard]] bool XiCvConvertCellText(const XiValue& value, const XiString& text);
-// Names a text that the column's field refused, through the application's
-// error display.
-void XiCvReportRefusedCellText(const XiCvColumnImp& column, const XiString& text);
 
 // A type-ahead search request of the XI list: the typed text, a number the
 // list does not use, and a flag with which the text is only recorded.
@@ -799,53 +412,28 @@ public:
     // Redraws the XI row of the current record; a focused cell of the list
     // gives the focus up for the redraw and takes it back.
     void RedrawCurrentRow();
-    // The user sorted by the column: it sorts first, the columns sorted by
-    // before break ties, newest first; the view takes the new order.
-    void SortByColumn(XiCvColumnImp& column, bool descending);
-    int32_t GetSortColumnCount() const noexcept { return static_cast<int32_t>(sortColumns_.size()); }
-    // The column of the sort entry at the index (newest first) and its direction.
-    // REQUIRES: 0 <= index < GetSortColumnCount().
-    XiCvColumnImp* SortColumnAt(int32_t index) const {
-        assert(index >= 0 && index < GetSortColumnCount());
-        return sortColumns_[static_cast<size_t>(index)].column.Get();
-    }
-    // Every sortable shown column shows whether the view's order is its
-    // own, else unsorted.
-    void ShowSortStates();
-    bool IsSorting() const noexcept { return sorting_; }
-    // --- Column table and text clipboard ------------------------------------------------
+    // The user's heading sorts (XiCvListSorting).
+    XiCvListSorting& Sorting() noexcept { return sorts_; }
+    void SortByColumn(XiCvColumnImp& column, bool descending) { sorts_.SortByColumn(column, descending); }
+    int32_t GetSortColumnCount() const noexcept { return sorts_.GetSortColumnCount(); }
+    XiCvColumnImp* SortColumnAt(int32_t index) const { return sorts_.SortColumnAt(index); }
+    bool IsSorting() const noexcept { return sorts_.IsSorting(); }
+    void SetKeepSortRecords(bool on) noexcept { sorts_.SetKeepSortRecords(on); }
+    // --- Column table and text clipboard (XiCvListClipboard) -----------------------------
 
-    enum class ColumnTableMode { kAll = 0, kNoRowNumbers = 1, kBoundOnly = 2 };
-    // A memory table "Columns" of the lookup scope with one record per
-    // column object (3019 access row and 3020 position of the bound field,
-    // 3024 title, 3022 id, keyed "Primary", 3025 filter text); a column
-    // without title is left out, line feeds in a title become blanks.
-    void BuildColumnTable(XiHandle<XiDbTableImp>& out, ColumnTableMode mode);
-    enum class CopyMode { kAll = 1, kFirstRow = 2, kLastRow = 3, kLastColumn = 4, kFirstColumn = 5 };
-    // The selected cells as their shown texts: tabs between the cells, line
-    // feeds between the rows, none at the end; a column selection stands for
-    // every record of the view. Empty without view or created XI list.
-    XiString CopyToText(CopyMode mode);
-    // The lines of the text (line feeds end them; a carriage return before
-    // one is dropped) and their number of tab-separated fields: 0 for an
-    // empty text, -1 as soon as a line has another count than the first.
-    static int32_t SplitLines(const XiString& text, std::vector<XiString>& lines);
-    // The fields of a line; an empty line has one empty field.
-    static void SplitFields(const XiString& line, std::vector<XiString>& fields);
-    // Pastes tab-separated text over the selection, the lines and fields
-    // repeated like tiles; a text that does not tile it is refused (106 with
-    // 3119 without fields, 3120 when it does not fit) and nothing changes.
-    // Key fields keep their values; an empty field is null where the column
-    // takes empty as null; a text the field refuses is skipped and named at
-    // the end. All stored rows make one undo record.
-    void PasteText(const XiString& text);
-    // One record's fields from the text fields, column by selected column;
-    // true when the record was changed and stored (its change then joins
-    // the undo group).
+    using ColumnTableMode = XiCvListClipboard::ColumnTableMode;
+    using CopyMode = XiCvListClipboard::CopyMode;
+    XiCvListClipboard& Clipboard() noexcept { return clipboard_; }
+    void BuildColumnTable(XiHandle<XiDbTableImp>& out, ColumnTableMode mode) { clipboard_.BuildColumnTable(out, mode); }
+    XiString CopyToText(CopyMode mode) { return clipboard_.CopyToText(mode); }
+    static int32_t SplitLines(const XiString& text, std::vector<XiString>& out) { return XiCvListClipboard::SplitLines(text, out); }
+    static void SplitFields(const XiString& line, std::vector<XiString>& out) { XiCvListClipboard::SplitFields(line, out); }
+    void PasteText(const XiString& text) { clipboard_.PasteText(text); }
+    // One record's fields of a paste; list kinds with other cells override it.
     virtual bool AssignFieldsFromText(XiDbRowGroupImp& group, XiCvDeltaRowGroupImp& undo,
-                                      const std::vector<XiString>& fields, XiCellRangeImp& selection);
-    // Copy (32028) puts CopyToText on the clipboard; paste (32029) pastes
-    // the clipboard's text. Other commands do nothing.
+                                      const std::vector<XiString>& fields, XiCellRangeImp& selection) {
+        return clipboard_.AssignFieldsFromText(group, undo, fields, selection);
+    }
     void OnCommand(const XiHandle<XiControlImp>& control, XiCommandEvent& record) override;
 
     // The type-ahead search: an empty text goes to the top; another text
@@ -911,39 +499,17 @@ public:
     void SetCurrentXiRow(int32_t row);
     // Whether the XI row shows the current record, or no record at all.
     bool IsCurrentXiRow(int32_t row);
-    // Whether a row group holds values it was not read with (a group
-    // without read values is a new record).
-    static bool HasChangedValues(const XiDbRowGroupImp& group);
+    static bool HasChangedValues(const XiDbRowGroupImp& group) { return XiCvListEditing::HasChangedValues(group); }
     // Gives the focus to the cell of the first column of the XI row that
     // takes input (enabled, not attribute 0x4000); nothing for a negative
     // row or when no column qualifies.
     void FocusFirstEditableCell(int32_t row);
-    // Writes a changed current row to its tables: true when it was stored
-    // or had nothing to store. A store that fails is rolled back, its
-    // error goes to the note receiver, the shown record keeps what was
-    // read and the current-row group keeps the user's values.
-    [[nodiscard]] bool WriteBackCurrentRow();
-    // Writes a row group that is not the current one (a cell edited in
-    // another row); false, rolled back and reported, when refused.
-    [[nodiscard]] bool WriteBackRowGroup(const XiDbRowGroup& group);
-    // A cell or column of the list changed the column of the group, whose
-    // value was before until then; only the current-row group counts. The
-    // value is kept as an edit of the record the list is on, unless a
-    // statement had begun another record in the group (changed its key):
-    // the cells then edit that record, which is not the list's.
-    void NoteListEdit(const XiDbRowGroupImp& group, const XiDbColumnImp& column, const XiValue& before);
-    // The list's own cells changed the current record since it was read or
-    // stored. Leaving the row stores the group while it holds the list's
-    // record (HoldsListRecord): the list's edits with those a form bound
-    // to the row made on the same record. A group in which a statement
-    // began another record (a new customer from a menu) is not stored over
-    // the list's record; the list's own edits are stored on their record
-    // alone.
-    bool HasListEdits() const noexcept { return !listEdits_.empty(); }
-    // Whether the current-row group still holds the record the list is on:
-    // its primary key is the one read, or the one the list's cells typed
-    // (a group never read or without key holds it).
-    bool HoldsListRecord() const { return HoldsListRecord(nullptr, nullptr); }
+    // Editing and writing back (XiCvListEditing).
+    XiCvListEditing& Editing() noexcept { return editing_; }
+    [[nodiscard]] bool WriteBackCurrentRow() { return editing_.WriteBackCurrentRow(); }
+    void NoteListEdit(const XiDbRowGroupImp& group, const XiDbColumnImp& column, const XiValue& before) {
+        editing_.NoteListEdit(group, column, before);
+    }
     // Runs the row action with the owning interface's modification check
     // off, then closes the window when the list closes after a choice.
     void ChooseRow();
@@ -1011,9 +577,9 @@ public:
     // dropped without checks.
     [[nodiscard]] bool SetCurrentRow(int32_t index);
     // The list's work when the current row is left: the changes the row's
-    // record was given are written to its tables (see HasListEdits); false
-    // when a table refuses.
-    virtual bool LeaveRow();
+    // record was given are written to its tables (see XiCvListEditing::
+    // HasListEdits); false when a table refuses.
+    virtual bool LeaveRow() { return editing_.StoreOnLeave(); }
     // The cell of the focus column (the first column object when none) in
     // the current row; empty without current row or column.
     void GetFocusCell(XiHandle<XiCvCellImp>& out);
@@ -1200,22 +766,10 @@ public:
     static void CopyColumnValue(const XiDbColumnImp& source, const XiDbColumnImp& old, XiDbColumnImp& own);
     // The loaded record's key row group; empty when none is loaded.
     XiDbRowGroup GetLoadedRecordRowGroup() const;
-    // --- Saved state -----------------------------------------------------------------
-    //
-    // 3170 { 1050 id, 3052 { 3123 { 3037 row, 3172 column, 2031 descending } }
-    // only when the view sorts, each child's own state, 3142 the view's filter
-    // when it has one, 1611 the fixed columns }.
-    void SaveState(XiResNodeBuilder& builder);
-    // Reads such a composite: the sort order reaches the view with the
-    // options' applySortOrder; a filter that does not bind leaves the view's;
-    // saved columns (1637: a text, then the column id) replace the shown ones.
-    void RestoreState(XiResourceImp& reader, const XiCvLayoutOptions& options);
-    // One property of a saved state; false when it is none of the list's.
-    bool RestoreStateProperty(XiResourceImp& reader, const XiCvLayoutOptions& options);
-    // A 3052 composite into a new order; a position twice counts once.
-    void ReadSortOrder(XiResourceImp& reader, XiDbSortOrder& out);
-    // A 3123 composite; empty when its place lies outside the row group.
-    XiHandle<XiDbOrderColumnImp> ReadOrderColumn(XiResourceImp& reader);
+    // --- Saved state (XiCvListSavedState) -----------------------------------------------
+
+    void SaveState(XiResNodeBuilder& builder) { savedState_.Save(builder); }
+    void RestoreState(XiResourceImp& reader, const XiCvLayoutOptions& options) { savedState_.Restore(reader, options); }
     // The XI row that shows the record: a held one answers its index at
     // once; another is scrolled to and becomes current. -1 when the list
     // cannot show it (no table, not created, not in the view).
@@ -1247,36 +801,17 @@ public:
     bool HasRowEvent() const noexcept { return rowEvent_ != nullptr; }
     // Whether the row at the view index shows as selected.
     virtual bool IsRowMarked(int32_t index) const { return IsRecordSelected(index); }
-    // --- Dragging rows out and dropping them in -------------------------------------
+    // --- Dragging rows out and dropping them in (XiCvListDragDrop) -------------------------
 
-    // The list's drag-and-drop rules; their drag condition allows a drag.
-    void SetDropInfo(const XiHandle<XiCvDropInfoImp>& info) { dropInfo_ = info; }
-    const XiHandle<XiCvDropInfoImp>& GetDropInfo() const noexcept { return dropInfo_; }
+    XiCvListDragDrop& DragDrop() noexcept { return dragDrop_; }
+    void SetDropInfo(const XiHandle<XiCvDropInfoImp>& info) { dragDrop_.SetDropInfo(info); }
+    const XiHandle<XiCvDropInfoImp>& GetDropInfo() const noexcept { return dragDrop_.GetDropInfo(); }
+    const XiDbRowGroup& GetDropRowGroup() const noexcept { return dragDrop_.GetDropRowGroup(); }
     // The list manager saw the row at the index dragged out of the list.
-    void OnEvent47(uintptr_t word) override { BeginRowDrag(static_cast<int32_t>(word)); }
-    // Drags rows out of the list when the drag condition, evaluated with the
-    // row's record current, is true: the selected records when the list
-    // keeps a selection and has some, else the row's record. Nothing
-    // without a record at the XI row (the insert row has none), a drag
-    // condition, or when it is false.
-    void BeginRowDrag(int32_t index);
-    // A drag over the list (native event 29) and a drop on it (30). They
-    // answer false (not taken) without drop rules, view or interface, while
-    // the list is disabled or hidden, or when the point lies outside it.
-    // Otherwise the row under the point lends its record to the drop row
-    // group (an empty row of defaults when no row or record is there), the
-    // rules answer in that group's context, which reaches the window's names
-    // beyond it, and upperHalf tells whether the point lies above the middle
-    // of that row (of the last row, or of the list when it shows none). A
-    // drag sets the record's accept answer; a drop passes the rules "after"
-    // (true when the point lies in the lower half).
-    bool DragOver(XiCvDropRecord& record, bool& upperHalf);
-    bool DropHere(XiCvDropRecord& record, bool& upperHalf);
+    void OnEvent47(uintptr_t word) override { dragDrop_.BeginRowDrag(static_cast<int32_t>(word)); }
     // The drop event's answers: accepted, and "above" for the upper half.
     bool CanDrop(XiDropEvent& drop) override;
     bool Drop(XiDropEvent& drop) override;
-    // The values of the row under the last drag or drop; empty before one.
-    const XiDbRowGroup& GetDropRowGroup() const noexcept { return dropGroup_; }
 
     // --- Definition, binding and refresh -----------------------------------------
 
@@ -1288,16 +823,11 @@ public:
     // Set by BindNames when a key value does not bind, is no place that can
     // be assigned, or is an object: the next Refresh drops the key values.
     bool AreKeyValuesNotVariables() const noexcept { return keyValuesNotVariables_; }
-    // The user's sorts (SortByColumn's records) go unless they are kept; a
-    // kept one stays only while the view still sorts by its column's fields.
-    void UpdateSortMarks();
     // With keyed positioning but no key values left: the record is shown as
     // GoToKeyValues shows a found one (selected, loaded and current); an
     // empty record or one the view does not hold brings the list to its
     // start.
     void ShowInitialRecord(const XiDbRowGroup& record);
-    // Whether the user's sort records survive UpdateSortMarks.
-    void SetKeepSortRecords(bool on) noexcept { keepSortRecords_ = on; }
 
 protected:
     // The interface of the window the list stands in; null outside one.
@@ -1336,21 +866,10 @@ private:
     // of a character: its characters and rows are written so (a row as one
     // character cell; AttachCObject makes it whole rows).
     void SizeForCreation();
-    // The drop row group: a row of the view's table named after the view,
-    // bound in the context; false without a view's table or context.
-    bool MakeDropRowGroup(const XiHandle<XiResVariableContextImp>& context);
-    // DragOver and DropHere: the steps they share, then the rules' answer.
-    bool DragOrDrop(XiCvDropRecord& record, bool drop, bool& upperHalf);
     // The view index of the record being edited, found by the values it was
     // read with; -1 when there is none or it is no longer in the view.
     int32_t CurrentRecordIndex() const;
 
-    // The clipboard's steps (list_clipboard.cpp).
-    // REQUIRES: a view, and record is set.
-    XiString ShownCellText(XiCvColumnImp& column, const XiDbRowGroup& record);
-    XiHandle<XiCellRangeImp> MakeSelectionRange() const;
-    bool AssignFieldText(XiCvColumnImp& column, XiDbColumnImp& target, const XiString& text);
-    void ReportPasteRefusal(XiDbTableImp* table);
     // The steps of reading the definition.
     bool ReadSource(XiResourceImp& node, XiCvInterfaceImp* interface);
     void ReadLinkValues(XiResourceImp& node);
@@ -1401,9 +920,6 @@ private:
     bool positioned_ = false;          // see WasPositioned
     bool loadCurrentAtReload_ = false; // see SetLoadCurrentAtReload
     bool reloadPending_ = false;       // see IsReloadPending
-    bool restoringColumns_ = false;    // a restore has taken the shown columns down
-    // The shown column made for the saved one; null when none was made.
-    XiCvColumnImp* RestoreColumn(XiResourceImp& reader);
     // SearchText's steps (list_search.cpp): the first record to test and
     // its view index; the text of the column for a record at the index.
     // REQUIRES (SearchStart): a view.
@@ -1449,14 +965,7 @@ private:
     XiDbRowGroup currentGroup_;             // copy of the view's row group: the row being edited
     XiHandle<XiCvContextImp> scopeContext_; // where currentGroup_ is a row scope; empty when nowhere
     int32_t currentRow_ = -1;
-    XiHandle<XiCvDropInfoImp> dropInfo_; // may be empty
-    XiDbRowGroup dropGroup_;             // see MakeDropRowGroup; made by BindNames or the first drag over
 
-    // One sort the user applied: the column and its direction.
-    struct SortEntry {
-        XiHandle<XiCvColumnImp> column;
-        bool descending = false;
-    };
     XiHandle<XiCvListClientImp> client_; // registered with view_ while it is bound
     XiHandleArray viewListeners_{10};    // XiCvChangeEmptyListImp rules, 3179 and 3180
     XiString rowName_;                   // 3350
@@ -1498,17 +1007,12 @@ private:
     // positioning the list.
     void RefreshKeyValues(XiCvInterfaceImp& interface);
     bool keyValuesNotVariables_ = false; // see AreKeyValuesNotVariables
-    bool keepSortRecords_ = false;       // see SetKeepSortRecords
     XiString searchText_;                // the last type-ahead text
-    std::vector<SortEntry> sortColumns_; // most recent first
-    bool sorting_ = false;
     XiCvListRowTable rows_;
     XiHandle<XiDbTableImp> ownTable_; // a table the definition made; shown by view_
     bool idRegistered_ = false;       // the list's own id is in its interface's list
     // Editing rows and marks (list_current_row.cpp, list_write_back.cpp, list_marks.cpp).
     void PropagateCurrentRecord();
-    [[nodiscard]] bool StoreGroup(XiDbRowGroupImp& group, bool current);
-    void ReportStoreFailure(XiDbTableImp* table);
     void RunListAction(const XiResAction& action);
     XiDbDatabaseImp* MarkDatabase() const;
     [[nodiscard]] bool SetMarkField(const XiDbRowGroup& row, bool mark);
@@ -1517,28 +1021,6 @@ private:
     XiDbRowGroup anchor_;            // see GetAnchorRecord
     bool linkValuesCleared_ = false; // ClearLinkValues ran
     bool currentIsInsert_ = false;   // the current record is the insert row
-    // What leaving the current row stores (see HasListEdits); false when
-    // a table refused (reported).
-    [[nodiscard]] bool StoreOnLeave();
-    // The list's own edits stored on the record the list is on, apart from
-    // the group that a statement filled with another record.
-    [[nodiscard]] bool StoreListEdits();
-    // HoldsListRecord with the column edited standing at its value before.
-    bool HoldsListRecord(const XiDbColumnImp* edited, const XiValue* before) const;
-    // The value the list's cells gave the column of the access row; null
-    // when they gave it none.
-    const XiValue* ListEditOf(int32_t accessRow, int32_t column) const;
-    // One value the list's cells gave the current record.
-    struct ListEdit {
-        int32_t accessRow; // of the current-row group
-        int32_t column;    // position in that access row
-        XiValue value;     // a copy, as the cell stored it
-    };
-    std::vector<ListEdit> listEdits_; // see HasListEdits; one per column
-    // Whether the current-row group holds the values that its row's last
-    // loss of focus could not store (refusedGroup_).
-    bool IsRefusedAsBefore() const;
-    XiDbRowGroup refusedGroup_; // a copy of the group a loss of focus could not store; else empty
     XiCvContextImp* registeredContext_ = nullptr; // where RegisterInContext put the list; not counted
 
 public:
@@ -1573,6 +1055,17 @@ public:
     XiString GetCellText(int32_t column, const XiDbRowGroup& record, int32_t maxLength);
 
 private:
+    friend class XiCvListClipboard;
+    friend class XiCvListDragDrop;
+    friend class XiCvListEditing;
+    friend class XiCvListSavedState;
+    friend class XiCvListSorting;
+
+    XiCvListClipboard clipboard_{*this};
+    XiCvListDragDrop dragDrop_{*this};
+    XiCvListEditing editing_{*this};
+    XiCvListSavedState savedState_{*this};
+    XiCvListSorting sorts_{*this};
     int32_t columnChangeDepth_ = 0;   // nesting of BeginColumnChange
     bool refreshAfterChange_ = false; // a Refresh was asked for while changing
     bool reloadAfterChange_ = false;  // a Reload was asked for while changing

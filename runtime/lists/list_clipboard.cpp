@@ -17,6 +17,7 @@
 #include "runtime/app/application.h"
 #include "runtime/app/context.h"
 #include "runtime/lists/list.h"
+#include "runtime/lists/list_clipboard.h"
 #include "runtime/windows/interface.h"
 #include "runtime/windows/row_changes.h"
 #include "script/model/action_errors.h"
@@ -87,7 +88,7 @@ bool IsPrimaryKeyField(const XiDbRowGroupImp& group, const XiDbArrayPositionImp&
 
 // --- The column table -----------------------------------------------------------------
 
-void XiCvListImp::BuildColumnTable(XiHandle<XiDbTableImp>& out, ColumnTableMode mode) {
+void XiCvListClipboard::BuildColumnTable(XiHandle<XiDbTableImp>& out, ColumnTableMode mode) {
     XiDbDatabase& lookup = GlobalLookupScopeRef();
     auto table = XiMake<XiDbMemoryTableImp>(XiString("Columns"), lookup.Get(), false);
     const XiValueType integer(XiMake<XiDbDomainImp>(kXiTypeShortInt));
@@ -102,10 +103,10 @@ void XiCvListImp::BuildColumnTable(XiHandle<XiDbTableImp>& out, ColumnTableMode 
     key->AddField(XiMake<XiDbIndexFieldImp>(XiDbField(table->FieldAt(3)), false));
     (void)table->AddKey(key);
 
-    const XiDbRowGroup group = view_.IsSet() ? view_->GetRowGroup() : XiDbRowGroup();
+    const XiDbRowGroup group = list_.view_.IsSet() ? list_.view_->GetRowGroup() : XiDbRowGroup();
     const bool begun = BeginOn(lookup.Get());
-    for (int32_t i = 0; i < GetColumnObjectCount(); ++i) {
-        XiCvColumnImp* column = ColumnObjectAt(i);
+    for (int32_t i = 0; i < list_.GetColumnObjectCount(); ++i) {
+        XiCvColumnImp* column = list_.ColumnObjectAt(i);
         if (!column || (mode == ColumnTableMode::kNoRowNumbers && column->IsRowNumberColumn()))
             continue;
         const XiHandle<XiDbArrayPositionImp> bound = column->GetBoundPosition();
@@ -143,28 +144,28 @@ void XiCvListImp::BuildColumnTable(XiHandle<XiDbTableImp>& out, ColumnTableMode 
 
 // --- Copying ------------------------------------------------------------------------------
 
-XiString XiCvListImp::ShownCellText(XiCvColumnImp& column, const XiDbRowGroup& record) {
-    assert(view_.IsSet() && record.IsSet());
-    if (cellGroup_.IsEmpty())
-        cellGroup_ = XiMake<XiDbRowGroupImp>(*view_->GetRowGroup());
-    cellGroup_->CopyFrom(*record);
+XiString XiCvListClipboard::ShownCellText(XiCvColumnImp& column, const XiDbRowGroup& record) {
+    assert(list_.view_.IsSet() && record.IsSet());
+    if (list_.cellGroup_.IsEmpty())
+        list_.cellGroup_ = XiMake<XiDbRowGroupImp>(*list_.view_->GetRowGroup());
+    list_.cellGroup_->CopyFrom(*record);
     XiCellRequest request;
     XiCvListRow row(record, 1);
-    row.SetPosition(IndexOfRecord(record) + 1);
+    row.SetPosition(list_.IndexOfRecord(record) + 1);
     column.FillCellRequest(request, row, false);
     return request.text;
 }
 
-XiHandle<XiCellRangeImp> XiCvListImp::MakeSelectionRange() const {
-    if (!IsCreated())
+XiHandle<XiCellRangeImp> XiCvListClipboard::MakeSelectionRange() const {
+    if (!list_.IsCreated())
         return {};
-    LM lm = XiListLm(GetCObject());
+    LM lm = XiListLm(list_.GetCObject());
     return lm ? XiMake<XiCellRangeImp>(lm) : XiHandle<XiCellRangeImp>();
 }
 
-XiString XiCvListImp::CopyToText(CopyMode mode) {
+XiString XiCvListClipboard::CopyToText(CopyMode mode) {
     const XiHandle<XiCellRangeImp> selection = MakeSelectionRange();
-    if (view_.IsEmpty() || selection.IsEmpty())
+    if (list_.view_.IsEmpty() || selection.IsEmpty())
         return {};
     std::string text;
     const bool allRecords = selection->IsColumnSelection();
@@ -173,7 +174,7 @@ XiString XiCvListImp::CopyToText(CopyMode mode) {
     selection->ResetRows();
     bool have = false;
     if (allRecords)
-        have = mode == CopyMode::kLastRow ? view_->Last(record) : view_->First(record);
+        have = mode == CopyMode::kLastRow ? list_.view_->Last(record) : list_.view_->First(record);
     else {
         // The selected cells are walked per row: the last row is reached by
         // walking to it, so that its columns are the ones walked.
@@ -181,7 +182,7 @@ XiString XiCvListImp::CopyToText(CopyMode mode) {
         if (mode == CopyMode::kLastRow)
             for (const int32_t last = selection->LastRow(); xiRow >= 0 && xiRow != last;)
                 xiRow = selection->NextRow();
-        have = xiRow >= 0 && XiRowRecord(xiRow, record);
+        have = xiRow >= 0 && list_.XiRowRecord(xiRow, record);
     }
     for (bool first = true; have; first = false) {
         if (!first)
@@ -190,8 +191,8 @@ XiString XiCvListImp::CopyToText(CopyMode mode) {
         int32_t c = mode == CopyMode::kLastColumn ? selection->LastColumn() : selection->NextColumn();
         for (bool firstCell = true; c >= 0; firstCell = false) {
             XiHandle<XiControlImp> child;
-            if (c < GetChildCount())
-                GetChild(child, c);
+            if (c < list_.GetChildCount())
+                list_.GetChild(child, c);
             if (!firstCell)
                 text += '\t';
             if (child.IsSet() && child->IsKindOf(XiCvColumnImp::StaticTypeId()))
@@ -204,11 +205,11 @@ XiString XiCvListImp::CopyToText(CopyMode mode) {
             break;
         if (allRecords) {
             XiDbRowGroup next;
-            have = view_->Next(record, next);
+            have = list_.view_->Next(record, next);
             record = next;
         } else {
             xiRow = selection->NextRow();
-            have = xiRow >= 0 && XiRowRecord(xiRow, record);
+            have = xiRow >= 0 && list_.XiRowRecord(xiRow, record);
         }
     }
     return XiString(text.c_str());
@@ -216,7 +217,7 @@ XiString XiCvListImp::CopyToText(CopyMode mode) {
 
 // --- Splitting text --------------------------------------------------------------------
 
-int32_t XiCvListImp::SplitLines(const XiString& text, std::vector<XiString>& lines) {
+int32_t XiCvListClipboard::SplitLines(const XiString& text, std::vector<XiString>& lines) {
     lines.clear();
     const char* p = text.c_str();
     if (!*p)
@@ -242,7 +243,7 @@ int32_t XiCvListImp::SplitLines(const XiString& text, std::vector<XiString>& lin
     return fields;
 }
 
-void XiCvListImp::SplitFields(const XiString& line, std::vector<XiString>& fields) {
+void XiCvListClipboard::SplitFields(const XiString& line, std::vector<XiString>& fields) {
     fields.clear();
     const char* p = line.c_str();
     for (;;) {
@@ -258,7 +259,7 @@ void XiCvListImp::SplitFields(const XiString& line, std::vector<XiString>& field
 
 // --- Pasting ------------------------------------------------------------------------------
 
-bool XiCvListImp::AssignFieldsFromText(XiDbRowGroupImp& group, XiCvDeltaRowGroupImp& undo,
+bool XiCvListClipboard::AssignFieldsFromText(XiDbRowGroupImp& group, XiCvDeltaRowGroupImp& undo,
                                        const std::vector<XiString>& fields, XiCellRangeImp& selection) {
     assert(!fields.empty());
     group.WriteBack();
@@ -266,16 +267,16 @@ bool XiCvListImp::AssignFieldsFromText(XiDbRowGroupImp& group, XiCvDeltaRowGroup
     size_t field = 0;
     bool changed = false;
     XiDbRowGroup record(&group);
-    const int32_t shownRow = FindRow(record);
+    const int32_t shownRow = list_.FindRow(record);
     for (int32_t c = selection.NextColumn(); c >= 0; c = selection.NextColumn()) {
         const XiString& text = fields[field];
         field = (field + 1) % fields.size();
         // A column number the XI list knows but that names none of our
         // children is skipped (its field is used up all the same).
-        if (c >= GetChildCount())
+        if (c >= list_.GetChildCount())
             continue;
         XiHandle<XiControlImp> child;
-        GetChild(child, c);
+        list_.GetChild(child, c);
         if (child.IsEmpty() || !child->IsKindOf(XiCvColumnImp::StaticTypeId()))
             continue;
         auto& column = static_cast<XiCvColumnImp&>(*child);
@@ -288,7 +289,7 @@ bool XiCvListImp::AssignFieldsFromText(XiDbRowGroupImp& group, XiCvDeltaRowGroup
             continue;
         changed = true;
         if (shownRow >= 0)
-            RedrawRow(shownRow);
+            list_.RedrawRow(shownRow);
     }
     if (!changed)
         return false;
@@ -303,7 +304,7 @@ bool XiCvListImp::AssignFieldsFromText(XiDbRowGroupImp& group, XiCvDeltaRowGroup
     return true;
 }
 
-bool XiCvListImp::AssignFieldText(XiCvColumnImp& column, XiDbColumnImp& target, const XiString& text) {
+bool XiCvListClipboard::AssignFieldText(XiCvColumnImp& column, XiDbColumnImp& target, const XiString& text) {
     const XiValue value = target.GetValue();
     if (text.IsEmpty() && column.EmptyMeansNull()) {
         value->SetNull(true);
@@ -331,7 +332,7 @@ bool XiCvListImp::AssignFieldText(XiCvColumnImp& column, XiDbColumnImp& target, 
     return true;
 }
 
-void XiCvListImp::ReportPasteRefusal(XiDbTableImp* table) {
+void XiCvListClipboard::ReportPasteRefusal(XiDbTableImp* table) {
     if (!table || table->GetErrorReceiver().IsEmpty() || table->GetErrorReceiver()->GetCode() == 0)
         return;
     if (XiCvApplication* application = XiCvApplication::Get())
@@ -339,15 +340,15 @@ void XiCvListImp::ReportPasteRefusal(XiDbTableImp* table) {
     table->GetErrorReceiver()->Clear();
 }
 
-void XiCvListImp::PasteText(const XiString& text) {
+void XiCvListClipboard::PasteText(const XiString& text) {
     XinCursorWaitBegin();
     const XiHandle<XiCellRangeImp> selection = MakeSelectionRange();
-    if (selection.IsEmpty() || view_.IsEmpty())
+    if (selection.IsEmpty() || list_.view_.IsEmpty())
         return;
     const bool allRecords = selection->IsColumnSelection();
     int32_t rows = 0;
     if (allRecords) {
-        rows = GetRecordCount();
+        rows = list_.GetRecordCount();
     } else {
         selection->ResetRows();
         while (selection->NextRow() >= 0)
@@ -378,9 +379,9 @@ void XiCvListImp::PasteText(const XiString& text) {
         ReportActionNote(kXiErrRunTime, message);
         return;
     }
-    const XiDbRowGroup viewGroup = view_->GetRowGroup();
+    const XiDbRowGroup viewGroup = list_.view_->GetRowGroup();
     auto undo = XiMake<XiCvDeltaRowGroupImp>(DatabaseOf(*viewGroup));
-    XiHandle<XiControlImp> keep(this);
+    XiHandle<XiControlImp> keep(&list_);
     {
         XiCvErrorCollectGuard collect;
         std::vector<XiString> split;
@@ -388,18 +389,18 @@ void XiCvListImp::PasteText(const XiString& text) {
         auto pasteInto = [&](XiDbRowGroupImp& group) {
             SplitFields(lines[line], split);
             line = (line + 1) % lines.size();
-            (void)AssignFieldsFromText(group, *undo, split, *selection);
+            (void)list_.AssignFieldsFromText(group, *undo, split, *selection);
         };
         if (allRecords) {
             XiDbRowGroup record;
-            if (view_->First(record)) {
+            if (list_.view_->First(record)) {
                 XiDbDatabaseImp* database = DatabaseOf(*record);
                 const bool begun = BeginOn(database);
                 for (bool have = true; have;) {
                     record->MakeSavedRows();
                     pasteInto(*record);
                     XiDbRowGroup next;
-                    have = view_->Next(record, next);
+                    have = list_.view_->Next(record, next);
                     record = next;
                 }
                 EndOn(database, begun);
@@ -411,7 +412,7 @@ void XiCvListImp::PasteText(const XiString& text) {
             selection->ResetRows();
             for (int32_t row = selection->NextRow(); row >= 0; row = selection->NextRow()) {
                 XiDbRowGroup record;
-                if (!XiRowRecord(row, record) || record.IsEmpty())
+                if (!list_.XiRowRecord(row, record) || record.IsEmpty())
                     continue;
                 working->CopyFrom(*record);
                 working->MakeSavedRows();
@@ -420,7 +421,7 @@ void XiCvListImp::PasteText(const XiString& text) {
             EndOn(database, begun);
         }
         if (undo->GetCount() > 0)
-            if (XiCvInterfaceImp* interface = RuntimeInterface())
+            if (XiCvInterfaceImp* interface = list_.RuntimeInterface())
                 interface->AddChange(undo);
         if (XiCvApplication* application = XiCvApplication::Get()) {
             ReportPasteRefusal(viewGroup->GetFirstTable());
@@ -431,17 +432,16 @@ void XiCvListImp::PasteText(const XiString& text) {
         application->UpdateDatabaseChangedState();
 }
 
-// --- Commands -----------------------------------------------------------------------------
+// --- Commands ---------------------------------------------------------------------------
 
-void XiCvListImp::OnCommand(const XiHandle<XiControlImp>& control, XiCommandEvent& record) {
-    (void)control;
-    if (record.tag == kXiTagCopy) {
+void XiCvListClipboard::OnCommand(int32_t tag) {
+    if (tag == kXiTagCopy) {
         const XiString text = CopyToText(CopyMode::kAll);
         if (!text.IsEmpty())
             (void)XinClipboardPut(kXiClipboardText, text.GetLength() + 1, text.c_str());
         return;
     }
-    if (record.tag != kXiTagPaste || !XinClipboardFormatAvailable(kXiClipboardText))
+    if (tag != kXiTagPaste || !XinClipboardFormatAvailable(kXiClipboardText))
         return;
     int32_t size = 0;
     void* data = XinClipboardGet(kXiClipboardText, &size, nullptr, 0);
@@ -454,4 +454,9 @@ void XiCvListImp::OnCommand(const XiHandle<XiControlImp>& control, XiCommandEven
     const XiString text(bytes, length);
     XinMemoryFree(data);
     PasteText(text);
+}
+
+void XiCvListImp::OnCommand(const XiHandle<XiControlImp>& control, XiCommandEvent& record) {
+    (void)control;
+    clipboard_.OnCommand(record.tag);
 }

@@ -38,8 +38,8 @@ void XiCvListImp::RebuildColumns() {
         if (origin && origin->GetId() > 0 && child->GetId() != origin->GetId())
             child->SetId(origin->GetId());
     }
-    UpdateSortMarks();
-    ShowSortStates();
+    sorts_.UpdateSortMarks();
+    sorts_.ShowSortStates();
     if (XiCvInterfaceImp* interface = RuntimeInterface())
         interface->QueueListSync(XiHandle<XiControlImp>(this));
 }
@@ -81,7 +81,7 @@ XiString XiCvListImp::GetCellText(int32_t column, const XiDbRowGroup& record, in
     GetChild(child, column);
     if (child.IsEmpty() || !child->IsKindOf(XiCvColumnImp::StaticTypeId()))
         return {};
-    XiString text = ShownCellText(static_cast<XiCvColumnImp&>(*child), record);
+    XiString text = clipboard_.ShownCellText(static_cast<XiCvColumnImp&>(*child), record);
     if (maxLength >= 0 && text.GetLength() > maxLength)
         text = text.Mid(0, maxLength - 1);
     return text;

@@ -571,7 +571,7 @@ bool XiCvAbstractColumnImp::CycleValue(int32_t position, const XiDbRowGroup& rec
         SetValue(*target, old);
         return false;
     }
-    if (separate && !list_->WriteBackRowGroup(target))
+    if (separate && !list_->Editing().WriteBackRowGroup(target))
         SetValue(*target, old);
     else if (!separate)
         list_->NoteListEdit(*target, *column, old);

@@ -111,19 +111,6 @@ bool XiCvListImp::IsCurrentRecord(const XiDbRowGroup& record) {
     return currentRow_ >= 0 && view_.IsSet() && view_->IndexOf(record) == currentRow_;
 }
 
-bool XiCvListImp::IsRefusedAsBefore() const {
-    if (refusedGroup_.IsEmpty() || currentGroup_.IsEmpty() ||
-        refusedGroup_->GetAccessRowCount() != currentGroup_->GetAccessRowCount())
-        return false;
-    for (int32_t i = 0; i < currentGroup_->GetAccessRowCount(); ++i) {
-        const XiDbRow& now = currentGroup_->AccessRowAt(i)->GetRow();
-        const XiDbRow& then = refusedGroup_->AccessRowAt(i)->GetRow();
-        if (now.IsSet() != then.IsSet() || (now.IsSet() && now->Compare(*then) != 0))
-            return false;
-    }
-    return true;
-}
-
 bool XiCvListImp::IsCurrentXiRow(int32_t row) {
     const XiCvListRow* record = RowRecordAtXiRow(row);
     if (!record || record->GetRecord().IsEmpty())
@@ -154,12 +141,12 @@ bool XiCvListImp::OnRowGetFocus(XiCvRowImp& row) {
     // row lost the focus (typed into a form bound to the row), or refused
     // when it did. They are stored before another record takes their
     // place; a refusal, reported once, keeps the list on that record.
-    const bool reported = IsRefusedAsBefore();
-    refusedGroup_.Reset();
+    const bool reported = editing_.IsRefusedAsBefore();
+    editing_.ForgetRefusal();
     // A plain move between rows finds the group stored already: one
     // comparison with the read values, no lookup of the entered record.
-    const bool unstored = currentGroup_.IsSet() && (HasListEdits() || HasChangedValues(*currentGroup_));
-    if (!IsBusy() && unstored && !IsCurrentXiRow(xiRow) && (reported || !StoreOnLeave()))
+    const bool unstored = currentGroup_.IsSet() && (editing_.HasListEdits() || HasChangedValues(*currentGroup_));
+    if (!IsBusy() && unstored && !IsCurrentXiRow(xiRow) && (reported || !editing_.StoreOnLeave()))
         return false;
     SetCurrentXiRow(xiRow);
     if (HasLinkValues()) {
@@ -184,9 +171,9 @@ bool XiCvListImp::OnRowLoseFocus(XiCvRowImp& row) {
     // that is not stored over the list's record (see HasListEdits). A
     // refusal was reported; the edits stay in the group, and the row that
     // gets the focus next finds them there.
-    refusedGroup_.Reset();
-    if (!StoreOnLeave())
-        refusedGroup_ = XiMake<XiDbRowGroupImp>(*currentGroup_);
+    editing_.ForgetRefusal();
+    if (!editing_.StoreOnLeave())
+        editing_.KeepRefusal();
     return true;
 }
 

@@ -13,7 +13,7 @@ bool XiCvListImp::GiveUpFetch(XiCvListRow* row, bool clear) {
         if (const XiDbRow& first = currentGroup_->GetFirstRow(); first.IsSet())
             first->ResetColumns();
         currentGroup_->WriteBack();
-        listEdits_.clear();
+        editing_.ForgetListEdits();
     }
     rows_.Release(row);
     return false;

@@ -290,23 +290,6 @@ void XiCvListImp::RedrawCurrentRow() {
     RestoreCellFocus(row, column);
 }
 
-// --- Sorting ---------------------------------------------------------------------------------
-
-void XiCvListImp::SortByColumn(XiCvColumnImp& column, bool descending) {
-    sorting_ = true;
-    sortColumns_.erase(std::remove_if(sortColumns_.begin(), sortColumns_.end(),
-                                      [&](const SortEntry& entry) { return entry.column.Get() == &column; }),
-                       sortColumns_.end());
-    sortColumns_.insert(sortColumns_.begin(), SortEntry{XiHandle<XiCvColumnImp>(&column), descending});
-    auto order = XiMake<XiDbSortOrderImp>();
-    for (const SortEntry& entry : sortColumns_)
-        entry.column->AddSortColumns(*order, entry.descending);
-    if (view_.IsSet())
-        view_->SetSortOrder(order);
-    sorting_ = false;
-    ShowSortStates();
-}
-
 // --- Type-ahead search ------------------------------------------------------------------------
 
 void XiCvListImp::SetCurrentRecord(const XiDbRowGroup& record) {
@@ -330,7 +313,7 @@ void XiCvListImp::SetCurrentRecord(const XiDbRowGroup& record) {
     currentGroup_->WriteBack();
     currentRow_ = index;
     currentIsInsert_ = insert;
-    listEdits_.clear();
+    editing_.ForgetListEdits();
     if (moved)
         PropagateCurrentRecord();
 }

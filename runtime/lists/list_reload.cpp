@@ -62,7 +62,7 @@ void XiCvListImp::KeepSelectionInView() {
         (void)database->BeginTransaction(false);
     for (const XiDbRow& row : gone)
         if (!selection_->DeleteRecord(*row, XiHandleBase()))
-            ReportStoreFailure(selection_.Get()); // the table's error receiver hears of it
+            XiCvListEditing::ReportStoreFailure(selection_.Get()); // the table's error receiver hears of it
     if (database)
         (void)database->EndTransaction(true);
     // The shown selection follows the records that stayed, at their new places.
@@ -223,7 +223,7 @@ void XiCvListImp::Reload() {
             if (const XiDbRow& row = currentGroup_->GetFirstRow(); row.IsSet())
                 row->ResetColumns();
             currentGroup_->WriteBack();
-            listEdits_.clear();
+            editing_.ForgetListEdits();
         }
         ReloadAtStart();
     } else {
@@ -318,7 +318,7 @@ void XiCvListImp::RefreshDependents(const XiHandleArray& changes) {
             if (database)
                 (void)database->BeginTransaction(false);
             if (!selection_->DeleteAll())
-                ReportStoreFailure(selection_.Get());
+                XiCvListEditing::ReportStoreFailure(selection_.Get());
             if (database)
                 (void)database->EndTransaction(true);
             selected_.clear();

@@ -363,7 +363,7 @@ void XiCvListImp::OnTableChanged(XiDbTableImp& source, bool defer) {
         if (database)
             (void)database->BeginTransaction(false);
         if (!selection_->DeleteAll())
-            ReportStoreFailure(selection_.Get());
+            XiCvListEditing::ReportStoreFailure(selection_.Get());
         if (database)
             (void)database->EndTransaction(true);
         selected_.clear();

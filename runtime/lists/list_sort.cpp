@@ -1,10 +1,12 @@
 // Sorting a list by a click on a column heading, and the heading icons that
 // show whether the list's order is the column's own.
+#include <algorithm>
 #include <cassert>
 
 #include "db/core/sort_order.h"
 #include "runtime/controls/leave_check.h"
 #include "runtime/lists/list.h"
+#include "runtime/lists/list_sort.h"
 #include "runtime/windows/interface.h"
 #include "xi/classes/bitmap.h"
 #include "xi/classes/event_records.h"
@@ -19,11 +21,11 @@ bool XiCvColumnImp::OnSelectNotify(XiControlImp* source, bool selected) {
     if (IsSortable()) {
         if ((sortState_ == 0 || sortState_ == 2) && CanSort()) {
             if (list)
-                list->SortByColumn(*this, false);
+                list->Sorting().SortByColumn(*this, false);
             ShowHeading(1);
         } else if (sortState_ == 1 && HasDescendingHeading() && CanSort()) {
             if (list)
-                list->SortByColumn(*this, true);
+                list->Sorting().SortByColumn(*this, true);
             ShowHeading(2);
         }
         if (click_.IsEmpty())
@@ -102,11 +104,13 @@ void XiCvColumnImp::ShowHeading(int32_t state) {
         SetBitmapId(sortIcons_[state]);
 }
 
-void XiCvListImp::ShowSortStates() {
-    const XiDbSortOrder order = view_.IsSet() ? view_->GetSortOrder() : XiDbSortOrder();
-    for (int32_t i = 0; i < GetChildCount(); ++i) {
+// --- The user's sorts -------------------------------------------------------------------
+
+void XiCvListSorting::ShowSortStates() {
+    const XiDbSortOrder order = list_.view_.IsSet() ? list_.view_->GetSortOrder() : XiDbSortOrder();
+    for (int32_t i = 0; i < list_.GetChildCount(); ++i) {
         XiHandle<XiControlImp> child;
-        GetChild(child, i);
+        list_.GetChild(child, i);
         if (child.IsEmpty() || !child->IsKindOf(XiCvColumnImp::StaticTypeId()))
             continue;
         auto& column = static_cast<XiCvColumnImp&>(*child);
@@ -114,3 +118,46 @@ void XiCvListImp::ShowSortStates() {
             column.ResetSortState();
     }
 }
+
+void XiCvListSorting::SortByColumn(XiCvColumnImp& column, bool descending) {
+    sorting_ = true;
+    sortColumns_.erase(std::remove_if(sortColumns_.begin(), sortColumns_.end(),
+                                      [&](const SortEntry& entry) { return entry.column.Get() == &column; }),
+                       sortColumns_.end());
+    sortColumns_.insert(sortColumns_.begin(), SortEntry{XiHandle<XiCvColumnImp>(&column), descending});
+    auto order = XiMake<XiDbSortOrderImp>();
+    for (const SortEntry& entry : sortColumns_)
+        entry.column->AddSortColumns(*order, entry.descending);
+    if (list_.view_.IsSet())
+        list_.view_->SetSortOrder(order);
+    sorting_ = false;
+    ShowSortStates();
+}
+
+void XiCvListSorting::UpdateSortMarks() {
+    if (!keepSortRecords_)
+        sortColumns_.clear();
+    ShowSortStates();
+    if (sortColumns_.empty())
+        return;
+    // A kept sort stays marked while the view still sorts by its fields.
+    const XiDbSortOrder order = list_.view_.IsSet() ? list_.view_->GetSortOrder() : XiDbSortOrder();
+    auto takesPart = [&](const SortEntry& entry) {
+        auto own = XiMake<XiDbSortOrderImp>();
+        entry.column->AddSortColumns(*own, entry.descending);
+        if (order.IsEmpty() || own->GetColumnCount() == 0)
+            return false;
+        for (int32_t i = 0; i < own->GetColumnCount(); ++i) {
+            bool found = false;
+            for (int32_t j = 0; j < order->GetColumnCount() && !found; ++j)
+                found = order->ColumnAt(j)->GetPosition()->SamePlace(*own->ColumnAt(i)->GetPosition());
+            if (!found)
+                return false;
+        }
+        return true;
+    };
+    sortColumns_.erase(std::remove_if(sortColumns_.begin(), sortColumns_.end(),
+                                      [&](const SortEntry& entry) { return !takesPart(entry); }),
+                       sortColumns_.end());
+}
+

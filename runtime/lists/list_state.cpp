@@ -5,6 +5,7 @@
 #include "core/defs/resource_reader.h"
 #include "db/core/sort_order.h"
 #include "runtime/lists/list.h"
+#include "runtime/lists/list_state.h"
 #include "runtime/windows/hook.h"
 
 namespace {
@@ -37,11 +38,11 @@ template <class Read> void ForEachProperty(XiResourceImp& reader, Read read) {
 
 } // namespace
 
-void XiCvListImp::SaveState(XiResNodeBuilder& builder) {
+void XiCvListSavedState::Save(XiResNodeBuilder& builder) {
     if (!builder.AddProperty(kXiKwListState, kXiKindComposite))
         return;
-    AddInteger(builder, kXiKwListStateId, GetId());
-    const XiDbSortOrder order = view_.IsSet() ? view_->GetSortOrder() : XiDbSortOrder();
+    AddInteger(builder, kXiKwListStateId, list_.GetId());
+    const XiDbSortOrder order = list_.view_.IsSet() ? list_.view_->GetSortOrder() : XiDbSortOrder();
     if (order.IsSet() && order->GetColumnCount() > 0 &&
         builder.AddProperty(kXiKwListStateOrder, kXiKindComposite)) {
         for (int32_t i = 0; i < order->GetColumnCount(); ++i) {
@@ -57,30 +58,30 @@ void XiCvListImp::SaveState(XiResNodeBuilder& builder) {
         }
         (void)builder.EndComposite(kXiKwListStateOrder);
     }
-    XiCvHookImp(this).XiCvHookImp::WriteLayout(builder);
-    if (view_.IsSet() && view_->UserFilterRef().IsSet() &&
+    XiCvHookImp(&list_).XiCvHookImp::WriteLayout(builder);
+    if (list_.view_.IsSet() && list_.view_->UserFilterRef().IsSet() &&
         builder.AddProperty(kXiKwListStateFilter, kXiKindExpression))
-        (void)builder.SetExpression(view_->UserFilterRef());
-    AddInteger(builder, kXiKwListStateFixedColumns, GetFixedColumnCount());
+        (void)builder.SetExpression(list_.view_->UserFilterRef());
+    AddInteger(builder, kXiKwListStateFixedColumns, list_.GetFixedColumnCount());
     (void)builder.EndComposite(kXiKwListState);
 }
 
-void XiCvListImp::RestoreState(XiResourceImp& reader, const XiCvLayoutOptions& options) {
+void XiCvListSavedState::Restore(XiResourceImp& reader, const XiCvLayoutOptions& options) {
     restoringColumns_ = false;
     ForEachProperty(reader, [&](XiResourceImp& property) {
-        if (property.GetKeywordId() != kXiKwListStateId && !RestoreStateProperty(property, options))
+        if (property.GetKeywordId() != kXiKwListStateId && !RestoreProperty(property, options))
             property.ReportUnknownProperty();
     });
-    UpdateSortMarks();
+    list_.Sorting().UpdateSortMarks();
 }
 
-bool XiCvListImp::RestoreStateProperty(XiResourceImp& reader, const XiCvLayoutOptions& options) {
+bool XiCvListSavedState::RestoreProperty(XiResourceImp& reader, const XiCvLayoutOptions& options) {
     switch (reader.GetKeywordId()) {
     case kXiKwListStateOrder: {
         XiDbSortOrder order;
         ReadSortOrder(reader, order);
-        if (view_.IsSet() && options.applySortOrder)
-            view_->SetSortOrder(order);
+        if (list_.view_.IsSet() && options.applySortOrder)
+            list_.view_->SetSortOrder(order);
         return true;
     }
     case kXiKwListStateColumn:
@@ -92,21 +93,21 @@ bool XiCvListImp::RestoreStateProperty(XiResourceImp& reader, const XiCvLayoutOp
         ActionExpression filter;
         filter.Set(reader.GetValue());
         // A filter that no longer binds leaves the view's own.
-        if (view_.IsSet() && view_->GetRowGroup().IsSet() &&
-            filter.Bind(XiResScope(view_->GetRowGroup()->GetContext()), XiHandle<XiExprParserImp>()) &&
+        if (list_.view_.IsSet() && list_.view_->GetRowGroup().IsSet() &&
+            filter.Bind(XiResScope(list_.view_->GetRowGroup()->GetContext()), XiHandle<XiExprParserImp>()) &&
             filter.Bound.IsSet())
-            view_->SetFilter(filter.Bound);
+            list_.view_->SetFilter(filter.Bound);
         return true;
     }
     case kXiKwListStateFixedColumns:
-        SetFixedColumnCount(IntegerOf(reader));
+        list_.SetFixedColumnCount(IntegerOf(reader));
         return true;
     default:
         return false;
     }
 }
 
-XiCvColumnImp* XiCvListImp::RestoreColumn(XiResourceImp& reader) {
+XiCvColumnImp* XiCvListSavedState::RestoreColumn(XiResourceImp& reader) {
     // The id is the 1050 property; a column without value expression
     // writes it first, one with an expression second.
     int32_t id = 0;
@@ -123,7 +124,7 @@ XiCvColumnImp* XiCvListImp::RestoreColumn(XiResourceImp& reader) {
         ++index;
     });
     XiHandle<XiCvColumnImp> object;
-    FindColumnObject(object, id);
+    list_.FindColumnObject(object, id);
     XiHandle<XiControlImp> control;
     if (object.IsSet())
         object->MakeControl(control);
@@ -134,24 +135,24 @@ XiCvColumnImp* XiCvListImp::RestoreColumn(XiResourceImp& reader) {
     if (!restoringColumns_) {
         restoringColumns_ = true;
         std::vector<XiHandle<XiControlImp>> down;
-        for (int32_t i = 0; i < GetChildCount(); ++i) {
+        for (int32_t i = 0; i < list_.GetChildCount(); ++i) {
             XiHandle<XiControlImp> child;
-            GetChild(child, i);
+            list_.GetChild(child, i);
             XiHandle<XiCvColumnImp> defined;
             if (child.IsSet())
-                FindColumnObject(defined, child->GetId());
+                list_.FindColumnObject(defined, child->GetId());
             if (defined.IsSet())
                 down.push_back(child);
         }
         for (const XiHandle<XiControlImp>& child : down)
-            RemoveShownColumn(*child);
+            list_.RemoveShownColumn(*child);
     }
-    AttachChild(control, false);
+    list_.AttachChild(control, false);
     return control->IsKindOf(XiCvColumnImp::StaticTypeId()) ? static_cast<XiCvColumnImp*>(control.Get())
                                                             : nullptr;
 }
 
-void XiCvListImp::ReadSortOrder(XiResourceImp& reader, XiDbSortOrder& out) {
+void XiCvListSavedState::ReadSortOrder(XiResourceImp& reader, XiDbSortOrder& out) {
     out = XiMake<XiDbSortOrderImp>();
     ForEachProperty(reader, [&](XiResourceImp& property) {
         if (property.GetKeywordId() != kXiKwListStateOrderColumn) {
@@ -164,7 +165,7 @@ void XiCvListImp::ReadSortOrder(XiResourceImp& reader, XiDbSortOrder& out) {
     });
 }
 
-XiHandle<XiDbOrderColumnImp> XiCvListImp::ReadOrderColumn(XiResourceImp& reader) {
+XiHandle<XiDbOrderColumnImp> XiCvListSavedState::ReadOrderColumn(XiResourceImp& reader) {
     bool descending = false;
     int32_t row = 0;
     int32_t column = 0;
@@ -184,7 +185,7 @@ XiHandle<XiDbOrderColumnImp> XiCvListImp::ReadOrderColumn(XiResourceImp& reader)
         }
     });
     // A saved place outside the row group (the view changed) is dropped.
-    const XiDbRowGroup group = view_.IsSet() ? view_->GetRowGroup() : XiDbRowGroup();
+    const XiDbRowGroup group = list_.view_.IsSet() ? list_.view_->GetRowGroup() : XiDbRowGroup();
     if (group.IsEmpty() || row < 0 || row >= group->GetAccessRowCount() || column < 0)
         return {};
     const XiDbRow& values = group->AccessRowAt(row)->GetRow();

@@ -12,6 +12,7 @@
 #include "db/core/table.h"
 #include "runtime/app/application.h"
 #include "runtime/lists/list.h"
+#include "runtime/lists/list_editing.h"
 #include "runtime/windows/interface.h"
 #include "runtime/windows/row_changes.h"
 #include "script/model/action_errors.h"
@@ -43,7 +44,7 @@ void EmptyGroup(XiDbRowGroupImp& group) {
 
 } // namespace
 
-bool XiCvListImp::HasChangedValues(const XiDbRowGroupImp& group) {
+bool XiCvListEditing::HasChangedValues(const XiDbRowGroupImp& group) {
     if (group.GetAccessRowCount() == 0)
         return false;
     if (group.AccessRowAt(0)->GetSavedRow().IsEmpty())
@@ -51,7 +52,7 @@ bool XiCvListImp::HasChangedValues(const XiDbRowGroupImp& group) {
     return group.HasChangedRows();
 }
 
-void XiCvListImp::ReportStoreFailure(XiDbTableImp* table) {
+void XiCvListEditing::ReportStoreFailure(XiDbTableImp* table) {
     if (!table || table->GetErrorReceiver().IsEmpty())
         return;
     const XiError& errors = table->GetErrorReceiver();
@@ -59,13 +60,13 @@ void XiCvListImp::ReportStoreFailure(XiDbTableImp* table) {
     errors->Clear();
 }
 
-bool XiCvListImp::StoreGroup(XiDbRowGroupImp& group, bool current) {
+bool XiCvListEditing::StoreGroup(XiDbRowGroupImp& group, bool current) {
     XinCursorWaitBegin();
     XiDbDatabaseImp* database = DatabaseOf(group);
     if (database)
         (void)database->BeginTransaction(false);
-    XiCvInterfaceImp* interface = RuntimeInterface();
-    const bool insertRow = current && currentIsInsert_;
+    XiCvInterfaceImp* interface = list_.RuntimeInterface();
+    const bool insertRow = current && list_.currentIsInsert_;
     if (!group.SaveChanges()) {
         if (database)
             (void)database->AbortTransaction();
@@ -80,57 +81,57 @@ bool XiCvListImp::StoreGroup(XiDbRowGroupImp& group, bool current) {
     if (database)
         (void)database->EndTransaction(true);
     if (insertRow) {
-        EmptyGroup(*insertGroup_);
+        EmptyGroup(*list_.insertGroup_);
         EmptyGroup(group);
-        if (insertRecord_)
-            RedrawRow(insertRecord_->GetPosition());
-    } else if (current && loadedRecord_ && loadedRecord_->GetRecord().IsSet()) {
-        loadedRecord_->GetRecord()->CopyFrom(group);
+        if (list_.insertRecord_)
+            list_.RedrawRow(list_.insertRecord_->GetPosition());
+    } else if (current && list_.loadedRecord_ && list_.loadedRecord_->GetRecord().IsSet()) {
+        list_.loadedRecord_->GetRecord()->CopyFrom(group);
     }
     if (current) {
         listEdits_.clear();
-        PropagateCurrentRecord();
+        list_.PropagateCurrentRecord();
     }
     if (XiCvApplication* application = XiCvApplication::Get())
         application->UpdateDatabaseChangedState();
     return true;
 }
 
-bool XiCvListImp::WriteBackCurrentRow() {
-    if (IsBusy())
+bool XiCvListEditing::WriteBackCurrentRow() {
+    if (list_.IsBusy())
         return true;
-    if (currentGroup_.IsEmpty() || (currentRow_ < 0 && !currentIsInsert_) ||
-        !HasChangedValues(*currentGroup_))
+    if (list_.currentGroup_.IsEmpty() || (list_.currentRow_ < 0 && !list_.currentIsInsert_) ||
+        !HasChangedValues(*list_.currentGroup_))
         return true;
-    XiHandle<XiControlImp> keep(this);
-    SetBusy(true);
-    const bool stored = StoreGroup(*currentGroup_, true);
-    SetBusy(false);
+    XiHandle<XiControlImp> keep(&list_);
+    list_.SetBusy(true);
+    const bool stored = StoreGroup(*list_.currentGroup_, true);
+    list_.SetBusy(false);
     return stored;
 }
 
-bool XiCvListImp::WriteBackRowGroup(const XiDbRowGroup& group) {
+bool XiCvListEditing::WriteBackRowGroup(const XiDbRowGroup& group) {
     if (group.IsEmpty())
         return false;
-    XiHandle<XiControlImp> keep(this);
-    const bool wasBusy = IsBusy();
-    SetBusy(true);
+    XiHandle<XiControlImp> keep(&list_);
+    const bool wasBusy = list_.IsBusy();
+    list_.SetBusy(true);
     const bool stored = StoreGroup(*group, false);
-    SetBusy(wasBusy);
+    list_.SetBusy(wasBusy);
     return stored;
 }
 
-const XiValue* XiCvListImp::ListEditOf(int32_t accessRow, int32_t column) const {
+const XiValue* XiCvListEditing::ListEditOf(int32_t accessRow, int32_t column) const {
     for (const ListEdit& edit : listEdits_)
         if (edit.accessRow == accessRow && edit.column == column)
             return &edit.value;
     return nullptr;
 }
 
-bool XiCvListImp::HoldsListRecord(const XiDbColumnImp* edited, const XiValue* before) const {
-    if (currentGroup_.IsEmpty() || currentGroup_->GetAccessRowCount() == 0)
+bool XiCvListEditing::HoldsListRecord(const XiDbColumnImp* edited, const XiValue* before) const {
+    if (list_.currentGroup_.IsEmpty() || list_.currentGroup_->GetAccessRowCount() == 0)
         return true;
-    const XiDbAccessRowImp& access = *currentGroup_->AccessRowAt(0);
+    const XiDbAccessRowImp& access = *list_.currentGroup_->AccessRowAt(0);
     const XiDbTableImp* table = access.GetTable();
     const XiDbKeyImp* key = table ? table->PrimaryKey() : nullptr;
     const XiDbRow& row = access.GetRow();
@@ -152,9 +153,9 @@ bool XiCvListImp::HoldsListRecord(const XiDbColumnImp* edited, const XiValue* be
     return true;
 }
 
-void XiCvListImp::NoteListEdit(const XiDbRowGroupImp& group, const XiDbColumnImp& column,
-                               const XiValue& before) {
-    if (currentGroup_.Get() != &group || !HoldsListRecord(&column, &before))
+void XiCvListEditing::NoteListEdit(const XiDbRowGroupImp& group, const XiDbColumnImp& column,
+                                   const XiValue& before) {
+    if (list_.currentGroup_.Get() != &group || !HoldsListRecord(&column, &before))
         return;
     int32_t accessRow = 0;
     while (accessRow < group.GetAccessRowCount() &&
@@ -171,20 +172,20 @@ void XiCvListImp::NoteListEdit(const XiDbRowGroupImp& group, const XiDbColumnImp
     listEdits_.push_back(ListEdit{accessRow, column.GetPosition(), std::move(value)});
 }
 
-bool XiCvListImp::StoreOnLeave() {
-    if (IsBusy() || currentGroup_.IsEmpty())
+bool XiCvListEditing::StoreOnLeave() {
+    if (list_.IsBusy() || list_.currentGroup_.IsEmpty())
         return true;
     if (HoldsListRecord())
         return WriteBackCurrentRow();
     return listEdits_.empty() || StoreListEdits();
 }
 
-bool XiCvListImp::StoreListEdits() {
-    assert(currentGroup_.IsSet() && !listEdits_.empty());
+bool XiCvListEditing::StoreListEdits() {
+    assert(list_.currentGroup_.IsSet() && !listEdits_.empty());
     // The record as it was read, with the list's edits, in a group of its
     // own: the current-row group keeps the statement's record unstored.
-    XiDbRowGroup record = XiMake<XiDbRowGroupImp>(*currentGroup_);
-    record->CopySavedFrom(*currentGroup_);
+    XiDbRowGroup record = XiMake<XiDbRowGroupImp>(*list_.currentGroup_);
+    record->CopySavedFrom(*list_.currentGroup_);
     record->MakeSavedRows();
     record->WriteBack();
     for (const ListEdit& edit : listEdits_) {
@@ -196,18 +197,33 @@ bool XiCvListImp::StoreListEdits() {
         return false;
     // What the group was read as is the record as stored now, and the
     // list's row shows it.
-    for (int32_t i = 0; i < currentGroup_->GetAccessRowCount() && i < record->GetAccessRowCount(); ++i) {
-        const XiDbRow& saved = currentGroup_->AccessRowAt(i)->GetSavedRow();
+    for (int32_t i = 0; i < list_.currentGroup_->GetAccessRowCount() && i < record->GetAccessRowCount(); ++i) {
+        const XiDbRow& saved = list_.currentGroup_->AccessRowAt(i)->GetSavedRow();
         const XiDbRow& stored = record->AccessRowAt(i)->GetRow();
         if (saved.IsSet() && stored.IsSet())
             saved->CopyValuesFrom(*stored);
     }
-    if (loadedRecord_ && loadedRecord_->GetRecord().IsSet())
-        loadedRecord_->GetRecord()->CopyFrom(*record);
+    if (list_.loadedRecord_ && list_.loadedRecord_->GetRecord().IsSet())
+        list_.loadedRecord_->GetRecord()->CopyFrom(*record);
     listEdits_.clear();
     return true;
 }
 
-bool XiCvListImp::LeaveRow() {
-    return StoreOnLeave();
+void XiCvListEditing::KeepRefusal() {
+    assert(list_.currentGroup_.IsSet());
+    refusedGroup_ = XiMake<XiDbRowGroupImp>(*list_.currentGroup_);
+}
+
+bool XiCvListEditing::IsRefusedAsBefore() const {
+    const XiDbRowGroup& current = list_.currentGroup_;
+    if (refusedGroup_.IsEmpty() || current.IsEmpty() ||
+        refusedGroup_->GetAccessRowCount() != current->GetAccessRowCount())
+        return false;
+    for (int32_t i = 0; i < current->GetAccessRowCount(); ++i) {
+        const XiDbRow& now = current->AccessRowAt(i)->GetRow();
+        const XiDbRow& then = refusedGroup_->AccessRowAt(i)->GetRow();
+        if (now.IsSet() != then.IsSet() || (now.IsSet() && now->Compare(*then) != 0))
+            return false;
+    }
+    return true;
 }
