@@ -36,6 +36,7 @@ void AppendEntry(KfsDataFile* file, const CacheEntry& entry) {
 void RemoveEntry(KfsDataFile* file, int32_t i) {
     if (i < file->roomlessPrefix)
         --file->roomlessPrefix;
+    assert(NumberClass(file, EntryAt(file, i).number) > 0);
     --NumberClass(file, EntryAt(file, i).number);
     for (int32_t k = i; k + 1 < file->cacheCount; ++k)
         EntryAt(file, k) = EntryAt(file, k + 1);

@@ -69,6 +69,7 @@ inline void SetNumber(KfsDataFile* file, int32_t i, int32_t number) {
     if (i < file->roomlessPrefix)
         file->roomlessPrefix = i;
     CacheEntry& entry = EntryAt(file, i);
+    assert(NumberClass(file, entry.number) > 0); // the element counts in its class
     --NumberClass(file, entry.number);
     ++NumberClass(file, number);
     entry.number = number;
@@ -134,7 +135,11 @@ inline void NoteRoom(KfsDataFile* file, int32_t block) {
 // since the one before as one stretch, behind the blocks: one write per
 // commit instead of one per placed chunk, and the files at every commit
 // are the same. It still counts as written for a discard.
+// REQUIRES: block < KfsBlockCount(file), level <= the block size (the
+// callers check what a placement or a growth of the directory takes).
 inline void SetFill(KfsDataFile* file, int32_t block, int32_t level) {
+    assert(block >= 0 && block < KfsBlockCount(file));
+    assert(level >= 0 && level <= file->blockSize);
     if (level < KfsFillLevel(file, block))
         file->roomlessPrefix = 0;
     uint16_t v = static_cast<uint16_t>(level);
@@ -171,9 +176,12 @@ inline void SetSlot(KfsBlock* block, int32_t slot, uint16_t offset) {
 }
 
 // Puts a chunk behind the block's fill level under the slot.
+// REQUIRES: the slot is in the block's directory and the chunk fits.
 inline void AppendChunk(KfsDataFile* file, KfsBlock* block, int32_t slot, const uint8_t* chunk,
                         int32_t length) {
     int32_t fill = KfsFillLevel(file, block->number);
+    assert(slot >= 1 && slot <= SlotCount(block));
+    assert(fill + length <= file->blockSize);
     std::memcpy(block->bytes + fill, chunk, static_cast<size_t>(length));
     SetSlot(block, slot, static_cast<uint16_t>(fill));
     SetFill(file, block->number, fill + length);

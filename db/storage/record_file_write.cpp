@@ -100,7 +100,9 @@ void ShiftSlotsBehind(KfsBlock* block, int32_t offset, int32_t length) {
     }
 }
 
+// REQUIRES: the chunk was located for a change (its block is cached).
 void RemoveChunk(KfsDataFile* file, const Chunk& chunk) {
+    assert(chunk.block);
     int32_t number = chunk.block->number;
     int32_t fill = KfsFillLevel(file, number);
     uint8_t* bytes = chunk.block->bytes;
@@ -112,8 +114,12 @@ void RemoveChunk(KfsDataFile* file, const Chunk& chunk) {
     chunk.block->changed = true;
 }
 
-void RemoveChain(KfsDataFile* file, const AddressList& chain) {
-    for (uint32_t address : chain) {
+// Removes the chunks at the addresses: a record's chain as CollectChain
+// listed it, or the chunks a failed write placed, the last of which still
+// says "continued" with no next address (so they go by address, never by
+// following the chain).
+void RemoveChunks(KfsDataFile* file, const AddressList& addresses) {
+    for (uint32_t address : addresses) {
         Chunk chunk;
         if (FindChunk(file, address, chunk))
             RemoveChunk(file, chunk);
@@ -133,8 +139,10 @@ const uint8_t* FieldData(KfsArray* const* values, int field, int32_t& length) {
 }
 
 // Builds the next chunk of at most capacity bytes into out; its length.
+// REQUIRES: capacity >= 6 (a continued chunk's header and a piece's word).
 int32_t BuildChunk(const KfsTypeDefState& def, KfsArray* const* values, Builder& at, int32_t capacity,
                    uint8_t* out, bool& last) {
+    assert(capacity >= 6);
     capacity &= ~1;
     int32_t run = 6;
     int32_t pos = 2;
@@ -202,18 +210,9 @@ void LinkChunk(KfsDataFile* file, uint32_t previous, uint32_t next) {
     Chunk chunk;
     if (!FindChunk(file, previous, chunk))
         return;
+    assert(!chunk.last); // built as a continued chunk, with room for the address
     KfsPut32(chunk.block->bytes + chunk.offset + 2, next);
     chunk.block->changed = true;
-}
-
-// Chunks placed by a failed write; the last of them still says "continued"
-// with no next address, so they are removed by address, not by chain.
-void Unplace(KfsDataFile* file, const AddressList& placed) {
-    for (uint32_t address : placed) {
-        Chunk chunk;
-        if (FindChunk(file, address, chunk))
-            RemoveChunk(file, chunk);
-    }
 }
 
 } // namespace
@@ -234,14 +233,14 @@ uint32_t KfsWriteRecord(KfsDataFile* file, const KfsTypeDefState& def, KfsArray*
             capacity = number < KfsBlockCount(file) ? file->blockSize - KfsFillLevel(file, number) : 0;
         }
         if (capacity < 6) {
-            Unplace(file, placed);
+            RemoveChunks(file, placed);
             return kKfsNone;
         }
         bool last;
         int32_t length = BuildChunk(def, values, at, capacity, chunk, last);
         uint32_t where = PlaceChunk(file, chunk, length, placed.empty() ? address : kKfsNone);
         if (where == kKfsNone) {
-            Unplace(file, placed);
+            RemoveChunks(file, placed);
             return kKfsNone;
         }
         if (previous != kKfsNone)
@@ -286,7 +285,7 @@ uint32_t KfsRewriteRecord(KfsDataFile* file, const KfsTypeDefState& def, uint32_
         KfsFreeValueList(saved, def.fieldCount);
         return kKfsNone;
     }
-    RemoveChain(file, chain);
+    RemoveChunks(file, chain);
     uint32_t result = KfsWriteRecord(file, def, values, address);
     if (result == kKfsNone)
         KfsWriteRecord(file, def, saved, address);
@@ -299,7 +298,7 @@ int KfsDeleteRecord(KfsDataFile* file, uint32_t address) {
     AddressList chain;
     if (!CollectChain(file, address, chain))
         return 0;
-    RemoveChain(file, chain);
+    RemoveChunks(file, chain);
     NoteRemoval(file, address);
     return 1;
 }
