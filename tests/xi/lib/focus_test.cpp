@@ -36,17 +36,23 @@ std::vector<std::pair<int32_t, int32_t>> TypesAndReasons(size_t from, std::initi
     return out;
 }
 
+// One step of a tab order: the neighbour of the object start in the
+// direction (0 forward, 1 back) must be the object expected.
+struct TabStep {
+    const char* name;
+    int32_t start, direction, expected;
+};
+
+void ExpectTabOrder(XiObj* itf, std::initializer_list<TabStep> steps) {
+    for (const TabStep& step : steps) {
+        SCOPED_TRACE(step.name);
+        XiObj* next = xi_focus_neighbour(xi_get_obj(itf, step.start), step.direction, 0);
+        ASSERT_NE(next, nullptr);
+        EXPECT_EQ(next->cid, step.expected);
+    }
+}
+
 TEST_F(FocusTest, TheTabOrderFollowsTheLinksAndEndsOnTheStartWithoutAFocusableMember) {
-    struct Row {
-        const char* name;
-        int32_t start, direction, expected;
-    } rows[] = {
-        {"forward along the chain", 10, 0, 11},
-        {"the hidden one is passed over", 11, 0, 13},
-        {"a link to itself ends the chain", 13, 0, 13},
-        {"backward: the object linking here", 13, 1, 11},
-        {"a loop of hidden objects ends on the start", 20, 0, 20},
-    };
     XiObjDef* def = ItfDef();
     Button(def, 10, 11, kXiBtnPush, 0);
     Button(def, 11, 12, kXiBtnPush, 1);
@@ -56,12 +62,13 @@ TEST_F(FocusTest, TheTabOrderFollowsTheLinksAndEndsOnTheStartWithoutAFocusableMe
     Hide(Button(def, 21, 22, kXiBtnPush, 5));
     Hide(Button(def, 22, 21, kXiBtnPush, 6));
     XiObj* itf = Make(def);
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        XiObj* next = xi_focus_neighbour(xi_get_obj(itf, row.start), row.direction, 0);
-        ASSERT_NE(next, nullptr);
-        EXPECT_EQ(next->cid, row.expected);
-    }
+    ExpectTabOrder(itf, {
+                            {"forward along the chain", 10, 0, 11},
+                            {"the hidden one is passed over", 11, 0, 13},
+                            {"a link to itself ends the chain", 13, 0, 13},
+                            {"backward: the object linking here", 13, 1, 11},
+                            {"a loop of hidden objects ends on the start", 20, 0, 20},
+                        });
     EXPECT_TRUE(Errors().empty());
 }
 
@@ -78,23 +85,14 @@ TEST_F(FocusTest, TheTabOrderEntersAFormAtItsFirstFieldAndLeavesItBackwardsFromT
     Field(form, 12, 13, 2);
     Button(def, 13, 10, kXiBtnPush, 3);
     XiObj* itf = Make(def);
-    struct Row {
-        const char* name;
-        int32_t start, direction, expected;
-    } rows[] = {
-        {"into the form at its first field", 10, 0, 11},
-        {"along the fields", 11, 0, 12},
-        {"out of the form from its last field", 12, 0, 13},
-        {"back into the form's last field", 13, 1, 12},
-        {"back along the fields", 12, 1, 11},
-        {"back out of the form from its first field", 11, 1, 10},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        XiObj* next = xi_focus_neighbour(xi_get_obj(itf, row.start), row.direction, 0);
-        ASSERT_NE(next, nullptr);
-        EXPECT_EQ(next->cid, row.expected);
-    }
+    ExpectTabOrder(itf, {
+                            {"into the form at its first field", 10, 0, 11},
+                            {"along the fields", 11, 0, 12},
+                            {"out of the form from its last field", 12, 0, 13},
+                            {"back into the form's last field", 13, 1, 12},
+                            {"back along the fields", 12, 1, 11},
+                            {"back out of the form from its first field", 11, 1, 10},
+                        });
     EXPECT_TRUE(Errors().empty());
 }
 
@@ -111,22 +109,13 @@ TEST_F(FocusTest, TheTabOrderRunsThroughLists) {
     xi_add_column_def(refusing, 41, kXiAttrVisible | kXiAttrEnabled | kXiAttrNoCellFocus, 1, 5, 20, "b");
     Button(def, 12, 10, kXiBtnPush, 2);
     XiObj* itf = Make(def);
-    struct Row {
-        const char* name;
-        int32_t start, direction, expected;
-    } rows[] = {
-        {"into the list", 10, 0, 30},
-        {"out of the list along its link", 30, 0, 11},
-        {"past the list whose columns refuse the focus", 11, 0, 12},
-        {"back to the list that links here", 11, 1, 30},
-        {"back past the refusing list", 12, 1, 11},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        XiObj* next = xi_focus_neighbour(xi_get_obj(itf, row.start), row.direction, 0);
-        ASSERT_NE(next, nullptr);
-        EXPECT_EQ(next->cid, row.expected);
-    }
+    ExpectTabOrder(itf, {
+                            {"into the list", 10, 0, 30},
+                            {"out of the list along its link", 30, 0, 11},
+                            {"past the list whose columns refuse the focus", 11, 0, 12},
+                            {"back to the list that links here", 11, 1, 30},
+                            {"back past the refusing list", 12, 1, 11},
+                        });
     EXPECT_TRUE(Errors().empty());
     xi_delete(itf);
 }
@@ -172,15 +161,18 @@ TEST_F(FocusTest, ShiftTabMovesBackWithReasonTwoAndTabForwardWithReasonOne) {
         const char* name;
         XinEvent key;
         int32_t expected, reason;
-    } steps[] = {{"tab", CharEvent(9), 6, 1}, {"tab", CharEvent(9), 7, 1}, {"shift+tab (315)", CharEvent(315, 1), 6, 2}};
+    } steps[] = {{"tab", CharEvent(9), 6, 1},
+                 {"tab", CharEvent(9), 7, 1},
+                 {"shift+tab (315)", CharEvent(315, 1), 6, 2}};
     for (Step& step : steps) {
         SCOPED_TRACE(step.name);
         const size_t from = Events().size();
         xi_event(w, &step.key);
         EXPECT_EQ(xi_get_focus(itf)->cid, step.expected);
         const auto seen = TypesAndReasons(from, {kXiEventFieldLeave, kXiEventFieldEnter, kXiEventFocusDone});
-        const std::vector<std::pair<int32_t, int32_t>> want{
-            {kXiEventFieldLeave, step.reason}, {kXiEventFieldEnter, step.reason}, {kXiEventFocusDone, step.reason}};
+        const std::vector<std::pair<int32_t, int32_t>> want{{kXiEventFieldLeave, step.reason},
+                                                            {kXiEventFieldEnter, step.reason},
+                                                            {kXiEventFocusDone, step.reason}};
         EXPECT_EQ(seen, want);
     }
 }
