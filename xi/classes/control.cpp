@@ -220,6 +220,11 @@ void XiControlImp::SetDefinition(XiObjDef* definition) {
     definition_ = definition;
     if (definition)
         definition->app_data = reinterpret_cast<uintptr_t>(this);
+    assert(IsConsistent());
+}
+
+bool XiControlImp::IsConsistent() const noexcept {
+    return !(definition_ && object_);
 }
 
 void XiControlImp::AttachCObject(XiObj* object) {
@@ -363,6 +368,7 @@ void XiControlImp::SetText(const XiString& text) {
 }
 
 void XiControlImp::SetDefWord(int32_t index, bool pixels, int32_t value) {
+    assert(index >= 0 && index < 4 && "a rectangle has four words");
     if (object_) {
         Report(pixels ? kXiErrPixelCreated : kXiErrDefinitionCreated, *this);
         return;
@@ -605,6 +611,7 @@ bool XiControlImp::Create(const XiHandle<XiControlImp>& parent) {
     creationParent_ = nullptr;
     definition_ = nullptr;
     xi_def_free(kept);
+    assert(IsConsistent());
     // Built in an existing native window, the interface hears no first
     // event of a new window: what creation queued is delivered now.
     if (IsKindOf(XiInterfaceImp::StaticTypeId()) && static_cast<XiInterfaceImp*>(this)->UsesNativeWindow())

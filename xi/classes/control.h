@@ -542,6 +542,10 @@ private:
     // The next-focus id, 0 while the control is linked only to itself by
     // its making.
     int32_t GivenFocusLink() const;
+    // The control's states, not created (a definition or nothing) and
+    // created (an object): never a definition and an object at once.
+    // Checked in debug builds at each move between them.
+    bool IsConsistent() const noexcept;
 
     XiObjDef* definition_ = nullptr;  // before creation; its tree belongs to the root control
     XiObj* object_ = nullptr;         // once created; owned by the C-level library

@@ -1,6 +1,7 @@
 #include "xi/classes/interface.h"
 
 #include <algorithm>
+#include <cassert>
 
 #include "xi/classes/event_records.h"
 #include "xi/classes/id_list.h"
@@ -665,6 +666,7 @@ void XiInterfaceImp::ArrangeLayout(const XiRect& rect, bool flag) {
 }
 
 void XiInterfaceImp::Relayout() {
+    assert(StatesAreConsistent());
     if (layoutDeferred_) {
         layoutPending_ = true;
         return;
@@ -686,9 +688,11 @@ void XiInterfaceImp::ResumeLayout() {
         layoutPending_ = false;
         Relayout();
     }
+    assert(StatesAreConsistent());
 }
 
 void XiInterfaceImp::InvalidateRect(const XiRect& rect) {
+    assert(StatesAreConsistent());
     if (updatesSuspended_) {
         repaintPending_ = true;
         return;
@@ -701,6 +705,7 @@ void XiInterfaceImp::ResumeUpdates() {
     if (!repaintPending_)
         return;
     repaintPending_ = false;
+    assert(StatesAreConsistent());
     XiRect client{};
     if (XinWindow* native = GetWindowHandle())
         XinWindowClientRectGet(native, &client);

@@ -291,6 +291,12 @@ private:
     bool BeforeCreation(int32_t code) const;
     // Copies the change list's two flags into the created interface.
     void PublishChangeFlags();
+    // A pending relayout only while the layout is deferred and a pending
+    // repaint only while updates are suspended: each resume runs what
+    // waited and clears it. Checked in debug builds at each move.
+    bool StatesAreConsistent() const noexcept {
+        return (!layoutPending_ || layoutDeferred_) && (!repaintPending_ || updatesSuspended_);
+    }
 
     int32_t frameKind_ = 0;   // the code last given to SetFrameKind
     int32_t styleFlags_ = -1; // -1: none set

@@ -1,6 +1,7 @@
 #include "xi/classes/line_edit.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cctype>
 #include <string>
 
@@ -21,6 +22,17 @@ void XiLineEditImp::SetText(const XiString& text) {
     text_ = text;
     caret_ = caretOffset_ = 0;
     anchor_ = selStart_ = selEnd_ = -1;
+    assert(IsConsistent());
+}
+
+bool XiLineEditImp::IsConsistent() const {
+    const int32_t length = text_.GetLength();
+    if (caret_ < 0 || caret_ > length)
+        return false;
+    if (anchor_ == -1)
+        return selStart_ == -1 && selEnd_ == -1;
+    return 0 <= selStart_ && selStart_ < selEnd_ && selEnd_ <= length &&
+           (anchor_ == selStart_ || anchor_ == selEnd_);
 }
 
 XinWindow* XiLineEditImp::NativeWindow() const {
@@ -28,6 +40,7 @@ XinWindow* XiLineEditImp::NativeWindow() const {
 }
 
 int32_t XiLineEditImp::Width(int32_t from, int32_t to) const {
+    assert(from >= 0 && to <= text_.GetLength() && "measured outside the text");
     if (to <= from || !font_.IsSet())
         return 0;
     return font_->TextWidth(text_.c_str() + from, to - from);
@@ -105,6 +118,7 @@ bool XiLineEditImp::FocusLost() {
 }
 
 void XiLineEditImp::MoveCaret(int32_t index) {
+    assert(index >= 0 && index <= text_.GetLength() && "caret outside the text");
     if (index > caret_)
         caretOffset_ += Width(caret_, index);
     else if (index < caret_)
@@ -138,6 +152,7 @@ void XiLineEditImp::SetSelection(int32_t anchor, int32_t active, int32_t end) {
         selStart_ = end != -1 ? end : anchor_;
         selEnd_ = active;
     }
+    assert(IsConsistent());
     Invalidate();
 }
 
@@ -149,6 +164,7 @@ void XiLineEditImp::SelectAll() {
 // Keys.
 
 bool XiLineEditImp::OnKey(XiKeyEvent& key) {
+    assert(IsConsistent());
     const int32_t length = text_.GetLength();
     const bool selected = anchor_ != -1;
     if (key.key == kKeyRight) {

@@ -97,6 +97,10 @@ public:
     void Deactivate() { (void)FocusLost(); }
 
 private:
+    // The caret inside the text; the selection either absent (anchor, start
+    // and end all -1) or a non-empty range of the text that starts or ends
+    // at its anchor. Checked in debug builds after every change.
+    bool IsConsistent() const;
     void DrawOn(XiDrawContext& context);
     void ShowCaret();
     void HideCaret();

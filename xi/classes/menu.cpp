@@ -61,9 +61,13 @@ bool RemoveFromItem(XinMenuItem* item, int32_t position) {
 
 // XiMenuImp ---------------------------------------------------------------
 
-XiMenuImp::XiMenuImp(const XiString& title) : menu_(XinMenuCreate(title.c_str())) {}
+XiMenuImp::XiMenuImp(const XiString& title) : menu_(XinMenuCreate(title.c_str())) {
+    assert(menu_ != nullptr);
+}
 
-XiMenuImp::XiMenuImp(const XiMenuImp& other) : XiImp(other), menu_(XinMenuCopy(other.menu_)) {}
+XiMenuImp::XiMenuImp(const XiMenuImp& other) : XiImp(other), menu_(XinMenuCopy(other.menu_)) {
+    assert(menu_ != nullptr);
+}
 
 XiMenuImp::XiMenuImp(const XiHandle<XiWindowImp>& window) : menu_(XinWindowMenuGet(NativeOf(window), 0)) {
     if (!menu_)
@@ -197,6 +201,7 @@ XiMenuItemImp::XiMenuItemImp(const XiMenuItemImp& other)
 XiMenuItemImp::XiMenuItemImp(const XiString& text, const XiString& help, int32_t id, bool enabled,
                              bool checkable, bool checked)
     : owned_(true), item_(XinMenuItemCreate(text.c_str(), help.c_str())) {
+    assert(item_ != nullptr);
     item_->tag = id;
     item_->enabled = enabled ? 1 : 0;
     item_->checkable = checkable ? 1 : 0;
@@ -281,6 +286,7 @@ XiHandle<XiMenuItemImp> XiMenuIterImp::Current() {
     if (!IsValid())
         return XiHandle<XiMenuItemImp>();
     XinMenuItem* items = menu_.IsSet() ? menu_->GetMenu()->items : item_->GetRecord()->children;
+    assert(items != nullptr && "a valid position in an empty item array");
     return ViewOn(&items[position_]);
 }
 

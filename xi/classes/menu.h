@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 #include <vector>
 
@@ -95,7 +96,7 @@ class XiMenuItemImp : public XiImp {
 
 public:
     // A view on a record of a menu tree.
-    explicit XiMenuItemImp(XinMenuItem* record) : owned_(false), item_(record) {}
+    explicit XiMenuItemImp(XinMenuItem* record) : owned_(false), item_(record) { assert(record != nullptr); }
     // An owning deep copy of the other's record.
     XiMenuItemImp(const XiMenuItemImp& other);
     // A new record: the texts copied, the id and flags; no separator, no

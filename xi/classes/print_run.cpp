@@ -33,6 +33,25 @@ int32_t Spacing() {
     return g_settings[kXiPrintSettingRowSpacing];
 }
 
+// The invariants of a run between its steps: the current layout is one of
+// the run's two, the page counts from 1, a layout has at least one band,
+// the selected band's columns run from band_first to band_last (none when
+// last is first - 1) and the preview's scroll offsets never go right of or
+// below the page's origin.
+[[maybe_unused]] bool RunStateIsConsistent(const XiPrintRunState* s) {
+    if (!s || !s->job)
+        return false;
+    if (s->first_layout != &s->first_layout_own && s->first_layout != &s->other_layout)
+        return false;
+    if (s->current && s->current != s->first_layout && s->current != &s->other_layout)
+        return false;
+    if (s->other_layout.band_count < 1 || s->first_layout_own.band_count < 1)
+        return false;
+    if (s->page < 1 || s->laid_out_page < 0 || s->band_first > s->band_last + 1)
+        return false;
+    return s->h_offset <= 0 && s->v_offset <= 0;
+}
+
 CXinFont* XinOf(const XiFontHandle& font) {
     return font.IsSet() ? font->GetXinFont() : nullptr;
 }
@@ -382,6 +401,7 @@ void LayOutColumns(XiPrintRunState* s, XiPrintPageLayout& layout) {
     const XiListDef* list_def = ListDefOf(s);
     for (int32_t index : s->column_indexes) {
         XiPrintColumn column;
+        assert(index >= 0 && index < s->list_def->nbr_children && "printed column outside the list");
         column.index = index;
         column.def = s->list_def->children[index];
         const XiColumnDef* cd = ColumnDefOf(column);
@@ -823,6 +843,7 @@ int32_t PrintRunCurrentPage(const XiPrintRunState* s) {
 // ---- creation ----
 
 XiPrintRunState* PrintRunCreate(XiPrintJobRecord* job) {
+    assert(job != nullptr);
     auto* s = new XiPrintRunState;
     s->job = job;
     s->selected_columns_only = job->selected_columns_only;
@@ -837,11 +858,13 @@ XiPrintRunState* PrintRunCreate(XiPrintJobRecord* job) {
         s->list_def = xi_get_def_copy(s->list);
     ChooseColumns(s);
     s->current = s->first_layout;
+    assert(RunStateIsConsistent(s));
     return s;
 }
 
 void PrintRunUseLayout(XiPrintRunState* s, XiPrintPageLayout* layout) {
-    assert(s != nullptr);
+    assert(RunStateIsConsistent(s));
+    assert((layout == s->first_layout || layout == &s->other_layout) && "a layout of another run");
     if (s->current == layout && !layout->columns.empty())
         return;
     s->current = layout;
@@ -895,6 +918,7 @@ bool PrintRunMeasure(XiPrintRunState* s) {
 // ---- pages ----
 
 bool PrintRunLayOutPage(XiPrintRunState* s) {
+    assert(RunStateIsConsistent(s) && s->current != nullptr);
     if (!s->list)
         return true;
     if (s->page == s->laid_out_page)
@@ -962,7 +986,8 @@ bool PrintRunLayOutPage(XiPrintRunState* s) {
 }
 
 void PrintRunSelectBand(XiPrintRunState* s) {
-    assert(s != nullptr);
+    assert(RunStateIsConsistent(s) && s->current != nullptr);
+    assert(s->band >= 1 && "bands count from 1");
     const std::vector<XiPrintColumn>& columns = s->current->columns;
     if (columns.empty()) {
         s->band_first = 0;
@@ -986,10 +1011,12 @@ void PrintRunSelectBand(XiPrintRunState* s) {
     }
     s->band_first = first;
     s->band_last = last;
+    assert(RunStateIsConsistent(s));
     s->current->frame.right = columns[static_cast<size_t>(last)].right_line_x + 1;
 }
 
 void PrintRunDrawPage(XiPrintRunState* s) {
+    assert(RunStateIsConsistent(s) && s->current != nullptr);
     XiDrawTools tools;
     XinDrawToolsNormalGet(&tools);
     XinWindowDrawToolsSet(s->window, &tools);
@@ -1127,7 +1154,7 @@ void PrintRunExport(XiPrintRunState* s, const char* file) {
 }
 
 void PrintRunReleasePageStarts(XiPrintRunState* s) {
-    assert(s != nullptr);
+    assert(RunStateIsConsistent(s));
     if (!s->job->loaded_rows_only)
         for (uintptr_t id : s->page_starts)
             ReleaseRow(s, id);

@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cassert>
 #include <vector>
 
 #include "core/xin_services.h"
@@ -58,6 +59,18 @@ XinRect TaskRectOf(XinWindow* native) {
     XinWindowClientRectGet(native, &r);
     XinWindowRectTranslate(native, XinWindowTaskGet(), &r);
     return r;
+}
+
+// The window list holds each window once and ends: a window linked twice
+// would close the list into a ring that every walk follows for ever.
+[[maybe_unused]] bool WindowListIsConsistent() {
+    std::vector<const XiWindowImp*> seen;
+    for (const XiWindowImp* w = Globals().head.Get(); w; w = w->GetNext().Get()) {
+        if (std::find(seen.begin(), seen.end(), w) != seen.end())
+            return false;
+        seen.push_back(w);
+    }
+    return true;
 }
 
 bool IsMainFrameWindow(const XiWindowImp& window) {
@@ -143,6 +156,7 @@ void XiWindowImp::LinkIntoList() {
         last->next_ = XiHandle<XiWindowImp>(this);
     else
         g.head = XiHandle<XiWindowImp>(this);
+    assert(WindowListIsConsistent() && "a window joined the list twice");
 }
 
 void XiWindowImp::UnlinkFromList() {
@@ -159,6 +173,7 @@ void XiWindowImp::UnlinkFromList() {
         }
     }
     next_.Reset();
+    assert(WindowListIsConsistent());
 }
 
 void XiWindowImp::GetWindowListHead(XiHandle<XiWindowImp>& out) {
