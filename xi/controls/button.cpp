@@ -1,5 +1,6 @@
 #include "xi/controls/button.h"
 
+#include <cassert>
 #include <cstring>
 
 #include "core/defs/resource_reader.h"
@@ -68,11 +69,13 @@ XiButtonImp::XiButtonImp(int32_t id, const XiString& text, const XiRect& rect)
 
 XiBtnDef* XiButtonImp::Def() const {
     XiObjDef* def = IsCreated() ? nullptr : GetDefinition();
+    assert((!def || def->type == XIT_BTN) && "a button over another kind's definition");
     return def ? static_cast<XiBtnDef*>(def->type_def) : nullptr;
 }
 
 XiBtnData* XiButtonImp::Data() const {
     XiObj* obj = GetCObject();
+    assert((!obj || obj->type == XIT_BTN) && "a button bound to another kind's object");
     return obj ? static_cast<XiBtnData*>(obj->data) : nullptr;
 }
 

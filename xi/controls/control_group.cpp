@@ -1,5 +1,6 @@
 #include "xi/controls/control_group.h"
 
+#include <cassert>
 #include <cstring>
 
 #include "core/defs/resource_reader.h"
@@ -41,11 +42,13 @@ void XiGroupImp::FindByInnerId(XiHandle<XiControlImp>& out, int32_t id) {
 }
 
 int32_t XiGroupImp::GetChildCount() const {
+    int32_t count = 0;
     if (const XiObj* obj = GetCObject())
-        return obj->type == XIT_GROUP ? static_cast<const XiGroupData*>(obj->data)->count : 0;
-    if (const XiObjDef* def = GetDefinition())
-        return static_cast<const XiGroupDef*>(def->type_def)->count;
-    return 0;
+        count = obj->type == XIT_GROUP ? static_cast<const XiGroupData*>(obj->data)->count : 0;
+    else if (const XiObjDef* def = GetDefinition())
+        count = static_cast<const XiGroupDef*>(def->type_def)->count;
+    assert(count >= 0 && "a member count below zero");
+    return count;
 }
 
 int32_t XiGroupImp::GetMemberId(int32_t index) const {
@@ -81,6 +84,7 @@ void XiGroupImp::AddMemberId(int32_t id) {
     if (!def)
         return;
     auto* part = static_cast<XiGroupDef*>(def->type_def);
+    assert(part->count >= 0 && (part->count == 0 || part->cids) && "member ids and their count disagree");
     auto* cids =
         static_cast<int32_t*>(XiTreeAlloc(sizeof(int32_t) * static_cast<uint32_t>(part->count + 1), def));
     if (!cids)

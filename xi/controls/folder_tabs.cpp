@@ -135,6 +135,15 @@ XiFolderTabsImp::~XiFolderTabsImp() {
     set_ = nullptr;
 }
 
+bool XiFolderTabsImp::IsConsistent() const {
+    if (tabs_.GetCount() > 0 && !set_)
+        return false;
+    for (int32_t i = 0; i < tabs_.GetCount(); ++i)
+        if (GetTab(i)->GetRecord() && !GetTab(i)->IsTabShown())
+            return false;
+    return true;
+}
+
 XinWindow* XiFolderTabsImp::StripWindow() const {
     return set_ && IsCreated() ? XiControlWindow(*this) : nullptr;
 }
@@ -317,6 +326,7 @@ XiHandle<XiFolderTabsTabImp> XiFolderTabsImp::AddTab() {
         if (itf.IsSet())
             tab->SetId(itf->GetIdList().TakeNext());
     }
+    assert(IsConsistent());
     return tab;
 }
 
@@ -381,6 +391,7 @@ void XiFolderTabsImp::RebuildTabs() {
         tab->SyncNative();
         found = found || tab->GetId() == selected;
     }
+    assert(IsConsistent());
     if (!window)
         return;
     (void)XinTabSetRebuild(window, set_);

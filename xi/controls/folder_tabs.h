@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 
 #include "core/array.h"
@@ -154,7 +155,11 @@ public:
     void RebuildTabs();
 
     int32_t GetTabCount() const noexcept { return tabs_.GetCount(); }
-    XiFolderTabsTabImp* GetTab(int32_t index) const { return tabs_.AtAs<XiFolderTabsTabImp>(index); }
+    // REQUIRES: 0 <= index < GetTabCount().
+    XiFolderTabsTabImp* GetTab(int32_t index) const {
+        assert(index >= 0 && index < tabs_.GetCount());
+        return tabs_.AtAs<XiFolderTabsTabImp>(index);
+    }
     XinTabControlDef* GetTabSet() const noexcept { return set_; }
     const XiHandle<XiControlImp>& GetPages() const noexcept { return pages_; }
     // True while the control is created and its set exists: native calls go
@@ -170,6 +175,9 @@ private:
     // Places the pages in the strip's display area; false before the strip
     // exists.
     bool PlacePages();
+    // A tab set once there is a tab, and a native record only for a tab
+    // that is shown. Checked in debug builds after tabs come or change.
+    bool IsConsistent() const;
 
     XinTabControlDef* set_ = nullptr; // owned; null until the first tab
     uint32_t position_ = 0;           // 0 top, 1 bottom, 2 left, 3 right

@@ -53,11 +53,18 @@ int32_t Scaled(int32_t value, double scale) {
 
 // value / count to the nearest integer, halves up.
 int32_t RoundedShare(int32_t value, int32_t count) {
+    assert(count > 0);
     return static_cast<int32_t>((2 * static_cast<int64_t>(value) + count) / (2 * static_cast<int64_t>(count)));
 }
 
 bool IsBox(const XiControlImp& control) {
     return control.IsKindOf(XiBoxImp::StaticTypeId());
+}
+
+// The three size rows of shared columns grow together, one entry per position.
+[[maybe_unused]] bool ColumnsAreConsistent(const XiBoxColumns& columns) {
+    return columns.minimum.size() == columns.preferred.size() &&
+           columns.maximum.size() == columns.preferred.size();
 }
 
 } // namespace
@@ -276,6 +283,7 @@ void XiBoxImp::ShareColumns(XiBoxColumns* columns) {
     columns_ = columns;
     if (!columns)
         return;
+    assert(ColumnsAreConsistent(*columns));
     for (size_t i = 0; i < children_.size() && i < columns->preferred.size(); ++i) {
         XiControlImp& child = *children_[i];
         if (!CountsInMeasure(child))
@@ -293,6 +301,7 @@ void XiBoxImp::ShareColumns(XiBoxColumns* columns) {
 void XiBoxImp::MeasureFromColumns() {
     if (!columns_)
         return;
+    assert(ColumnsAreConsistent(*columns_));
     const Axis main = Main(GetLayoutSizes());
     main.preferred = main.minimum = main.maximum = 0;
     bool open = false;
@@ -335,6 +344,7 @@ void XiBoxImp::ArrangePass(double scale, int32_t mainStart, int32_t mainSize, in
         gapLimited = true;
     }
     const bool borrowed = columns_ && !alignColumns_;
+    assert(!borrowed || ColumnsAreConsistent(*columns_));
     int32_t count = 0;
     for (size_t i = 0; i < children_.size(); ++i) {
         XiControlImp& child = *children_[i];

@@ -1,6 +1,7 @@
 #include "xi/controls/shortcut_bar.h"
 
 #include <algorithm>
+#include <cassert>
 
 #include "core/defs/resource_reader.h"
 #include "xi/base/font.h"
@@ -124,6 +125,7 @@ void XiShortcutBarSectionImp::SetShown(bool shown) {
         native_ = nullptr;
     }
     shown_ = shown;
+    assert(!owner_ || owner_->IsConsistent());
 }
 
 void XiShortcutBarSectionImp::SetMode(bool mode) {
@@ -177,6 +179,17 @@ XiShortcutBarImp::XiShortcutBarImp() : XiSelfDrawnImp(0, XiRect{}) {}
 
 XiShortcutBarImp::~XiShortcutBarImp() {
     DestroyNative();
+}
+
+bool XiShortcutBarImp::IsConsistent() const {
+    if (native_ && !visible_)
+        return false;
+    for (int32_t i = 0; i < sections_.GetCount(); ++i) {
+        const XiShortcutBarSectionImp* section = GetSection(i);
+        if (section->GetNative() && (!native_ || !section->IsShown()))
+            return false;
+    }
+    return true;
 }
 
 void XiShortcutBarImp::DestroyNative() {
@@ -263,6 +276,7 @@ void XiShortcutBarImp::ApplyVisibility(bool shown) {
         DestroyNative();
     }
     XiSelfDrawnImp::ApplyVisibility(shown);
+    assert(IsConsistent());
 }
 
 void XiShortcutBarImp::AttachCObject(XiObj* object) {
@@ -299,14 +313,21 @@ int32_t XiShortcutBarImp::NativeIndexOf(const XiShortcutBarSectionImp* section) 
 void XiShortcutBarImp::RemoveSection(int32_t index) {
     if (index < 0 || index >= sections_.GetCount())
         return;
-    if (native_)
-        XinShortcutSectionRemove(native_, index);
+    // The native bar holds only the shown sections, so its index counts
+    // those before this one; the native section goes with the call.
+    XiShortcutBarSectionImp* section = GetSection(index);
+    if (native_ && section->GetNative()) {
+        XinShortcutSectionRemove(native_, NativeIndexOf(section));
+        section->ForgetNative();
+    }
     sections_.RemoveAt(index);
+    assert(IsConsistent());
 }
 
 void XiShortcutBarImp::InsertSection(const XiHandle<XiShortcutBarSectionImp>& section, int32_t index) {
     if (section.IsNull() || index < 0 || index > sections_.GetCount())
         return;
+    assert(section->GetOwner() == this && "a section of another bar");
     sections_.InsertAt(section, index);
     XiHandle<XiInterfaceImp> itf;
     GetInterface(itf);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 
 #include "core/array.h"
@@ -120,7 +121,9 @@ public:
     const XiString& GetTipText() const noexcept { return tip_; }
     void SetTipText(const XiString& text) { tip_ = text; }
     int32_t GetEntryCount() const noexcept { return entries_.GetCount(); }
+    // REQUIRES: 0 <= index < GetEntryCount().
     XiShortcutBarEntryImp* GetEntry(int32_t index) const {
+        assert(index >= 0 && index < entries_.GetCount());
         return entries_.AtAs<XiShortcutBarEntryImp>(index);
     }
     XiShortcutBarImp* GetOwner() const noexcept { return owner_; }
@@ -165,7 +168,8 @@ public:
     // A control shown when it is bound builds its native bar then.
     void AttachCObject(XiObj* object) override;
     virtual void CreateNative();
-    // Out of range: nothing.
+    // Out of range: nothing. A shown section leaves the native bar at its
+    // place among the shown ones.
     virtual void RemoveSection(int32_t index);
     virtual void InsertSection(const XiHandle<XiShortcutBarSectionImp>& section, int32_t index);
     // While the bar is native: the section in at, or out of, its place
@@ -184,11 +188,17 @@ public:
     const XiString& GetBarText() const noexcept { return text_; }
     void SetBarText(const XiString& text) { text_ = text; }
     int32_t GetSectionCount() const noexcept { return sections_.GetCount(); }
+    // REQUIRES: 0 <= index < GetSectionCount().
     XiShortcutBarSectionImp* GetSection(int32_t index) const {
+        assert(index >= 0 && index < sections_.GetCount());
         return sections_.AtAs<XiShortcutBarSectionImp>(index);
     }
     XinShortcutBar* GetNativeBar() const noexcept { return native_; }
     bool IsNativeShown() const noexcept { return native_ != nullptr && visible_; }
+    // The native bar only while the control is shown; a native section
+    // only in a native bar and while the section is shown. Checked in
+    // debug builds after each change of either.
+    bool IsConsistent() const;
 
 private:
     // Native index of a shown section: the shown sections before it.

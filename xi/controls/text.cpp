@@ -1,5 +1,7 @@
 #include "xi/controls/text.h"
 
+#include <cassert>
+
 #include "core/defs/resource_reader.h"
 #include "xi/classes/def_readers.h"
 #include "xi/classes/draw_context.h"
@@ -30,11 +32,13 @@ XiTextImp::XiTextImp(int32_t id, const XiRect& rect, const XiString& text)
 
 XiTextDef* XiTextImp::Def() const {
     XiObjDef* def = IsCreated() ? nullptr : GetDefinition();
+    assert((!def || def->type == XIT_TEXT) && "a text over another kind's definition");
     return def ? static_cast<XiTextDef*>(def->type_def) : nullptr;
 }
 
 XiTextData* XiTextImp::Data() const {
     XiObj* obj = GetCObject();
+    assert((!obj || obj->type == XIT_TEXT) && "a text bound to another kind's object");
     return obj ? static_cast<XiTextData*>(obj->data) : nullptr;
 }
 

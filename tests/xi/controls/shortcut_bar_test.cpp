@@ -124,6 +124,33 @@ TEST_F(ShortcutBarTest, SectionsAndEntriesComeAndGoInTheNativeBar) {
     EXPECT_EQ(NativeLabels(*bar), (std::vector<std::string>{"A", "B", "C"}));
 }
 
+TEST_F(ShortcutBarTest, ARemovedSectionLeavesTheNativeBarAtItsShownPlace) {
+    // The native bar holds only the shown sections: a removal behind a
+    // hidden one, or of a hidden one, must not take a neighbour with it.
+    struct Case {
+        const char* name;
+        int32_t remove;
+        std::vector<std::string> labels;
+    } const cases[] = {
+        {"behind the hidden section", 2, {"A", "D"}},
+        {"the hidden section itself", 1, {"A", "C", "D"}},
+        {"before the hidden section", 0, {"C", "D"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto bar = Bar({{"A", 1}, {"B", 0}, {"C", 0}, {"D", 0}});
+        CreateWith({bar});
+        bar->GetSection(1)->SetShown(false);
+        XiHandle<XiShortcutBarSectionImp> removed(bar->GetSection(c.remove));
+        bar->RemoveSection(c.remove);
+        EXPECT_EQ(NativeLabels(*bar), c.labels);
+        EXPECT_EQ(bar->GetSectionCount(), 3);
+        EXPECT_EQ(removed->GetNative(), nullptr) << "no link into the native bar is kept";
+        itf->Remove();
+        itf = XiMake<XiInterfaceImp>(ItfDef());
+    }
+}
+
 TEST_F(ShortcutBarTest, EveryEntryMustHaveTheFirstEntrysBitmapSizes) {
     auto bar = XiMake<XiShortcutBarImp>();
     auto small = Bitmap("b16.bmp"), large = Bitmap("b32.bmp"), other = Bitmap("b20x16.bmp");
