@@ -1,6 +1,7 @@
 #include "xi/controls/lists/list.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -608,6 +609,7 @@ void XiListImp::MeasureLayout(const XiHandle<XiWindowImp>& window) {
         return;
     XiListDef* d = Def();
     const XiObj* obj = GetCObject();
+    assert((!obj || obj->type == XIT_LIST) && "a list bound to another kind's object");
     const bool bar = d ? d->v_scroll_bar != 0 : obj && static_cast<XiListData*>(obj->data)->v_scroll_bar != 0;
     frameAllowance_ = bar ? 18 : 4;
     XiLayoutSizes& s = GetLayoutSizes();
@@ -707,6 +709,7 @@ void XiListImp::ArrangeLayout(const XiRect& rect, bool flag) {
 }
 
 void XiListImp::ArrangeColumn(int32_t index, int32_t width, bool flag) {
+    assert(index >= 0 && index < GetChildCount() && "a column outside the list");
     XiColumnImp* column = ColumnAt(index);
     if (!column)
         return;

@@ -1,6 +1,7 @@
 #include "xi/controls/lists/list_column.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 #include <string>
 
@@ -203,9 +204,11 @@ void XiColumnImp::MeasureHeading(const XiColumnDef& def, const XiFontHandle& fon
 void XiColumnImp::MeasureLayout(const XiHandle<XiWindowImp>& window) {
     int32_t minimum = minWidth_, maximum = maxWidth_;
     XiObjDef* copy = IsCreated() ? xi_copy_def(GetCObject()) : nullptr;
+    assert((!copy || copy->type == XIT_COLUMN) && "a column bound to another kind's object");
     const XiColumnDef* def = copy ? static_cast<XiColumnDef*>(copy->type_def) : Def();
     XiListImp* list = GetList();
     XiObjDef* listCopy = list && list->IsCreated() ? xi_copy_def(list->GetCObject()) : nullptr;
+    assert((!listCopy || listCopy->type == XIT_LIST) && "a column's list bound to another kind's object");
     const XiListDef* ld = listCopy ? static_cast<XiListDef*>(listCopy->type_def)
                           : list   ? list->Def()
                                    : nullptr;
@@ -455,6 +458,7 @@ int32_t XiColumnImp::GetWidth() {
     if (XiColumnDef* d = Def())
         return d->width;
     XiObjDef* copy = xi_copy_def(GetCObject());
+    assert((!copy || copy->type == XIT_COLUMN) && "a column bound to another kind's object");
     const int32_t width = copy ? static_cast<XiColumnDef*>(copy->type_def)->width : 0;
     xi_copy_def_free(copy);
     return width;

@@ -1,6 +1,7 @@
 #include "xi/controls/lists/list_v2.h"
 
 #include <algorithm>
+#include <cassert>
 
 #include "core/draw_tools.h"
 #include "xi/classes/draw_context.h"
@@ -324,6 +325,7 @@ XiCellSourceImp* XiListV2Imp::ShownColumn(int32_t index) const {
 }
 
 XiListViewportImp* XiListV2Imp::Viewport(int32_t index) const {
+    assert(index >= 0 && index < viewports_.GetCount());
     return viewports_.AtAs<XiListViewportImp>(index);
 }
 
@@ -396,6 +398,8 @@ bool XiListV2Imp::Fetch(int32_t relation, int32_t index, int32_t insertAt) {
     }
     if (!Prepare(row))
         return false;
+    assert((insertAt == -1 || (insertAt >= 0 && insertAt <= rows_.GetCount())) &&
+           "a row placed outside the cache");
     rows_.InsertAt(row, insertAt);
     return true;
 }
@@ -439,6 +443,7 @@ int32_t XiListV2Imp::FetchRowAtPosition(int32_t position) {
 }
 
 bool XiListV2Imp::FindLoadedRow(const XiRowV2Imp& row, int32_t& index) {
+    assert(recordSource_.IsSet() && "only a list with a record source orders its rows");
     int32_t low = 0, high = rows_.GetCount() - 1;
     while (low <= high) {
         const int32_t middle = (low + high) / 2;

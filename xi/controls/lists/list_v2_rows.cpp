@@ -29,6 +29,7 @@ void XiListFillRect(XiDrawContext& context, const XiRect& rect, XiColor colour) 
 }
 
 void XiRowV2Imp::CreateCells(const XiHandleArray& columns) {
+    assert(cells_.GetCount() == 0 && "a row's cells are made once");
     for (int32_t i = 0; i < columns.GetCount(); ++i) {
         XiHandle<XiCellV2Imp> cell;
         columns.AtAs<XiCellSourceImp>(i)->MakeCell(cell, this);
@@ -71,6 +72,7 @@ void XiCellV2Imp::CellFont(XiListV2Imp& list, XiFontHandle& out) const {
 }
 
 int32_t XiCellV2Imp::Measure(XiListV2Imp& list, int32_t index) {
+    assert((!row_ || row_->GetCell(index) == this) && "a cell measured under another index");
     const bool multi = cellSource_.IsSet() && cellSource_->multiLine;
     if (lineHeight_ != 0 && !multi)
         return measuredHeight_ = lineHeight_ + 4;

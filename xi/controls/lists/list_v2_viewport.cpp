@@ -1,6 +1,7 @@
 #include "xi/controls/lists/list_v2_viewport.h"
 
 #include <algorithm>
+#include <cassert>
 
 #include "core/draw_tools.h"
 #include "xi/classes/draw_context.h"
@@ -226,6 +227,7 @@ void XiListRowViewportImp::GetEditor(XiHandle<XiLineEditImp>& out) {
 }
 
 void XiListRowViewportImp::RowRemoved(int32_t index) {
+    assert(index >= 0 && "a cache index");
     if (firstRow_ > index)
         --firstRow_;
     if (lastRow_ > index)
@@ -233,6 +235,7 @@ void XiListRowViewportImp::RowRemoved(int32_t index) {
 }
 
 void XiListRowViewportImp::RowInserted(int32_t index) {
+    assert(index >= 0 && "a cache index");
     if (firstRow_ >= index)
         ++firstRow_;
     if (lastRow_ >= index)
