@@ -141,7 +141,6 @@ inline std::string ScanStatus(const std::string& text, int32_t offset) {
     return "Line " + std::to_string(line + 1) + ", Col " + std::to_string(offset - start);
 }
 
-
 struct Press {
     int32_t key;
     bool shift = false, control = false, alt = false;
@@ -183,7 +182,6 @@ protected:
         return out;
     }
 };
-
 
 class ResTextEditorTest : public TextEditingTest {
 protected:

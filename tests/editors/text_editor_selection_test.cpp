@@ -12,7 +12,6 @@
 namespace xi_test {
 namespace {
 
-
 TEST_F(TextEditingTest, PressesAndDragsPlaceTheCaretAndSelect) {
     struct Move {
         int32_t column, line;
