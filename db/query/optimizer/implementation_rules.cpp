@@ -174,21 +174,39 @@ bool IsMirror(const XiDbOptMultiExprImp& x, const XiDbOptEqJoinOpImp& join, cons
            XiDbOptSameAttributes(other.RightAttributes(), join.LeftAttributes());
 }
 
+// Whether the search, and every search it starts, goes through all of its
+// costings: one exhaustive (epsilon 0, handed on as 0) ends early only on a
+// plan that costs nothing, and no plan of the group does. Such a search
+// gives its cheapest plans whatever the order of its costings.
+bool SearchesAll(const XiDbOptGroupImp& group, const XiDbOptContextImp& context) {
+    return context.epsilon == 0.0 && XiDbOptCostImp::CompareValues(group.Floor(), 0.0) > 0;
+}
+
 } // namespace
 
 bool XiDbOptRuleEqToMergeImp::Accepts(const XiDbOptMatch& binding, const XiDbOptMultiExprImp& m,
-                                      const XiDbOptContextImp&) const {
+                                      const XiDbOptContextImp& context) const {
     const auto& join = OpOf<XiDbOptEqJoinOpImp>(binding);
     const XiDbOptGroupImp* group = m.Group();
-    if (!group || m.InputCount() != 2)
+    if (!group || m.InputCount() != 2 || m.IsOwed(Index()))
         return true;
     const auto& logical = group->LogicalList();
-    // Of the two, the one whose merge is made first keeps it: the other
-    // finds the rule fired on it.
     for (int32_t i = 0; i < logical.GetCount(); ++i) {
-        const XiDbOptMultiExprImp* x = logical.AtAs<XiDbOptMultiExprImp>(i);
-        if (x != &m && !x->CanFire(Index()) && IsMirror(*x, join, m))
+        XiDbOptMultiExprImp* x = logical.AtAs<XiDbOptMultiExprImp>(i);
+        if (x == &m || !IsMirror(*x, join, m))
+            continue;
+        // The mirror made its merge (one that left it to m made m owed).
+        if (!x->CanFire(Index()))
             return false;
+        // The mirror's merge is still to come, and the search will reach
+        // it: left to the mirror, it is costed later, within the tighter
+        // bound of the plans costed by then. A search that may take a plan
+        // good enough before then keeps the merge here, where the plan it
+        // takes stays the one it always took.
+        if (!x->IsScheduled(Index()) || !SearchesAll(*group, context))
+            return true;
+        x->SetOwed(Index());
+        return false;
     }
     return true;
 }

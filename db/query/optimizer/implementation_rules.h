@@ -68,11 +68,13 @@ public:
     int32_t Promise(const XiDbOptOpImp& op, const XiDbOptContextImp& context) const override;
 
 protected:
-    // Not for a join whose mirror (the same join with its inputs, pairs and
-    // outer kinds exchanged) in its group has its merge already: a merge
-    // reads both inputs sorted on their join columns, so the two merges
-    // cost the same and deliver the same orders, and the second would only
-    // double the sorted searches below it.
+    // One merge for a join and its mirror (the same join with its inputs,
+    // pairs and outer kinds exchanged) in its group: a merge reads both
+    // inputs sorted on their join columns, so the two merges cost the same
+    // and deliver the same orders, and the second would only double the
+    // sorted searches below it. Not for a join whose mirror has its merge
+    // already, nor, in a search that goes through all of its costings, for
+    // one whose mirror's application of this rule is still to come.
     bool Accepts(const XiDbOptMatch& binding, const XiDbOptMultiExprImp& m,
                  const XiDbOptContextImp& context) const override;
     bool Build(const XiDbOptMatch& binding, const XiDbOptPhysicalPropImp& required, int32_t& more,

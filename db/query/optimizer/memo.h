@@ -102,6 +102,28 @@ public:
         fired_ |= 1u << rule;
     }
     void SetFiredMask(uint32_t mask) noexcept { fired_ = mask; }
+    // A task that applies the rule to this multi-expression has been
+    // pushed: unless the rule has fired, its application is still to come.
+    // REQUIRES: 0 <= rule < 32.
+    bool IsScheduled(int32_t rule) const noexcept {
+        assert(rule >= 0 && rule < 32);
+        return (scheduled_ & (1u << rule)) != 0;
+    }
+    void SetScheduled(int32_t rule) noexcept {
+        assert(rule >= 0 && rule < 32);
+        scheduled_ |= 1u << rule;
+    }
+    // Another multi-expression of the group left the rule's substitute to
+    // this one's application, still to come. REQUIRES: 0 <= rule < 32; set
+    // only while the rule is scheduled here and has not fired.
+    bool IsOwed(int32_t rule) const noexcept {
+        assert(rule >= 0 && rule < 32);
+        return (owed_ & (1u << rule)) != 0;
+    }
+    void SetOwed(int32_t rule) noexcept {
+        assert(IsScheduled(rule) && CanFire(rule) && "only an application still to come can be owed");
+        owed_ |= 1u << rule;
+    }
 
     // The owning search space's CopyIn.
     XiHandle<XiDbOptMultiExprImp> CopyIn(const XiDbOptExprImp& expression, XiHandle<XiDbOptGroupImp>& group);
@@ -152,9 +174,10 @@ private:
     // EstimateCost's value.
     double EstimateValue() const;
 
-    uint32_t fired_ = 0; // bit i: rule i applied or barred
-    uint32_t reserved_ = 0;
-    XiDbOptOp op_;          // shared with the expression it was made from
+    uint32_t fired_ = 0;     // bit i: rule i applied or barred
+    uint32_t scheduled_ = 0; // bit i: a task applying rule i was pushed
+    uint32_t owed_ = 0;      // bit i: rule i's substitute was left to this one (IsOwed)
+    XiDbOptOp op_;           // shared with the expression it was made from
     void AppendInput(XiDbOptGroupImp* group);
 
     // The memo makes thousands of these and reads their inputs all the
@@ -172,7 +195,7 @@ private:
     XiDbOptMultiExprImp* next_ = nullptr; // hash chain
     XiDbOptLocalCost localCost_;          // LocalCost's, once localCostMade_
     uint8_t localCostMade_ = 0;
-    XiHandle<XiDbOptExprImp> leafBound_;  // LeafBoundExpression's; empty until first asked
+    XiHandle<XiDbOptExprImp> leafBound_; // LeafBoundExpression's; empty until first asked
 };
 
 using XiDbOptMultiExpr = XiHandle<XiDbOptMultiExprImp>;
@@ -358,7 +381,7 @@ private:
     // In place, what the groups of a 6-table join mostly hold: a join
     // group has several plans per way of joining its inputs (nested loops,
     // merge, index lookups), and a winner per order asked of it.
-    XiDbOptHandleList<8> logical_;  // XiDbOptMultiExprImp, logical or item
+    XiDbOptHandleList<8> logical_;   // XiDbOptMultiExprImp, logical or item
     XiDbOptHandleList<16> physical_; // XiDbOptMultiExprImp, physical
     uint8_t changed_ = 0;
     uint8_t exploring_ = 0;
@@ -366,7 +389,7 @@ private:
     uint8_t reserved1_ = 0;
     uint8_t optimized_ = 0;
     uint8_t reserved2_ = 0;
-    uint8_t leaf_ = 0;          // the first logical multi-expression is a leaf
+    uint8_t leaf_ = 0;             // the first logical multi-expression is a leaf
     XiDbOptHandleList<4> winners_; // XiDbOptWinnerImp, one per order
     XiHandle<XiDbOptLogicalPropImp> logicalProp_;
     XiHandle<XiDbOptCostImp> lowerBound_;

@@ -326,10 +326,14 @@ class XiDbOptContextImp : public XiImp {
 
 public:
     XiDbOptContextImp(const XiHandle<XiDbOptPhysicalPropImp>& required,
-                      const XiHandle<XiDbOptCostImp>& upperBound, bool done = false)
-        : required(required), upperBound(upperBound), done(done ? 1 : 0) {}
+                      const XiHandle<XiDbOptCostImp>& upperBound, bool done = false, double epsilon = 0.0)
+        : required(required), upperBound(upperBound), epsilon(epsilon), done(done ? 1 : 0) {}
 
     XiHandle<XiDbOptPhysicalPropImp> required;
     XiHandle<XiDbOptCostImp> upperBound;
+    // The cost good enough for the search, the one its tasks carry: a plan
+    // at or below it ends the search. 0.0 for an exhaustive search, which
+    // hands its input searches 0.0 as well.
+    double epsilon;
     uint8_t done;
 };

@@ -24,8 +24,9 @@ const XiHandle<XiDbOptPhysicalPropImp>& NoOrder() {
     return XiDbOptNoOrder();
 }
 
-XiHandle<XiDbOptContextImp> NewContext(const XiHandle<XiDbOptPhysicalPropImp>& p, const XiDbOptCost& bound) {
-    return XiMake<XiDbOptContextImp>(p, bound, false);
+XiHandle<XiDbOptContextImp> NewContext(const XiHandle<XiDbOptPhysicalPropImp>& p, const XiDbOptCost& bound,
+                                       double epsilon) {
+    return XiMake<XiDbOptContextImp>(p, bound, false, epsilon);
 }
 
 // The group's TestWinner with no bound, also giving the winner it tested
@@ -262,7 +263,7 @@ void XiDbOptSearchSpaceImp::Optimize(const XiHandle<XiDbOptPhysicalPropImp>& req
     XiDbOptCost estimate = root_->FirstLogicalMultiExpr()->EstimateCost();
     const double epsilon = g_epsilonZero ? 0.0 : 0.5 * estimate->value;
     g_cutShort = false;
-    auto context = NewContext(required, XiMake<XiDbOptCostImp>(InfiniteCost));
+    auto context = NewContext(required, XiMake<XiDbOptCostImp>(InfiniteCost), epsilon);
     XiDbOptTaskStack::PushNew<XiDbOptTaskOptimizeGroupImp>(context, root_.Get(), epsilon, false);
     XiDbOptTaskStack::Run();
 }
@@ -311,6 +312,7 @@ bool XiDbOptGroupImp::PushInputTasks(const XiHandle<XiDbOptContextImp>& context,
 void XiDbOptScheduleRule(const XiDbOptRule& rule, const XiHandle<XiDbOptContextImp>& context,
                          const XiDbOptMultiExpr& m, bool explore, double epsilon, bool last) {
     XiDbOptTaskStack::PushNew<XiDbOptTaskApplyRuleImp>(context, rule, m, explore, epsilon, last);
+    m->SetScheduled(rule->Index());
     const XiDbOptExprImp& before = *rule->Before();
     if (before.Operator()->IsLeaf())
         return;
@@ -352,7 +354,7 @@ void XiDbOptTaskOptimizeGroupImp::Perform() {
             return;
         }
         XiDbOptTaskStack::PushNew<XiDbOptTaskOptimizeGroupImp>(context_, group_.Get(), epsilon_, true);
-        auto unordered = NewContext(NoOrder(), context_->upperBound);
+        auto unordered = NewContext(NoOrder(), context_->upperBound, epsilon_);
         XiDbOptTaskStack::PushNew<XiDbOptTaskOptimizeGroupImp>(unordered, group_.Get(), epsilon_, true);
         return;
     }
@@ -660,7 +662,7 @@ bool XiDbOptTaskOptimizeInputsImp::CostRemainingInputs(bool& pushed, const Input
         const double inputEpsilon = share / m_->Arity();
         XiDbOptTaskStack::PushNew<XiDbOptTaskOptimizeGroupImp>(
             NewContext(XiHandle<XiDbOptPhysicalPropImp>(const_cast<XiDbOptPhysicalPropImp*>(rk)),
-                       XiMake<XiDbOptCostImp>(inputBound)),
+                       XiMake<XiDbOptCostImp>(inputBound), inputEpsilon),
             input, inputEpsilon, false);
         pushed = true;
         return true;

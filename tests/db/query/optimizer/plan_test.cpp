@@ -9,6 +9,7 @@
 #include "core/xin_services.h"
 #include "db/core/access_row.h"
 #include "db/core/row_group.h"
+#include "db/query/optimizer/implementation_rules.h"
 #include "db/query/optimizer/logical_ops.h"
 #include "db/query/optimizer/memo.h"
 #include "db/query/optimizer/physical_ops.h"
@@ -459,6 +460,42 @@ TEST_F(ChainPlans, AJoinAndItsMirrorGetOneMergeBetweenThem) {
                     XiDbOptMergeJoinOpImp::StaticTypeId());
             EXPECT_EQ(merges, 1);
         }
+    }
+}
+
+// A plan good enough by epsilon can end a group's search after the
+// commuted join was implemented and before the original's merge rule: the
+// group must still hold one merge of the two, for the orders asked of it
+// later. (Outer joins: the commuted one, a right outer join, has no index
+// lookup, so its merge rule comes before the group's first good plan.)
+TEST_F(ChainPlans, AnEarlyEndLeavesAJoinAndItsMirrorOneMerge) {
+    // Applications of the merge rule performed once their search was done.
+    static int32_t lateMerges;
+    XiDbOptTaskStack::performObserver = [](const XiDbOptTaskImp& task) {
+        if (task.IsKindOf(XiDbOptTaskApplyRuleImp::StaticTypeId()) && task.Context()->done &&
+            static_cast<const XiDbOptTaskApplyRuleImp&>(task).Rule()->IsKindOf(
+                XiDbOptRuleEqToMergeImp::StaticTypeId()))
+            ++lateMerges;
+    };
+    struct StopObserving {
+        ~StopObserving() { XiDbOptTaskStack::performObserver = nullptr; }
+    } stop;
+    for (const bool ordered : {false, true}) {
+        SCOPED_TRACE(ordered ? "ordered" : "no order");
+        lateMerges = 0;
+        XiDbOptSearchSpaceImp space;
+        XiHandle<XiDbOptPhysicalPropImp> required = ordered ? OrderOn({{1, 0}}) : OrderOn({});
+        XiHandle<XiDbOptWinnerImp> winner = Optimized(space, Chain(2, 10000), required);
+        ASSERT_TRUE(winner.IsSet() && winner->plan.IsSet());
+        // Else the search never ended early where it matters.
+        EXPECT_GT(lateMerges, 0);
+        const XiDbOptGroupImp& root = *space.RootGroup();
+        EXPECT_EQ(root.LogicalList().GetCount(), 2);
+        int32_t merges = 0;
+        for (int32_t i = 0; i < root.PhysicalList().GetCount(); ++i)
+            merges += root.PhysicalList().AtAs<XiDbOptMultiExprImp>(i)->Operator()->IsKindOf(
+                XiDbOptMergeJoinOpImp::StaticTypeId());
+        EXPECT_EQ(merges, 1);
     }
 }
 
