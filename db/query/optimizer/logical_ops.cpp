@@ -63,11 +63,11 @@ XiString ScriptText(const XiExpr& expression) {
 
 // ---- Get ----
 
-XiDbOptGetOpImp::XiDbOptGetOpImp() : XiDbOptLogicalOpImp(0) {}
+XiDbOptGetOpImp::XiDbOptGetOpImp() : XiDbOptValueCostOp(0) {}
 
 XiDbOptGetOpImp::XiDbOptGetOpImp(const XiHandle<XiDbTableImp>& table, int32_t rowIndex,
                                  const XiHandle<XiDbRowGroupImp>& group)
-    : XiDbOptLogicalOpImp(0), table_(table), rowIndex_(rowIndex), rowGroup_(group) {}
+    : XiDbOptValueCostOp(0), table_(table), rowIndex_(rowIndex), rowGroup_(group) {}
 
 XiDbOptGetOpImp::~XiDbOptGetOpImp() = default;
 
@@ -117,14 +117,14 @@ void XiDbOptGetOpImp::DumpLine(int32_t depth) const {
 
 // ---- EqJoin ----
 
-XiDbOptEqJoinOpImp::XiDbOptEqJoinOpImp() : XiDbOptLogicalOpImp(2), pairs_(XiMake<XiDbOptJoinPairsImp>()) {}
+XiDbOptEqJoinOpImp::XiDbOptEqJoinOpImp() : XiDbOptValueCostOp(2), pairs_(XiMake<XiDbOptJoinPairsImp>()) {}
 
 XiDbOptEqJoinOpImp::XiDbOptEqJoinOpImp(const XiHandleArray& left, const XiHandleArray& right,
                                        int32_t joinKind)
-    : XiDbOptLogicalOpImp(2), joinKind_(joinKind), pairs_(XiMake<XiDbOptJoinPairsImp>(left, right)) {}
+    : XiDbOptValueCostOp(2), joinKind_(joinKind), pairs_(XiMake<XiDbOptJoinPairsImp>(left, right)) {}
 
 XiDbOptEqJoinOpImp::XiDbOptEqJoinOpImp(const XiDbOptJoinPairs& pairs, int32_t joinKind)
-    : XiDbOptLogicalOpImp(2), joinKind_(joinKind), pairs_(pairs) {
+    : XiDbOptValueCostOp(2), joinKind_(joinKind), pairs_(pairs) {
     assert(pairs_.IsSet());
 }
 
@@ -232,7 +232,7 @@ void XiDbOptSelectOpImp::DumpLine(int32_t depth) const {
 
 // ---- Project ----
 
-XiDbOptProjectOpImp::XiDbOptProjectOpImp(const XiHandleArray& attributes) : XiDbOptLogicalOpImp(1) {
+XiDbOptProjectOpImp::XiDbOptProjectOpImp(const XiHandleArray& attributes) : XiDbOptValueCostOp(1) {
     CopyList(attributes, attributes_);
 }
 
@@ -313,12 +313,12 @@ const char* AggregateKindName(int32_t kind) {
 
 } // namespace
 
-XiDbOptAggregateOpImp::XiDbOptAggregateOpImp() : XiDbOptLogicalOpImp(1) {}
+XiDbOptAggregateOpImp::XiDbOptAggregateOpImp() : XiDbOptValueCostOp(1) {}
 
 XiDbOptAggregateOpImp::XiDbOptAggregateOpImp(const XiHandle<XiDbSortOrderImp>& groupOrder,
                                              const XiHandle<XiDbAggregateListImp>& aggregates,
                                              const XiDbRowGroupImp& group)
-    : XiDbOptLogicalOpImp(1), groupOrder_(groupOrder), aggregates_(aggregates) {
+    : XiDbOptValueCostOp(1), groupOrder_(groupOrder), aggregates_(aggregates) {
     if (aggregates_.IsNull())
         return;
     for (int32_t i = 0; i < aggregates_->GetCount(); ++i)

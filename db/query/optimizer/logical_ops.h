@@ -18,7 +18,7 @@ class XiDbAggregateListImp;
 // they have the same length and equal attributes position by position.
 
 // Reads one table occurrence (row index) of the query's row group.
-class XiDbOptGetOpImp : public XiDbOptLogicalOpImp {
+class XiDbOptGetOpImp : public XiDbOptValueCostOp<XiDbOptLogicalOpImp> {
     XI_TYPE_KIND(XiDbOptGetOpImp, XiDbOptLogicalOpImp)
     XI_DB_OPT_TASK_BLOCKS(XiDbOptGetOpImp)
 
@@ -39,10 +39,6 @@ public:
     // The table's rows (a count of -1 as 0), its columns, the key of its
     // first index and one foreign key per occurrence of a referenced table.
     XiHandle<XiDbOptLogicalPropImp> DeriveLogicalProp(const XiHandleArray& inputs) const override;
-    XiHandle<XiDbOptCostImp> LocalCost(const XiDbOptLogicalPropImp& own,
-                                       const XiHandleArray& inputs) const override {
-        return LocalCostOfValue(own, inputs);
-    }
     bool LocalCostValue(const XiDbOptLogicalPropImp& own, const XiDbOptLogicalPropImp* const* inputs,
                         int32_t count, XiDbOptLocalCost& out) const override;
     void DumpLine(int32_t depth) const override;
@@ -58,7 +54,7 @@ private:
 bool XiDbOptSameAttributes(const XiHandleArray& a, const XiHandleArray& b);
 
 // Joins two inputs on pairs of equal attributes (pair i: left i = right i).
-class XiDbOptEqJoinOpImp : public XiDbOptLogicalOpImp {
+class XiDbOptEqJoinOpImp : public XiDbOptValueCostOp<XiDbOptLogicalOpImp> {
     XI_TYPE_KIND(XiDbOptEqJoinOpImp, XiDbOptLogicalOpImp)
     XI_DB_OPT_TASK_BLOCKS(XiDbOptEqJoinOpImp)
 
@@ -89,10 +85,6 @@ public:
     XiDbOptOp Copy() const override { return XiMake<XiDbOptEqJoinOpImp>(pairs_, joinKind_); }
     bool Equals(const XiDbOptOpImp& other) const override;
     XiHandle<XiDbOptLogicalPropImp> DeriveLogicalProp(const XiHandleArray& inputs) const override;
-    XiHandle<XiDbOptCostImp> LocalCost(const XiDbOptLogicalPropImp& own,
-                                       const XiHandleArray& inputs) const override {
-        return LocalCostOfValue(own, inputs);
-    }
     bool LocalCostValue(const XiDbOptLogicalPropImp& own, const XiDbOptLogicalPropImp* const* inputs,
                         int32_t count, XiDbOptLocalCost& out) const override;
     void DumpLine(int32_t depth) const override;
@@ -103,32 +95,28 @@ private:
 };
 
 // Keeps the rows of input 0 for which the predicate of input 1 holds.
-class XiDbOptSelectOpImp : public XiDbOptLogicalOpImp {
+class XiDbOptSelectOpImp : public XiDbOptValueCostOp<XiDbOptLogicalOpImp> {
     XI_TYPE_KIND(XiDbOptSelectOpImp, XiDbOptLogicalOpImp)
     XI_DB_OPT_TASK_BLOCKS(XiDbOptSelectOpImp)
 
 public:
-    XiDbOptSelectOpImp() : XiDbOptLogicalOpImp(2) {}
+    XiDbOptSelectOpImp() : XiDbOptValueCostOp(2) {}
 
     uint32_t Hash() const override { return 103; }
     XiDbOptOp Copy() const override { return XiMake<XiDbOptSelectOpImp>(); }
     XiHandle<XiDbOptLogicalPropImp> DeriveLogicalProp(const XiHandleArray& inputs) const override;
-    XiHandle<XiDbOptCostImp> LocalCost(const XiDbOptLogicalPropImp& own,
-                                       const XiHandleArray& inputs) const override {
-        return LocalCostOfValue(own, inputs);
-    }
     bool LocalCostValue(const XiDbOptLogicalPropImp& own, const XiDbOptLogicalPropImp* const* inputs,
                         int32_t count, XiDbOptLocalCost& out) const override;
     void DumpLine(int32_t depth) const override;
 };
 
 // Keeps a list of attributes, in output order.
-class XiDbOptProjectOpImp : public XiDbOptLogicalOpImp {
+class XiDbOptProjectOpImp : public XiDbOptValueCostOp<XiDbOptLogicalOpImp> {
     XI_TYPE_KIND(XiDbOptProjectOpImp, XiDbOptLogicalOpImp)
     XI_DB_OPT_TASK_BLOCKS(XiDbOptProjectOpImp)
 
 public:
-    XiDbOptProjectOpImp() : XiDbOptLogicalOpImp(1) {}
+    XiDbOptProjectOpImp() : XiDbOptValueCostOp(1) {}
     explicit XiDbOptProjectOpImp(const XiHandleArray& attributes);
 
     const XiHandleArray& Attributes() const noexcept { return attributes_; }
@@ -136,10 +124,6 @@ public:
     XiDbOptOp Copy() const override { return XiMake<XiDbOptProjectOpImp>(attributes_); }
     bool Equals(const XiDbOptOpImp& other) const override;
     XiHandle<XiDbOptLogicalPropImp> DeriveLogicalProp(const XiHandleArray& inputs) const override;
-    XiHandle<XiDbOptCostImp> LocalCost(const XiDbOptLogicalPropImp& own,
-                                       const XiHandleArray& inputs) const override {
-        return LocalCostOfValue(own, inputs);
-    }
     bool LocalCostValue(const XiDbOptLogicalPropImp& own, const XiDbOptLogicalPropImp* const* inputs,
                         int32_t count, XiDbOptLocalCost& out) const override;
     void DumpLine(int32_t depth) const override;
@@ -149,27 +133,23 @@ private:
 };
 
 // Drops repeated rows; its property is its input's.
-class XiDbOptRemoveDuplicatesOpImp : public XiDbOptLogicalOpImp {
+class XiDbOptRemoveDuplicatesOpImp : public XiDbOptValueCostOp<XiDbOptLogicalOpImp> {
     XI_TYPE_KIND(XiDbOptRemoveDuplicatesOpImp, XiDbOptLogicalOpImp)
     XI_DB_OPT_TASK_BLOCKS(XiDbOptRemoveDuplicatesOpImp)
 
 public:
-    XiDbOptRemoveDuplicatesOpImp() : XiDbOptLogicalOpImp(1) {}
+    XiDbOptRemoveDuplicatesOpImp() : XiDbOptValueCostOp(1) {}
 
     uint32_t Hash() const override { return 127; }
     XiDbOptOp Copy() const override { return XiMake<XiDbOptRemoveDuplicatesOpImp>(); }
     XiHandle<XiDbOptLogicalPropImp> DeriveLogicalProp(const XiHandleArray& inputs) const override;
-    XiHandle<XiDbOptCostImp> LocalCost(const XiDbOptLogicalPropImp& own,
-                                       const XiHandleArray& inputs) const override {
-        return LocalCostOfValue(own, inputs);
-    }
     bool LocalCostValue(const XiDbOptLogicalPropImp& own, const XiDbOptLogicalPropImp* const* inputs,
                         int32_t count, XiDbOptLocalCost& out) const override;
     void DumpLine(int32_t depth) const override;
 };
 
 // Groups rows by the group order's columns and computes the aggregates.
-class XiDbOptAggregateOpImp : public XiDbOptLogicalOpImp {
+class XiDbOptAggregateOpImp : public XiDbOptValueCostOp<XiDbOptLogicalOpImp> {
     XI_TYPE_KIND(XiDbOptAggregateOpImp, XiDbOptLogicalOpImp)
     XI_DB_OPT_TASK_BLOCKS(XiDbOptAggregateOpImp)
 
@@ -189,10 +169,6 @@ public:
     XiDbOptOp Copy() const override;
     bool Equals(const XiDbOptOpImp& other) const override;
     XiHandle<XiDbOptLogicalPropImp> DeriveLogicalProp(const XiHandleArray& inputs) const override;
-    XiHandle<XiDbOptCostImp> LocalCost(const XiDbOptLogicalPropImp& own,
-                                       const XiHandleArray& inputs) const override {
-        return LocalCostOfValue(own, inputs);
-    }
     bool LocalCostValue(const XiDbOptLogicalPropImp& own, const XiDbOptLogicalPropImp* const* inputs,
                         int32_t count, XiDbOptLocalCost& out) const override;
     void DumpLine(int32_t depth) const override;

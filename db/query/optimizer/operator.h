@@ -183,6 +183,40 @@ protected:
     explicit XiDbOptPhysicalOpImp(int32_t arity) noexcept : XiDbOptOpImp(arity, Kind::kPhysical) {}
 };
 
+// The system's operators of a kind (XiDbOptLogicalOpImp or
+// XiDbOptPhysicalOpImp, whose constructor it takes over): each answers
+// LocalCostValue itself, and LocalCost through it, the other way round from
+// the base, which serves operators that answer only LocalCost.
+template <class OpKind> class XiDbOptValueCostOp : public OpKind {
+public:
+    XiHandle<XiDbOptCostImp> LocalCost(const XiDbOptLogicalPropImp& own,
+                                       const XiHandleArray& inputs) const final {
+        return this->LocalCostOfValue(own, inputs);
+    }
+    bool LocalCostValue(const XiDbOptLogicalPropImp& own, const XiDbOptLogicalPropImp* const* inputs,
+                        int32_t count, XiDbOptLocalCost& out) const override = 0;
+
+protected:
+    using OpKind::OpKind;
+};
+
+// The same for the system's operators with inputs to ask orders of: each
+// also answers RequiredOf itself, and InputRequirement through it.
+template <class OpKind> class XiDbOptValueRequirementOp : public XiDbOptValueCostOp<OpKind> {
+public:
+    XiHandle<XiDbOptPhysicalPropImp> InputRequirement(const XiDbOptPhysicalPropImp& required,
+                                                      const XiDbOptLogicalPropImp& inputProp, int32_t input,
+                                                      bool& possible) const final {
+        return XiDbOptOpImp::RequirementHandle(this->RequiredOf(required, inputProp, input, possible));
+    }
+    const XiDbOptPhysicalPropImp* RequiredOf(const XiDbOptPhysicalPropImp& required,
+                                             const XiDbOptLogicalPropImp& inputProp, int32_t input,
+                                             bool& possible) const override = 0;
+
+protected:
+    using XiDbOptValueCostOp<OpKind>::XiDbOptValueCostOp;
+};
+
 // A piece of a predicate. Its expressions have item properties: cardinality
 // -1 and a selectivity.
 class XiDbOptItemOpImp : public XiDbOptOpImp {
@@ -335,7 +369,7 @@ public:
 
 private:
     // Owned; it never points back here, so the two never hold each other.
-    mutable XiHandle<XiDbOptJoinPairsImp> swapped_; // empty until first asked
+    mutable XiHandle<XiDbOptJoinPairsImp> swapped_;         // empty until first asked
     mutable XiHandle<XiDbOptPhysicalPropImp> ascending_[2]; // AscendingSlot's; empty until first made
 };
 

@@ -138,11 +138,11 @@ const char* AggregateName(int32_t kind) {
 
 // ---- file scan ----
 
-XiDbOptFileScanOpImp::XiDbOptFileScanOpImp() : XiDbOptPhysicalOpImp(0) {}
+XiDbOptFileScanOpImp::XiDbOptFileScanOpImp() : XiDbOptValueCostOp(0) {}
 
 XiDbOptFileScanOpImp::XiDbOptFileScanOpImp(const XiHandle<XiDbTableImp>& table, int32_t rowIndex,
                                            int32_t indexPosition)
-    : XiDbOptPhysicalOpImp(0), table_(table), rowIndex_(rowIndex), indexPosition_(indexPosition) {}
+    : XiDbOptValueCostOp(0), table_(table), rowIndex_(rowIndex), indexPosition_(indexPosition) {}
 
 XiDbOptFileScanOpImp::~XiDbOptFileScanOpImp() = default;
 
@@ -189,11 +189,11 @@ void XiDbOptFileScanOpImp::DumpLine(int32_t depth) const {
 
 // ---- indexed filter ----
 
-XiDbOptIndexedFilterOpImp::XiDbOptIndexedFilterOpImp() : XiDbOptPhysicalOpImp(0) {}
+XiDbOptIndexedFilterOpImp::XiDbOptIndexedFilterOpImp() : XiDbOptValueCostOp(0) {}
 
 XiDbOptIndexedFilterOpImp::XiDbOptIndexedFilterOpImp(const XiHandle<XiDbTableImp>& table, int32_t rowIndex,
                                                      const XiHandle<XiDbOptPlanIndexImp>& planIndex)
-    : XiDbOptPhysicalOpImp(0), table_(table), rowIndex_(rowIndex), planIndex_(planIndex) {}
+    : XiDbOptValueCostOp(0), table_(table), rowIndex_(rowIndex), planIndex_(planIndex) {}
 
 XiDbOptIndexedFilterOpImp::~XiDbOptIndexedFilterOpImp() = default;
 
@@ -243,7 +243,7 @@ void XiDbOptFilterOpImp::DumpLine(int32_t depth) const {
 // ---- physical project ----
 
 XiDbOptPhysicalProjectOpImp::XiDbOptPhysicalProjectOpImp(const XiHandleArray& attributes)
-    : XiDbOptPhysicalOpImp(1) {
+    : XiDbOptValueRequirementOp(1) {
     CopyList(attributes, attributes_);
 }
 
@@ -279,14 +279,14 @@ void XiDbOptPhysicalProjectOpImp::DumpLine(int32_t depth) const {
 // ---- two-input joins ----
 
 XiDbOptBinaryJoinOpImp::XiDbOptBinaryJoinOpImp()
-    : XiDbOptPhysicalOpImp(2), pairs_(XiMake<XiDbOptJoinPairsImp>()) {}
+    : XiDbOptValueRequirementOp(2), pairs_(XiMake<XiDbOptJoinPairsImp>()) {}
 
 XiDbOptBinaryJoinOpImp::XiDbOptBinaryJoinOpImp(const XiHandleArray& left, const XiHandleArray& right,
                                                int32_t joinKind)
-    : XiDbOptPhysicalOpImp(2), joinKind_(joinKind), pairs_(XiMake<XiDbOptJoinPairsImp>(left, right)) {}
+    : XiDbOptValueRequirementOp(2), joinKind_(joinKind), pairs_(XiMake<XiDbOptJoinPairsImp>(left, right)) {}
 
 XiDbOptBinaryJoinOpImp::XiDbOptBinaryJoinOpImp(const XiDbOptJoinPairs& pairs, int32_t joinKind)
-    : XiDbOptPhysicalOpImp(2), joinKind_(joinKind), pairs_(pairs) {
+    : XiDbOptValueRequirementOp(2), joinKind_(joinKind), pairs_(pairs) {
     assert(pairs_.IsSet());
 }
 
@@ -364,21 +364,21 @@ const XiDbOptPhysicalPropImp* XiDbOptMergeJoinOpImp::RequiredOf(const XiDbOptPhy
 // ---- loops index join ----
 
 XiDbOptLoopsIndexJoinOpImp::XiDbOptLoopsIndexJoinOpImp()
-    : XiDbOptPhysicalOpImp(1), pairs_(XiMake<XiDbOptJoinPairsImp>()) {}
+    : XiDbOptValueRequirementOp(1), pairs_(XiMake<XiDbOptJoinPairsImp>()) {}
 
 XiDbOptLoopsIndexJoinOpImp::XiDbOptLoopsIndexJoinOpImp(const XiHandle<XiDbTableImp>& innerTable,
                                                        int32_t innerRowIndex,
                                                        const XiHandle<XiDbIndexImp>& index,
                                                        const XiHandleArray& left, const XiHandleArray& right,
                                                        bool outer)
-    : XiDbOptPhysicalOpImp(1), outer_(outer ? 1 : 0), innerTable_(innerTable), index_(index),
+    : XiDbOptValueRequirementOp(1), outer_(outer ? 1 : 0), innerTable_(innerTable), index_(index),
       innerRowIndex_(innerRowIndex), pairs_(XiMake<XiDbOptJoinPairsImp>(left, right)) {}
 
 XiDbOptLoopsIndexJoinOpImp::XiDbOptLoopsIndexJoinOpImp(const XiHandle<XiDbTableImp>& innerTable,
                                                        int32_t innerRowIndex,
                                                        const XiHandle<XiDbIndexImp>& index,
                                                        const XiDbOptJoinPairs& pairs, bool outer)
-    : XiDbOptPhysicalOpImp(1), outer_(outer ? 1 : 0), innerTable_(innerTable), index_(index),
+    : XiDbOptValueRequirementOp(1), outer_(outer ? 1 : 0), innerTable_(innerTable), index_(index),
       innerRowIndex_(innerRowIndex), pairs_(pairs) {
     assert(pairs_.IsSet());
 }
@@ -478,11 +478,11 @@ void XiDbOptHashDuplicatesOpImp::DumpLine(int32_t depth) const {
 
 // ---- memory aggregate ----
 
-XiDbOptMemoryAggregateOpImp::XiDbOptMemoryAggregateOpImp() : XiDbOptPhysicalOpImp(1) {}
+XiDbOptMemoryAggregateOpImp::XiDbOptMemoryAggregateOpImp() : XiDbOptValueRequirementOp(1) {}
 
 XiDbOptMemoryAggregateOpImp::XiDbOptMemoryAggregateOpImp(const XiHandle<XiDbSortOrderImp>& grouping,
                                                          const XiHandle<XiDbAggregateListImp>& aggregates)
-    : XiDbOptPhysicalOpImp(1), grouping_(grouping), aggregates_(aggregates) {}
+    : XiDbOptValueRequirementOp(1), grouping_(grouping), aggregates_(aggregates) {}
 
 XiDbOptMemoryAggregateOpImp::~XiDbOptMemoryAggregateOpImp() = default;
 

@@ -26,7 +26,7 @@ XiHandle<XiDbPipeImp> XiDbOptInputPipe(const XiDbOptOpImp& op, const XiHandle<Xi
 // the end of the shorter list.
 
 // Reads a whole table in the order of one of its indexes.
-class XiDbOptFileScanOpImp : public XiDbOptPhysicalOpImp {
+class XiDbOptFileScanOpImp : public XiDbOptValueCostOp<XiDbOptPhysicalOpImp> {
     XI_TYPE_KIND(XiDbOptFileScanOpImp, XiDbOptPhysicalOpImp)
     XI_DB_OPT_TASK_BLOCKS(XiDbOptFileScanOpImp)
 
@@ -44,10 +44,6 @@ public:
     XiDbOptOp Copy() const override;
     // The same table object and index position; the row is not compared.
     bool Equals(const XiDbOptOpImp& other) const override;
-    XiHandle<XiDbOptCostImp> LocalCost(const XiDbOptLogicalPropImp& own,
-                                       const XiHandleArray& inputs) const override {
-        return LocalCostOfValue(own, inputs);
-    }
     bool LocalCostValue(const XiDbOptLogicalPropImp& own, const XiDbOptLogicalPropImp* const* inputs,
                         int32_t count, XiDbOptLocalCost& out) const override;
     // Ordered by the index's parts at the scan's row.
@@ -64,7 +60,7 @@ private:
 };
 
 // Reads the part of a table between the bounds of one index.
-class XiDbOptIndexedFilterOpImp : public XiDbOptPhysicalOpImp {
+class XiDbOptIndexedFilterOpImp : public XiDbOptValueCostOp<XiDbOptPhysicalOpImp> {
     XI_TYPE_KIND(XiDbOptIndexedFilterOpImp, XiDbOptPhysicalOpImp)
     XI_DB_OPT_TASK_BLOCKS(XiDbOptIndexedFilterOpImp)
 
@@ -80,10 +76,6 @@ public:
 
     uint32_t Hash() const override { return OptimizerHash(static_cast<uint32_t>(rowIndex_), 211); }
     XiDbOptOp Copy() const override;
-    XiHandle<XiDbOptCostImp> LocalCost(const XiDbOptLogicalPropImp& own,
-                                       const XiHandleArray& inputs) const override {
-        return LocalCostOfValue(own, inputs);
-    }
     bool LocalCostValue(const XiDbOptLogicalPropImp& own, const XiDbOptLogicalPropImp* const* inputs,
                         int32_t count, XiDbOptLocalCost& out) const override;
     XiHandle<XiDbOptPhysicalPropImp> DeliveredPhysProp(const XiHandleArray& inputs) const override;
@@ -99,28 +91,19 @@ private:
 };
 
 // Passes on the rows of input 0 for which the predicate of input 1 holds.
-class XiDbOptFilterOpImp : public XiDbOptPhysicalOpImp {
+class XiDbOptFilterOpImp : public XiDbOptValueRequirementOp<XiDbOptPhysicalOpImp> {
     XI_TYPE_KIND(XiDbOptFilterOpImp, XiDbOptPhysicalOpImp)
     XI_DB_OPT_TASK_BLOCKS(XiDbOptFilterOpImp)
 
 public:
-    XiDbOptFilterOpImp() : XiDbOptPhysicalOpImp(2) {}
+    XiDbOptFilterOpImp() : XiDbOptValueRequirementOp(2) {}
 
     uint32_t Hash() const override { return 197; }
     XiDbOptOp Copy() const override { return XiMake<XiDbOptFilterOpImp>(); }
-    XiHandle<XiDbOptCostImp> LocalCost(const XiDbOptLogicalPropImp& own,
-                                       const XiHandleArray& inputs) const override {
-        return LocalCostOfValue(own, inputs);
-    }
     bool LocalCostValue(const XiDbOptLogicalPropImp& own, const XiDbOptLogicalPropImp* const* inputs,
                         int32_t count, XiDbOptLocalCost& out) const override;
     // The rows keep their input's order: an order passes to input 0 when
     // that input has its columns; the predicate needs none.
-    XiHandle<XiDbOptPhysicalPropImp> InputRequirement(const XiDbOptPhysicalPropImp& required,
-                                                      const XiDbOptLogicalPropImp& inputProp, int32_t input,
-                                                      bool& possible) const override {
-        return RequirementHandle(RequiredOf(required, inputProp, input, possible));
-    }
     const XiDbOptPhysicalPropImp* RequiredOf(const XiDbOptPhysicalPropImp& required,
                                              const XiDbOptLogicalPropImp& inputProp, int32_t input,
                                              bool& possible) const override;
@@ -131,29 +114,20 @@ public:
 };
 
 // A projection in the plan; it adds no step of its own.
-class XiDbOptPhysicalProjectOpImp : public XiDbOptPhysicalOpImp {
+class XiDbOptPhysicalProjectOpImp : public XiDbOptValueRequirementOp<XiDbOptPhysicalOpImp> {
     XI_TYPE_KIND(XiDbOptPhysicalProjectOpImp, XiDbOptPhysicalOpImp)
     XI_DB_OPT_TASK_BLOCKS(XiDbOptPhysicalProjectOpImp)
 
 public:
-    XiDbOptPhysicalProjectOpImp() : XiDbOptPhysicalOpImp(1) {}
+    XiDbOptPhysicalProjectOpImp() : XiDbOptValueRequirementOp(1) {}
     explicit XiDbOptPhysicalProjectOpImp(const XiHandleArray& attributes);
 
     const XiHandleArray& Attributes() const noexcept { return attributes_; }
     uint32_t Hash() const override { return 191; }
     XiDbOptOp Copy() const override { return XiMake<XiDbOptPhysicalProjectOpImp>(attributes_); }
     bool Equals(const XiDbOptOpImp& other) const override;
-    XiHandle<XiDbOptCostImp> LocalCost(const XiDbOptLogicalPropImp& own,
-                                       const XiHandleArray& inputs) const override {
-        return LocalCostOfValue(own, inputs);
-    }
     bool LocalCostValue(const XiDbOptLogicalPropImp& own, const XiDbOptLogicalPropImp* const* inputs,
                         int32_t count, XiDbOptLocalCost& out) const override;
-    XiHandle<XiDbOptPhysicalPropImp> InputRequirement(const XiDbOptPhysicalPropImp& required,
-                                                      const XiDbOptLogicalPropImp& inputProp, int32_t input,
-                                                      bool& possible) const override {
-        return RequirementHandle(RequiredOf(required, inputProp, input, possible));
-    }
     const XiDbOptPhysicalPropImp* RequiredOf(const XiDbOptPhysicalPropImp& required,
                                              const XiDbOptLogicalPropImp& inputProp, int32_t input,
                                              bool& possible) const override;
@@ -168,7 +142,7 @@ private:
 
 // The two-input joins share their fields: a join kind (0 left outer, 1 right
 // outer, 2 inner) and the pairs of join attributes.
-class XiDbOptBinaryJoinOpImp : public XiDbOptPhysicalOpImp {
+class XiDbOptBinaryJoinOpImp : public XiDbOptValueRequirementOp<XiDbOptPhysicalOpImp> {
     XI_TYPE_KIND(XiDbOptBinaryJoinOpImp, XiDbOptPhysicalOpImp)
 
 public:
@@ -212,17 +186,8 @@ public:
 
     uint32_t Hash() const override { return 157; }
     XiDbOptOp Copy() const override { return XiMake<XiDbOptLoopsJoinOpImp>(pairs_, joinKind_); }
-    XiHandle<XiDbOptCostImp> LocalCost(const XiDbOptLogicalPropImp& own,
-                                       const XiHandleArray& inputs) const override {
-        return LocalCostOfValue(own, inputs);
-    }
     bool LocalCostValue(const XiDbOptLogicalPropImp& own, const XiDbOptLogicalPropImp* const* inputs,
                         int32_t count, XiDbOptLocalCost& out) const override;
-    XiHandle<XiDbOptPhysicalPropImp> InputRequirement(const XiDbOptPhysicalPropImp& required,
-                                                      const XiDbOptLogicalPropImp& inputProp, int32_t input,
-                                                      bool& possible) const override {
-        return RequirementHandle(RequiredOf(required, inputProp, input, possible));
-    }
     const XiDbOptPhysicalPropImp* RequiredOf(const XiDbOptPhysicalPropImp& required,
                                              const XiDbOptLogicalPropImp& inputProp, int32_t input,
                                              bool& possible) const override;
@@ -249,21 +214,12 @@ public:
 
     uint32_t Hash() const override { return 179; }
     XiDbOptOp Copy() const override { return XiMake<XiDbOptMergeJoinOpImp>(pairs_, joinKind_); }
-    XiHandle<XiDbOptCostImp> LocalCost(const XiDbOptLogicalPropImp& own,
-                                       const XiHandleArray& inputs) const override {
-        return LocalCostOfValue(own, inputs);
-    }
     bool LocalCostValue(const XiDbOptLogicalPropImp& own, const XiDbOptLogicalPropImp* const* inputs,
                         int32_t count, XiDbOptLocalCost& out) const override;
     // The left attributes then the right ones, ascending.
     XiHandle<XiDbOptPhysicalPropImp> DeliveredPhysProp(const XiHandleArray& inputs) const override;
     // Each input sorted ascending on its own attributes; an order is met
     // only when it is ascending on exactly the kept side's attributes.
-    XiHandle<XiDbOptPhysicalPropImp> InputRequirement(const XiDbOptPhysicalPropImp& required,
-                                                      const XiDbOptLogicalPropImp& inputProp, int32_t input,
-                                                      bool& possible) const override {
-        return RequirementHandle(RequiredOf(required, inputProp, input, possible));
-    }
     const XiDbOptPhysicalPropImp* RequiredOf(const XiDbOptPhysicalPropImp& required,
                                              const XiDbOptLogicalPropImp& inputProp, int32_t input,
                                              bool& possible) const override;
@@ -276,7 +232,7 @@ public:
 // Loops over the outer input (input 0) and looks the matching rows of the
 // inner table up through one of its indexes. Its expression carries the
 // inner table's group as input 1, which is no input of the plan (arity 1).
-class XiDbOptLoopsIndexJoinOpImp : public XiDbOptPhysicalOpImp {
+class XiDbOptLoopsIndexJoinOpImp : public XiDbOptValueRequirementOp<XiDbOptPhysicalOpImp> {
     XI_TYPE_KIND(XiDbOptLoopsIndexJoinOpImp, XiDbOptPhysicalOpImp)
     XI_DB_OPT_TASK_BLOCKS(XiDbOptLoopsIndexJoinOpImp)
 
@@ -302,17 +258,8 @@ public:
     XiDbOptOp Copy() const override;
     // The pairs and the same table and index objects.
     bool Equals(const XiDbOptOpImp& other) const override;
-    XiHandle<XiDbOptCostImp> LocalCost(const XiDbOptLogicalPropImp& own,
-                                       const XiHandleArray& inputs) const override {
-        return LocalCostOfValue(own, inputs);
-    }
     bool LocalCostValue(const XiDbOptLogicalPropImp& own, const XiDbOptLogicalPropImp* const* inputs,
                         int32_t count, XiDbOptLocalCost& out) const override;
-    XiHandle<XiDbOptPhysicalPropImp> InputRequirement(const XiDbOptPhysicalPropImp& required,
-                                                      const XiDbOptLogicalPropImp& inputProp, int32_t input,
-                                                      bool& possible) const override {
-        return RequirementHandle(RequiredOf(required, inputProp, input, possible));
-    }
     const XiDbOptPhysicalPropImp* RequiredOf(const XiDbOptPhysicalPropImp& required,
                                              const XiDbOptLogicalPropImp& inputProp, int32_t input,
                                              bool& possible) const override;
@@ -330,28 +277,19 @@ private:
 };
 
 // Sorts its input on the order required of it.
-class XiDbOptQSortOpImp : public XiDbOptPhysicalOpImp {
+class XiDbOptQSortOpImp : public XiDbOptValueRequirementOp<XiDbOptPhysicalOpImp> {
     XI_TYPE_KIND(XiDbOptQSortOpImp, XiDbOptPhysicalOpImp)
     XI_DB_OPT_TASK_BLOCKS(XiDbOptQSortOpImp)
 
 public:
-    XiDbOptQSortOpImp() : XiDbOptPhysicalOpImp(1) {}
+    XiDbOptQSortOpImp() : XiDbOptValueRequirementOp(1) {}
 
     uint32_t Hash() const override { return 227; }
     XiDbOptOp Copy() const override { return XiMake<XiDbOptQSortOpImp>(); }
-    XiHandle<XiDbOptCostImp> LocalCost(const XiDbOptLogicalPropImp& own,
-                                       const XiHandleArray& inputs) const override {
-        return LocalCostOfValue(own, inputs);
-    }
     bool LocalCostValue(const XiDbOptLogicalPropImp& own, const XiDbOptLogicalPropImp* const* inputs,
                         int32_t count, XiDbOptLocalCost& out) const override;
     // Only for an order on columns the input has; the input may come in any
     // order.
-    XiHandle<XiDbOptPhysicalPropImp> InputRequirement(const XiDbOptPhysicalPropImp& required,
-                                                      const XiDbOptLogicalPropImp& inputProp, int32_t input,
-                                                      bool& possible) const override {
-        return RequirementHandle(RequiredOf(required, inputProp, input, possible));
-    }
     const XiDbOptPhysicalPropImp* RequiredOf(const XiDbOptPhysicalPropImp& required,
                                              const XiDbOptLogicalPropImp& inputProp, int32_t input,
                                              bool& possible) const override;
@@ -362,26 +300,17 @@ public:
 };
 
 // Drops repeated rows.
-class XiDbOptHashDuplicatesOpImp : public XiDbOptPhysicalOpImp {
+class XiDbOptHashDuplicatesOpImp : public XiDbOptValueRequirementOp<XiDbOptPhysicalOpImp> {
     XI_TYPE_KIND(XiDbOptHashDuplicatesOpImp, XiDbOptPhysicalOpImp)
     XI_DB_OPT_TASK_BLOCKS(XiDbOptHashDuplicatesOpImp)
 
 public:
-    XiDbOptHashDuplicatesOpImp() : XiDbOptPhysicalOpImp(1) {}
+    XiDbOptHashDuplicatesOpImp() : XiDbOptValueRequirementOp(1) {}
 
     uint32_t Hash() const override { return 233; }
     XiDbOptOp Copy() const override { return XiMake<XiDbOptHashDuplicatesOpImp>(); }
-    XiHandle<XiDbOptCostImp> LocalCost(const XiDbOptLogicalPropImp& own,
-                                       const XiHandleArray& inputs) const override {
-        return LocalCostOfValue(own, inputs);
-    }
     bool LocalCostValue(const XiDbOptLogicalPropImp& own, const XiDbOptLogicalPropImp* const* inputs,
                         int32_t count, XiDbOptLocalCost& out) const override;
-    XiHandle<XiDbOptPhysicalPropImp> InputRequirement(const XiDbOptPhysicalPropImp& required,
-                                                      const XiDbOptLogicalPropImp& inputProp, int32_t input,
-                                                      bool& possible) const override {
-        return RequirementHandle(RequiredOf(required, inputProp, input, possible));
-    }
     const XiDbOptPhysicalPropImp* RequiredOf(const XiDbOptPhysicalPropImp& required,
                                              const XiDbOptLogicalPropImp& inputProp, int32_t input,
                                              bool& possible) const override;
@@ -394,7 +323,7 @@ public:
 // Groups its input in memory and yields one row per group, ascending on the
 // grouping columns. Its rows are result rows: column i of row 0 is grouping
 // column i, then one column per aggregate.
-class XiDbOptMemoryAggregateOpImp : public XiDbOptPhysicalOpImp {
+class XiDbOptMemoryAggregateOpImp : public XiDbOptValueRequirementOp<XiDbOptPhysicalOpImp> {
     XI_TYPE_KIND(XiDbOptMemoryAggregateOpImp, XiDbOptPhysicalOpImp)
     XI_DB_OPT_TASK_BLOCKS(XiDbOptMemoryAggregateOpImp)
 
@@ -410,21 +339,12 @@ public:
 
     uint32_t Hash() const override { return 241; }
     XiDbOptOp Copy() const override;
-    XiHandle<XiDbOptCostImp> LocalCost(const XiDbOptLogicalPropImp& own,
-                                       const XiHandleArray& inputs) const override {
-        return LocalCostOfValue(own, inputs);
-    }
     bool LocalCostValue(const XiDbOptLogicalPropImp& own, const XiDbOptLogicalPropImp* const* inputs,
                         int32_t count, XiDbOptLocalCost& out) const override;
     // Ascending on the result's grouping columns (0, 0), (0, 1), ...
     XiHandle<XiDbOptPhysicalPropImp> DeliveredPhysProp(const XiHandleArray& inputs) const override;
     // Meets no order or a prefix of the delivered one; the input may come in
     // any order.
-    XiHandle<XiDbOptPhysicalPropImp> InputRequirement(const XiDbOptPhysicalPropImp& required,
-                                                      const XiDbOptLogicalPropImp& inputProp, int32_t input,
-                                                      bool& possible) const override {
-        return RequirementHandle(RequiredOf(required, inputProp, input, possible));
-    }
     const XiDbOptPhysicalPropImp* RequiredOf(const XiDbOptPhysicalPropImp& required,
                                              const XiDbOptLogicalPropImp& inputProp, int32_t input,
                                              bool& possible) const override;
