@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <cassert>
 #include <cstring>
 #include <string>
 
@@ -345,6 +346,8 @@ bool XiDbODBCDatabaseImp::TakeKeptConnection(SQLHDBC& out) {
 void XiDbODBCDatabaseImp::ReleaseExtraConnection(SQLHDBC connection, uint32_t epoch, bool keep) {
     if (connection == SQL_NULL_HDBC)
         return;
+    // A connection is handed back once: the kept one was taken by a range.
+    assert(connection != keptConnection_);
     if (keep && epoch == connectionEpoch_ && IsOpen() && connection_->connection != SQL_NULL_HDBC &&
         keptConnection_ == SQL_NULL_HDBC) {
         keptConnection_ = connection;

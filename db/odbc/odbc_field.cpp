@@ -2,6 +2,7 @@
 
 #include "db/odbc/odbc_field.h"
 
+#include <cassert>
 #include <cstring>
 #include <string>
 
@@ -134,6 +135,7 @@ const uint8_t* XiDbODBCField::GetBoundBuffer(SQLHSTMT statement, int32_t column,
     if (!binding || bufferSize_ <= 0)
         return nullptr;
     indicator = &binding->indicator;
+    assert(static_cast<size_t>(binding->bufferIndex) < buffers_.size());
     return buffers_[static_cast<size_t>(binding->bufferIndex)];
 }
 
@@ -185,8 +187,10 @@ bool XiDbODBCField::ReadDateTime(const char* text, const XiHandle<XiValueImp>& v
 bool XiDbODBCField::ReadValue(SQLHSTMT statement, int32_t column, const XiHandle<XiValueImp>& value) {
     XiDbODBCFieldBinding* binding = FindBinding(statement, column);
     const uint8_t* buffer = nullptr;
-    if (binding && bufferSize_ > 0)
+    if (binding && bufferSize_ > 0) {
+        assert(static_cast<size_t>(binding->bufferIndex) < buffers_.size());
         buffer = buffers_[static_cast<size_t>(binding->bufferIndex)];
+    }
     if (!binding || (buffer && binding->indicator == SQL_NULL_DATA)) {
         value->SetNull(true);
         return true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 #include <vector>
 
@@ -58,7 +59,9 @@ private:
     int16_t cType_ = 0;
     std::vector<uint8_t*> buffers_; // owned
     int32_t columnNumber_;
-    std::vector<XiDbODBCFieldBinding*> bindings_; // owned
+    // Owned. With buffers (bufferSize_ > 0, fixed at construction) every
+    // binding's bufferIndex names one of buffers_: Bind makes it first.
+    std::vector<XiDbODBCFieldBinding*> bindings_;
 };
 
 // A list of fields, deleting them with itself.
@@ -71,7 +74,11 @@ public:
 
     void Append(XiDbODBCField* field) { fields_.push_back(field); }
     int32_t GetCount() const noexcept { return static_cast<int32_t>(fields_.size()); }
-    XiDbODBCField* At(int32_t i) const noexcept { return fields_[static_cast<size_t>(i)]; }
+    // REQUIRES: 0 <= i < GetCount().
+    XiDbODBCField* At(int32_t i) const noexcept {
+        assert(i >= 0 && i < GetCount());
+        return fields_[static_cast<size_t>(i)];
+    }
     void Clear() {
         for (XiDbODBCField* field : fields_)
             delete field;

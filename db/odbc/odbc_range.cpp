@@ -4,6 +4,7 @@
 #include "db/odbc/odbc_range.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 
 #include "core/message_text.h"
@@ -138,6 +139,7 @@ bool XiDbODBCTableRangeImp::NullsLow() const {
 // --- Statement ----------------------------------------------------------------------
 
 void XiDbODBCTableRangeImp::ExecuteQuery(const XiString& text) {
+    assert(statement_ == SQL_NULL_HSTMT);
     XiDbODBCDatabaseImp* database = Database();
     if (!database)
         return;
@@ -288,6 +290,7 @@ bool XiDbODBCTableRangeImp::ExecuteAndBind() {
 }
 
 bool XiDbODBCTableRangeImp::BindBlock() {
+    assert(statement_ != SQL_NULL_HSTMT && executed_);
     // Every column must read from its buffer: a binary field may ask the
     // driver for the rest of its column, which it would give for the
     // block's first row.
@@ -373,6 +376,7 @@ bool XiDbODBCTableRangeImp::ReadInto(XiDbRowGroupImp& out) {
         }
         return true;
     }
+    AssertState();
     bool ok = true;
     size_t read = 0;
     for (; read < fieldLists_.size(); ++read) {
@@ -392,6 +396,7 @@ bool XiDbODBCTableRangeImp::ReadInto(XiDbRowGroupImp& out) {
 }
 
 bool XiDbODBCTableRangeImp::ReadList(size_t list, XiDbRowImp& row) {
+    assert(list < fieldLists_.size() && list < listStarts_.size());
     const size_t end = list + 1 < listStarts_.size() ? listStarts_[list + 1] : boundColumns_.size();
     const int32_t count = row.GetColumnCount();
     for (size_t at = listStarts_[list]; at < end; ++at) {
@@ -499,6 +504,7 @@ XiDbODBCTableRangeImp::Fetched XiDbODBCTableRangeImp::Fetch(SQLSMALLINT orientat
 }
 
 void XiDbODBCTableRangeImp::FetchRowset(SQLSMALLINT orientation, SQLLEN offset, SQLULEN rows) {
+    assert(blockRowBytes_ > 0 && rows >= 1 && rows <= blockRows_);
     const XiDbODBCEntryPoints& api = XiDbODBCDriverManager::Api();
     if (rowsetRows_ != rows) {
         // Refused only where the block's set-up would have been refused.
@@ -518,6 +524,7 @@ void XiDbODBCTableRangeImp::FetchRowset(SQLSMALLINT orientation, SQLLEN offset, 
 }
 
 SQLRETURN XiDbODBCTableRangeImp::FetchScrolling(SQLSMALLINT orientation, SQLLEN offset) {
+    assert(!forwardOnly_ && blockRowBytes_ > 0);
     // From the first row on, the rows come a block at a time while the
     // range only moves forward; any other move fetches its one row, as the
     // cursor stood on the range's row (a move back goes to the row before
@@ -563,6 +570,12 @@ SQLRETURN XiDbODBCTableRangeImp::FetchAfterRun(SQLSMALLINT orientation, SQLLEN o
 
 XiDbODBCTableRangeImp::Fetched XiDbODBCTableRangeImp::FetchAt(int32_t index) {
     return Fetch(SQL_FETCH_ABSOLUTE, index + 1);
+}
+
+void XiDbODBCTableRangeImp::AssertState() const {
+    assert(listRows_.size() == fieldLists_.size() && listStarts_.size() == fieldLists_.size());
+    assert(blockRowBytes_ == 0 || (blockStatus_.size() == blockRows_ && !block_.empty()));
+    assert(!inRun_ || !forwardOnly_);
 }
 
 bool XiDbODBCTableRangeImp::Usable() const {

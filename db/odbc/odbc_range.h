@@ -51,6 +51,8 @@ public:
 
     bool ExecuteAndBind() override;
     void CloseStatement() override;
+    // Prepares the text on the range's statement.
+    // REQUIRES: no statement is open (CloseStatement ran since the last).
     void ExecuteQuery(const XiString& text) override;
     std::unique_ptr<XiDbAbstractSqlField> MakeResultField(const XiHandle<XiValueTypeImp>& type) override;
 
@@ -108,6 +110,7 @@ private:
     };
     // Moves the fetched columns of one list into the row, as the fields'
     // own reads do (failures reported on the list's table).
+    // REQUIRES: list < fieldLists_.size().
     bool ReadList(size_t list, XiDbRowImp& row);
     // Stores a fetched, not null column straight into a value of its kind
     // (4-byte integer, double, text), as the field's own read stores it;
@@ -119,10 +122,16 @@ private:
     bool BindBlock();
     // Fetches a rowset of rows rows into the block (its answer in
     // blockReturn_, SQL_NO_DATA also for a success without rows).
+    // REQUIRES: the block is bound (blockRowBytes_), 1 <= rows <= blockRows_.
     void FetchRowset(SQLSMALLINT orientation, SQLLEN offset, SQLULEN rows);
     // A scrollable range's fetch over the block: a forward run from the
     // first row a block at a time, every other move one row.
+    // REQUIRES: a scrollable range with its block bound.
     SQLRETURN FetchScrolling(SQLSMALLINT orientation, SQLLEN offset);
+    // Debug check of what the fields below keep in step: one access row,
+    // one start and the columns of each list; a bound block and its status
+    // per row; a forward run only on a scrollable range.
+    void AssertState() const;
     SQLRETURN FetchAfterRun(SQLSMALLINT orientation, SQLLEN offset);
 
     std::vector<std::unique_ptr<XiDbODBCFieldList>> fieldLists_; // one per access row read
