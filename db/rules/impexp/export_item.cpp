@@ -60,6 +60,7 @@ void ExportWriter::PutRaw(const char* text, int32_t length) {
 }
 
 void ExportWriter::Put(const char* text, int32_t length) {
+    assert(file);
     assert(length >= 0 && (text || length == 0));
     // Most values are short and fit: copied byte by byte, a line feed
     // widened on the way, without a search and a copy call per value.

@@ -46,7 +46,10 @@ struct ExportWriter {
     [[nodiscard]] bool Open(const char* path, bool tabbed);
     // True when everything written reached the file.
     [[nodiscard]] bool Close();
+    // Writes a character, or length characters at text.
+    // REQUIRES: the writer is open (between a successful Open and Close).
     void Put(char c) {
+        assert(file);
         if (used_ + 2 > kBufferSize)
             Flush();
         if (c == '\n' && textMode)

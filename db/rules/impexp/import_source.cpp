@@ -56,6 +56,7 @@ int XiDbImportSource::GetFallback() {
 }
 
 int XiDbImportSource::Peek() {
+    assert(BufferIsConsistent());
     if (position_ < count_)
         return buffer_[position_];
     Refill();
