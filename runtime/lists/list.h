@@ -21,6 +21,9 @@
 #include "runtime/lists/list_clipboard.h"
 #include "runtime/lists/list_drag_drop.h"
 #include "runtime/lists/list_editing.h"
+#include "runtime/lists/list_keywords.h"
+#include "runtime/lists/list_row_changes.h"
+#include "runtime/lists/list_row_window.h"
 #include "runtime/lists/list_sort.h"
 #include "runtime/lists/list_state.h"
 #include "runtime/lists/list_columns.h"
@@ -48,93 +51,6 @@ class XiCvListImp;
 class XiResNodeBuilder;
 class XiResourceImp;
 class XiResVariableContextImp;
-
-// Keyword of a column's bound field (the field the column shows).
-constexpr XiResKeywordId kXiKwColumnField = 3022;
-// Keywords of a list's data source: a table name, an inline view.
-constexpr XiResKeywordId kXiKwListTable = 3008;
-constexpr XiResKeywordId kXiKwListView = 3152;
-// Keyword of the keep-selection option: the list keeps its selected
-// records in a selection table.
-constexpr XiResKeywordId kXiKwListKeepSelection = 3625;
-// The saved state of a list (see SaveState).
-enum : XiResKeywordId {
-    kXiKwListState = 3170,
-    kXiKwListStateId = 1050,
-    kXiKwListStateOrder = 3052,
-    kXiKwListStateOrderColumn = 3123,
-    kXiKwListStateOrderRow = 3037,
-    kXiKwListStateOrderField = 3172,
-    kXiKwListStateOrderDescending = 2031,
-    kXiKwListStateColumn = 1637,
-    kXiKwListStateFilter = 3142,
-    kXiKwListStateFixedColumns = 1611,
-};
-// A column kind that takes input, on a column that takes none.
-constexpr int32_t kXiMsgColumnKindWithoutInput = 779;
-// The type code of the data-bound list in the object map.
-constexpr XiResKeywordId kXiTypeDataBoundList = 3121;
-// Further keywords of the data-bound list's definition.
-enum : XiResKeywordId {
-    kXiKwListEnableWhenEmpty = 3179,  // an empty-list rule enabling while the view is empty
-    kXiKwListEnableWhenFilled = 3180, // one enabling while it holds records
-    kXiKwListRowName = 3350,
-    kXiKwListCountVariable = 3375,
-    kXiKwListMarkField = 3407,
-    kXiKwListLeaveRowAction = 3295,
-    kXiKwListEnterRowAction = 3296,
-    kXiKwListRowChangedAction = 3314,
-    kXiKwListMarkChangedAction = 3470,
-    kXiKwListLinkValues = 3499,
-    kXiKwListLinkValue = 3495,
-    kXiKwListRowAction = 3591,
-    kXiKwListMarkedCountVariable = 3674,
-    kXiKwListCurrentColumnVariable = 3685,
-    kXiKwListDropInfo = 3687,
-    kXiKwListSearchVariable = 3763,
-    kXiKwListSelectionViewName = 3770,
-    kXiKwListReloadFromTop = 3891,
-    kXiKwListFirstRowCurrent = 3893,
-    kXiKwListInsertRow = 3973,
-    kXiKwListColumnComposite = 1723,
-    kXiKwListColumnNumber = 1724,
-    kXiKwListColumnNumberAlt = 1725,
-    kXiKwListCompositeFlag = 3119,
-    kXiKwInsertRowFirst = 1513,
-    kXiKwInsertRowLast = 1515,
-    kXiKwInsertRowNone = 3629,
-};
-// The XI list's scroll request for an empty search text.
-constexpr int32_t kXiScrollSearchTop = 1003;
-// Attribute bits of a row the list hands the XI list: shown selected, and
-// taking part in dragging and dropping.
-constexpr uint32_t kXiRowSelectedBit = 0x1000;
-constexpr uint32_t kXiRowDragBit = 0x80000;
-// Messages of the data-bound list's definition.
-enum : int32_t {
-    kXiMsgListMarkWithoutView = 3034,
-    kXiMsgListMarkOtherRow = 3056,
-    kXiMsgPasteNoFields = 3119,   // the pasted text has no field
-    kXiMsgPasteDoesNotFit = 3120, // its lines or fields do not tile the selection
-    kXiMsgListMarkTableRefused = 3236,
-    kXiMsgListLinkValueCount = 3262, // view name, key field count, entry count
-    kXiMsgListInsertRowLinked = 3277,
-};
-// The row-event definition and its children.
-enum : XiResKeywordId {
-    kXiKwListRowEvent = 3408,
-    kXiKwRowEventFirstRow = 3409,   // where the row's record goes
-    kXiKwRowEventSecondRow = 3411,  // where the second record goes
-    kXiKwRowEventColumn = 3410,     // receives the column's id
-    kXiKwRowEventFirstFlag = 3412,  // receive the event's flags: first,
-    kXiKwRowEventSecondFlag = 3413, // second,
-    kXiKwRowEventFourthFlag = 3170, // fourth
-    kXiKwRowEventThirdFlag = 3416,  // and third
-    kXiKwRowEventResetOnly = 3414,  // the event only resets the first row
-    kXiKwRowEventActions = 3415,
-};
-// Message of a row whose record the first row of a row event cannot take.
-constexpr int32_t kXiMsgRowEventRowRefused = 3057;
 
 // A type-ahead search request of the XI list: the typed text, a number the
 // list does not use, and a flag with which the text is only recorded.
@@ -322,40 +238,17 @@ public:
     // it, else false with the index where it would go. A view that cannot
     // compare (suspended) ends the search there, not found.
     bool FindRowIndex(const XiDbRowGroup& key, int32_t& index);
-    // --- Row requests of the XI list ---------------------------------------------------
-    //
-    // The XI list holds no rows: it asks for them one at a time as it
-    // scrolls, and every row it shows carries the number of one of the
-    // list's row records. A fetch answers true with the request's data
-    // record (second word) and attributes (third word) set: bit 0x1000 the
-    // row shows selected, bit 0x80000 it takes part in dragging and
-    // dropping. When the XI list offers a record (second word) that stands
-    // for the same row, that record answers with fresh values and the one
-    // taken for the fetch goes back to the free pool. Every fetch is refused
-    // without a view. GUI thread only.
+    // --- Row requests of the XI list (XiCvListRowWindow) --------------------------------
 
-    // The first row, or with a percentage of 1 or more (the thumb) the row at
-    // that share of the rows; the last one for 100. A list without rows
-    // resets the current-row group to its defaults.
-    bool FetchFirstRow(XiRecordRequest& request);
-    bool FetchLastRow(XiRecordRequest& request);
-    // The row after (before) the request's reference record (first word).
-    bool FetchNextRow(XiRecordRequest& request);
-    bool FetchPreviousRow(XiRecordRequest& request);
-    // The share (0 to 100; from the row before it with the count-from-zero
-    // flag) and position (from 1) of the record; left at 50 and 0 without a
-    // view or record.
-    void GetRowPercent(XiEvent22Record& request);
-    // The record goes back to the free pool; it is no longer the loaded or
-    // the new-row record.
-    void ReleaseRow(XiEvent34Record& request);
-    // 1 when the first record comes first, 0 when the second does, and the
-    // preset 2 for the same row, without a view, or when the view cannot
-    // compare; the insert row stands before or after every other record.
-    void CompareRows(XiEvent35Record& request);
-    // The row index of a row record counted from 0, the insert row included;
-    // 0 without a view.
-    int32_t GetRecordRow(const XiCvListRow& row);
+    XiCvListRowWindow& RowWindow() noexcept { return rowWindow_; }
+    bool FetchFirstRow(XiRecordRequest& request) { return rowWindow_.FetchFirstRow(request); }
+    bool FetchLastRow(XiRecordRequest& request) { return rowWindow_.FetchLastRow(request); }
+    bool FetchNextRow(XiRecordRequest& request) { return rowWindow_.FetchNextRow(request); }
+    bool FetchPreviousRow(XiRecordRequest& request) { return rowWindow_.FetchPreviousRow(request); }
+    void GetRowPercent(XiEvent22Record& request) { rowWindow_.GetRowPercent(request); }
+    void ReleaseRow(XiEvent34Record& request) { rowWindow_.ReleaseRow(request); }
+    void CompareRows(XiEvent35Record& request) { rowWindow_.CompareRows(request); }
+    int32_t GetRecordRow(const XiCvListRow& row) { return rowWindow_.GetRecordRow(row); }
     // The list's view when its name is exactly the text; else empty.
     void FindView(XiDbView& out, const XiString& name) const;
     // The row record of the insert row and the one loaded into the
@@ -377,30 +270,14 @@ public:
     // view is set (else by the first cell request).
     const XiDbRowGroup& GetCellRowGroup() const noexcept { return cellGroup_; }
 
-    bool OnRecordRequest19(const XiHandle<XiControlImp>& control, XiRecordRequest& request) override {
-        (void)control;
-        return FetchFirstRow(request);
-    }
-    bool OnRecordRequest20(const XiHandle<XiControlImp>& control, XiRecordRequest& request) override {
-        (void)control;
-        return FetchLastRow(request);
-    }
-    bool OnRecordRequest21(const XiHandle<XiControlImp>& control, XiRecordRequest& request) override {
-        (void)control;
-        return FetchNextRow(request);
-    }
-    bool OnRecordRequest23(const XiHandle<XiControlImp>& control, XiRecordRequest& request) override {
-        (void)control;
-        return FetchPreviousRow(request);
-    }
-    void OnEvent22(const XiHandle<XiControlImp>& control, XiEvent22Record& request) override {
-        (void)control;
-        GetRowPercent(request);
-    }
-    void OnEvent34(const XiHandle<XiControlImp>& control, XiEvent34Record& request) override {
-        (void)control;
-        ReleaseRow(request);
-    }
+    // The XI list's row requests, answered by the row window.
+    using Control = XiHandle<XiControlImp>;
+    bool OnRecordRequest19(const Control&, XiRecordRequest& request) override { return FetchFirstRow(request); }
+    bool OnRecordRequest20(const Control&, XiRecordRequest& request) override { return FetchLastRow(request); }
+    bool OnRecordRequest21(const Control&, XiRecordRequest& request) override { return FetchNextRow(request); }
+    bool OnRecordRequest23(const Control&, XiRecordRequest& request) override { return FetchPreviousRow(request); }
+    void OnEvent22(const Control&, XiEvent22Record& request) override { GetRowPercent(request); }
+    void OnEvent34(const Control&, XiEvent34Record& request) override { ReleaseRow(request); }
     void OnEvent35(XiEvent35Record& request) override { CompareRows(request); }
     // Events about one XI object of the list: offered to the interface's
     // event handlers first, then handled as every control handles them
@@ -727,26 +604,7 @@ public:
     // changes only its own row: the other rows stay, their positions (and
     // row-number columns) follow, and the current record keeps in step.
 
-    // The record's row at its place in the view's order; -1 (nothing taken,
-    // no row record used) when it sorts outside the rows the XI list holds
-    // or is held already. Its index otherwise.
-    int32_t InsertRecordRow(const XiDbRowImp& row);
-    // The row of the updated record takes the new values, moving to its new
-    // place when its sort place changed; the current record's values follow
-    // unless the user changed them (those are merged by OnRowUpdated).
-    void UpdateRecordRow(const XiDbRowImp& oldRow, const XiDbRowImp& newRow);
-    // The deleted record's row goes; the current record goes back to its
-    // defaults even when its row is not held.
-    void RemoveRecordRow(const XiDbRowImp& row);
-    // Removes the XI row at the index; the positions behind it move up.
-    // When the link values name the removed row, the row now at its place
-    // (or the last shown one) becomes current.
-    void RemoveRowAt(int32_t index);
-    // Every held row's position again: the view is asked for the first shown
-    // row and those outside the shown ones; the shown ones count on.
-    void RenumberRows();
-    // delta added to the positions of the held rows from first on.
-    void ShiftRowPositions(int32_t first, int32_t delta);
+    XiCvListRowChanges& RowChanges() noexcept { return rowChanges_; }
     void OnRowInserted(XiDbTableImp& source, const XiDbRowImp& record) override;
     void OnRowUpdated(XiDbTableImp& source, const XiDbRowImp& before, const XiDbRowImp& after) override;
     void OnRowDeleted(XiDbTableImp& source, const XiDbRowImp& record) override;
@@ -755,15 +613,9 @@ public:
     // waiting for a reload (see IsReloadPending).
     void OnTableChanged(XiDbTableImp& source, bool defer) override;
     bool IsReloadPending() const noexcept { return reloadPending_; }
-    // An update made elsewhere merged into the edited current record, column
-    // by column by name over the old row (see CopyColumnValue); nothing
-    // without a loaded record.
-    void CopyRecordByName(const XiDbRowImp& oldRow);
-    // One column: not changed elsewhere, nothing; changed elsewhere only,
-    // the own value takes the source value; changed on both sides alike,
-    // nothing; changed differently, the user chooses (3009 with the own and
-    // the source value, buttons 3011 keep and 3010 take).
-    static void CopyColumnValue(const XiDbColumnImp& source, const XiDbColumnImp& old, XiDbColumnImp& own);
+    static void CopyColumnValue(const XiDbColumnImp& source, const XiDbColumnImp& old, XiDbColumnImp& own) {
+        XiCvListRowChanges::CopyColumnValue(source, old, own);
+    }
     // The loaded record's key row group; empty when none is loaded.
     XiDbRowGroup GetLoadedRecordRowGroup() const;
     // --- Saved state (XiCvListSavedState) -----------------------------------------------
@@ -894,14 +746,6 @@ private:
     // OnSearchText's search: false when nothing fitting was found (beeped).
     bool SearchFor(const XiString& text);
     bool HasInsertRow() const noexcept { return insertRow_ != InsertRow::kNone && insertGroup_.IsSet(); }
-    // Single record changes (list_row_changes.cpp).
-    // REQUIRES (MakeKeyOf): a view.
-    XiDbRowGroup MakeKeyOf(const XiDbRowImp& row) const;
-    bool IsCurrentRow(const XiDbRowImp& row) const;
-    // REQUIRES: a view; at (an insertion point) and held (the held rows) not negative.
-    bool FallsAmongHeldRows(const XiDbRowGroup& key, int32_t at, int32_t held);
-    void RedrawRowNumbers();
-    void StoreRecordCount();
     // Reload's steps (list_reload.cpp).
     void KeepSelectionInView();
     void ReloadAtStart();
@@ -913,10 +757,6 @@ private:
     bool HoldsFocus(XiHandle<XiControlImp>& focus);
     // The cell of the XI row and column takes the focus; nothing without.
     void RestoreCellFocus(int32_t row, int32_t column);
-    // The current record takes an update of its record made elsewhere: the
-    // user's changes merged (CopyRecordByName), else the new values.
-    // REQUIRES: a current row group.
-    void MergeIntoCurrentRecord(const XiDbRowImp& after);
     bool positioned_ = false;          // see WasPositioned
     bool loadCurrentAtReload_ = false; // see SetLoadCurrentAtReload
     bool reloadPending_ = false;       // see IsReloadPending
@@ -988,13 +828,6 @@ private:
     XiCvListRow* insertRecord_ = nullptr;      // the row record that shows the insert row; of rows_
     XiCvListRow* loadedRecord_ = nullptr;      // of rows_: the fetched record made current
     XiDbRowGroup cellGroup_;                   // see GetCellRowGroup
-    // The fetches' shared ends: the give-up step (clearing the current-row
-    // group when the list has no rows) and the reuse, selection, current
-    // row and drag steps.
-    // REQUIRES: row is not null; FinishFetch also a view.
-    bool GiveUpFetch(XiCvListRow* row, bool clear);
-    bool FinishFetch(XiRecordRequest& request, XiCvListRow* row);
-    bool FetchNeighbour(XiRecordRequest& request, bool next);
     // BindNames' check of the search column: a shown column of the list
     // bound to the text field the view sorts by first; else the XI list
     // searches by itself.
@@ -1058,12 +891,16 @@ private:
     friend class XiCvListClipboard;
     friend class XiCvListDragDrop;
     friend class XiCvListEditing;
+    friend class XiCvListRowChanges;
+    friend class XiCvListRowWindow;
     friend class XiCvListSavedState;
     friend class XiCvListSorting;
 
     XiCvListClipboard clipboard_{*this};
     XiCvListDragDrop dragDrop_{*this};
     XiCvListEditing editing_{*this};
+    XiCvListRowChanges rowChanges_{*this};
+    XiCvListRowWindow rowWindow_{*this};
     XiCvListSavedState savedState_{*this};
     XiCvListSorting sorts_{*this};
     int32_t columnChangeDepth_ = 0;   // nesting of BeginColumnChange

@@ -5,12 +5,13 @@
 #include "core/message_text.h"
 #include "runtime/controls/field_control.h"
 #include "runtime/lists/list.h"
+#include "runtime/lists/list_row_changes.h"
 #include "xi/classes/application.h"
 
-void XiCvListImp::CopyRecordByName(const XiDbRowImp& oldRow) {
-    if (!loadedRecord_ || currentGroup_.IsEmpty() || currentGroup_->GetAccessRowCount() == 0)
+void XiCvListRowChanges::CopyRecordByName(const XiDbRowImp& oldRow) {
+    if (!list_.loadedRecord_ || list_.currentGroup_.IsEmpty() || list_.currentGroup_->GetAccessRowCount() == 0)
         return;
-    const XiDbAccessRowImp* first = currentGroup_->AccessRowAt(0);
+    const XiDbAccessRowImp* first = list_.currentGroup_->AccessRowAt(0);
     const XiDbRow& own = first->GetRow();
     const XiDbRow& source = first->GetSavedRow();
     if (own.IsEmpty() || source.IsEmpty())
@@ -24,7 +25,7 @@ void XiCvListImp::CopyRecordByName(const XiDbRowImp& oldRow) {
     }
 }
 
-void XiCvListImp::CopyColumnValue(const XiDbColumnImp& source, const XiDbColumnImp& old, XiDbColumnImp& own) {
+void XiCvListRowChanges::CopyColumnValue(const XiDbColumnImp& source, const XiDbColumnImp& old, XiDbColumnImp& own) {
     // Nulls equal each other and come before every other value.
     const XiValue& sourceValue = source.GetValue();
     const XiValue& oldValue = old.GetValue();
@@ -47,8 +48,4 @@ void XiCvListImp::CopyColumnValue(const XiDbColumnImp& source, const XiDbColumnI
     LookupString(question, kXiMsgFieldRowChanged, ownValue.AsString(), sourceValue.AsString());
     if (asker->Ask(keep.c_str(), take.c_str(), nullptr, "%s", question.c_str()) == 1)
         (void)ownValue->AssignFrom(sourceValue);
-}
-
-XiDbRowGroup XiCvListImp::GetLoadedRecordRowGroup() const {
-    return loadedRecord_ ? loadedRecord_->GetRecord() : XiDbRowGroup();
 }

@@ -387,3 +387,12 @@ bool XiCvListImp::SearchFor(const XiString& text) {
     }
     return true;
 }
+
+// Letter case counts: the view answers to its exact name only.
+void XiCvListImp::FindView(XiDbView& out, const XiString& name) const {
+    out = view_.IsSet() && view_->GetName().Equals(name) ? view_ : XiDbView();
+}
+
+XiDbRowGroup XiCvListImp::GetLoadedRecordRowGroup() const {
+    return loadedRecord_ ? loadedRecord_->GetRecord() : XiDbRowGroup();
+}

@@ -47,7 +47,7 @@ void XiCvListImp::KeepSelectionInView() {
     selection_->CreateRange(range, XiMake<XiDbRangeArgumentsImp>(XiExpr(), walker));
     if (range.IsSet()) {
         for (bool more = range->MoveFirst(*walker); more; more = range->MoveNext(*walker)) {
-            XiDbRowGroup key = MakeKeyOf(*walker->GetFirstRow());
+            XiDbRowGroup key = rowChanges_.MakeKeyOf(*walker->GetFirstRow());
             XiDbRowGroup found;
             if (!view_->FindRecord(key, found) || found.IsEmpty()) {
                 XiDbRow copy(new XiDbRowImp(*walker->GetFirstRow()));
@@ -70,7 +70,7 @@ void XiCvListImp::KeepSelectionInView() {
     walker = XiMake<XiDbRowGroupImp>(*selection_);
     selection_->CreateRange(range, XiMake<XiDbRangeArgumentsImp>(XiExpr(), walker));
     for (bool more = range.IsSet() && range->MoveFirst(*walker); more; more = range->MoveNext(*walker))
-        if (const int32_t index = view_->IndexOf(MakeKeyOf(*walker->GetFirstRow())); index >= 0)
+        if (const int32_t index = view_->IndexOf(rowChanges_.MakeKeyOf(*walker->GetFirstRow())); index >= 0)
             selected_.insert(index);
     XiCvInterfaceImp* interface = RuntimeInterface();
     if (!markedCountVariable_.IsEmpty() && interface && interface->GetContext().IsSet())
@@ -207,7 +207,7 @@ void XiCvListImp::Reload() {
             const bool load = loadCurrentAtReload_;
             loadCurrentAtReload_ = false;
             (void)GoToKeyValues(load, keep);
-            StoreRecordCount();
+            rowChanges_.StoreRecordCount();
             return;
         }
     }
@@ -251,7 +251,7 @@ void XiCvListImp::Reload() {
                 RestoreCellFocus(at, focusColumn);
         }
     }
-    StoreRecordCount();
+    rowChanges_.StoreRecordCount();
 }
 
 // --- Table-change refresh and visibility ----------------------------------------------

@@ -5,6 +5,7 @@
 #include "db/core/database.h"
 #include "runtime/app/context.h"
 #include "runtime/lists/list.h"
+#include "runtime/lists/list_row_changes.h"
 #include "runtime/lists/list_columns.h"
 #include "runtime/windows/interface.h"
 
@@ -20,163 +21,163 @@ bool SameRecord(const XiHandleArray* keyFields, const XiDbRowImp& a, const XiDbR
 
 } // namespace
 
-XiDbRowGroup XiCvListImp::MakeKeyOf(const XiDbRowImp& row) const {
-    assert(view_.IsSet());
-    XiDbRowGroup key = XiMake<XiDbRowGroupImp>(*view_->GetRowGroup());
+XiDbRowGroup XiCvListRowChanges::MakeKeyOf(const XiDbRowImp& row) const {
+    assert(list_.view_.IsSet());
+    XiDbRowGroup key = XiMake<XiDbRowGroupImp>(*list_.view_->GetRowGroup());
     key->AssignRow(row);
     return key;
 }
 
-bool XiCvListImp::IsCurrentRow(const XiDbRowImp& row) const {
-    if (currentGroup_.IsEmpty() || currentGroup_->GetAccessRowCount() == 0 || view_.IsEmpty())
+bool XiCvListRowChanges::IsCurrentRow(const XiDbRowImp& row) const {
+    if (list_.currentGroup_.IsEmpty() || list_.currentGroup_->GetAccessRowCount() == 0 || list_.view_.IsEmpty())
         return false;
-    const XiDbAccessRowImp* first = currentGroup_->AccessRowAt(0);
+    const XiDbAccessRowImp* first = list_.currentGroup_->AccessRowAt(0);
     // The values the record was read with name it even while the user edits its key.
     const XiDbRow& read = first->GetSavedRow().IsSet() ? first->GetSavedRow() : first->GetRow();
-    return read.IsSet() && SameRecord(view_->GetKeyFields(), *read, row);
+    return read.IsSet() && SameRecord(list_.view_->GetKeyFields(), *read, row);
 }
 
-bool XiCvListImp::FallsAmongHeldRows(const XiDbRowGroup& key, int32_t at, int32_t held) {
-    assert(view_.IsSet());
+bool XiCvListRowChanges::FallsAmongHeldRows(const XiDbRowGroup& key, int32_t at, int32_t held) {
+    assert(list_.view_.IsSet());
     assert(at >= 0 && held >= 0);
     if (held == 0)
         return true;
-    const int32_t index = view_->IndexOf(key);
+    const int32_t index = list_.view_->IndexOf(key);
     if (index < 0)
         return false;
     if (at == 0) {
         // Before every held row: shown only when the held rows start the list;
         // a scrolled list keeps its top row.
-        const XiCvListRow* first = RowRecordAtXiRow(0);
-        return index == 0 && first && first->GetRecord().IsSet() && view_->IndexOf(first->GetRecord()) == 1;
+        const XiCvListRow* first = list_.RowRecordAtXiRow(0);
+        return index == 0 && first && first->GetRecord().IsSet() && list_.view_->IndexOf(first->GetRecord()) == 1;
     }
     if (at >= held) {
         // After every held row: only right behind the last one.
-        const XiCvListRow* last = RowRecordAtXiRow(held - 1);
-        return last && last->GetRecord().IsSet() && view_->IndexOf(last->GetRecord()) == index - 1;
+        const XiCvListRow* last = list_.RowRecordAtXiRow(held - 1);
+        return last && last->GetRecord().IsSet() && list_.view_->IndexOf(last->GetRecord()) == index - 1;
     }
     return true;
 }
 
-int32_t XiCvListImp::InsertRecordRow(const XiDbRowImp& row) {
-    if (view_.IsEmpty() || view_->GetRowGroup().IsEmpty() || !IsCreated())
+int32_t XiCvListRowChanges::InsertRecordRow(const XiDbRowImp& row) {
+    if (list_.view_.IsEmpty() || list_.view_->GetRowGroup().IsEmpty() || !list_.IsCreated())
         return -1;
     const XiDbRowGroup key = MakeKeyOf(row);
-    const int32_t held = XiRowCount();
+    const int32_t held = list_.XiRowCount();
     int32_t at = 0;
-    if (FindRowIndex(key, at))
+    if (list_.FindRowIndex(key, at))
         return -1; // the XI list fetched the record already
     if (!FallsAmongHeldRows(key, at, held)) {
         // A record before the held rows moves each of them one place down.
-        if (at == 0 && held > 0 && view_->IndexOf(key) >= 0) {
+        if (at == 0 && held > 0 && list_.view_->IndexOf(key) >= 0) {
             ShiftRowPositions(0, 1);
-            UpdateScrollBar();
+            list_.UpdateScrollBar();
         }
         return -1;
     }
-    const int32_t viewIndex = view_->IndexOf(key);
-    XiCvListRow* record = rows_.Take();
+    const int32_t viewIndex = list_.view_->IndexOf(key);
+    XiCvListRow* record = list_.rows_.Take();
     record->SetRecord(key);
-    const int32_t index = XiListImp::InsertRow(record->GetNumber(), 0);
+    const int32_t index = list_.XiListImp::InsertRow(record->GetNumber(), 0);
     if (index < 0) {
         if (!record->IsFree()) // a row the XI list dropped again came back already
-            rows_.Release(record);
+            list_.rows_.Release(record);
         return -1;
     }
-    if (viewIndex >= 0 && IsRecordSelected(viewIndex))
-        SetRowSelected(index, true);
+    if (viewIndex >= 0 && list_.IsRecordSelected(viewIndex))
+        list_.SetRowSelected(index, true);
     RenumberRows();
-    UpdateScrollBar();
+    list_.UpdateScrollBar();
     return index;
 }
 
-void XiCvListImp::UpdateRecordRow(const XiDbRowImp& oldRow, const XiDbRowImp& newRow) {
-    if (view_.IsEmpty() || view_->GetRowGroup().IsEmpty() || !IsCreated())
+void XiCvListRowChanges::UpdateRecordRow(const XiDbRowImp& oldRow, const XiDbRowImp& newRow) {
+    if (list_.view_.IsEmpty() || list_.view_->GetRowGroup().IsEmpty() || !list_.IsCreated())
         return;
     const XiDbRowGroup oldKey = MakeKeyOf(oldRow);
     const XiDbRowGroup newKey = MakeKeyOf(newRow);
     // The user's own edits of the current record are merged by the caller,
     // never overwritten here.
     const bool current = IsCurrentRow(oldRow);
-    const bool follow = current && !HasChangedValues(*currentGroup_);
+    const bool follow = current && !XiCvListEditing::HasChangedValues(*list_.currentGroup_);
     int32_t at = 0;
-    if (view_->CompareRecords(oldKey, newKey) != 0) {
-        if (!FindRowIndex(oldKey, at))
+    if (list_.view_->CompareRecords(oldKey, newKey) != 0) {
+        if (!list_.FindRowIndex(oldKey, at))
             return;
-        XiCvListRow* record = RowRecordAtXiRow(at);
-        const bool loaded = record && record == loadedRecord_;
+        XiCvListRow* record = list_.RowRecordAtXiRow(at);
+        const bool loaded = record && record == list_.loadedRecord_;
         if (follow)
-            currentGroup_->GetFirstRow()->CopyValuesFrom(newRow);
+            list_.currentGroup_->GetFirstRow()->CopyValuesFrom(newRow);
         // The row leaves its old place (its record goes back to the pool)
         // and comes in again where the new values sort.
-        DeleteRow(at);
+        list_.DeleteRow(at);
         int32_t index = InsertRecordRow(newRow);
-        if (index < 0 && FindRowIndex(newKey, at))
+        if (index < 0 && list_.FindRowIndex(newKey, at))
             index = at; // refilling the window fetched it already
         if (index >= 0) {
-            if (XiCvListRow* moved = RowRecordAtXiRow(index); moved && loaded)
-                loadedRecord_ = moved;
+            if (XiCvListRow* moved = list_.RowRecordAtXiRow(index); moved && loaded)
+                list_.loadedRecord_ = moved;
             else
-                RefreshRow(index);
+                list_.RefreshRow(index);
         }
         RenumberRows();
-        UpdateScrollBar();
+        list_.UpdateScrollBar();
         return;
     }
-    if (!FindRowIndex(newKey, at))
+    if (!list_.FindRowIndex(newKey, at))
         return;
-    if (XiCvListRow* record = RowRecordAtXiRow(at); record && record->GetRecord().IsSet())
+    if (XiCvListRow* record = list_.RowRecordAtXiRow(at); record && record->GetRecord().IsSet())
         record->RecordRef()->AssignRow(newRow);
     if (follow)
-        currentGroup_->GetFirstRow()->CopyValuesFrom(newRow);
+        list_.currentGroup_->GetFirstRow()->CopyValuesFrom(newRow);
     else if (!current)
-        RefreshRow(at);
+        list_.RefreshRow(at);
 }
 
-void XiCvListImp::RemoveRecordRow(const XiDbRowImp& row) {
-    if (view_.IsEmpty() || view_->GetRowGroup().IsEmpty())
+void XiCvListRowChanges::RemoveRecordRow(const XiDbRowImp& row) {
+    if (list_.view_.IsEmpty() || list_.view_->GetRowGroup().IsEmpty())
         return;
     // The current record's values go even when its row is not held.
     if (IsCurrentRow(row))
-        currentGroup_->GetFirstRow()->ResetColumns();
-    if (!IsCreated())
+        list_.currentGroup_->GetFirstRow()->ResetColumns();
+    if (!list_.IsCreated())
         return;
     const XiDbRowGroup key = MakeKeyOf(row);
     int32_t at = 0;
-    if (FindRowIndex(key, at)) {
+    if (list_.FindRowIndex(key, at)) {
         RemoveRowAt(at);
         return;
     }
     // A record deleted before the held rows leaves their positions one too high.
-    if (at < XiRowCount()) {
-        XiCvListRow* next = RowRecordAtXiRow(at);
-        if (next && next->GetRecord().IsSet() && next->GetPosition() != GetRecordRow(*next) + 1) {
+    if (at < list_.XiRowCount()) {
+        XiCvListRow* next = list_.RowRecordAtXiRow(at);
+        if (next && next->GetRecord().IsSet() && next->GetPosition() != list_.GetRecordRow(*next) + 1) {
             ShiftRowPositions(at, -1);
-            UpdateScrollBar();
+            list_.UpdateScrollBar();
         }
     }
 }
 
-void XiCvListImp::RemoveRowAt(int32_t index) {
-    XiCvListRow* record = RowRecordAtXiRow(index);
-    if (valueTargets_.empty() || !record || record->GetRecord().IsEmpty()) {
+void XiCvListRowChanges::RemoveRowAt(int32_t index) {
+    XiCvListRow* record = list_.RowRecordAtXiRow(index);
+    if (list_.valueTargets_.empty() || !record || record->GetRecord().IsEmpty()) {
         ShiftRowPositions(index + 1, -1);
-        DeleteRow(index);
+        list_.DeleteRow(index);
         return;
     }
     // Only the row the key values name hands the current record on.
     bool named = true;
-    XiCvInterfaceImp* interface = RuntimeInterface();
-    const XiHandleArray* parts = view_->GetKeyFields();
+    XiCvInterfaceImp* interface = list_.RuntimeInterface();
+    const XiHandleArray* parts = list_.view_->GetKeyFields();
     const XiDbRow& values = record->GetRecord()->GetFirstRow();
     if (!interface || interface->GetContext().IsEmpty() || !parts || values.IsEmpty()) {
         named = false;
     } else {
         const XiExprContext context(interface->GetContext().Get());
-        const int32_t n = std::min(GetValueTargetCount(), parts->GetCount());
+        const int32_t n = std::min(list_.GetValueTargetCount(), parts->GetCount());
         for (int32_t i = 0; i < n && named; ++i) {
             const auto* part = parts->AtAs<XiDbIndexFieldImp>(i);
-            const XiValue value = ValueTargetPlace(i, context);
+            const XiValue value = list_.ValueTargetPlace(i, context);
             XiDbColumnImp* column = part ? values->ColumnAtOrNull(part->GetFieldPosition()) : nullptr;
             named = column && value.IsSet() && column->GetValue()->Compare(value, 1) == 0;
         }
@@ -184,44 +185,44 @@ void XiCvListImp::RemoveRowAt(int32_t index) {
     if (!named) {
         // The rows behind move up a place whichever record went.
         ShiftRowPositions(index + 1, -1);
-        DeleteRow(index);
+        list_.DeleteRow(index);
         return;
     }
-    DeleteRow(index);
+    list_.DeleteRow(index);
     RenumberRows();
-    const int32_t last = GetLastVisibleRow();
+    const int32_t last = list_.GetLastVisibleRow();
     if (index > last)
         index = last;
     if (index < 0) {
         // Nothing left to show: the current record goes back to its defaults.
-        if (currentGroup_.IsSet() && currentGroup_->GetAccessRowCount() > 0)
-            if (const XiDbRow& first = currentGroup_->GetFirstRow(); first.IsSet())
+        if (list_.currentGroup_.IsSet() && list_.currentGroup_->GetAccessRowCount() > 0)
+            if (const XiDbRow& first = list_.currentGroup_->GetFirstRow(); first.IsSet())
                 first->ResetColumns();
-        loadedRecord_ = nullptr;
-        NotifyViewListeners();
+        list_.loadedRecord_ = nullptr;
+        list_.NotifyViewListeners();
         return;
     }
-    XiCvListRow* next = RowRecordAtXiRow(index);
+    XiCvListRow* next = list_.RowRecordAtXiRow(index);
     if (!next || next->GetRecord().IsEmpty())
         return;
-    XiSelectRow(index);
-    SetCurrentRecord(next->GetRecord());
-    loadedRecord_ = next;
+    list_.XiSelectRow(index);
+    list_.SetCurrentRecord(next->GetRecord());
+    list_.loadedRecord_ = next;
 }
 
-void XiCvListImp::RenumberRows() {
-    const int32_t count = XiRowCount();
-    const int32_t first = GetFirstVisibleRow();
-    const int32_t last = GetLastVisibleRow();
+void XiCvListRowChanges::RenumberRows() {
+    const int32_t count = list_.XiRowCount();
+    const int32_t first = list_.GetFirstVisibleRow();
+    const int32_t last = list_.GetLastVisibleRow();
     int32_t number = 0;
     for (int32_t i = 0; i < count; ++i) {
-        XiCvListRow* record = RowRecordAtXiRow(i);
+        XiCvListRow* record = list_.RowRecordAtXiRow(i);
         if (!record)
             continue;
         // The view is asked only outside the shown rows and for the first
         // shown one; the shown rows count on from there.
         if (i <= first || i > last) {
-            record->SetPosition(GetRecordRow(*record) + 1);
+            record->SetPosition(list_.GetRecordRow(*record) + 1);
             if (i == first)
                 number = record->GetPosition() + 1;
         } else {
@@ -231,42 +232,42 @@ void XiCvListImp::RenumberRows() {
     RedrawRowNumbers();
 }
 
-void XiCvListImp::ShiftRowPositions(int32_t first, int32_t delta) {
-    const int32_t count = XiRowCount();
+void XiCvListRowChanges::ShiftRowPositions(int32_t first, int32_t delta) {
+    const int32_t count = list_.XiRowCount();
     for (int32_t i = std::max(first, 0); i < count; ++i)
-        if (XiCvListRow* record = RowRecordAtXiRow(i); record && record->GetPosition() >= 0)
+        if (XiCvListRow* record = list_.RowRecordAtXiRow(i); record && record->GetPosition() >= 0)
             record->SetPosition(record->GetPosition() + delta);
     RedrawRowNumbers();
 }
 
-void XiCvListImp::RedrawRowNumbers() {
+void XiCvListRowChanges::RedrawRowNumbers() {
     bool numbered = false;
-    for (int32_t i = 0; i < GetColumnObjectCount() && !numbered; ++i)
-        numbered = ColumnObjectAt(i)->IsRowNumberColumn();
-    if (!numbered || !IsCreated())
+    for (int32_t i = 0; i < list_.GetColumnObjectCount() && !numbered; ++i)
+        numbered = list_.ColumnObjectAt(i)->IsRowNumberColumn();
+    if (!numbered || !list_.IsCreated())
         return;
-    const int32_t first = GetFirstVisibleRow();
-    const int32_t last = GetLastVisibleRow();
+    const int32_t first = list_.GetFirstVisibleRow();
+    const int32_t last = list_.GetLastVisibleRow();
     for (int32_t i = std::max(first, 0); i <= last; ++i)
-        RefreshRow(i);
+        list_.RefreshRow(i);
 }
 
 // --- Record notifications ----------------------------------------------------------
 
-void XiCvListImp::StoreRecordCount() {
-    XiCvInterfaceImp* interface = RuntimeInterface();
-    if (countVariable_.IsEmpty() || view_.IsEmpty() || !interface || interface->GetContext().IsEmpty())
+void XiCvListRowChanges::StoreRecordCount() {
+    XiCvInterfaceImp* interface = list_.RuntimeInterface();
+    if (list_.countVariable_.IsEmpty() || list_.view_.IsEmpty() || !interface || interface->GetContext().IsEmpty())
         return;
     const XiHandle<XiResVariableContextImp> variables(interface->GetContext().Get());
-    (void)XiCvAssignThrough(countVariable_, variables, XiValue(view_->GetRecordCount()));
+    (void)XiCvAssignThrough(list_.countVariable_, variables, XiValue(list_.view_->GetRecordCount()));
 }
 
 void XiCvListImp::OnRowInserted(XiDbTableImp& source, const XiDbRowImp& record) {
     (void)source;
     if (!IsCreated())
         return;
-    StoreRecordCount();
-    (void)InsertRecordRow(record);
+    rowChanges_.StoreRecordCount();
+    (void)rowChanges_.InsertRecordRow(record);
     NotifyViewListeners();
 }
 
@@ -274,8 +275,8 @@ void XiCvListImp::OnRowDeleted(XiDbTableImp& source, const XiDbRowImp& record) {
     (void)source;
     if (!IsCreated())
         return;
-    StoreRecordCount();
-    RemoveRecordRow(record);
+    rowChanges_.StoreRecordCount();
+    rowChanges_.RemoveRecordRow(record);
     NotifyViewListeners();
 }
 
@@ -287,7 +288,7 @@ void XiCvListImp::OnRowUpdated(XiDbTableImp& source, const XiDbRowImp& before, c
         Reload();
         return;
     }
-    const bool current = IsCurrentRow(before);
+    const bool current = rowChanges_.IsCurrentRow(before);
     // The list's own store of the current record comes back here with the
     // values the user sees already: nothing to merge or redraw.
     const bool own = current && currentGroup_->GetFirstRow()->Compare(after) == 0;
@@ -311,10 +312,10 @@ void XiCvListImp::OnRowUpdated(XiDbTableImp& source, const XiDbRowImp& before, c
         editStaysOpen = !cell.OnLoseFocus(closing);
         focus.Reset();
     }
-    UpdateRecordRow(before, after);
+    rowChanges_.UpdateRecordRow(before, after);
     if (!merge)
         return;
-    MergeIntoCurrentRecord(after);
+    rowChanges_.MergeIntoCurrentRecord(after);
     if (editStaysOpen)
         return;
     if (focusColumn < 0) {
@@ -327,18 +328,18 @@ void XiCvListImp::OnRowUpdated(XiDbTableImp& source, const XiDbRowImp& before, c
     RestoreCellFocus(row, focusColumn);
 }
 
-void XiCvListImp::MergeIntoCurrentRecord(const XiDbRowImp& after) {
-    assert(currentGroup_.IsSet());
-    if (HasChangedValues(*currentGroup_)) {
+void XiCvListRowChanges::MergeIntoCurrentRecord(const XiDbRowImp& after) {
+    assert(list_.currentGroup_.IsSet());
+    if (XiCvListEditing::HasChangedValues(*list_.currentGroup_)) {
         // The update becomes the values the record was read with, and the
         // user's edits are kept where they do not clash with it.
-        XiDbAccessRowImp* first = currentGroup_->AccessRowAt(0);
+        XiDbAccessRowImp* first = list_.currentGroup_->AccessRowAt(0);
         XiDbRow old(new XiDbRowImp(*first->GetSavedRow()));
         old->CopyValuesFrom(*first->GetSavedRow());
         first->GetSavedRow()->CopyValuesFrom(after);
         CopyRecordByName(*old);
     }
-    currentGroup_->WriteBack();
+    list_.currentGroup_->WriteBack();
 }
 
 void XiCvListImp::OnTableChanged(XiDbTableImp& source, bool defer) {

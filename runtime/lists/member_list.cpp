@@ -386,7 +386,7 @@ void XiCvMemberListImp::AddSelected() {
         return;
     const int32_t shown = sourceList_->FindRow(record);
     if (shown >= 0)
-        sourceList_->RemoveRowAt(shown);
+        sourceList_->RowChanges().RemoveRowAt(shown);
     else
         sourceList_->Reload();
     selectionList_->Reload();
@@ -424,7 +424,7 @@ void XiCvMemberListImp::RemoveSelected() {
         (void)database->EndTransaction(true);
     if (!deleted)
         return;
-    if (sourceList_.IsSet() && sourceList_->InsertRecordRow(*back) < 0)
+    if (sourceList_.IsSet() && sourceList_->RowChanges().InsertRecordRow(*back) < 0)
         sourceList_->Reload();
     selectionList_->Reload();
 }

@@ -1,0 +1,188 @@
+// The data-bound list's answers to the XI list's row requests: the first,
+// last, next and previous row, the thumb's percentage, the order of two
+// rows and the release of a row record.
+#include <algorithm>
+
+#include "core/xin_services.h"
+#include "runtime/lists/list.h"
+#include "runtime/lists/list_row_window.h"
+#include "xi/classes/event_records.h"
+
+bool XiCvListRowWindow::GiveUpFetch(XiCvListRow* row, bool clear) {
+    // An empty list shows an empty current row in its bound variables.
+    if (clear && list_.GetRecordCount() == 0 && list_.currentGroup_.IsSet() && list_.currentGroup_->GetAccessRowCount() > 0) {
+        if (const XiDbRow& first = list_.currentGroup_->GetFirstRow(); first.IsSet())
+            first->ResetColumns();
+        list_.currentGroup_->WriteBack();
+        list_.editing_.ForgetListEdits();
+    }
+    list_.rows_.Release(row);
+    return false;
+}
+
+bool XiCvListRowWindow::FinishFetch(XiRecordRequest& request, XiCvListRow* row) {
+    assert(list_.view_.IsSet() && row);
+    XiCvListRow* answer = row;
+    XiCvListRow* offered = list_.rows_.FindShown(request.second);
+    if (offered && offered != row && offered->GetRecord().IsSet() &&
+        list_.view_->CompareRecords(offered->GetRecord(), row->GetRecord()) == 0) {
+        offered->RecordRef()->CopyFrom(*row->GetRecord());
+        offered->SetPosition(row->GetPosition());
+        if (list_.insertRecord_ == row)
+            list_.insertRecord_ = offered;
+        list_.rows_.Release(row);
+        answer = offered;
+    }
+    request.second = static_cast<uintptr_t>(answer->GetNumber());
+
+    const bool isInsert = answer == list_.insertRecord_;
+    // The view's index is only looked up when some record is selected.
+    const bool selected =
+        !isInsert && !list_.selected_.empty() && list_.IsRecordSelected(list_.view_->IndexOf(answer->GetRecord()));
+    auto attributes = static_cast<uint32_t>(request.third);
+    attributes = selected ? attributes | kXiRowSelectedBit : attributes & ~kXiRowSelectedBit;
+    if (!list_.valueTargets_.empty() && !list_.loadedRecord_ && selected) {
+        list_.LoadRecord(*answer);
+    }
+    if ((list_.GetMirrorFlagA() || list_.GetMirrorFlagB()) && !isInsert)
+        attributes |= kXiRowDragBit;
+    request.third = attributes;
+    return true;
+}
+
+bool XiCvListRowWindow::FetchFirstRow(XiRecordRequest& request) {
+    if (list_.view_.IsEmpty())
+        return false;
+    XinCursorWaitBegin();
+    XiCvListRow* row = list_.rows_.Take();
+    if (request.value >= 1) {
+        const int32_t n = list_.GetRecordCount();
+        if (n == 0)
+            return GiveUpFetch(row, true);
+        // The thumb at the very bottom gives n, which no record has: the
+        // last row answers.
+        const int32_t index =
+            std::min<int32_t>(static_cast<int32_t>(int64_t{request.value} * n / 100), n - 1);
+        if (!list_.RecordAt(index, row->RecordRef()))
+            return GiveUpFetch(row, true);
+        if (list_.IsInsertRow(row->GetRecord()))
+            list_.insertRecord_ = row;
+        row->SetPosition(index + 1);
+    } else {
+        if (!list_.FirstRecord(row->RecordRef()))
+            return GiveUpFetch(row, true);
+        if (list_.HasInsertRow() && (list_.insertRow_ == XiCvListImp::InsertRow::kFirst || list_.view_->GetRecordCount() == 0))
+            list_.insertRecord_ = row;
+        row->SetPosition(1);
+    }
+    return FinishFetch(request, row);
+}
+
+bool XiCvListRowWindow::FetchLastRow(XiRecordRequest& request) {
+    if (list_.view_.IsEmpty())
+        return false;
+    XinCursorWaitBegin();
+    XiCvListRow* row = list_.rows_.Take();
+    if (!list_.LastRecord(row->RecordRef()))
+        return GiveUpFetch(row, true);
+    if (list_.HasInsertRow() && (list_.insertRow_ == XiCvListImp::InsertRow::kLast || list_.view_->GetRecordCount() == 0))
+        list_.insertRecord_ = row;
+    (void)FinishFetch(request, row);
+    if (XiCvListRow* answer = list_.rows_.FindShown(request.second))
+        answer->SetPosition(list_.GetRecordCount());
+    return true;
+}
+
+bool XiCvListRowWindow::FetchNeighbour(XiRecordRequest& request, bool next) {
+    if (list_.view_.IsEmpty())
+        return false;
+    XiCvListRow* reference = list_.rows_.FindShown(request.first);
+    if (!reference || reference->GetRecord().IsEmpty())
+        return false;
+    XinCursorWaitBegin();
+    XiCvListRow* row = list_.rows_.Take();
+    const bool found = next ? list_.NextRecord(reference->GetRecord(), row->RecordRef())
+                            : list_.PrevRecord(reference->GetRecord(), row->RecordRef());
+    if (!found)
+        return GiveUpFetch(row, false);
+    if (list_.insertRow_ == (next ? XiCvListImp::InsertRow::kLast : XiCvListImp::InsertRow::kFirst) && list_.IsInsertRow(row->GetRecord()))
+        list_.insertRecord_ = row;
+    if (reference->GetPosition() == -1)
+        reference->SetPosition(GetRecordRow(*reference) + 1);
+    row->SetPosition(reference->GetPosition() + (next ? 1 : -1));
+    return FinishFetch(request, row);
+}
+
+void XiCvListRowWindow::GetRowPercent(XiEvent22Record& request) {
+    XiCvListRow* row = list_.rows_.FindShown(request.word);
+    if (list_.view_.IsEmpty() || !row)
+        return;
+    const int32_t n = list_.GetRecordCount();
+    if (n == 0) {
+        request.result = 0;
+        request.result_word = 0;
+        return;
+    }
+    const int32_t position = GetRecordRow(*row) + 1;
+    if (row->GetPosition() != position)
+        row->SetPosition(position);
+    const int32_t from = request.flag ? 1 : 0;
+    request.result = static_cast<int16_t>((int64_t{position - from} * 100) / n);
+    request.result_word = static_cast<uintptr_t>(position);
+}
+
+void XiCvListRowWindow::ReleaseRow(XiEvent34Record& request) {
+    XiCvListRow* row = list_.rows_.FindShown(request.word);
+    if (!row)
+        return; // a word no shown row carries: nothing to take back
+    if (row == list_.loadedRecord_)
+        list_.loadedRecord_ = nullptr;
+    if (row == list_.insertRecord_)
+        list_.insertRecord_ = nullptr;
+    list_.rows_.Release(row);
+}
+
+void XiCvListRowWindow::CompareRows(XiEvent35Record& request) {
+    const XiCvListRow* a = list_.rows_.FindShown(request.first);
+    const XiCvListRow* b = list_.rows_.FindShown(request.second);
+    if (list_.view_.IsEmpty() || !a || !b)
+        return;
+    if (list_.insertRecord_ && list_.insertRow_ != XiCvListImp::InsertRow::kNone) {
+        const bool insertFirst = list_.insertRow_ == XiCvListImp::InsertRow::kFirst;
+        if (a == list_.insertRecord_) {
+            request.result = insertFirst ? 1 : 0;
+            return;
+        }
+        if (b == list_.insertRecord_) {
+            request.result = insertFirst ? 0 : 1;
+            return;
+        }
+    }
+    if (a->GetRecord().IsEmpty() || b->GetRecord().IsEmpty())
+        return;
+    switch (list_.view_->CompareRecords(a->GetRecord(), b->GetRecord())) {
+    case -1:
+        request.result = 1;
+        break;
+    case 0:
+        request.result = 2;
+        break;
+    case 1:
+        request.result = 0;
+        break;
+    default:
+        break; // a suspended view cannot tell
+    }
+}
+
+int32_t XiCvListRowWindow::GetRecordRow(const XiCvListRow& row) {
+    if (list_.view_.IsEmpty())
+        return 0;
+    if (&row == list_.insertRecord_ && list_.insertRow_ != XiCvListImp::InsertRow::kNone)
+        return list_.insertRow_ == XiCvListImp::InsertRow::kFirst ? 0 : list_.view_->GetRecordCount();
+    if (row.GetRecord().IsEmpty())
+        return 0;
+    const int32_t index = list_.view_->IndexOf(row.GetRecord());
+    return list_.HasInsertRow() && list_.insertRow_ == XiCvListImp::InsertRow::kFirst ? index + 1 : index;
+}
+
