@@ -423,6 +423,26 @@ const Row kRows[] = {
      "Do(n = 0) While { Break(n >= 3) Do(o.a += n) Do(o.a *= 3) Do(r = r + o.a) Do(o.a %= n) Do(o.a = w) "
      "Do(i = i + o.a) Do(o.a = n) Do(o.a = 7) Do(n++) } Do(z = o.a)",
      true},
+    // Branches in loops: both sides, a null side, a nested branch, a side
+    // with a local of its own, a condition that declines (a null operand),
+    // a remainder by 0 and a call inside a side, and Return, Continue,
+    // Break and Abort answered from inside a side.
+    {"BranchGroupsInLoops",
+     "Variable { Name(u) Type(LongInt) } "
+     "Function { Name(f) Argument { Name(k) Type(LongInt) } Result { Type(LongInt) } "
+     "Body { Variable { Name(m) Type(LongInt) } Do(m = 0) "
+     "While { Do(m++) If { Condition(m >= k) Then { Return(m * 10) } } } } }\n"
+     "Do(n = 0) While { Break(n >= 9) "
+     "If { Condition(n % 3 == 0) Then { Do(r = r + n) Do(i = i + 12 % (n - 3)) } "
+     "Else { Do(z = z + f{ k(n) }) If { Condition(n == 5) Then { Do(r += 100) } Else { Do(r -= 1) } } } } "
+     "If { Condition(n + u > 3) Then { Do(r -= 1) } } "
+     "If { Condition(n == 7) Then { Do(n += 1) Continue(n > 0) Do(r = 0) } } "
+     "If { Condition(n == 8) Then { Variable { Name(k) Type(LongInt) } Do(k = n) Do(r = r + k) } } "
+     "Do(n++) } "
+     "Do(n = 0) While { Do(n++) If { Condition(n >= 4) Then { Do(r = r * 2) Break(n > 0) Do(r = 0) } "
+     "Else { Do(i += 1) } } } "
+     "Do(h = 0) While { Do(h++) If { Condition(h > 2) Then { Abort(h < 2) Do(r = 0) } } }",
+     true},
 };
 
 // What a run leaves: every variable's text and every report.
