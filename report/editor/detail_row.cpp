@@ -122,9 +122,9 @@ void XiRwEditorLineDetailImp::FocusColumn(int32_t index) {
         (void)ColumnFieldAt(index)->MoveFocus(0);
 }
 
-void XiRwEditorLineDetailImp::SetCurrent(bool current, bool takeFocus) {
-    XiRwEditorLineImp::SetCurrent(current, takeFocus);
-    if (takeFocus)
+void XiRwEditorLineDetailImp::SetCurrent(bool current, XiRwRowFocus focus) {
+    XiRwEditorLineImp::SetCurrent(current, focus);
+    if (focus == XiRwRowFocus::kTake)
         FocusColumn(0);
 }
 
@@ -272,7 +272,7 @@ void XiRwEditorLineDetailImp::DeleteColumn() {
     (void)itf->MoveFocus(0);
     GetDetailLine().RemoveColumn(k);
     RebuildColumns(true);
-    GetWindow()->LayoutRows(false, true);
+    GetWindow()->LayoutRows(XiRwRowWidth::kKeep, XiRwRowPaint::kNow);
     FocusColumn(std::min(k, columnFields_.GetCount() - 1));
     if (XiRwReportImp* report = GetReport())
         report->MarkModified();
@@ -286,9 +286,9 @@ void XiRwEditorLineDetailImp::InsertColumn(bool after) {
     RebuildColumns(true);
     (void)Place(GetTop(), true, GetLevel());
     XiRwReportEditorWindowImp& window = *GetWindow();
-    window.LayoutRows(false, true);
+    window.LayoutRows(XiRwRowWidth::kKeep, XiRwRowPaint::kNow);
     if (window.ScrollRowIntoView(GetRowIndex())) {
-        window.LayoutRows(false, true);
+        window.LayoutRows(XiRwRowWidth::kKeep, XiRwRowPaint::kNow);
         window.UpdateScrollBar();
     }
     FocusColumn(after ? std::min(k + 1, columnFields_.GetCount() - 1) : k);

@@ -37,7 +37,7 @@ public:
         return true;
     }
     // The base, then the first column field takes the focus when asked.
-    void SetCurrent(bool current, bool takeFocus) override;
+    void SetCurrent(bool current, XiRwRowFocus focus) override;
     // "<< New", "New >>" and "Delete" on the focused column.
     void OnControlEvent(XiControlImp* control) override;
     // With a column field focused: the whole line takes the font.

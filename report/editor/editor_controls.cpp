@@ -111,7 +111,7 @@ bool XiRwFieldImp::OnChar(const XiHandle<XiControlImp>& control, XiKeyEvent& rec
     // at its lower left corner.
     XiRwReportEditorWindowImp& window = *row_->GetWindow();
     if (window.ScrollRowIntoView(row_->GetRowIndex())) {
-        window.LayoutRows(false, true);
+        window.LayoutRows(XiRwRowWidth::kKeep, XiRwRowPaint::kNow);
         window.UpdateScrollBar();
     }
     const XiRect rect = row_->GetControlRect(this);

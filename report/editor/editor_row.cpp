@@ -161,8 +161,8 @@ bool XiRwEditorLineImp::IsFrameInView() const {
     return !IsEmptyRect(cut) && cut.top == frame.top && cut.bottom == frame.bottom;
 }
 
-void XiRwEditorLineImp::SetCurrent(bool current, bool takeFocus) {
-    (void)takeFocus;
+void XiRwEditorLineImp::SetCurrent(bool current, XiRwRowFocus focus) {
+    (void)focus;
     focusBox_->SetChecked(current);
 }
 

@@ -17,6 +17,10 @@ class XiRwReportEditorWindowImp;
 class XiRwReportImp;
 class XiRwReportLineImp;
 
+// Whether a row made current also takes the keyboard focus (into its first
+// field, for the kinds that have one).
+enum class XiRwRowFocus : uint8_t { kLeave, kTake };
+
 // Rectangles are (top, left, bottom, right), as XiRect::Set takes them.
 inline XiRect XiRwRect(int32_t top, int32_t left, int32_t bottom, int32_t right) {
     XiRect r{};
@@ -73,7 +77,7 @@ public:
     }
     // Checks or clears the focus check box; the kinds then move the focus
     // into their first field when asked to.
-    virtual void SetCurrent(bool current, bool takeFocus);
+    virtual void SetCurrent(bool current, XiRwRowFocus focus);
     // A control of the row was changed or pressed.
     virtual void OnControlEvent(XiControlImp* control) { (void)control; }
     virtual void SetFont(const XiFontHandle& font) { (void)font; }

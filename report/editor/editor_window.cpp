@@ -570,17 +570,19 @@ void XiRwReportEditorWindowImp::BuildRows(bool full) {
         return;
     scrollOffset_ = 0;
     topRow_ = 0;
-    LayoutRows(false, true);
+    LayoutRows(XiRwRowWidth::kKeep, XiRwRowPaint::kNow);
     UpdateScrollBar();
     if (rows_.GetCount() > 0) {
         currentRow_ = XiHandle<XiRwEditorLineImp>(RowAt(0));
-        currentRow_->SetCurrent(true, true);
+        currentRow_->SetCurrent(true, XiRwRowFocus::kTake);
     }
 }
 
-void XiRwReportEditorWindowImp::LayoutRows(bool resize, bool redraw) {
+void XiRwReportEditorWindowImp::LayoutRows(XiRwRowWidth width, XiRwRowPaint paint) {
+    const bool resize = width == XiRwRowWidth::kFitArea;
+    const bool redraw = paint == XiRwRowPaint::kNow;
     int32_t y = 0, level = 0;
-    const int32_t width = rowArea_.right - rowArea_.left;
+    const int32_t areaWidth = rowArea_.right - rowArea_.left;
     bool shown = false;
     for (int32_t i = 0; i < rows_.GetCount(); ++i) {
         XiRwEditorLineImp& row = *RowAt(i);
@@ -589,7 +591,7 @@ void XiRwReportEditorWindowImp::LayoutRows(bool resize, bool redraw) {
         if (kind == kRwLineQueryClose)
             level = std::max(0, level - 1);
         if (resize)
-            row.SetWidth(width);
+            row.SetWidth(areaWidth);
         const int32_t newTop = y - scrollOffset_ + rowArea_.top;
         const int32_t placedLevel = narrowScreen_ ? 0 : level;
         bool isShown = false;
@@ -620,7 +622,7 @@ void XiRwReportEditorWindowImp::SetCurrentRow(XiRwEditorLineImp* row, bool takeF
     if (takeFocus && itf.IsSet())
         (void)itf->MoveFocus(0);
     if (currentRow_.IsSet())
-        currentRow_->SetCurrent(false, false);
+        currentRow_->SetCurrent(false, XiRwRowFocus::kLeave);
     currentRow_ = XiHandle<XiRwEditorLineImp>(row);
     if (itf.IsSet() && itf->IsFlagSet()) {
         pendingCurrent_ = true;
@@ -628,20 +630,20 @@ void XiRwReportEditorWindowImp::SetCurrentRow(XiRwEditorLineImp* row, bool takeF
         return;
     }
     if (ScrollRowIntoView(row->GetRowIndex())) {
-        LayoutRows(false, true);
+        LayoutRows(XiRwRowWidth::kKeep, XiRwRowPaint::kNow);
         UpdateScrollBar();
     }
-    row->SetCurrent(true, takeFocus);
+    row->SetCurrent(true, takeFocus ? XiRwRowFocus::kTake : XiRwRowFocus::kLeave);
 }
 
 void XiRwReportEditorWindowImp::OnEvent49() {
     if (pendingCurrent_) {
         if (ScrollRowIntoView(pendingRow_)) {
-            LayoutRows(false, true);
+            LayoutRows(XiRwRowWidth::kKeep, XiRwRowPaint::kNow);
             UpdateScrollBar();
         }
         if (currentRow_.IsSet())
-            currentRow_->SetCurrent(true, false);
+            currentRow_->SetCurrent(true, XiRwRowFocus::kLeave);
         pendingCurrent_ = false;
     }
     XiRwReportWindowImp::OnEvent49();
@@ -663,7 +665,7 @@ void XiRwReportEditorWindowImp::RefreshDetailRows() {
     for (int32_t i = 0; i < rows_.GetCount(); ++i)
         if (RowAt(i)->IsKindOf(XiRwEditorLineDetailImp::StaticTypeId()))
             RowAt(i)->Refresh();
-    LayoutRows(false, true);
+    LayoutRows(XiRwRowWidth::kKeep, XiRwRowPaint::kNow);
 }
 
 bool XiRwReportEditorWindowImp::ScrollRowIntoView(int32_t index) {
@@ -719,11 +721,11 @@ bool XiRwReportEditorWindowImp::Open() {
     if (made && !GetNativeWindow())
         SetNative(GetInterface()->GetWindowHandle());
     thumbPos_ = 0;
-    LayoutRows(false, true);
+    LayoutRows(XiRwRowWidth::kKeep, XiRwRowPaint::kNow);
     UpdateScrollBar();
     if (rows_.GetCount() > 0) {
         currentRow_ = XiHandle<XiRwEditorLineImp>(RowAt(0));
-        currentRow_->SetCurrent(true, true);
+        currentRow_->SetCurrent(true, XiRwRowFocus::kTake);
     }
     return made;
 }
@@ -802,7 +804,7 @@ void XiRwReportEditorWindowImp::ScrollToRow(int32_t index, bool force) {
     topRow_ = index;
     if (force) {
         scrollOffset_ = newOffset;
-        LayoutRows(false, true);
+        LayoutRows(XiRwRowWidth::kKeep, XiRwRowPaint::kNow);
         return;
     }
     if (newOffset == scrollOffset_)
@@ -820,7 +822,7 @@ void XiRwReportEditorWindowImp::ScrollToRow(int32_t index, bool force) {
         r.bottom = r.top + totalHeight_ - scrollOffset_ + 2;
     InvalidateRect(&r);
     scrollOffset_ = newOffset;
-    LayoutRows(false, false);
+    LayoutRows(XiRwRowWidth::kKeep, XiRwRowPaint::kLater);
     if (delta > 0)
         r.bottom = r.top + delta;
     else
@@ -830,9 +832,9 @@ void XiRwReportEditorWindowImp::ScrollToRow(int32_t index, bool force) {
         return;
     if (focus.IsSet() && currentRow_->HasControl(focus.Get()) && focus->IsShownItself()) {
         (void)focus->MoveFocus(0);
-        currentRow_->SetCurrent(true, false);
+        currentRow_->SetCurrent(true, XiRwRowFocus::kLeave);
     } else {
-        currentRow_->SetCurrent(true, true);
+        currentRow_->SetCurrent(true, XiRwRowFocus::kTake);
     }
 }
 
@@ -880,19 +882,19 @@ int32_t XiRwReportEditorWindowImp::RowAtThumb(int32_t position) const {
 
 void XiRwReportEditorWindowImp::OnScrollBar(int32_t action, int32_t thumb) {
     switch (action) {
-    case 1:
+    case XinScrollLineUp:
         ScrollToRow(topRow_ - 1, false);
         break;
-    case 2:
+    case XinScrollLineDown:
         ScrollToRow(topRow_ + 1, false);
         break;
-    case 3:
+    case XinScrollPageUp:
         ScrollToRow(PageUpRow(topRow_), false);
         break;
-    case 4:
+    case XinScrollPageDown:
         ScrollToRow(PageDownRow(topRow_), false);
         break;
-    case 5:
+    case XinScrollThumb:
         ScrollToRow(RowAtThumb(thumb), false);
         break;
     default:
@@ -929,16 +931,16 @@ bool XiRwReportEditorWindowImp::OnKey(int32_t key, bool shift, bool control, boo
     }
     switch (key) {
     case XinKeyUp:
-        OnScrollBar(1, 0);
+        OnScrollBar(XinScrollLineUp, 0);
         return true;
     case XinKeyDown:
-        OnScrollBar(2, 0);
+        OnScrollBar(XinScrollLineDown, 0);
         return true;
     case XinKeyPageUp:
-        OnScrollBar(3, 0);
+        OnScrollBar(XinScrollPageUp, 0);
         return true;
     case XinKeyPageDown:
-        OnScrollBar(4, 0);
+        OnScrollBar(XinScrollPageDown, 0);
         return true;
     case XinKeyHome:
     case XinKeyEnd:
@@ -987,7 +989,7 @@ void XiRwReportEditorWindowImp::OnSize(XiSizeEvent& size) {
     scrollBar_->SetRect(XiRwRect(0, size.width - w, size.height, size.width), true);
     if (currentRow_.IsSet())
         (void)ScrollRowIntoView(currentRow_->GetRowIndex());
-    LayoutRows(true, true);
+    LayoutRows(XiRwRowWidth::kFitArea, XiRwRowPaint::kNow);
     UpdateScrollBar();
 }
 
@@ -1187,7 +1189,7 @@ void XiRwReportEditorWindowImp::InsertRowAt(const XiHandle<XiRwEditorLineImp>& r
     row->SetRowIndex(index);
     (void)row->Place(top, false, narrowScreen_ ? 0 : level);
     (void)ScrollRowIntoView(index);
-    LayoutRows(false, !visible);
+    LayoutRows(XiRwRowWidth::kKeep, visible ? XiRwRowPaint::kLater : XiRwRowPaint::kNow);
     UpdateScrollBar();
     if (visible) {
         const int32_t kind = row->GetLine()->GetKind();
@@ -1230,8 +1232,8 @@ void XiRwReportEditorWindowImp::DeleteCurrentRow() {
     const int32_t offset = scrollOffset_;
     (void)ScrollRowIntoView(std::min(index, rows_.GetCount() - 1));
     const bool sameOffset = offset == scrollOffset_;
-    LayoutRows(false, !(wholly && sameOffset));
-    currentRow_->SetCurrent(true, true);
+    LayoutRows(XiRwRowWidth::kKeep, wholly && sameOffset ? XiRwRowPaint::kLater : XiRwRowPaint::kNow);
+    currentRow_->SetCurrent(true, XiRwRowFocus::kTake);
     UpdateScrollBar();
     if (wholly && sameOffset)
         InvalidateRect(&r);
@@ -1306,7 +1308,7 @@ void XiRwReportEditorWindowImp::ToggleStackedDetails() {
             RowAt(i)->Refresh();
     ScrollToRow(currentRow_.IsSet() ? currentRow_->GetRowIndex() : 0, true);
     if (currentRow_.IsSet())
-        currentRow_->SetCurrent(true, true);
+        currentRow_->SetCurrent(true, XiRwRowFocus::kTake);
     UpdateScrollBar();
 }
 
@@ -1329,7 +1331,7 @@ void XiRwReportEditorWindowImp::ApplyChosenFont(const XiString& family, int32_t 
     currentRow_->SetFont(font);
     if (currentRow_->GetHeight() != height) {
         (void)ScrollRowIntoView(currentRow_->GetRowIndex());
-        LayoutRows(false, true);
+        LayoutRows(XiRwRowWidth::kKeep, XiRwRowPaint::kNow);
         UpdateScrollBar();
     }
 }

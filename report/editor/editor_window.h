@@ -21,6 +21,12 @@ class XiRwEditorLineImp;
 class XiRwReportImp;
 class XiScrollBarImp;
 
+// Whether LayoutRows first gives each row the row area's width (after the
+// window's size changed), and whether the rows it moves are drawn again at
+// once or when the window next paints.
+enum class XiRwRowWidth : uint8_t { kKeep, kFitArea };
+enum class XiRwRowPaint : uint8_t { kLater, kNow };
+
 // The line-by-line editor of one report: a window over the main frame whose
 // white canvas shows one row per report line, in the order of the report's
 // line group, nested rows indented 10 pixels per level (not at all on a task
@@ -95,8 +101,8 @@ public:
     // Every row made anew from the report's lines; full also scrolls to the
     // top, lays the rows out and makes row 0 current.
     void BuildRows(bool full);
-    // Places every row; resize gives each row the row area's width first.
-    void LayoutRows(bool resize, bool redraw);
+    // Places every row, one below the other from the top of the row area.
+    void LayoutRows(XiRwRowWidth width, XiRwRowPaint paint);
     // Nothing for the current row or the last (Report End) row. While the
     // interface's focus is moving the change waits for OnEvent49.
     void SetCurrentRow(XiRwEditorLineImp* row, bool takeFocus);
@@ -118,8 +124,8 @@ public:
     int32_t PageDownRow(int32_t top) const;
     // The row whose top is nearest the thumb position (0..1000).
     int32_t RowAtThumb(int32_t position) const;
-    // A scroll bar action: 1 line up, 2 line down, 3 page up, 4 page down,
-    // 5 the thumb at the position.
+    // A scroll bar action (an XinScrollAction): a line or a page up or down,
+    // or the thumb at the position.
     void OnScrollBar(int32_t action, int32_t thumb);
     // The editor's keys: the next and previous row keys (preferences 36 and
     // 37), the arrows, the pages and Control with Home or End; true when the

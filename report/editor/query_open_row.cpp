@@ -235,9 +235,9 @@ bool XiRwEditorLineQueryOpenImp::IsExpressionControl(const XiControlImp* control
     return control && control == fields_[kFilter].Get();
 }
 
-void XiRwEditorLineQueryOpenImp::SetCurrent(bool current, bool takeFocus) {
-    XiRwEditorLineImp::SetCurrent(current, takeFocus);
-    if (takeFocus)
+void XiRwEditorLineQueryOpenImp::SetCurrent(bool current, XiRwRowFocus focus) {
+    XiRwEditorLineImp::SetCurrent(current, focus);
+    if (focus == XiRwRowFocus::kTake)
         (void)fields_[kFilter]->MoveFocus(0);
 }
 
@@ -610,7 +610,7 @@ bool XiRwEditorLineQueryOpenImp::SetStyle(const XiString& text, bool fromList) {
         if (XiApplication* application = XiApplication::Get())
             application->Note("%s", "Style must be one of 'Standard', 'Aggregate', 'Script', or 'Template'.");
         if (window.ScrollRowIntoView(GetRowIndex())) {
-            window.LayoutRows(false, true);
+            window.LayoutRows(XiRwRowWidth::kKeep, XiRwRowPaint::kNow);
             window.UpdateScrollBar();
         }
         return false;
@@ -638,7 +638,7 @@ bool XiRwEditorLineQueryOpenImp::SetStyle(const XiString& text, bool fromList) {
     if (moveFocus)
         (void)fields_[style == kRwStyleScript ? kView : kFilter]->MoveFocus(0);
     (void)window.ScrollRowIntoView(GetRowIndex());
-    window.LayoutRows(false, true);
+    window.LayoutRows(XiRwRowWidth::kKeep, XiRwRowPaint::kNow);
     window.UpdateScrollBar();
     MarkModified();
     return true;

@@ -48,7 +48,7 @@ public:
     // Only the filter field takes report expressions.
     bool IsExpressionControl(const XiControlImp* control) const override;
     // The base, then the filter field takes the focus when asked.
-    void SetCurrent(bool current, bool takeFocus) override;
+    void SetCurrent(bool current, XiRwRowFocus focus) override;
     // The row becomes current with the focus; Force Output flips the flag.
     void OnControlEvent(XiControlImp* control) override;
     // The base, then the stretching fields end at width - 8.

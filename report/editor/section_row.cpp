@@ -76,9 +76,9 @@ XiTextImp* XiRwEditorLineSectionOpenImp::GetFilterLabel() const {
     return filterLabel_.Get();
 }
 
-void XiRwEditorLineSectionOpenImp::SetCurrent(bool current, bool takeFocus) {
-    XiRwEditorLineImp::SetCurrent(current, takeFocus);
-    if (takeFocus)
+void XiRwEditorLineSectionOpenImp::SetCurrent(bool current, XiRwRowFocus focus) {
+    XiRwEditorLineImp::SetCurrent(current, focus);
+    if (focus == XiRwRowFocus::kTake)
         (void)requiredChildrenField_->MoveFocus(0);
 }
 

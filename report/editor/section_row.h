@@ -25,7 +25,7 @@ public:
 
     XiString GetName() const override { return XiString("Open Section"); }
     // The base, then the required-children field takes the focus when asked.
-    void SetCurrent(bool current, bool takeFocus) override;
+    void SetCurrent(bool current, XiRwRowFocus focus) override;
     // The row becomes current; a click on Nested flips the line's flag and
     // the box, and marks the report modified.
     void OnControlEvent(XiControlImp* control) override;

@@ -599,17 +599,17 @@ void XiRwPreviewDataManagerImp::Navigate(int32_t kind, int32_t position) {
     inCommand_ = true;
     LayOut();
     switch (kind) {
-    case 1:
+    case XinScrollLineUp:
         (void)PreviousStep();
         break;
-    case 2:
+    case XinScrollLineDown:
         if (pageFull_)
             (void)NextStep();
         break;
-    case 3:
+    case XinScrollPageUp:
         GoToLine(linePos_);
         break;
-    case 4: {
+    case XinScrollPageDown: {
         const int32_t end = PageEndLine();
         if (2 * end - linePos_ >= GetStoreCount() - 1) {
             GoToEnd();
@@ -619,8 +619,8 @@ void XiRwPreviewDataManagerImp::Navigate(int32_t kind, int32_t position) {
         }
         break;
     }
-    case 5:
-    case 6:
+    case XinScrollThumb:
+    case XinScrollThumbTrack:
         if (position + thumbSize_ >= GetStoreCount()) {
             GoToEnd();
         } else if (position == 0) {
@@ -644,22 +644,22 @@ void XiRwPreviewDataManagerImp::Navigate(int32_t kind, int32_t position) {
 bool XiRwPreviewDataManagerImp::Command(int32_t command) {
     switch (command) {
     case kRwPreviewLineUp:
-        Navigate(1, 0);
+        Navigate(XinScrollLineUp, 0);
         return false;
     case kRwPreviewLineDown:
-        Navigate(2, 0);
+        Navigate(XinScrollLineDown, 0);
         return false;
     case kRwPreviewPageUp:
-        Navigate(3, 0);
+        Navigate(XinScrollPageUp, 0);
         return false;
     case kRwPreviewPageDown:
-        Navigate(4, 0);
+        Navigate(XinScrollPageDown, 0);
         return false;
     case kRwPreviewTop:
-        Navigate(5, 0);
+        Navigate(XinScrollThumb, 0);
         return false;
     case kRwPreviewEnd:
-        Navigate(5, GetStoreCount());
+        Navigate(XinScrollThumb, GetStoreCount());
         return false;
     default:
         return true;

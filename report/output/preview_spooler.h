@@ -165,6 +165,8 @@ private:
     void GoToLine(int32_t target);
     void GoToEnd() { GoToLine(GetStoreCount()); }
     void MoveTo(int32_t linePos);
+    // Moves as the scroll action (an XinScrollAction) asks; position is the
+    // thumb's line for the thumb actions.
     void Navigate(int32_t kind, int32_t position);
     // REQUIRES: 0 <= index < GetStoreCount().
     XiRwOutputLineImp* Stored(int32_t index) const {

@@ -339,11 +339,12 @@ void XiCvDatabaseAction::Run(const XiHandle<XiCvContextImp>& context) const {
 
 // --- Closing -------------------------------------------------------------------------
 
-bool XiCvApplication::RunClose(uint8_t& reentry, bool runAction, bool flag, const XiString& text) {
+bool XiCvApplication::RunClose(uint8_t& reentry, CloseAction action, CloseChanges changes,
+                               const XiString& text) {
     if (closing_)
         return false;
     closing_ = 1;
-    if (runAction && closeAction_.IsSet() && !reentry) {
+    if (action == CloseAction::kRun && closeAction_.IsSet() && !reentry) {
         reentry = 1;
         XiValue result(true);
         const ExecuteStatus status = closeAction_->Execute(XiResVariableContext(rootContext_), result);
@@ -353,7 +354,9 @@ bool XiCvApplication::RunClose(uint8_t& reentry, bool runAction, bool flag, cons
             return false;
         }
     }
-    const bool answer = AskBeforeClosing(flag, text) && CloseAllWindows() && SaveBeforeClose(flag, text);
+    const bool discard = changes == CloseChanges::kDiscard;
+    const bool answer =
+        AskBeforeClosing(discard, text) && CloseAllWindows() && SaveBeforeClose(discard, text);
     closeAnswers_.clear();
     closeQuestionAsked_ = 0;
     closing_ = 0;
@@ -383,11 +386,12 @@ bool XiCvApplication::AskBeforeClosing(bool discard, const XiString& text) {
 }
 
 bool XiCvApplication::CanQuit() {
-    return RunClose(closeActionRunning, true, false, XiString());
+    return RunClose(closeActionRunning, CloseAction::kRun, CloseChanges::kAsk, XiString());
 }
 
 bool XiCvApplication::CloseWithPrompt(bool flag, const XiString& text, bool ask) {
-    return RunClose(promptActionRunning, ask, flag, text);
+    return RunClose(promptActionRunning, ask ? CloseAction::kRun : CloseAction::kSkip,
+                    flag ? CloseChanges::kDiscard : CloseChanges::kAsk, text);
 }
 
 void XiCvApplication::Shutdown() {

@@ -580,9 +580,13 @@ private:
     [[nodiscard]] bool RunConversion(XiDbDatabaseImp& database, const XiDbDatabase& target,
                                      const XiHandle<XiDbConversionImp>& plan, const XiString& source);
     bool CompleteConversion(XiDbDatabaseImp& database);
+    // Whether a close runs the application's close action first, and
+    // whether the databases' unsaved changes are asked about or dropped.
+    enum class CloseAction : uint8_t { kSkip, kRun };
+    enum class CloseChanges : uint8_t { kAsk, kDiscard };
     // Shared by CanQuit and CloseWithPrompt: the close action (when asked),
     // the windows, then SaveBeforeClose.
-    bool RunClose(uint8_t& reentry, bool runAction, bool flag, const XiString& text);
+    bool RunClose(uint8_t& reentry, CloseAction action, CloseChanges changes, const XiString& text);
     // Asks, before any window closes, what the close would ask after: the
     // close question and the save question of each database that needs one,
     // so that "Cancel" leaves every window as it was. False on "Cancel"; the

@@ -303,8 +303,8 @@ void XiCvDefineCopyRow::Report(const XiError& errors, const XiResErrorReference&
     errors->Report(kXiCopyErrorCode, text);
 }
 
-void XiCvDefineCopyRow::MakeCopy(XiCvCopy& out, XiCvContextImp* source, XiCvContextImp* target,
-                                 bool checkTables, bool fullTransfer, const XiError& errors) {
+void XiCvDefineCopyRow::MakeCopy(XiCvCopy& out, XiCvContextImp* source, XiCvContextImp* target, Tables tables,
+                                 View view, const XiError& errors) {
     out.Reset();
     if (sourceName_.IsEmpty() || targetName_.IsEmpty() || !source || !target)
         return;
@@ -322,15 +322,16 @@ void XiCvDefineCopyRow::MakeCopy(XiCvCopy& out, XiCvContextImp* source, XiCvCont
     target->FindRowGroup(targetGroup, targetName_);
     if (targetGroup.IsEmpty())
         return Report(errors, targetReference_, kXiMsgUnknownName, targetName_);
-    XiDbView view;
+    const bool fullTransfer = view == View::kWithView;
+    XiDbView sourceView;
     if (fullTransfer)
-        source->FindView(view, sourceName_);
+        source->FindView(sourceView, sourceName_);
     XiDbTableImp* sourceTable = sourceRow->GetTable();
     XiDbTableImp* targetTable = targetRow->GetTable();
-    if (checkTables && sourceTable && targetTable && sourceTable != targetTable)
+    if (tables == Tables::kSame && sourceTable && targetTable && sourceTable != targetTable)
         return Report(errors, targetReference_, kXiMsgCopyOtherTables, sourceTable->GetName(),
                       targetTable->GetName());
-    if (view.IsSet()) {
+    if (sourceView.IsSet()) {
         bool differs = false;
         if (!targetGroup->MatchTables(sourceGroup, differs))
             return Report(errors, targetReference_, kXiMsgCopyOtherViewTable,
@@ -342,7 +343,7 @@ void XiCvDefineCopyRow::MakeCopy(XiCvCopy& out, XiCvContextImp* source, XiCvCont
     parts.sourceRows = sourceGroup;
     parts.targetRows = targetGroup;
     parts.targetContext = target;
-    parts.sourceView = view;
+    parts.sourceView = sourceView;
     BoundClone(parts.beforeActions, beforeActions_, source);
     BoundClone(parts.afterActions, afterActions_, source);
     parts.fullTransfer = fullTransfer;
@@ -367,7 +368,7 @@ void XiCvDefineCopyRow::Execute(const XiCvContext& sourceContext, const XiCvCont
     if (!context)
         return Report(errorReceiver_, sourceReference_, kXiMsgUnknownName, sourceName_);
     XiCvCopy copy;
-    MakeCopy(copy, context, targetContext.Get(), true, true, errorReceiver_);
+    MakeCopy(copy, context, targetContext.Get(), Tables::kSame, View::kWithView, errorReceiver_);
     if (copy.IsEmpty())
         return;
     XiCvInterfaceList collected;
@@ -409,7 +410,8 @@ void XiCvDefineAcceptRow::Execute(const XiCvContext& sourceContext, const XiCvCo
     bool firstAttempt = true;
     XiCvCopy copy;
     while (copy.IsEmpty() && context) {
-        MakeCopy(copy, targetContext.Get(), context, true, fullTransfer_, firstAttempt ? first : later);
+        MakeCopy(copy, targetContext.Get(), context, Tables::kSame,
+                 fullTransfer_ ? View::kWithView : View::kRowOnly, firstAttempt ? first : later);
         firstAttempt = false;
         if (copy.IsSet()) {
             targetContext->AddAcceptCopy(copy);

@@ -193,10 +193,14 @@ public:
 
     XiCvDefineCopy* Clone() const override { return new XiCvDefineCopyRow(*this); }
     void Execute(const XiCvContext& sourceContext, const XiCvContext& targetContext, bool& isAccept) override;
+    // Whether MakeCopy refuses rows of two different tables, and whether the
+    // source context's view of the row goes with the copy (a full transfer).
+    enum class Tables : uint8_t { kAny, kSame };
+    enum class View : uint8_t { kRowOnly, kWithView };
     // The copy from the source context's row to the target context's; empty
     // (reported to errors) when the rows do not fit.
-    void MakeCopy(XiCvCopy& out, XiCvContextImp* source, XiCvContextImp* target, bool checkTables,
-                  bool fullTransfer, const XiError& errors);
+    void MakeCopy(XiCvCopy& out, XiCvContextImp* source, XiCvContextImp* target, Tables tables, View view,
+                  const XiError& errors);
 
     const XiString& GetSourceName() const noexcept { return sourceName_; }
     const XiString& GetTargetName() const noexcept { return targetName_; }

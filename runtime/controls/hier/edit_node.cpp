@@ -131,27 +131,26 @@ XiEditNodeImp* XiEditRowTicketImp::GetRow() const {
 
 // ---- construction
 
-XiEditNodeImp::XiEditNodeImp(const XiHierControlHandle& control, const XiResNode& node, bool root,
-                             bool noChildren, bool observe)
-    : XiHierNodeImp(control, root), node_(node) {
+XiEditNodeImp::XiEditNodeImp(const XiHierControlHandle& control, const XiResNode& node, XiEditRowShape shape)
+    : XiHierNodeImp(control, shape.root), node_(node) {
     assert(node.IsSet());
     IncRef();
     if (control.IsSet() && control->IsKindOf(XiHierEditImp::StaticTypeId()))
         mode_ = static_cast<XiHierEditImp*>(control.Get())->GetDisplayMode();
-    if (observe)
+    if (shape.observe)
         client_ = XiMake<XiEditNodeClientImp>(this);
     if (IsComposite(*node_)) {
-        if (observe)
+        if (shape.observe)
             node_->AddClient(client_);
-        if (!root) {
+        if (!shape.root) {
             if (mode_ != 1)
                 SetExpanded(false);
             AddCompositeElements();
         }
-        if (!noChildren)
+        if (!shape.noChildren)
             BuildChildRows();
-    } else if (!root) {
-        if (observe) {
+    } else if (!shape.root) {
+        if (shape.observe) {
             if (XiResNodeImp* parent = node_->GetParentPointer()) {
                 observedParent_ = XiResNode(parent);
                 parent->AddClient(client_);
@@ -262,7 +261,7 @@ bool XiEditNodeImp::ShownInMode(const XiResNodeImp& child) const {
 }
 
 XiHandle<XiEditNodeImp> XiEditNodeImp::MakeChildRow(const XiResNode& child) {
-    return XiMake<XiEditNodeImp>(XiHierControlHandle(GetControlPointer()), child, false, false, true);
+    return XiMake<XiEditNodeImp>(XiHierControlHandle(GetControlPointer()), child, kXiEditChildRow);
 }
 
 void XiEditNodeImp::PlaceBySequence(const XiHandle<XiEditNodeImp>& row) {

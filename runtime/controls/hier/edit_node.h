@@ -97,6 +97,20 @@ private:
     XiNodeFieldElementImp* field_; // not counted: the row owns both elements
 };
 
+// How an edit row is built: as the root row of its control (no elements of
+// its own), without child rows, keeping in step with its node. The defaults
+// make a child row.
+struct XiEditRowShape {
+    bool root = false;
+    bool noChildren = false;
+    bool observe = true;
+};
+// The edit control's root row; the insert control's, whose rows the insert
+// list adds and which observes nothing; a child row.
+inline constexpr XiEditRowShape kXiEditRootRow{.root = true};
+inline constexpr XiEditRowShape kXiInsertRootRow{.root = true, .noChildren = true, .observe = false};
+inline constexpr XiEditRowShape kXiEditChildRow{};
+
 // One row of the hierarchical edit control, or the root row of its insert
 // control: shows one definition node. Composite nodes are expandable rows
 // with a label and a short value text; simple ones are leaves with a label,
@@ -111,8 +125,7 @@ class XiEditNodeImp : public XiHierNodeImp {
     XI_TYPE_OWN(XiEditNodeImp)
 
 public:
-    XiEditNodeImp(const XiHierControlHandle& control, const XiResNode& node, bool root, bool noChildren,
-                  bool observe);
+    XiEditNodeImp(const XiHierControlHandle& control, const XiResNode& node, XiEditRowShape shape);
     // Unregisters and detaches the node client first.
     ~XiEditNodeImp() override;
 

@@ -165,7 +165,7 @@ void XiHierEditImp::Refresh() {
     XiHierControlHandle self(this);
     if (GetCurrentNode().IsSet())
         XiHierControlImp::SetCurrentNode(XiHierNodeHandle(), true);
-    SetRoot(XiMake<XiEditNodeImp>(self, edited_, true, false, true));
+    SetRoot(XiMake<XiEditNodeImp>(self, edited_, kXiEditRootRow));
     label_ = edited_->GetProperty()->GetName();
     UpdateResName();
     SetLayoutDirty(true);
@@ -538,7 +538,7 @@ void XiHierEditImp::SetEditedNode(const XiResNode& node, const XiString& title,
     UpdateResName();
     if (edited_.IsSet()) {
         Register();
-        SetRoot(XiMake<XiEditNodeImp>(self, edited_, true, false, true));
+        SetRoot(XiMake<XiEditNodeImp>(self, edited_, kXiEditRootRow));
     }
     assert(ObserversFollowNode());
     SetLayoutDirty(true);

@@ -56,7 +56,7 @@ XiHierInsertImp::XiHierInsertImp(int32_t id, const XiRect& rect, const XiHandle<
     SetMultipleSelection(true);
     SetClickReplacesSelection(true);
     SetWidenToContent(true);
-    SetRoot(XiMake<XiEditNodeImp>(XiHierControlHandle(this), editRow_->GetNode(), true, true, false));
+    SetRoot(XiMake<XiEditNodeImp>(XiHierControlHandle(this), editRow_->GetNode(), kXiInsertRootRow));
     state_ = openedByMouse ? kStatePressed : kStateReady;
     editRow_->FillInsertList(GetRoot());
     if (state_ == kStateReady) {

@@ -143,7 +143,7 @@ int main(int argc, char** argv) {
                                      ? detail.GetDetailLine().ColumnAt(1)->GetTemplate().c_str()
                                      : "");
         const auto before = std::chrono::steady_clock::now();
-        window->LayoutRows(true, true);
+        window->LayoutRows(XiRwRowWidth::kFitArea, XiRwRowPaint::kNow);
         const auto took =
             std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - before);
         std::printf("timing %lld\ndone\n", static_cast<long long>(took.count()));

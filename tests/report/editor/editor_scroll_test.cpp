@@ -156,7 +156,7 @@ TEST_F(EditorScrollTest, KeysTypedIntoAFieldReachTheEditor) {
 TEST_F(EditorScrollTest, FiveHundredRowsLayOutAndScrollToTheirEnd) {
     Window& window = Rows(500, 300);
     const auto start = std::chrono::steady_clock::now();
-    window.LayoutRows(true, true);
+    window.LayoutRows(XiRwRowWidth::kFitArea, XiRwRowPaint::kNow);
     const auto took = std::chrono::steady_clock::now() - start;
     RecordProperty("layout_500_rows_us",
                    static_cast<int>(std::chrono::duration_cast<std::chrono::microseconds>(took).count()));

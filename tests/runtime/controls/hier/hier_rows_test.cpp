@@ -149,8 +149,8 @@ TEST_F(HierTest, RowBuiltWithoutObservingFollowsNothing) {
     XiResNode title;
     root->FindChild(title, kTitle);
     // A root without children, as the insert list builds it, and a leaf.
-    auto bare = XiMake<XiEditNodeImp>(XiHierControlHandle(edit), root, true, true, false);
-    auto leaf = XiMake<XiEditNodeImp>(XiHierControlHandle(edit), title, false, false, false);
+    auto bare = XiMake<XiEditNodeImp>(XiHierControlHandle(edit), root, kXiInsertRootRow);
+    auto leaf = XiMake<XiEditNodeImp>(XiHierControlHandle(edit), title, XiEditRowShape{.observe = false});
     Add(root, kCount, XiValue(9));
     ASSERT_TRUE(title->SetValue(XiValue("Other")));
     EXPECT_EQ(bare->GetChildCount(), 0);
