@@ -12,6 +12,7 @@
 #include "script/actions/statement_support.h"
 #include "script/model/action.h"
 #include "script/model/action_expression.h"
+#include "script/model/argument_reading.h"
 #include "script/model/variable_context.h"
 
 class XiCvInterfaceImp;
@@ -22,28 +23,16 @@ namespace dbaction {
 // not take is reported (618) and reading goes on. A node that is not
 // composite is reported (600) and read no further.
 template <class Reader> void ReadProperties(XiResourceImp& reader, Reader&& read) {
-    if (!reader.ExpectComposite())
-        return;
-    while (reader.Next())
-        if (!read(reader.GetKeywordId()))
-            reader.ReportUnknownProperty();
+    XiReadPropertiesBy(reader, std::forward<Reader>(read));
 }
 
 // An expression argument and the property that gives it.
-struct Argument {
-    XiResKeywordId keyword;
-    ActionExpression* expression;
-};
+using Argument = XiKeywordArgument;
 // Reads the reader's current property into the argument of its keyword;
 // false when no argument has that keyword.
 inline bool ReadArgument(XiResourceImp& reader, XiResKeywordId id,
                          std::initializer_list<Argument> arguments) {
-    for (const Argument& argument : arguments)
-        if (argument.keyword == id) {
-            argument.expression->Read(reader);
-            return true;
-        }
-    return false;
+    return XiReadKeywordArgument(reader, id, arguments);
 }
 
 // The creators the statements register: from the node alone, or from the

@@ -17,6 +17,7 @@
 #include "script/actions/statement_support.h"
 #include "script/model/action.h"
 #include "script/model/action_expression.h"
+#include "script/model/argument_reading.h"
 #include "script/model/variable_context.h"
 
 namespace flowact {
@@ -24,11 +25,7 @@ namespace flowact {
 // Walks the properties of the action's composite; what the reader does not
 // take is reported and reading goes on.
 template <class Reader> void ReadProperties(XiResourceImp& reader, Reader&& read) {
-    if (!reader.ExpectComposite())
-        return;
-    while (reader.Next())
-        if (!read(reader.GetKeywordId()))
-            reader.ReportUnknownProperty();
+    XiReadPropertiesBy(reader, std::forward<Reader>(read));
 }
 
 // Passes over the properties of the action's node without reading them, so
@@ -42,10 +39,7 @@ inline void PassOver(XiResourceImp& reader) {
 }
 
 // An expression argument and the property that gives it.
-struct Argument {
-    XiResKeywordId keyword;
-    ActionExpression* expression;
-};
+using Argument = XiKeywordArgument;
 
 inline bool NoFlag(XiResKeywordId) {
     return false;
@@ -54,21 +48,14 @@ inline bool NoFlag(XiResKeywordId) {
 // Reads the argument of the keyword when it is one of them; false otherwise.
 inline bool ReadArgument(XiResourceImp& reader, XiResKeywordId id,
                          std::initializer_list<Argument> arguments) {
-    for (const Argument& argument : arguments)
-        if (argument.keyword == id) {
-            assert(argument.expression);
-            argument.expression->Read(reader);
-            return true;
-        }
-    return false;
+    return XiReadKeywordArgument(reader, id, arguments);
 }
 
 // Reads each property that gives one of the arguments; the others go to the
 // flag reader, and what it does not take either is reported.
 template <class Flags = decltype(NoFlag)>
 void ReadArguments(XiResourceImp& reader, std::initializer_list<Argument> arguments, Flags&& flags = NoFlag) {
-    ReadProperties(reader,
-                   [&](XiResKeywordId id) { return ReadArgument(reader, id, arguments) || flags(id); });
+    XiReadKeywordArguments(reader, arguments, std::forward<Flags>(flags));
 }
 
 // Binds each argument; one that does not bind is cleared.

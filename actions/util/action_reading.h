@@ -8,14 +8,12 @@
 #include "script/actions/statement_results.h"
 #include "script/actions/statement_support.h"
 #include "script/model/action_expression.h"
+#include "script/model/argument_reading.h"
 
 // Reading and binding steps that the utility statements share.
 
 // An expression argument and the property that gives it.
-struct UtilArgument {
-    XiResKeywordId keyword;
-    ActionExpression* expression;
-};
+using UtilArgument = XiKeywordArgument;
 
 // Whether the reader stands on a composite node (a statement whose
 // arguments are child properties rather than the node's own value).
@@ -30,24 +28,10 @@ inline bool UtilIsComposite(XiResourceImp& reader) {
 // is read from a node that is not a composite (the reader reports it).
 template <class Extra>
 void UtilReadProperties(XiResourceImp& reader, std::initializer_list<UtilArgument> arguments, Extra&& extra) {
-    if (!reader.ExpectComposite())
-        return;
-    while (reader.Next()) {
-        const XiResKeywordId id = reader.GetKeywordId();
-        bool taken = false;
-        for (const UtilArgument& argument : arguments)
-            if (argument.keyword == id) {
-                assert(argument.expression);
-                argument.expression->Read(reader);
-                taken = true;
-                break;
-            }
-        if (!taken && !extra(id))
-            reader.ReportUnknownProperty();
-    }
+    XiReadKeywordArguments(reader, arguments, std::forward<Extra>(extra));
 }
 inline void UtilReadProperties(XiResourceImp& reader, std::initializer_list<UtilArgument> arguments) {
-    UtilReadProperties(reader, arguments, [](XiResKeywordId) { return false; });
+    XiReadKeywordArguments(reader, arguments);
 }
 
 // A statement without arguments: a composite node may hold nothing.
