@@ -25,6 +25,24 @@ XiResProjectImp* ProjectOf(ActionExpression& argument, const XiResVariableContex
     return XiOpenProjectOf(XiArgumentLong(argument, context));
 }
 
+void BindAll(std::initializer_list<ActionExpression*> arguments, const XiResVariableContext& context) {
+    for (ActionExpression* argument : arguments)
+        XiBindStatementArgument(*argument, context);
+}
+
+// The first steps of the statements over a resource handle (write, read):
+// the focus validated, the result false, and the open project once the
+// name, the handle and the project are all given; null otherwise.
+XiResProjectImp* HandleStatementProject(ActionExpression& name, ActionExpression& handle,
+                                        ActionExpression& project, const XiResVariableContext& context,
+                                        const XiValue& result) {
+    XiValidateFocus(context);
+    XiSetResult(result, XiValue(false));
+    if (!AllPresent({&name, &handle, &project}))
+        return nullptr;
+    return ProjectOf(project, context);
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -41,11 +59,7 @@ XiResActionProjectCreateResourceImp::XiResActionProjectCreateResourceImp(XiResou
 }
 
 void XiResActionProjectCreateResourceImp::Bind(const XiResVariableContext& context) {
-    XiBindStatementArgument(project_, context);
-    XiBindStatementArgument(name_, context);
-    XiBindStatementArgument(fileName_, context);
-    XiBindStatementArgument(resourceType_, context);
-    XiBindStatementArgument(stringResource_, context);
+    BindAll({&project_, &name_, &fileName_, &resourceType_, &stringResource_}, context);
 }
 
 ExecuteStatus XiResActionProjectCreateResourceImp::Execute(const XiResVariableContext& context,
@@ -82,18 +96,12 @@ XiResActionProjectWriteResourceImp::XiResActionProjectWriteResourceImp(XiResourc
 }
 
 void XiResActionProjectWriteResourceImp::Bind(const XiResVariableContext& context) {
-    XiBindStatementArgument(name_, context);
-    XiBindStatementArgument(handle_, context);
-    XiBindStatementArgument(project_, context);
+    BindAll({&name_, &handle_, &project_}, context);
 }
 
 ExecuteStatus XiResActionProjectWriteResourceImp::Execute(const XiResVariableContext& context,
                                                           const XiValue& result) {
-    XiValidateFocus(context);
-    XiSetResult(result, XiValue(false));
-    if (!AllPresent({&name_, &handle_, &project_}))
-        return kXiExecuteGoOn;
-    XiResProjectImp* project = ProjectOf(project_, context);
+    XiResProjectImp* project = HandleStatementProject(name_, handle_, project_, context, result);
     if (!project)
         return kXiExecuteGoOn;
     const XiString name = XiArgumentText(name_, context);
@@ -124,18 +132,12 @@ XiResActionProjectReadResourceImp::XiResActionProjectReadResourceImp(XiResourceI
 }
 
 void XiResActionProjectReadResourceImp::Bind(const XiResVariableContext& context) {
-    XiBindStatementArgument(name_, context);
-    XiBindStatementArgument(handle_, context);
-    XiBindStatementArgument(project_, context);
+    BindAll({&name_, &handle_, &project_}, context);
 }
 
 ExecuteStatus XiResActionProjectReadResourceImp::Execute(const XiResVariableContext& context,
                                                          const XiValue& result) {
-    XiValidateFocus(context);
-    XiSetResult(result, XiValue(false));
-    if (!AllPresent({&name_, &handle_, &project_}))
-        return kXiExecuteGoOn;
-    XiResProjectImp* project = ProjectOf(project_, context);
+    XiResProjectImp* project = HandleStatementProject(name_, handle_, project_, context, result);
     if (!project)
         return kXiExecuteGoOn;
     XiResource reader;
