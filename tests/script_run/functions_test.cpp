@@ -155,6 +155,19 @@ constexpr const char* kShapes =
     "Method { Name(f) Result { Type(LongInt) } Body { Return(20) } } "
     "Method { Name(h) Result { Type(LongInt) } Body { Return(Base::f{ }) } } }\n";
 
+// Runs the classes and then the loop, which adds to r (starting at 0, with
+// a counter i): it must run without a fault or a note and leave r.
+void ExpectLoopSum(const char* classes, const char* loop, int32_t r) {
+    StatementRunner run;
+    run.Declare("r", kXiTypeLongInt, "0");
+    run.Declare("i", kXiTypeLongInt, "0");
+    ASSERT_TRUE(run.Load((std::string(classes) + loop).c_str()));
+    EXPECT_EQ(run.ErrorIds(), "");
+    EXPECT_EQ(run.Run(), 0);
+    EXPECT_EQ(run.NoteIds(), "");
+    EXPECT_EQ(run.Value("r").AsLongInt(), r);
+}
+
 TEST(ClassesTest, ConstructorsRunBaseFirstAndCallsDispatchDynamically) {
     StatementRunner run;
     run.Declare("r", kXiTypeLongInt, "0");
@@ -200,14 +213,7 @@ TEST(ClassesTest, OneMemberAccessReadsTheMemberOfEachObjectItMeets) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        StatementRunner run;
-        run.Declare("r", kXiTypeLongInt, "0");
-        run.Declare("i", kXiTypeLongInt, "0");
-        ASSERT_TRUE(run.Load((std::string(kClasses) + row.loop).c_str()));
-        EXPECT_EQ(run.ErrorIds(), "");
-        EXPECT_EQ(run.Run(), 0);
-        EXPECT_EQ(run.NoteIds(), "");
-        EXPECT_EQ(run.Value("r").AsLongInt(), row.r);
+        ExpectLoopSum(kClasses, row.loop, row.r);
     }
 }
 
@@ -246,14 +252,7 @@ TEST(ClassesTest, OneMethodCallRunsTheMethodOfEachObjectItMeets) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        StatementRunner run;
-        run.Declare("r", kXiTypeLongInt, "0");
-        run.Declare("i", kXiTypeLongInt, "0");
-        ASSERT_TRUE(run.Load((std::string(kClasses) + row.loop).c_str()));
-        EXPECT_EQ(run.ErrorIds(), "");
-        EXPECT_EQ(run.Run(), 0);
-        EXPECT_EQ(run.NoteIds(), "");
-        EXPECT_EQ(run.Value("r").AsLongInt(), row.r);
+        ExpectLoopSum(kClasses, row.loop, row.r);
     }
 }
 
