@@ -142,26 +142,37 @@ protected:
     XiDbTable items;
 };
 
-// The ids that sqlite3 answers for the query over the rows, one per line.
-inline std::vector<std::string> SqliteIds(const std::vector<Item>& rows, const std::string& orderBy) {
+// The lines sqlite3 answers for the statements over a database in memory,
+// without their line ends: the peer that the lists' orders and conditions
+// are checked against.
+inline std::vector<std::string> SqliteLines(const std::string& sql) {
+    std::vector<std::string> lines;
+    FILE* pipe = popen(("/usr/bin/sqlite3 :memory: '" + sql + "'").c_str(), "r");
+    if (!pipe)
+        return lines;
+    char line[512];
+    while (fgets(line, sizeof line, pipe)) {
+        std::string text(line);
+        while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+            text.pop_back();
+        lines.push_back(text);
+    }
+    pclose(pipe);
+    return lines;
+}
+
+// The statements that make the table t (id, a, b) of the rows.
+template <class Rows> std::string SqliteTable(const Rows& rows) {
     std::string sql = "CREATE TABLE t(id INTEGER, a INTEGER, b INTEGER);";
     for (const Item& item : rows)
         sql += "INSERT INTO t VALUES(" + std::to_string(item.id) + "," + std::to_string(item.a) + "," +
                std::to_string(item.b) + ");";
-    sql += "SELECT id FROM t ORDER BY " + orderBy + ";";
-    std::vector<std::string> ids;
-    FILE* pipe = popen(("/usr/bin/sqlite3 :memory: '" + sql + "'").c_str(), "r");
-    if (!pipe)
-        return ids;
-    char line[64];
-    while (fgets(line, sizeof line, pipe)) {
-        std::string id(line);
-        while (!id.empty() && (id.back() == '\n' || id.back() == '\r'))
-            id.pop_back();
-        ids.push_back(id);
-    }
-    pclose(pipe);
-    return ids;
+    return sql;
+}
+
+// The ids that sqlite3 answers for the query over the rows, one per line.
+inline std::vector<std::string> SqliteIds(const std::vector<Item>& rows, const std::string& orderBy) {
+    return SqliteLines(SqliteTable(rows) + "SELECT id FROM t ORDER BY " + orderBy + ";");
 }
 
 // The colours of the window's client area in the rectangle, row by row

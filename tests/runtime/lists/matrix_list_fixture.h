@@ -304,19 +304,7 @@ inline std::vector<std::string> SqlitePivot(const std::vector<int32_t>& rowIds, 
                  ".slot = 0";
     }
     sql += select + " FROM r" + joins + " ORDER BY r.id;";
-    std::vector<std::string> lines;
-    FILE* pipe = popen(("/usr/bin/sqlite3 :memory: '" + sql + "'").c_str(), "r");
-    if (!pipe)
-        return lines;
-    char line[512];
-    while (fgets(line, sizeof line, pipe)) {
-        std::string text(line);
-        while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
-            text.pop_back();
-        lines.push_back(text);
-    }
-    pclose(pipe);
-    return lines;
+    return SqliteLines(sql);
 }
 
 } // namespace matrixtest

@@ -165,24 +165,7 @@ protected:
 
 // The ids that sqlite3 answers for the condition over the rows, in id order.
 inline std::vector<std::string> SqliteWhere(const std::string& where) {
-    std::string sql = "CREATE TABLE t(id INTEGER, a INTEGER, b INTEGER);";
-    for (const Item& item : kItems)
-        sql += "INSERT INTO t VALUES(" + std::to_string(item.id) + "," + std::to_string(item.a) + "," +
-               std::to_string(item.b) + ");";
-    sql += "SELECT id FROM t WHERE " + where + " ORDER BY id;";
-    std::vector<std::string> ids;
-    FILE* pipe = popen(("/usr/bin/sqlite3 :memory: '" + sql + "'").c_str(), "r");
-    if (!pipe)
-        return ids;
-    char line[64];
-    while (fgets(line, sizeof line, pipe)) {
-        std::string id(line);
-        while (!id.empty() && (id.back() == '\n' || id.back() == '\r'))
-            id.pop_back();
-        ids.push_back(id);
-    }
-    pclose(pipe);
-    return ids;
+    return SqliteLines(SqliteTable(kItems) + "SELECT id FROM t WHERE " + where + " ORDER BY id;");
 }
 
 } // namespace browsertest

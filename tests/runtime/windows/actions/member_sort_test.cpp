@@ -21,26 +21,11 @@ using namespace browsertest;
 
 // The ids sqlite3 answers for Items without the picked ids, in the order.
 std::vector<std::string> SqliteNotPicked(const std::vector<int32_t>& picked, const std::string& orderBy) {
-    std::string sql = "CREATE TABLE t(id INTEGER, a INTEGER, b INTEGER); CREATE TABLE sel(id INTEGER);";
-    for (const Item& item : kItems)
-        sql += "INSERT INTO t VALUES(" + std::to_string(item.id) + "," + std::to_string(item.a) + "," +
-               std::to_string(item.b) + ");";
+    std::string sql = SqliteTable(kItems) + " CREATE TABLE sel(id INTEGER);";
     for (int32_t id : picked)
         sql += "INSERT INTO sel VALUES(" + std::to_string(id) + ");";
     sql += "SELECT id FROM t WHERE id NOT IN (SELECT id FROM sel) ORDER BY " + orderBy + ";";
-    std::vector<std::string> ids;
-    FILE* pipe = popen(("/usr/bin/sqlite3 :memory: '" + sql + "'").c_str(), "r");
-    if (!pipe)
-        return ids;
-    char line[64];
-    while (fgets(line, sizeof line, pipe)) {
-        std::string id(line);
-        while (!id.empty() && (id.back() == '\n' || id.back() == '\r'))
-            id.pop_back();
-        ids.push_back(id);
-    }
-    pclose(pipe);
-    return ids;
+    return SqliteLines(sql);
 }
 
 // The records the list shows through its own navigation, as ids.
