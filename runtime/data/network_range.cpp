@@ -68,6 +68,11 @@ XiCvNetworkTableRangeImp::~XiCvNetworkTableRangeImp() {
     Release();
 }
 
+void XiCvNetworkTableRangeImp::CheckState() const {
+    assert((rangeId_ == -1 || queried_) && "an id is held only after a query went out");
+    assert(readIndex_ >= 0 && readIndex_ <= buffer_.GetCount() && "the read position stays inside the block");
+}
+
 const XiDbRowGroupImp* XiCvNetworkTableRangeImp::Group() const noexcept {
     return arguments_.IsSet() ? arguments_->rowGroup.Get() : nullptr;
 }
@@ -420,11 +425,12 @@ bool XiCvNetworkTableRangeImp::MoveFirst(XiDbRowGroupImp& out) {
         readIndex_ = 0;
     }
     Execute();
+    CheckState();
     return MoveNext(out);
 }
 
 bool XiCvNetworkTableRangeImp::MoveNext(XiDbRowGroupImp& out) {
-    assert(readIndex_ >= 0 && readIndex_ <= buffer_.GetCount() && "the read position stays inside the block");
+    CheckState();
     if (readIndex_ >= buffer_.GetCount()) {
         FetchNext();
         if (buffer_.GetCount() == 0)

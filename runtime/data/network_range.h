@@ -61,6 +61,10 @@ private:
     XiExpr Evaluated(const XiExpr& expression) const;
     void ReadRecord(const XiResNodeImp& values);
     const XiDbRowGroupImp* Group() const noexcept;
+    // Debug check of the states: an id is held only after a query went out
+    // (and was not started over), and the read position stays inside the
+    // block.
+    void CheckState() const;
 
     XiCvNetworkTableImp* table_;                // not counted: the table outlives its ranges
     XiHandle<XiDbRangeArgumentsImp> arguments_; // what was asked for
