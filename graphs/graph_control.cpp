@@ -292,49 +292,45 @@ void XiBgControlImp::SetPixelRight(int32_t value) {
 }
 
 void XiBgControlImp::SetDefBottom(int32_t value) {
-    if (!IsCreated()) {
-        XiRect defined;
-        GetDefinedRect(defined);
-        value = std::max(value, defined.top + kMinimumHeight);
-        XiSelfDrawnImp::SetDefBottom(value);
-        formBottom_ = value;
-        return;
-    }
-    XiHandle<XiInterfaceImp> itf;
-    GetInterface(itf);
-    if (itf.IsEmpty())
-        return;
-    const XiRect area = GetGraphArea(0);
-    XiPoint top;
-    top.Set(area.left, area.top);
-    const XiPoint topUnits = itf->PixelsToFormUnits(top);
-    value = std::max(value, topUnits.vertical + kMinimumHeight);
-    XiPoint edge;
-    edge.Set(topUnits.horizontal, value);
-    MoveEdge(itf->FormUnitsToPixels(edge).vertical, true);
+    SetDefEdge(value, true);
 }
 
 void XiBgControlImp::SetDefRight(int32_t value) {
+    SetDefEdge(value, false);
+}
+
+void XiBgControlImp::SetDefEdge(int32_t value, bool bottom) {
     if (!IsCreated()) {
         XiRect defined;
         GetDefinedRect(defined);
-        value = std::max(value, defined.left + kMinimumWidth);
-        XiSelfDrawnImp::SetDefRight(value);
-        formRight_ = value;
+        if (bottom) {
+            value = std::max(value, defined.top + kMinimumHeight);
+            XiSelfDrawnImp::SetDefBottom(value);
+            formBottom_ = value;
+        } else {
+            value = std::max(value, defined.left + kMinimumWidth);
+            XiSelfDrawnImp::SetDefRight(value);
+            formRight_ = value;
+        }
         return;
     }
     XiHandle<XiInterfaceImp> itf;
     GetInterface(itf);
     if (itf.IsEmpty())
         return;
+    // The edge stays at least the least size away from the graph area's
+    // top left corner, in form units.
     const XiRect area = GetGraphArea(0);
-    XiPoint left;
-    left.Set(area.left, area.top);
-    const XiPoint leftUnits = itf->PixelsToFormUnits(left);
-    value = std::max(value, leftUnits.horizontal + kMinimumWidth);
+    XiPoint corner;
+    corner.Set(area.left, area.top);
+    const XiPoint cornerUnits = itf->PixelsToFormUnits(corner);
     XiPoint edge;
-    edge.Set(value, leftUnits.vertical);
-    MoveEdge(itf->FormUnitsToPixels(edge).horizontal, false);
+    if (bottom)
+        edge.Set(cornerUnits.horizontal, std::max(value, cornerUnits.vertical + kMinimumHeight));
+    else
+        edge.Set(std::max(value, cornerUnits.horizontal + kMinimumWidth), cornerUnits.vertical);
+    const XiPoint pixels = itf->FormUnitsToPixels(edge);
+    MoveEdge(bottom ? pixels.vertical : pixels.horizontal, bottom);
 }
 
 void XiBgControlImp::SetPixelEdge(int32_t value, bool bottom) {

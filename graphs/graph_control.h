@@ -295,6 +295,8 @@ private:
     XiRect ScrollBarRect(bool horizontal) const;
     // The bottom (else the right) edge, in the definition or, once created,
     // moved there (see SetPixelBottom).
+    // SetDefBottom (bottom) or SetDefRight, in form units.
+    void SetDefEdge(int32_t value, bool bottom);
     void SetPixelEdge(int32_t value, bool bottom);
     void MoveEdge(int32_t value, bool bottom);
     // Fills the rectangle of the window in the background colour; the clip
