@@ -675,6 +675,11 @@ void XiCvTreeV2Imp::RenumberRows() {
 }
 
 void XiCvTreeV2Imp::MarkRowsDirty() {
+    recountAll_ = true;
+    MarkRowsDirtyByFollowedCounts();
+}
+
+void XiCvTreeV2Imp::MarkRowsDirtyByFollowedCounts() {
     if (rowsDirty_)
         return;
     rowsDirty_ = true;
@@ -685,7 +690,9 @@ void XiCvTreeV2Imp::RefreshRows() {
     if (!rowsDirty_)
         return;
     XiHandle<XiControlImp> keep(this);
+    assert(root_.IsSet());
     root_->Recount();
+    recountAll_ = false;
     ResetRowCount();
     rowsDirty_ = false;
     XiHandleArray rows(10);

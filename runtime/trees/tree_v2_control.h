@@ -287,7 +287,18 @@ public:
     void DropUnusedRows();
     void ResetRowCount();
     void RenumberRows();
+    // The rows are rebuilt on the next refresh, every database node
+    // counting its instances in full.
     void MarkRowsDirty();
+    // The rows are rebuilt on the next refresh; the nodes whose counts
+    // followed every change since (inserts and deletes whose group they
+    // know) move their instance ends instead of counting.
+    void MarkRowsDirtyByFollowedCounts();
+    // The next rebuild counts in full, whatever the nodes followed; the
+    // rows' dirty state stays as it is.
+    void RequireFullCount() noexcept { recountAll_ = true; }
+    // During a rebuild: whether every node counts in full.
+    bool RecountsAll() const noexcept { return recountAll_; }
     void RefreshRows();
     void RowExpandChanged(XiCvTreeDisplayNodeImp& row);
     // The node's table changed one record in place: its cached rows showing
@@ -432,6 +443,7 @@ private:
     XiHandleArray currentRows_{10}; // rows whose actions run, innermost last
     XiHandleArray repaint_{10};     // rows whose look changed since the last paint
     bool rowsDirty_ = true;
+    bool recountAll_ = true; // the next rebuild counts every node in full
     int32_t rowCount_ = -1;
     XiHandle<XiNodeElementV2Imp> tracking_;
     XiHandle<XiCvTreeDisplayNodeImp> focus_, anchor_;

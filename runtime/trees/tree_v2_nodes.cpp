@@ -647,6 +647,7 @@ void XiCvTreeDatabaseNodeV2Imp::BindNames() {
 }
 
 void XiCvTreeDatabaseNodeV2Imp::ReadGroup(int32_t parentInstance) {
+    assert(parentInstance >= 0);
     if (GetParent())
         GetParent()->SelectInstance(parentInstance);
     if (IsNextLevel() && upRow_.IsSet()) {
@@ -759,8 +760,10 @@ bool XiCvTreeDatabaseNodeV2Imp::ReadProperty(XiResourceImp& reader, XiCvInterfac
 }
 
 void XiCvTreeDatabaseNodeV2Imp::SetFixedInstanceEnds(std::vector<int32_t> ends) {
+    assert(std::is_sorted(ends.begin(), ends.end()) && (ends.empty() || ends.front() >= 0));
     ends_ = std::move(ends);
     fixedEnds_ = true;
+    ++countVersion_;
     SetInstanceCount(ends_.empty() ? 0 : ends_.back());
     current_ = -1;
 }
@@ -787,37 +790,13 @@ int32_t XiCvTreeDatabaseNodeV2Imp::ParentInstanceOf(int32_t instance) const {
     return static_cast<int32_t>(end - ends_.begin());
 }
 
-void XiCvTreeDatabaseNodeV2Imp::Recount() {
-    current_ = -1;
-    if (!fixedEnds_) {
-        ends_.clear();
-        SetInstanceCount(0);
-        XiCvTreeScriptNodeV2Imp* enclosing = GetParent() ? GetParent()->GetDatabaseNode() : nullptr;
-        const int32_t groups = enclosing ? enclosing->GetInstanceCount() : 1;
-        if (view_.IsSet() && cursor_.IsSet()) {
-            int32_t total = 0;
-            for (int32_t i = 0; i < groups; ++i) {
-                group_ = -1;
-                ReadGroup(i);
-                if (!ParentRecordRepeats())
-                    total += std::max(0, view_->GetRecordCount());
-                ends_.push_back(total);
-            }
-            SetInstanceCount(total);
-        }
-        group_ = -1;
-    }
-    if (MayGrowNextLevel())
-        AddChild(XiHandle<XiCvTreeScriptNodeV2Imp>(new XiCvTreeDatabaseNodeV2Imp(*this)));
-    XiCvTreeScriptNodeV2Imp::Recount();
-}
-
 void XiCvTreeDatabaseNodeV2Imp::SelectInstance(int32_t instance) {
     if (instance == current_ || instance < 0 || ends_.empty())
         return;
     const int32_t group = ParentInstanceOf(instance);
     if (group < 0)
         return;
+    assert(instance >= FirstInstance(group) && instance < ends_[static_cast<size_t>(group)]);
     if (view_.IsSet() && cursor_.IsSet()) {
         ReadGroup(group);
         if (!view_->GetRecordAt(instance - FirstInstance(group), cursor_))
@@ -910,17 +889,6 @@ bool XiCvTreeDatabaseNodeV2Imp::WindowClosing() const {
     return window.IsEmpty() || window->IsClosed();
 }
 
-void XiCvTreeDatabaseNodeV2Imp::OnRowInserted() {
-    if (WindowClosing())
-        return;
-    current_ = -1;
-    GetTree()->MarkRowsDirty();
-}
-
-void XiCvTreeDatabaseNodeV2Imp::OnRowDeleted() {
-    OnRowInserted();
-}
-
 void XiCvTreeDatabaseNodeV2Imp::OnRowUpdated(const XiDbRowImp& oldRow, const XiDbRowImp& newRow) {
     if (WindowClosing() || view_.IsEmpty() || view_->GetRowGroup().IsEmpty())
         return;
@@ -935,7 +903,10 @@ void XiCvTreeDatabaseNodeV2Imp::OnRowUpdated(const XiDbRowImp& oldRow, const XiD
         GetTree()->MarkRowsDirty();
         return;
     }
-    // Same place in the view: only the rows showing the record change.
+    // Same place in the view: only the rows showing the record change. A
+    // filter below may compare with any of its values, so the groups keyed
+    // at the last count may have changed.
+    GetTree()->RequireFullCount();
     cursor_->AssignRow(newRow);
     current_ = -1;
     group_ = -1; // the view reads the changed record afresh
@@ -956,9 +927,9 @@ void XiCvTreeDatabaseNodeV2Imp::OnViewReset() {
 // --- Database client --------------------------------------------------------------------
 
 void XiCvTreeClientV2Imp::OnInsert(XiDbTableImp& table, const XiDbRowImp& row) {
-    (void)table, (void)row;
+    (void)table;
     if (node_)
-        node_->OnRowInserted();
+        node_->OnRowInserted(row);
 }
 
 void XiCvTreeClientV2Imp::OnUpdate(XiDbTableImp& table, const XiDbRowImp& oldRow, const XiDbRowImp& newRow) {
@@ -968,9 +939,9 @@ void XiCvTreeClientV2Imp::OnUpdate(XiDbTableImp& table, const XiDbRowImp& oldRow
 }
 
 void XiCvTreeClientV2Imp::OnDelete(XiDbTableImp& table, const XiDbRowImp& row) {
-    (void)table, (void)row;
+    (void)table;
     if (node_)
-        node_->OnRowDeleted();
+        node_->OnRowDeleted(row);
 }
 
 void XiCvTreeClientV2Imp::OnRefresh(XiDbTableImp& table, bool flag) {

@@ -2,6 +2,7 @@
 
 #include <cassert>
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "core/array.h"
@@ -283,6 +284,8 @@ public:
 
     int32_t CountRows(const XiCvTreeViewIndex& parent) override;
     void GetCursor(XiDbRowGroup& out) const override { out = cursor_; }
+    // The current record as the window's variables, which child filters read.
+    void GetArguments(XiDbRowGroup& out) const { out = arguments_; }
     XiCvTreeScriptNodeV2Imp* GetDatabaseNode() override { return this; }
     void Recount() override;
     void MakeViewIndex(XiCvTreeViewIndex& out, const XiCvTreeViewIndex& parent, int32_t instance,
@@ -311,13 +314,21 @@ public:
 
     // Changes of the view's table, from the node's client. Nothing happens
     // while the tree's window closes. Inserts and deletes mark the rows
-    // dirty (the next rebuild recounts); an update that keeps the record's
-    // place in the view re-initialises its rows, one that moves it marks the
-    // rows dirty; a reset re-reads or drops the node's rows.
-    void OnRowInserted();
+    // dirty; the next rebuild moves the instance ends of the group the
+    // record joins or leaves where the node can name that group, and
+    // recounts otherwise. An update that keeps the record's place in the
+    // view re-initialises its rows, one that moves it marks the rows dirty;
+    // a reset re-reads or drops the node's rows.
+    void OnRowInserted(const XiDbRowImp& row);
     void OnRowUpdated(const XiDbRowImp& oldRow, const XiDbRowImp& newRow);
-    void OnRowDeleted();
+    void OnRowDeleted(const XiDbRowImp& row);
     void OnViewReset();
+    // Whether the last rebuild moved the ends by the followed changes alone,
+    // without reading the view.
+    bool LastCountFollowed() const noexcept { return lastCountFollowed_; }
+    // Moves whenever the instance ends may have changed: the nodes below
+    // count in full when their enclosing node's version moved.
+    uint32_t GetCountVersion() const noexcept { return countVersion_; }
 
 private:
     // The next level below the source: its view takes the child filter,
@@ -344,6 +355,41 @@ private:
     void ShowCursorInArguments();
     // Makes the client and registers it with the view's table, once.
     void RegisterClient();
+
+    // Counting (tree_v2_counts.cpp). A full count reads the view once per
+    // parent instance and notes, where the node can key its groups, each
+    // group's key; a change whose group that key names has only that group
+    // read again at the next rebuild.
+    void CountAll();
+    // Reads the noted groups again and moves the ends by their new counts;
+    // false when they cannot be followed and a full count is due.
+    bool FollowChanges();
+    // Notes the group an inserted or deleted record joins or leaves, or
+    // that the next rebuild must count in full.
+    void NoteChangedGroup(const XiDbRowImp& record);
+    // The grouping of the view's filter, looked for when a full count
+    // begins: kNone unless the groups can be keyed.
+    void FindGrouping();
+    // The ends never fall, start at 0 or above and end at the instance
+    // count: a debug check after each count.
+    bool EndsAreRunningTotals() const;
+
+    // How a record's group is known without reading the view.
+    enum class Grouping : uint8_t {
+        kNone,  // not known: every change needs a full count
+        kWhole, // no enclosing node and no filter: every record is in group 0
+        kKeyed, // the filter is "own column == enclosing record's column", integers
+    };
+    Grouping grouping_ = Grouping::kNone;
+    XiString ownKeyName_;                      // kKeyed: the record's column the filter compares
+    XiDbColumn parentKey_;                     // kKeyed: the enclosing record's column the filter reads
+    const XiExprImp* groupedFilter_ = nullptr; // the filter the grouping was found in; not counted
+    std::unordered_map<int32_t, int32_t> groupOfKey_; // kKeyed: each parent instance's key -> instance
+    std::vector<int32_t> changedGroups_;              // parent instances changed since the last count
+    bool counted_ = false; // ends_ hold the last count and changedGroups_ what changed since
+    bool lastCountFollowed_ = false;
+    uint32_t countVersion_ = 0;     // moves whenever ends_ may have changed
+    uint32_t enclosingVersion_ = 0; // the enclosing node's countVersion_ at the last count
 
     XiDbView view_;                  // 3152; empty: instances only from fixed ends
     XiDbRowGroup cursor_;            // the view's current record

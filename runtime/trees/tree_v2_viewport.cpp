@@ -4,6 +4,7 @@
 #include "runtime/trees/tree_v2_control.h"
 
 #include <algorithm>
+#include <cassert>
 
 #include "core/draw_tools.h"
 #include "core/xin_services.h"
@@ -171,6 +172,7 @@ void XiCvTreeViewportImp::LayoutFromTop() {
             break;
         }
     }
+    assert(lastRow_ >= topRow_ - 1);
     UpdateToolTips();
 }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -246,6 +247,134 @@ TEST_F(SelfDrawnDatabaseTest, TableChangesReachTheShownRows) {
     ASSERT_TRUE(shop->BeginTransaction(false));
     ASSERT_TRUE(nodes->InsertRecord(*row(23, 2), false));
     ASSERT_TRUE(shop->EndTransaction(true));
+}
+
+// A client of the table told of each change before the tree: it counts
+// the tree in full at once, so that the tree's count already holds the
+// changes the tree's nodes are told of after it.
+class CountingClient : public XiDbClientImp {
+public:
+    explicit CountingClient(XiCvTreeV2Imp& tree) : tree_(tree) {}
+    void OnInsert(XiDbTableImp&, const XiDbRowImp&) override { Count(); }
+    void OnDelete(XiDbTableImp&, const XiDbRowImp&) override { Count(); }
+
+private:
+    void Count() {
+        tree_.MarkRowsDirty();
+        tree_.RefreshRows();
+    }
+    XiCvTreeV2Imp& tree_;
+};
+
+// Inserts and deletes by another writer are followed without a recount
+// where the node knows the record's group: the instance ends and the rows
+// after each change are those a full count of the same records gives, and
+// a change the node cannot place (a record without a parent, a filter
+// beyond the grouping) is counted in full.
+TEST_F(SelfDrawnDatabaseTest, FollowedInsertsAndDeletesCountAsAFullRecount) {
+    InsertGroups({1, 2, 3});
+    InsertNodes({{11, 1}, {12, 1}, {21, 2}, {31, 3}});
+    const auto record = [&](int32_t id, std::optional<int32_t> parent) {
+        XiDbRow made(new XiDbRowImp(*nodes));
+        (void)made->ColumnAt(0)->GetValue()->AssignFrom(XiValue(id));
+        if (parent)
+            (void)made->ColumnAt(1)->GetValue()->AssignFrom(XiValue(*parent));
+        else
+            made->ColumnAt(1)->GetValue()->SetNull(true);
+        return made;
+    };
+    const auto insert = [&](int32_t id, std::optional<int32_t> parent) {
+        return [&, id, parent] { ASSERT_TRUE(nodes->InsertRecord(*record(id, parent), false)) << id; };
+    };
+    const auto remove = [&](int32_t id, std::optional<int32_t> parent) {
+        return [&, id, parent] { ASSERT_TRUE(nodes->DeleteRecord(*record(id, parent), XiHandleBase())); };
+    };
+    const auto group = [&](int32_t id) {
+        return [&, id] {
+            XiDbRow made(new XiDbRowImp(*groups));
+            (void)made->ColumnAt(0)->GetValue()->AssignFrom(XiValue(id));
+            ASSERT_TRUE(groups->InsertRecord(*made, false));
+        };
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::function<void()>> changes; // in one transaction
+        bool followed;                              // the inner node moved its ends without counting
+        bool countedWhileTold = false;              // a full count runs before the tree hears of them
+    };
+    const Case cases[] = {
+        {"an insert into the open group", {insert(13, 1)}, true},
+        {"an insert into a closed group", {insert(32, 3)}, true},
+        {"a delete from the open group", {remove(12, 1)}, true},
+        {"the last record of a closed group deleted", {remove(21, 2)}, true},
+        {"inserts and deletes over several groups", {insert(22, 2), remove(31, 3), insert(14, 1)}, true},
+        {"a record whose parent is no group yet", {insert(41, 4)}, true},
+        {"its group inserted", {group(4)}, false},
+        {"an insert into the new group", {insert(42, 4)}, true},
+        {"a record without a parent", {insert(51, std::nullopt)}, false},
+        {"the record without a parent deleted", {remove(51, std::nullopt)}, false},
+        {"an insert and a delete counted before the tree hears of them",
+         {insert(15, 1), remove(15, 1), insert(16, 2)},
+         true,
+         true},
+    };
+    // The open first group shows its records as rows; the others stay closed.
+    const auto shown = [&](XiCvTreeV2Imp& tree) {
+        std::vector<std::string> texts;
+        for (int32_t r = 0; r < tree.GetRowCount(); ++r)
+            texts.push_back(TextOf(*Row(tree, r)));
+        return texts;
+    };
+    for (const bool filtered : {false, true}) {
+        SCOPED_TRACE(filtered ? "a filter beyond the grouping" : "the grouping alone");
+        XiExpr filter = Id("Nodes.Parent") == Id("Groups.Id");
+        if (filtered)
+            filter = filter && Id("Nodes.Id") > XiExpr(XiValue(int32_t{0}));
+        XiCvTreeV2Imp* tree = ShowV2({DatabaseNode("Groups", XiExpr(), {DatabaseNode("Nodes", filter)})});
+        ASSERT_NE(tree, nullptr);
+        auto* outer = static_cast<XiCvTreeDatabaseNodeV2Imp*>(NodeChild(tree->RootNode(), 0));
+        auto* inner = static_cast<XiCvTreeDatabaseNodeV2Imp*>(NodeChild(*outer, 0));
+        tree->SetStateByPath(XiString("/1"), 0, true, XiPathDepth::kFromTop);
+        tree->RefreshRows();
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            const XiDbClient counting =
+                c.countedWhileTold ? XiDbClient(new CountingClient(*tree)) : XiDbClient();
+            if (counting.IsSet())
+                nodes->AddClient(counting, XiDbRow(new XiDbRowImp(*nodes)), XiExpr(),
+                                 kXiDbChangeInsert | kXiDbChangeDelete);
+            ASSERT_TRUE(shop->BeginTransaction(false));
+            for (const auto& change : c.changes)
+                change();
+            ASSERT_TRUE(shop->EndTransaction(true));
+            if (counting.IsSet())
+                nodes->RemoveClient(counting.Get());
+            plat::PumpUntilIdle();
+            tree->RefreshRows();
+            EXPECT_EQ(inner->LastCountFollowed(), c.followed && !filtered);
+            const std::vector<int32_t> outerEnds = outer->GetInstanceEnds(),
+                                       innerEnds = inner->GetInstanceEnds();
+            const std::vector<std::string> rows = shown(*tree);
+            tree->MarkRowsDirty();
+            tree->RefreshRows();
+            EXPECT_FALSE(inner->LastCountFollowed()) << "a full count";
+            EXPECT_EQ(outerEnds, outer->GetInstanceEnds());
+            EXPECT_EQ(innerEnds, inner->GetInstanceEnds());
+            EXPECT_EQ(rows, shown(*tree));
+        }
+        CloseWindow();
+        // The next pass starts from the same records.
+        ASSERT_TRUE(shop->BeginTransaction(false));
+        for (const auto& [id, parent] : std::vector<std::pair<int32_t, int32_t>>{
+                 {13, 1}, {32, 3}, {22, 2}, {14, 1}, {41, 4}, {42, 4}, {16, 2}})
+            ASSERT_TRUE(nodes->DeleteRecord(*record(id, parent), XiHandleBase()));
+        XiDbRow four(new XiDbRowImp(*groups));
+        (void)four->ColumnAt(0)->GetValue()->AssignFrom(XiValue(int32_t{4}));
+        ASSERT_TRUE(groups->DeleteRecord(*four, XiHandleBase()));
+        for (const auto& [id, parent] : std::vector<std::pair<int32_t, int32_t>>{{12, 1}, {21, 2}, {31, 3}})
+            ASSERT_TRUE(nodes->InsertRecord(*record(id, parent), false));
+        ASSERT_TRUE(shop->EndTransaction(true));
+    }
 }
 
 // An update that keeps the record's place shows its new values in the same

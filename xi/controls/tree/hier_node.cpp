@@ -1,6 +1,7 @@
 #include "xi/controls/tree/hier_node.h"
 
 #include <algorithm>
+#include <cassert>
 #include <vector>
 
 #include "core/draw_tools.h"
@@ -384,6 +385,7 @@ bool XiHierNodeImp::SelectRange(const XiHierNodeHandle& first, const XiHierNodeH
 }
 
 void XiHierNodeImp::SelectTo(const XiHierNodeHandle& current, const XiHierNodeHandle& anchor, bool clear) {
+    assert(isRoot_);
     const bool same = current.Get() == anchor.Get();
     if (!same) {
         bool inRange = false;
@@ -571,6 +573,7 @@ bool XiHierNodeImp::OnMouseMove(const XiHierControlHandle& control, XiMouseEvent
 // ---- geometry
 
 XiPoint XiHierNodeImp::ElementOrigin(int32_t index, const XiRect& row) const {
+    assert(index >= 0 && index < elements_.GetCount());
     int32_t left = row.left + 2;
     for (int32_t i = 0; i < index; ++i)
         left += ElementAt(i)->GetWidth() + 4;
@@ -726,6 +729,7 @@ void XiHierNodeImp::PaintRowElements(const XiWindowHandle& window, const XiRect&
 }
 
 bool XiHierNodeImp::SubtreeEndsBy(int32_t index, int32_t y) const {
+    assert(index >= 0 && index < children_.GetCount());
     for (int32_t i = index + 1; i < children_.GetCount(); ++i) {
         const XiHierNodeImp* next = ChildAt(i);
         // A sibling not laid out yet (not below this one) tells nothing.
