@@ -44,7 +44,7 @@ bool Matches(const char* text, const char* pattern) {
 }
 
 // Appends the nodes below the node that the elements from index name.
-void Collect(XiCvTreeV2NodeImp& node, const std::vector<XiString>& elements, size_t index, bool anyDepth,
+void Collect(XiCvTreeV2NodeImp& node, const std::vector<XiString>& elements, size_t index, XiPathDepth reach,
              XiHandleArray& out) {
     for (int32_t i = 0; i < node.GetChildCount(); ++i) {
         XiCvTreeV2NodeImp* child = node.ChildAt(i);
@@ -52,10 +52,10 @@ void Collect(XiCvTreeV2NodeImp& node, const std::vector<XiString>& elements, siz
             if (index + 1 == elements.size())
                 out.Append(XiHandle<XiCvTreeV2NodeImp>(child));
             else
-                Collect(*child, elements, index + 1, false, out);
+                Collect(*child, elements, index + 1, XiPathDepth::kFromTop, out);
         }
-        if (anyDepth)
-            Collect(*child, elements, index, true, out);
+        if (reach == XiPathDepth::kAnyDepth)
+            Collect(*child, elements, index, XiPathDepth::kAnyDepth, out);
     }
 }
 
@@ -146,7 +146,7 @@ bool XiCvTreeV2NodeImp::FindNodesByPath(const XiString& path, XiHandleArray& out
     if (elements.empty())
         out.Append(XiHandle<XiCvTreeV2NodeImp>(start));
     else
-        Collect(*start, elements, 0, depth == XiPathDepth::kAnyDepth, out);
+        Collect(*start, elements, 0, depth, out);
     return out.GetCount() > before;
 }
 
@@ -198,7 +198,7 @@ void XiCvTreeV2BaseImp::HideNodesByPath(const XiString& path, bool hide, XiPathD
 
 void XiCvTreeV2BaseImp::ExpandNodesByPath(const XiString& path, int32_t levels, bool expand,
                                           XiPathDepth depth) {
-    lastExpansion_ = Expansion{path, levels, expand, depth == XiPathDepth::kAnyDepth};
+    lastExpansion_ = Expansion{path, levels, expand, depth};
     XiHandleArray nodes(10);
     NodesByPath(nodes, path, depth);
     for (int32_t i = 0; i < nodes.GetCount(); ++i)

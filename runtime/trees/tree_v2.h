@@ -147,7 +147,7 @@ public:
         XiString path;
         int32_t levels = -1;
         bool expand = false;
-        bool anyDepth = false;
+        XiPathDepth depth = XiPathDepth::kFromTop;
     };
     const Expansion& GetLastExpansion() const noexcept { return lastExpansion_; }
 

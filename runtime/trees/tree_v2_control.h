@@ -337,13 +337,13 @@ public:
 
     // Selection and the operations of the tree statements over node paths.
     void SelectRow(XiCvTreeDisplayNodeImp& row, XiRowSelect how);
-    // Paths compared from their last segments; with partial the pattern
+    // Paths compared from their last segments; at any depth the pattern
     // may match the last segments of a longer path.
-    static bool PathMatches(const XiString& path, const XiString& pattern, bool partial);
+    static bool PathMatches(const XiString& path, const XiString& pattern, XiPathDepth reach);
     // False when no place below the place of the path can match the
-    // pattern (PathMatches with the same partial flag): the walks over the
-    // places pass over their children.
-    static bool MayMatchBelow(const XiString& path, const XiString& pattern, bool partial);
+    // pattern (PathMatches with the same reach): the walks over the places
+    // pass over their children.
+    static bool MayMatchBelow(const XiString& path, const XiString& pattern, XiPathDepth reach);
     void SelectByPath(const XiString& pattern, XiPathDepth reach);
     void SetHiddenByPath(const XiString& pattern, bool hidden, XiPathDepth reach);
     void SetStateByPath(const XiString& pattern, int16_t depth, bool expanded, XiPathDepth reach);

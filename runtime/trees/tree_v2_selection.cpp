@@ -235,7 +235,7 @@ void XiCvTreeV2Imp::SelectRow(XiCvTreeDisplayNodeImp& row, XiRowSelect how) {
 
 // --- Paths ------------------------------------------------------------------------------------------
 
-bool XiCvTreeV2Imp::PathMatches(const XiString& path, const XiString& pattern, bool partial) {
+bool XiCvTreeV2Imp::PathMatches(const XiString& path, const XiString& pattern, XiPathDepth reach) {
     // Working copies cut from the end: each step ends the text at the
     // slash before its last segment, so that the segments are compared in
     // place (a path of a few levels fits the strings' own buffer).
@@ -253,24 +253,23 @@ bool XiCvTreeV2Imp::PathMatches(const XiString& path, const XiString& pattern, b
         q[ql] = '\0';
     }
     if (ql == 0)
-        return pl == 0 || partial;
+        return pl == 0 || reach == XiPathDepth::kAnyDepth;
     return false;
 }
 
-bool XiCvTreeV2Imp::MayMatchBelow(const XiString& path, const XiString& pattern, bool partial) {
-    // Without the partial flag a path matches only a pattern of as many
-    // segments, and every level below a place adds a segment to its path.
-    return partial || SlashCount(path) < SlashCount(pattern);
+bool XiCvTreeV2Imp::MayMatchBelow(const XiString& path, const XiString& pattern, XiPathDepth reach) {
+    // From the top a path matches only a pattern of as many segments, and
+    // every level below a place adds a segment to its path.
+    return reach == XiPathDepth::kAnyDepth || SlashCount(path) < SlashCount(pattern);
 }
 
 void XiCvTreeV2Imp::SelectByPath(const XiString& patternText, XiPathDepth reach) {
-    const bool partial = reach == XiPathDepth::kAnyDepth;
     XiHandle<XiControlImp> keep(this);
     const XiString pattern = WithSlash(patternText);
     XiHandleArray matches(10);
     WalkPlacesPruned(*this, [&](const XiCvTreeViewIndex& place, const XiString& path) {
-        const Walk onward = MayMatchBelow(path, pattern, partial) ? Walk::kInto : Walk::kPastChildren;
-        if (!PathMatches(path, pattern, partial))
+        const Walk onward = MayMatchBelow(path, pattern, reach) ? Walk::kInto : Walk::kPastChildren;
+        if (!PathMatches(path, pattern, reach))
             return onward;
         XiCvTreeScriptNodeV2Imp* first =
             matches.GetCount() ? matches.AtAs<XiCvTreeDisplayNodeImp>(0)->GetNode() : nullptr;
@@ -299,7 +298,6 @@ void XiCvTreeV2Imp::SelectByPath(const XiString& patternText, XiPathDepth reach)
 }
 
 void XiCvTreeV2Imp::SetHiddenByPath(const XiString& patternText, bool hidden, XiPathDepth reach) {
-    const bool partial = reach == XiPathDepth::kAnyDepth;
     XiHandle<XiControlImp> keep(this);
     if (!refreshed_)
         Refresh();
@@ -313,7 +311,7 @@ void XiCvTreeV2Imp::SetHiddenByPath(const XiString& patternText, bool hidden, Xi
             XiCvTreeScriptNodeV2Imp* child = parent.ChildPointer(i);
             XiString path;
             child->GetPath(path);
-            if (PathMatches(path, childPattern, partial)) {
+            if (PathMatches(path, childPattern, reach)) {
                 child->SetHidden(hidden);
                 any = true;
             }
@@ -326,26 +324,25 @@ void XiCvTreeV2Imp::SetHiddenByPath(const XiString& patternText, bool hidden, Xi
     }
     const XiString childPattern((std::string(parentPattern.c_str()) + "/" + last).c_str());
     WalkPlacesPruned(*this, [&](const XiCvTreeViewIndex& place, const XiString& path) {
-        if (PathMatches(path, parentPattern, partial)) {
+        if (PathMatches(path, parentPattern, reach)) {
             XiHandle<XiCvTreeDisplayNodeImp> row = RowForPlace(Kept(place));
             place->GetNode()->PositionOn(place);
             if (hideMatching(*place->GetNode(), childPattern) && hidden)
                 (void)row->ViewIndex()->Resync();
         }
-        return MayMatchBelow(path, parentPattern, partial) ? Walk::kInto : Walk::kPastChildren;
+        return MayMatchBelow(path, parentPattern, reach) ? Walk::kInto : Walk::kPastChildren;
     });
 }
 
 void XiCvTreeV2Imp::SetStateByPath(const XiString& patternText, int16_t depth, bool expanded,
                                    XiPathDepth reach) {
-    bool partial = reach == XiPathDepth::kAnyDepth;
     XiHandle<XiControlImp> keep(this);
     XinCursorWaitBegin();
     SetUpdating(true);
     XiString pattern = WithSlash(patternText);
     if (patternText.IsEmpty()) {
         pattern = XiString("/*");
-        partial = false;
+        reach = XiPathDepth::kFromTop; // every row of the top level
     }
     // The rows to change first: expanding changes the places the walk meets.
     XiHandleArray rows(10);
@@ -353,11 +350,11 @@ void XiCvTreeV2Imp::SetStateByPath(const XiString& patternText, int16_t depth, b
     // lays the panes out, which drops the rows no one keeps, and a row
     // expanded outside the cache would be forgotten.
     WalkPlacesPruned(*this, [&](const XiCvTreeViewIndex& place, const XiString& path) {
-        if (PathMatches(path, pattern, partial)) {
+        if (PathMatches(path, pattern, reach)) {
             rows.Append(RowForPlace(Kept(place)));
             rows.AtAs<XiCvTreeDisplayNodeImp>(rows.GetCount() - 1)->AddKeep();
         }
-        return MayMatchBelow(path, pattern, partial) ? Walk::kInto : Walk::kPastChildren;
+        return MayMatchBelow(path, pattern, reach) ? Walk::kInto : Walk::kPastChildren;
     });
     // The rows are counted and the panes laid out once, at the end.
     const bool outerBatch = !expandBatch_;
@@ -400,20 +397,19 @@ XiString XiCvTreeV2Imp::SelectedViewName() {
 
 XiString XiCvTreeV2Imp::FindNodePath(const XiString& startText, const XiString& patternText,
                                      XiPathDepth reach) {
-    const bool partial = reach == XiPathDepth::kAnyDepth;
     const bool fromTop = startText.IsEmpty() || std::string(startText.c_str()) == "/";
     const XiString start = WithSlash(startText), pattern = WithSlash(patternText);
     bool started = fromTop;
     XiString found;
     WalkPlacesPruned(*this, [&](const XiCvTreeViewIndex&, const XiString& path) {
         const bool wanted =
-            MayMatchBelow(path, pattern, partial) || (!started && MayMatchBelow(path, start, partial));
+            MayMatchBelow(path, pattern, reach) || (!started && MayMatchBelow(path, start, reach));
         const Walk onward = wanted ? Walk::kInto : Walk::kPastChildren;
         if (!started) {
-            started = PathMatches(path, start, partial);
+            started = PathMatches(path, start, reach);
             return onward;
         }
-        if (!PathMatches(path, pattern, partial))
+        if (!PathMatches(path, pattern, reach))
             return onward;
         found = path;
         return Walk::kStop;
@@ -422,12 +418,11 @@ XiString XiCvTreeV2Imp::FindNodePath(const XiString& startText, const XiString& 
 }
 
 bool XiCvTreeV2Imp::FocusByPath(const XiString& patternText, XiPathDepth reach) {
-    const bool partial = reach == XiPathDepth::kAnyDepth;
     const XiString pattern = WithSlash(patternText);
     XiCvTreeViewIndex match;
     WalkPlacesPruned(*this, [&](const XiCvTreeViewIndex& place, const XiString& path) {
-        if (!PathMatches(path, pattern, partial))
-            return MayMatchBelow(path, pattern, partial) ? Walk::kInto : Walk::kPastChildren;
+        if (!PathMatches(path, pattern, reach))
+            return MayMatchBelow(path, pattern, reach) ? Walk::kInto : Walk::kPastChildren;
         match = Kept(place);
         return Walk::kStop;
     });

@@ -640,8 +640,10 @@ TEST_F(SelfDrawnTreeTest, PathsMatchTheirPatternsFromTheEnd) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.path) + " " + c.pattern);
-        EXPECT_EQ(XiCvTreeV2Imp::PathMatches(XiString(c.path), XiString(c.pattern), false), c.whole);
-        EXPECT_EQ(XiCvTreeV2Imp::PathMatches(XiString(c.path), XiString(c.pattern), true), c.partial);
+        EXPECT_EQ(XiCvTreeV2Imp::PathMatches(XiString(c.path), XiString(c.pattern), XiPathDepth::kFromTop),
+                  c.whole);
+        EXPECT_EQ(XiCvTreeV2Imp::PathMatches(XiString(c.path), XiString(c.pattern), XiPathDepth::kAnyDepth),
+                  c.partial);
     }
     const std::vector<std::string> paths = {"/Sales/2024", "/sales/2024", "/Sales/Q1/x", "/S/a", "/a*b/c"};
     const std::vector<std::string> patterns = {"/Sales/*", "/S*/20?4", "/*/*/*",
@@ -654,7 +656,7 @@ TEST_F(SelfDrawnTreeTest, PathsMatchTheirPatternsFromTheEnd) {
     ASSERT_EQ(expected.size(), pairs.size()) << "python3 gave no answers";
     for (size_t i = 0; i < pairs.size(); ++i)
         EXPECT_EQ(XiCvTreeV2Imp::PathMatches(XiString(pairs[i].first.c_str()),
-                                             XiString(pairs[i].second.c_str()), false),
+                                             XiString(pairs[i].second.c_str()), XiPathDepth::kFromTop),
                   expected[i])
             << pairs[i].first << " " << pairs[i].second;
 }
@@ -669,20 +671,21 @@ TEST_F(SelfDrawnTreeTest, PathWalksPassOverOnlyChildrenThatCannotMatch) {
     const char* below[] = {"/b", "/", "/b/c", "//", "/x/y", "/c/d/e"};
     for (const char* path : paths)
         for (const char* pattern : patterns)
-            for (const bool partial : {false, true}) {
-                SCOPED_TRACE(std::string(path) + " " + pattern + (partial ? " partial" : ""));
+            for (const XiPathDepth reach : {XiPathDepth::kFromTop, XiPathDepth::kAnyDepth}) {
+                SCOPED_TRACE(std::string(path) + " " + pattern +
+                             (reach == XiPathDepth::kAnyDepth ? " at any depth" : ""));
                 bool anyBelow = false;
                 for (const char* more : below)
                     anyBelow =
                         anyBelow || XiCvTreeV2Imp::PathMatches(XiString((std::string(path) + more).c_str()),
-                                                               XiString(pattern), partial);
+                                                               XiString(pattern), reach);
                 // A place with a matching path below is never passed over.
                 EXPECT_TRUE(!anyBelow ||
-                            XiCvTreeV2Imp::MayMatchBelow(XiString(path), XiString(pattern), partial));
+                            XiCvTreeV2Imp::MayMatchBelow(XiString(path), XiString(pattern), reach));
             }
-    EXPECT_TRUE(XiCvTreeV2Imp::MayMatchBelow(XiString("/a"), XiString("/a/*"), false));
-    EXPECT_FALSE(XiCvTreeV2Imp::MayMatchBelow(XiString("/a/b"), XiString("/a/*"), false));
-    EXPECT_TRUE(XiCvTreeV2Imp::MayMatchBelow(XiString("/a/b"), XiString("/*"), true));
+    EXPECT_TRUE(XiCvTreeV2Imp::MayMatchBelow(XiString("/a"), XiString("/a/*"), XiPathDepth::kFromTop));
+    EXPECT_FALSE(XiCvTreeV2Imp::MayMatchBelow(XiString("/a/b"), XiString("/a/*"), XiPathDepth::kFromTop));
+    EXPECT_TRUE(XiCvTreeV2Imp::MayMatchBelow(XiString("/a/b"), XiString("/*"), XiPathDepth::kAnyDepth));
 }
 
 TEST_F(SelfDrawnTreeTest, PathOperationsReachRowsBelowKeysWithSlashes) {
