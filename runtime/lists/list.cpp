@@ -226,48 +226,6 @@ void XiCvListImp::NotifyViewListeners() {
         ViewListenerAt(i)->Apply(*window, interface->GetContext());
 }
 
-void XiCvListImp::ReadRowEvent(XiResourceImp& node, const XiHandle<XiResVariableContextImp>& context) {
-    SetFlagA(true); // rows of a list with row events can be dragged
-    auto event = std::make_unique<RowEvent>();
-    if (node.ExpectComposite()) {
-        while (node.Next()) {
-            switch (node.GetKeywordId()) {
-            case kXiKwRowEventFirstRow:
-                event->first.ReadProperty(node);
-                break;
-            case kXiKwRowEventSecondRow:
-                event->second.ReadProperty(node);
-                break;
-            case kXiKwRowEventColumn:
-                event->column.Read(node);
-                break;
-            case kXiKwRowEventFirstFlag:
-                event->flags[0].Read(node);
-                break;
-            case kXiKwRowEventSecondFlag:
-                event->flags[1].Read(node);
-                break;
-            case kXiKwRowEventThirdFlag:
-                event->flags[2].Read(node);
-                break;
-            case kXiKwRowEventFourthFlag:
-                event->flags[3].Read(node);
-                break;
-            case kXiKwRowEventResetOnly:
-                event->resetOnly = node.GetBoolean();
-                SetFlagC(event->resetOnly);
-                break;
-            case kXiKwRowEventActions:
-                MakeGroupAction(event->actions, node, context);
-                break;
-            default:
-                node.ReportUnknownProperty();
-            }
-        }
-    }
-    rowEvent_ = std::move(event);
-}
-
 // --- Object events -------------------------------------------------------------------
 
 void XiCvListImp::OfferObjectEvent(const XiCvObjectEvent& event) {
@@ -288,55 +246,6 @@ bool XiCvListImp::OnEvent38(const XiHandle<XiControlImp>& control, XiEvent38Reco
 void XiCvListImp::OnEvent48(XiEvent48Record& request) {
     OfferObjectEvent(XiCvObjectEvent{48, request.word, 0, request.flag});
     XiCvAbstractListImp::OnEvent48(request);
-}
-
-// --- Row events ----------------------------------------------------------------------
-
-void XiCvListImp::OnRowEvent(XiEvent41Record& request) {
-    XiCvInterfaceImp* interface = RuntimeInterface();
-    if (!rowEvent_ || !interface || interface->GetContext().IsEmpty())
-        return;
-    XiHandle<XiControlImp> keep(this); // the actions may close the window
-    RowEvent& event = *rowEvent_;
-    const XiHandle<XiResVariableContextImp> context(interface->GetContext().Get());
-    auto reset = [](const RowGroupReference& reference) {
-        XiDbRow row;
-        reference.GetFirstRow(row);
-        if (row.IsSet())
-            row->ResetColumns();
-    };
-    if (event.resetOnly) {
-        reset(event.first);
-    } else if (XiDbRowGroup record;
-               RecordOfRequest(request.first, record) && record->GetAccessRowCount() > 0) {
-        XiDbAccessRow target;
-        event.first.GetFirstAccessRow(target);
-        if (target.IsSet() && !target->IsCompatible(*record->AccessRowAt(0))) {
-            if (XiCvApplication* application = XiCvApplication::Get()) {
-                XiString message;
-                LookupString(message, kXiMsgRowEventRowRefused);
-                application->Note("%s", message.c_str());
-            }
-            return;
-        }
-        event.first.SetRecord(*record->AccessRowAt(0));
-    }
-    if (!event.column.IsEmpty())
-        (void)XiCvAssignThrough(event.column, context,
-                                XiValue(request.control.IsSet() ? request.control->GetId() : 0));
-    for (int i = 0; i < 4; ++i)
-        if (!event.flags[i].IsEmpty())
-            (void)XiCvAssignThrough(event.flags[i], context, XiValue(request.flags[i] != 0));
-    XiDbRowGroup second;
-    if (!request.flags[0] && !request.flags[1] && RecordOfRequest(request.second, second) &&
-        second->GetAccessRowCount() > 0)
-        event.second.SetRecord(*second->AccessRowAt(0));
-    else if (request.flags[0] || request.flags[1])
-        reset(event.second);
-    if (event.actions.IsSet()) {
-        XiResAction run(event.actions);
-        run->Execute(context, XiValue());
-    }
 }
 
 void XiCvListImp::GetFocusCell(XiHandle<XiCvCellImp>& out) {
@@ -500,7 +409,7 @@ XiControlImp* XiCvListImp::InputColumnFor(XiControlImp* wanted) const {
 
 bool XiCvListImp::FocusSearch(XiControlImp* column, const XiString& text, bool fromFocus,
                               XiControlImp* second) {
-    return StartSearch(column, text, fromFocus, second);
+    return search_.StartSearch(column, text, fromFocus, second);
 }
 
 void XiCvListImp::SelectRecord(const XiDbRowGroup& group, bool select) {
@@ -606,20 +515,11 @@ void XiCvListImp::BindNames(const XiHandle<XiResVariableContextImp>& context) {
     XiCvAbstractListImp::BindNames(context);
     if (markChangedAction_.IsSet())
         markChangedAction_->Bind(context);
-    if (rowEvent_) {
-        rowEvent_->first.Resolve(context.Get(), true);
-        rowEvent_->second.Resolve(context.Get(), true);
-    }
+    rowEvent_.ResolveRows(context);
     for (ActionExpression* variable : {&countVariable_, &currentColumnVariable_, &markedCountVariable_})
         if (!variable->IsEmpty())
             BindOrEmpty(*variable, context);
-    if (rowEvent_) {
-        BindOrEmpty(rowEvent_->column, context);
-        for (ActionExpression& flag : rowEvent_->flags)
-            BindOrEmpty(flag, context);
-        if (rowEvent_->actions.IsSet())
-            rowEvent_->actions->Bind(context);
-    }
+    rowEvent_.Bind(context);
     for (XiResAction* action : {&enterRowAction_, &leaveRowAction_, &rowChangedAction_, &rowAction_})
         if (action->IsSet())
             (*action)->Bind(context);
@@ -680,10 +580,8 @@ void XiCvListImp::CheckSearchColumn() {
 }
 
 void XiCvListImp::Refresh() {
-    if (IsChangingColumns()) {
-        refreshAfterChange_ = true;
+    if (columnChange_.PutOffRefresh())
         return;
-    }
     XiCvInterfaceImp* interface = RuntimeInterface();
     const bool inWindow = interface && interface->GetContext().IsSet();
     // A fresh, empty new-row line at every refresh.
@@ -838,7 +736,7 @@ void XiCvListImp::ReadConfig(XiResourceImp& reader, const XiCvLayoutOptions& opt
 }
 
 void XiCvListImp::WriteState(XiResNodeBuilder& builder) {
-    WriteTestState(builder);
+    snapshot_.Write(builder);
 }
 
 void XiCvListImp::CreateHook(XiHandle<XiHookImp>& out, XiTypeId hookType) {

@@ -19,15 +19,20 @@
 #include "runtime/lists/bound_column.h"
 #include "runtime/lists/list_cell.h"
 #include "runtime/lists/list_clipboard.h"
+#include "runtime/lists/list_column_change.h"
+#include "runtime/lists/list_columns.h"
 #include "runtime/lists/list_drag_drop.h"
 #include "runtime/lists/list_editing.h"
 #include "runtime/lists/list_keywords.h"
+#include "runtime/lists/list_marks.h"
+#include "runtime/lists/list_row.h"
 #include "runtime/lists/list_row_changes.h"
+#include "runtime/lists/list_row_event.h"
 #include "runtime/lists/list_row_window.h"
+#include "runtime/lists/list_search.h"
+#include "runtime/lists/list_snapshot.h"
 #include "runtime/lists/list_sort.h"
 #include "runtime/lists/list_state.h"
-#include "runtime/lists/list_columns.h"
-#include "runtime/lists/list_row.h"
 #include "runtime/windows/drop_info.h"
 #include "runtime/windows/hook.h"
 #include "runtime/windows/row_references.h"
@@ -51,14 +56,6 @@ class XiCvListImp;
 class XiResNodeBuilder;
 class XiResourceImp;
 class XiResVariableContextImp;
-
-// A type-ahead search request of the XI list: the typed text, a number the
-// list does not use, and a flag with which the text is only recorded.
-struct XiCvSearchEvent {
-    XiString text;
-    int32_t number = 0;
-    uint8_t recordOnly = 0;
-};
 
 // The data-bound list: the rows are the records of its view, the columns
 // show fields of each record, and the current record is copied into a row
@@ -272,10 +269,18 @@ public:
 
     // The XI list's row requests, answered by the row window.
     using Control = XiHandle<XiControlImp>;
-    bool OnRecordRequest19(const Control&, XiRecordRequest& request) override { return FetchFirstRow(request); }
-    bool OnRecordRequest20(const Control&, XiRecordRequest& request) override { return FetchLastRow(request); }
-    bool OnRecordRequest21(const Control&, XiRecordRequest& request) override { return FetchNextRow(request); }
-    bool OnRecordRequest23(const Control&, XiRecordRequest& request) override { return FetchPreviousRow(request); }
+    bool OnRecordRequest19(const Control&, XiRecordRequest& request) override {
+        return FetchFirstRow(request);
+    }
+    bool OnRecordRequest20(const Control&, XiRecordRequest& request) override {
+        return FetchLastRow(request);
+    }
+    bool OnRecordRequest21(const Control&, XiRecordRequest& request) override {
+        return FetchNextRow(request);
+    }
+    bool OnRecordRequest23(const Control&, XiRecordRequest& request) override {
+        return FetchPreviousRow(request);
+    }
     void OnEvent22(const Control&, XiEvent22Record& request) override { GetRowPercent(request); }
     void OnEvent34(const Control&, XiEvent34Record& request) override { ReleaseRow(request); }
     void OnEvent35(XiEvent35Record& request) override { CompareRows(request); }
@@ -301,10 +306,16 @@ public:
     using ColumnTableMode = XiCvListClipboard::ColumnTableMode;
     using CopyMode = XiCvListClipboard::CopyMode;
     XiCvListClipboard& Clipboard() noexcept { return clipboard_; }
-    void BuildColumnTable(XiHandle<XiDbTableImp>& out, ColumnTableMode mode) { clipboard_.BuildColumnTable(out, mode); }
+    void BuildColumnTable(XiHandle<XiDbTableImp>& out, ColumnTableMode mode) {
+        clipboard_.BuildColumnTable(out, mode);
+    }
     XiString CopyToText(CopyMode mode) { return clipboard_.CopyToText(mode); }
-    static int32_t SplitLines(const XiString& text, std::vector<XiString>& out) { return XiCvListClipboard::SplitLines(text, out); }
-    static void SplitFields(const XiString& line, std::vector<XiString>& out) { XiCvListClipboard::SplitFields(line, out); }
+    static int32_t SplitLines(const XiString& text, std::vector<XiString>& out) {
+        return XiCvListClipboard::SplitLines(text, out);
+    }
+    static void SplitFields(const XiString& line, std::vector<XiString>& out) {
+        XiCvListClipboard::SplitFields(line, out);
+    }
     void PasteText(const XiString& text) { clipboard_.PasteText(text); }
     // One record's fields of a paste; list kinds with other cells override it.
     virtual bool AssignFieldsFromText(XiDbRowGroupImp& group, XiCvDeltaRowGroupImp& undo,
@@ -313,12 +324,9 @@ public:
     }
     void OnCommand(const XiHandle<XiControlImp>& control, XiCommandEvent& record) override;
 
-    // The type-ahead search: an empty text goes to the top; another text
-    // seeks the record at or after it by the search column's field and
-    // makes it current; a miss or a record that does not start with the
-    // text beeps and leaves the search text as it was.
-    virtual void OnSearchText(const XiCvSearchEvent& event);
-    const XiString& GetSearchText() const noexcept { return searchText_; }
+    // The searches (XiCvListSearch); list kinds may search otherwise.
+    virtual void OnSearchText(const XiCvSearchEvent& event) { search_.OnSearchText(event); }
+    const XiString& GetSearchText() const noexcept { return search_.GetSearchText(); }
     // The record made current (its values go into the current row group).
     virtual void SetCurrentRecord(const XiDbRowGroup& record);
     // The link values take the record's key fields in order (each
@@ -342,15 +350,8 @@ public:
     virtual void ReadConfig(XiResourceImp& reader, const XiCvLayoutOptions& options);
     // The test snapshot (hook event 17): WriteTestState.
     virtual void WriteState(XiResNodeBuilder& builder);
-    // 3121 { 1050 id, 2145 { 3052 { 3434 { 1004 name, 3037 row, 3172 column,
-    // 2031 descending } } when the view sorts, 3142 the filter's text when it
-    // has one, 3842 { 3037 number from 1, 3638 when selected, 1028 each value
-    // of the first access row } per record in view order } when there is a
-    // view, 3123 { a child's snapshot } per child with a hook, 3840 { 3148
-    // row indexes when whole rows are selected, else 3841 { 3579 number from
-    // 1, 3123 column, 3148 row } per cell; 3123 column indexes for a column
-    // selection } when the XI list has a selection }.
-    void WriteTestState(XiResNodeBuilder& builder);
+    // The test snapshot (XiCvListSnapshot).
+    void WriteTestState(XiResNodeBuilder& builder) { snapshot_.Write(builder); }
     // A displayed row loses or gets the focus, or is entered by a click;
     // false keeps the focus where it is. A row that gets the focus first
     // stores the changes of the record left (a form's edit typed after its
@@ -359,9 +360,11 @@ public:
     virtual bool OnRowLoseFocus(XiCvRowImp& row);
     virtual bool OnRowGetFocus(XiCvRowImp& row);
     virtual bool EnterRow(XiCvRowImp& row);
-    // A click on the row at the position that no column kept; false when
-    // it was dealt with.
-    virtual bool RowClick(int32_t position, const XiRowEventRecord& event);
+    // A click on the row at the position that no column kept (marks it);
+    // false when it was dealt with.
+    virtual bool RowClick(int32_t position, const XiRowEventRecord& event) {
+        return marks_.OnRowClick(position, event);
+    }
     // The row record of the XI row; null when none (or not created).
     XiCvListRow* RowRecordAtXiRow(int32_t row);
 
@@ -376,7 +379,9 @@ public:
     void SetCurrentXiRow(int32_t row);
     // Whether the XI row shows the current record, or no record at all.
     bool IsCurrentXiRow(int32_t row);
-    static bool HasChangedValues(const XiDbRowGroupImp& group) { return XiCvListEditing::HasChangedValues(group); }
+    static bool HasChangedValues(const XiDbRowGroupImp& group) {
+        return XiCvListEditing::HasChangedValues(group);
+    }
     // Gives the focus to the cell of the first column of the XI row that
     // takes input (enabled, not attribute 0x4000); nothing for a negative
     // row or when no column qualifies.
@@ -399,24 +404,13 @@ public:
     void AddLinkValue(const ActionExpression& expression);
     bool HasLinkValues() const noexcept { return !valueTargets_.empty(); }
     bool AreLinkValuesCleared() const noexcept { return linkValuesCleared_; }
-    // Marks. In mark-table mode a marked record is one the mark table holds;
-    // with a mark field, one whose field is true; with link values, one whose
-    // key equals the link values' values.
-    virtual bool IsRecordMarked(const XiDbRowGroup& row);
-    // One record marked or unmarked; false when the table refused (its
-    // errors shown).
-    [[nodiscard]] bool SetMark(const XiDbRowGroup& row, bool mark);
-    // The records from .. to (in the view's order) marked; in mark-field
-    // mode every other record is unmarked; in mark-table mode the mark
-    // table is emptied first when asked. False when a mark was refused.
-    bool MarkRange(const XiDbRowGroup& from, const XiDbRowGroup& to, bool clearFirst);
-    // Marks the view's record equal to the group from outside (mark-table
-    // mode only); false when not found or not marked.
-    bool MarkRecord(const XiDbRowGroup& group, bool mark);
+    // Marks (XiCvListMarks); list kinds may answer IsRecordMarked otherwise.
+    XiCvListMarks& Marks() noexcept { return marks_; }
+    virtual bool IsRecordMarked(const XiDbRowGroup& row) { return marks_.IsRecordMarked(row); }
+    [[nodiscard]] bool SetMark(const XiDbRowGroup& row, bool mark) { return marks_.SetMark(row, mark); }
+    bool MarkRecord(const XiDbRowGroup& group, bool mark) { return marks_.MarkRecord(group, mark); }
     // Whether the record is the current record (the insert row too).
     bool IsCurrentRecord(const XiDbRowGroup& record);
-    // The anchor of Shift-clicks; empty before the first plain or Ctrl-click.
-    const XiDbRowGroup& GetAnchorRecord() const noexcept { return anchor_; }
     // The current column published through the current-column variable
     // (its position from 1, null without column), and read back from it.
     void SetCurrentColumn(const XiCvColumnImp* column);
@@ -432,8 +426,6 @@ public:
 
     // --- Definition state ----------------------------------------------------------
 
-    // Mark-table mode and the marks.
-    const XiHandle<XiDbArrayPositionImp>& GetMarkField() const noexcept { return markField_; }
     const XiString& GetSelectionViewName() const noexcept { return selectionViewName_; }
     int32_t GetViewListenerCount() const noexcept { return viewListeners_.GetCount(); }
     XiCvChangeEmptyListImp* ViewListenerAt(int32_t index) const;
@@ -495,22 +487,14 @@ public:
     // column, without focus row when asked to continue, or when none
     // matches.
     bool FocusSearch(XiControlImp* column, const XiString& text, bool fromFocus, XiControlImp* second);
-    // The list focus-search statement's search: false without a search
-    // column; else SearchText with a search row of its own.
     bool StartSearch(XiControlImp* column, const XiString& pattern, bool fromFocus,
-                     XiControlImp* focusColumn);
-    // From the view's first record, or from the record after the focused
-    // cell's row (after the last focused record when the focus is elsewhere),
-    // the first record whose text in the column (its field's value, its
-    // row number, or its expression's value, through its display format)
-    // matches the whole pattern without case ("*" any run, "?" one
-    // character) goes into searchRow, is shown (ShowRecord) and its cell in
-    // the focus column takes the focus (the focus column when it takes the
-    // focus, else the search column's, else the first column that does).
-    // False without view, without a record to start from, or no match; the
-    // search row may have moved then.
+                     XiControlImp* focusColumn) {
+        return search_.StartSearch(column, pattern, fromFocus, focusColumn);
+    }
     virtual bool SearchText(XiControlImp* column, XiDbRowGroup& searchRow, const XiString& pattern,
-                            bool fromFocus, XiControlImp* focusColumn);
+                            bool fromFocus, XiControlImp* focusColumn) {
+        return search_.SearchText(column, searchRow, pattern, fromFocus, focusColumn);
+    }
     // Selects or deselects the row that shows the group's current record;
     // a selection table gains or loses the record.
     void SelectRecord(const XiDbRowGroup& group, bool select);
@@ -621,7 +605,9 @@ public:
     // --- Saved state (XiCvListSavedState) -----------------------------------------------
 
     void SaveState(XiResNodeBuilder& builder) { savedState_.Save(builder); }
-    void RestoreState(XiResourceImp& reader, const XiCvLayoutOptions& options) { savedState_.Restore(reader, options); }
+    void RestoreState(XiResourceImp& reader, const XiCvLayoutOptions& options) {
+        savedState_.Restore(reader, options);
+    }
     // The XI row that shows the record: a held one answers its index at
     // once; another is scrolled to and becomes current. -1 when the list
     // cannot show it (no table, not created, not in the view).
@@ -637,20 +623,10 @@ public:
     virtual bool SelectRow(const XiDbRowGroup& row);
     // Runs the accept action with the interface's context.
     virtual void AcceptSelection();
-    // The list's row event (XI event 41) as its row-event definition says:
-    // with the reset flag the first row goes back to its defaults; else the
-    // row's record goes into the first row, unless that row cannot take it
-    // (another table of another layout: message 3057, and nothing more).
-    // The column's id and the event's four flags go into their variables;
-    // the second row takes the second record when neither of the first two
-    // flags is set, else goes back to its defaults; then the actions run in
-    // the window's context. Nothing without a definition.
-    void OnRowEvent(XiEvent41Record& request);
-    void OnEvent41(const XiHandle<XiControlImp>& control, XiEvent41Record& record) override {
-        (void)control;
-        OnRowEvent(record);
-    }
-    bool HasRowEvent() const noexcept { return rowEvent_ != nullptr; }
+    // The row event (XiCvListRowEvent).
+    void OnRowEvent(XiEvent41Record& request) { rowEvent_.OnRowEvent(request); }
+    void OnEvent41(const Control&, XiEvent41Record& record) override { rowEvent_.OnRowEvent(record); }
+    bool HasRowEvent() const noexcept { return rowEvent_.IsDefined(); }
     // Whether the row at the view index shows as selected.
     virtual bool IsRowMarked(int32_t index) const { return IsRecordSelected(index); }
     // --- Dragging rows out and dropping them in (XiCvListDragDrop) -------------------------
@@ -743,8 +719,6 @@ private:
     // application's errors and is cleared.
     // REQUIRES: a view.
     void ReportReadFailure();
-    // OnSearchText's search: false when nothing fitting was found (beeped).
-    bool SearchFor(const XiString& text);
     bool HasInsertRow() const noexcept { return insertRow_ != InsertRow::kNone && insertGroup_.IsSet(); }
     // Reload's steps (list_reload.cpp).
     void KeepSelectionInView();
@@ -760,29 +734,9 @@ private:
     bool positioned_ = false;          // see WasPositioned
     bool loadCurrentAtReload_ = false; // see SetLoadCurrentAtReload
     bool reloadPending_ = false;       // see IsReloadPending
-    // SearchText's steps (list_search.cpp): the first record to test and
-    // its view index; the text of the column for a record at the index.
-    // REQUIRES (SearchStart): a view.
-    bool SearchStart(XiDbRowGroup& searchRow, bool fromFocus, int32_t& index);
-    XiString SearchedText(XiControlImp& column, const XiDbRowGroup& searchRow, int32_t index);
-    // WriteTestState's parts (list_snapshot.cpp).
-    // REQUIRES (WriteViewSnapshot): a view.
-    void WriteViewSnapshot(XiResNodeBuilder& builder);
-    void WriteSelectionSnapshot(XiResNodeBuilder& builder);
-    bool listening_ = true; // client_ is among the view's clients (see ApplyVisibility)
+    bool listening_ = true;            // client_ is among the view's clients (see ApplyVisibility)
     void CheckKeyValuesAgainstSelection(const XiHandleArray& changes, const XiExprContext& context);
 
-    // The row-event definition (3408), see OnRowEvent.
-    struct RowEvent {
-        RowGroupReference first, second; // 3409, 3411
-        ActionExpression column;         // 3410
-        ActionExpression flags[4];       // 3412, 3413, 3416, 3170: the event's flags in order
-        XiResAction actions;             // 3415; may be empty
-        bool resetOnly = false;          // 3414
-    };
-    void ReadRowEvent(XiResourceImp& node, const XiHandle<XiResVariableContextImp>& context);
-
-    std::unique_ptr<RowEvent> rowEvent_;                          // null without a definition
     std::vector<std::unique_ptr<ActionExpression>> valueTargets_; // 3495 of 3499, in order
     XiResAction acceptAction_;                                    // 3295; empty when none
     XiDbView view_;
@@ -815,19 +769,18 @@ private:
     ActionExpression currentColumnVariable_; // 3685
     ActionExpression searchVariable_;        // 3763
     XiResAction enterRowAction_, leaveRowAction_, rowChangedAction_, markChangedAction_, rowAction_;
-    XiHandle<XiDbArrayPositionImp> markField_; // 3407; a field of the first access row
-    XiString selectionViewName_;               // 3770
-    bool compositeFlag_ = false;               // 3119
-    bool reloadFromTop_ = false;               // 3891
-    bool firstRowCurrent_ = false;             // 3893
-    bool columnNumberRead_ = false;            // 1724 came
-    int32_t definedCharacters_ = 0;            // 1555 without 1731; 0 when not given
-    int32_t definedRows_ = 0;                  // 1556 without 1732; 0 when not given
-    InsertRow insertRow_ = InsertRow::kNone;   // 3973
-    XiDbRowGroup insertGroup_;                 // the insert row's values; made by the first Refresh
-    XiCvListRow* insertRecord_ = nullptr;      // the row record that shows the insert row; of rows_
-    XiCvListRow* loadedRecord_ = nullptr;      // of rows_: the fetched record made current
-    XiDbRowGroup cellGroup_;                   // see GetCellRowGroup
+    XiString selectionViewName_;             // 3770
+    bool compositeFlag_ = false;             // 3119
+    bool reloadFromTop_ = false;             // 3891
+    bool firstRowCurrent_ = false;           // 3893
+    bool columnNumberRead_ = false;          // 1724 came
+    int32_t definedCharacters_ = 0;          // 1555 without 1731; 0 when not given
+    int32_t definedRows_ = 0;                // 1556 without 1732; 0 when not given
+    InsertRow insertRow_ = InsertRow::kNone; // 3973
+    XiDbRowGroup insertGroup_;               // the insert row's values; made by the first Refresh
+    XiCvListRow* insertRecord_ = nullptr;    // the row record that shows the insert row; of rows_
+    XiCvListRow* loadedRecord_ = nullptr;    // of rows_: the fetched record made current
+    XiDbRowGroup cellGroup_;                 // see GetCellRowGroup
     // BindNames' check of the search column: a shown column of the list
     // bound to the text field the view sorts by first; else the XI list
     // searches by itself.
@@ -840,38 +793,25 @@ private:
     // positioning the list.
     void RefreshKeyValues(XiCvInterfaceImp& interface);
     bool keyValuesNotVariables_ = false; // see AreKeyValuesNotVariables
-    XiString searchText_;                // the last type-ahead text
     XiCvListRowTable rows_;
     XiHandle<XiDbTableImp> ownTable_; // a table the definition made; shown by view_
     bool idRegistered_ = false;       // the list's own id is in its interface's list
     // Editing rows and marks (list_current_row.cpp, list_write_back.cpp, list_marks.cpp).
     void PropagateCurrentRecord();
     void RunListAction(const XiResAction& action);
-    XiDbDatabaseImp* MarkDatabase() const;
-    [[nodiscard]] bool SetMarkField(const XiDbRowGroup& row, bool mark);
     void RegisterInContext(XiCvInterfaceImp* interface);
     void UnregisterFromContext();
-    XiDbRowGroup anchor_;            // see GetAnchorRecord
-    bool linkValuesCleared_ = false; // ClearLinkValues ran
-    bool currentIsInsert_ = false;   // the current record is the insert row
+    bool linkValuesCleared_ = false;              // ClearLinkValues ran
+    bool currentIsInsert_ = false;                // the current record is the insert row
     XiCvContextImp* registeredContext_ = nullptr; // where RegisterInContext put the list; not counted
 
 public:
-    // --- Column changes made by statements (list_column_change.cpp) ---------------------
-    //
-    // States: idle (depth 0) and changing (depth > 0). While changing, a
-    // Refresh or Reload asked for is only noted; the outermost
-    // EndColumnChange carries out the noted ones once (a reload before the
-    // refresh). Begin and End nest and must pair.
+    // --- Column changes made by statements (XiCvListColumnChange) ------------------------
 
-    void BeginColumnChange() noexcept {
-        // Idle, nothing is noted: the outermost end took what was.
-        assert(columnChangeDepth_ > 0 || (!reloadAfterChange_ && !refreshAfterChange_));
-        ++columnChangeDepth_;
-    }
+    void BeginColumnChange() noexcept { columnChange_.Begin(); }
     // REQUIRES: a BeginColumnChange that is not yet ended.
-    void EndColumnChange();
-    bool IsChangingColumns() const noexcept { return columnChangeDepth_ > 0; }
+    void EndColumnChange() { columnChange_.End(); }
+    bool IsChangingColumns() const noexcept { return columnChange_.IsChanging(); }
     // The list reads its shown columns again after they were changed from
     // outside: each takes its column object's id, the sort marks follow the
     // view, and the interface's synchronised lists are told.
@@ -891,21 +831,27 @@ private:
     friend class XiCvListClipboard;
     friend class XiCvListDragDrop;
     friend class XiCvListEditing;
+    friend class XiCvListMarks;
     friend class XiCvListRowChanges;
+    friend class XiCvListRowEvent;
     friend class XiCvListRowWindow;
+    friend class XiCvListSearch;
+    friend class XiCvListSnapshot;
     friend class XiCvListSavedState;
     friend class XiCvListSorting;
 
     XiCvListClipboard clipboard_{*this};
+    XiCvListColumnChange columnChange_{*this};
     XiCvListDragDrop dragDrop_{*this};
     XiCvListEditing editing_{*this};
+    XiCvListMarks marks_{*this};
     XiCvListRowChanges rowChanges_{*this};
+    XiCvListRowEvent rowEvent_{*this};
     XiCvListRowWindow rowWindow_{*this};
+    XiCvListSearch search_{*this};
+    XiCvListSnapshot snapshot_{*this};
     XiCvListSavedState savedState_{*this};
     XiCvListSorting sorts_{*this};
-    int32_t columnChangeDepth_ = 0;   // nesting of BeginColumnChange
-    bool refreshAfterChange_ = false; // a Refresh was asked for while changing
-    bool reloadAfterChange_ = false;  // a Reload was asked for while changing
 };
 
 // Registers the data-bound list's creator (XiCvListImp::Create) in the

@@ -260,7 +260,7 @@ void XiCvListClipboard::SplitFields(const XiString& line, std::vector<XiString>&
 // --- Pasting ------------------------------------------------------------------------------
 
 bool XiCvListClipboard::AssignFieldsFromText(XiDbRowGroupImp& group, XiCvDeltaRowGroupImp& undo,
-                                       const std::vector<XiString>& fields, XiCellRangeImp& selection) {
+                                             const std::vector<XiString>& fields, XiCellRangeImp& selection) {
     assert(!fields.empty());
     group.WriteBack();
     selection.ResetColumns();

@@ -5,6 +5,7 @@
 #include <cassert>
 
 #include "runtime/lists/list.h"
+#include "runtime/lists/list_column_change.h"
 #include "runtime/windows/interface.h"
 #include "xi/controls/lists/list_column.h"
 
@@ -14,18 +15,18 @@ bool XiCvColumnImp::RegisterIds(const XiHandle<XiInterfaceImp>& interface) {
     return XiCvAbstractColumnImp::RegisterIds(interface);
 }
 
-void XiCvListImp::EndColumnChange() {
-    assert(columnChangeDepth_ > 0);
-    if (columnChangeDepth_ <= 0 || --columnChangeDepth_ > 0)
+void XiCvListColumnChange::End() {
+    assert(depth_ > 0);
+    if (depth_ <= 0 || --depth_ > 0)
         return;
-    const bool reload = reloadAfterChange_;
-    const bool refresh = refreshAfterChange_;
-    reloadAfterChange_ = false;
-    refreshAfterChange_ = false;
+    const bool reload = reloadAfter_;
+    const bool refresh = refreshAfter_;
+    reloadAfter_ = false;
+    refreshAfter_ = false;
     if (reload)
-        Reload();
+        list_.Reload();
     if (refresh)
-        Refresh();
+        list_.Refresh();
 }
 
 void XiCvListImp::RebuildColumns() {

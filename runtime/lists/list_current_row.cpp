@@ -145,7 +145,8 @@ bool XiCvListImp::OnRowGetFocus(XiCvRowImp& row) {
     editing_.ForgetRefusal();
     // A plain move between rows finds the group stored already: one
     // comparison with the read values, no lookup of the entered record.
-    const bool unstored = currentGroup_.IsSet() && (editing_.HasListEdits() || HasChangedValues(*currentGroup_));
+    const bool unstored =
+        currentGroup_.IsSet() && (editing_.HasListEdits() || HasChangedValues(*currentGroup_));
     if (!IsBusy() && unstored && !IsCurrentXiRow(xiRow) && (reported || !editing_.StoreOnLeave()))
         return false;
     SetCurrentXiRow(xiRow);

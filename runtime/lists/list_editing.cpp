@@ -4,6 +4,7 @@
 // group may have written some of its rows before the refusal), so the
 // database and the shown rows keep what was read, while the current-row
 // group keeps the user's values for another try.
+#include "runtime/lists/list_editing.h"
 #include "core/xin_services.h"
 #include "db/core/access_row.h"
 #include "db/core/database.h"
@@ -12,7 +13,6 @@
 #include "db/core/table.h"
 #include "runtime/app/application.h"
 #include "runtime/lists/list.h"
-#include "runtime/lists/list_editing.h"
 #include "runtime/windows/interface.h"
 #include "runtime/windows/row_changes.h"
 #include "script/model/action_errors.h"
@@ -197,7 +197,8 @@ bool XiCvListEditing::StoreListEdits() {
         return false;
     // What the group was read as is the record as stored now, and the
     // list's row shows it.
-    for (int32_t i = 0; i < list_.currentGroup_->GetAccessRowCount() && i < record->GetAccessRowCount(); ++i) {
+    for (int32_t i = 0; i < list_.currentGroup_->GetAccessRowCount() && i < record->GetAccessRowCount();
+         ++i) {
         const XiDbRow& saved = list_.currentGroup_->AccessRowAt(i)->GetSavedRow();
         const XiDbRow& stored = record->AccessRowAt(i)->GetRow();
         if (saved.IsSet() && stored.IsSet())

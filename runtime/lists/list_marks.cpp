@@ -18,6 +18,7 @@
 #include "runtime/app/application.h"
 #include "runtime/app/context.h"
 #include "runtime/lists/list.h"
+#include "runtime/lists/list_marks.h"
 #include "runtime/windows/drop_info.h"
 #include "runtime/windows/interface.h"
 #include "runtime/windows/row_changes.h"
@@ -128,42 +129,44 @@ void XiCvListImp::AddLinkValue(const ActionExpression& expression) {
 
 // --- Marks -------------------------------------------------------------------------------
 
-bool XiCvListImp::IsRecordMarked(const XiDbRowGroup& row) {
+// --- Marks -------------------------------------------------------------------------------
+
+bool XiCvListMarks::IsRecordMarked(const XiDbRowGroup& row) {
     if (row.IsEmpty() || row->GetAccessRowCount() == 0 || row->GetFirstRow().IsEmpty())
         return false;
-    if (keepSelection_) {
-        if (selection_.IsEmpty())
+    if (list_.keepSelection_) {
+        if (list_.selection_.IsEmpty())
             return false;
-        if (selection_->GetIndexCount() == 0)
+        if (list_.selection_->GetIndexCount() == 0)
             return false;
         XiDbIndex index;
-        selection_->GetIndex(index, 0);
-        XiDbRow key(new XiDbRowImp(*selection_));
+        list_.selection_->GetIndex(index, 0);
+        XiDbRow key(new XiDbRowImp(*list_.selection_));
         key->CopyValuesFrom(*row->GetFirstRow());
-        XiDbRow found(new XiDbRowImp(*selection_));
-        return selection_->FindRecord(index, *key, *found, XiHandleBase());
+        XiDbRow found(new XiDbRowImp(*list_.selection_));
+        return list_.selection_->FindRecord(index, *key, *found, XiHandleBase());
     }
     if (markField_.IsSet()) {
         const XiDbColumn column = row->GetColumn(*markField_);
         return column.IsSet() && !column->GetValue()->IsNull() && column->GetValue().AsBoolean();
     }
-    const XiHandleArray* parts = KeyParts(view_);
-    XiCvInterfaceImp* interface = RuntimeInterface();
-    if (!HasLinkValues() || !parts || !interface || interface->GetContext().IsEmpty())
+    const XiHandleArray* parts = KeyParts(list_.view_);
+    XiCvInterfaceImp* interface = list_.RuntimeInterface();
+    if (!list_.HasLinkValues() || !parts || !interface || interface->GetContext().IsEmpty())
         return false;
     const XiExprContext context(interface->GetContext().Get());
-    const int32_t n = std::min(parts->GetCount(), GetValueTargetCount());
+    const int32_t n = std::min(parts->GetCount(), list_.GetValueTargetCount());
     for (int32_t i = 0; i < n; ++i) {
         XiDbColumnImp* column = KeyColumn(*row, *parts, i);
-        const XiValue link = ValueTargetPlace(i, context);
+        const XiValue link = list_.ValueTargetPlace(i, context);
         if (!column || link.IsEmpty() || column->GetValue()->Compare(link, kXiNullsFirst) != 0)
             return false;
     }
     return true;
 }
 
-bool XiCvListImp::SetMarkField(const XiDbRowGroup& row, bool mark) {
-    XiDbTableImp* table = GetTable();
+bool XiCvListMarks::StoreMarkField(const XiDbRowGroup& row, bool mark) {
+    XiDbTableImp* table = list_.GetTable();
     const XiDbColumn column = row->GetColumn(*markField_);
     if (!table || column.IsEmpty())
         return false;
@@ -180,45 +183,45 @@ bool XiCvListImp::SetMarkField(const XiDbRowGroup& row, bool mark) {
         return false;
     }
     (void)row->GetColumn(*markField_)->GetValue()->AssignFrom(XiValue(mark));
-    if (XiCvInterfaceImp* interface = RuntimeInterface())
+    if (XiCvInterfaceImp* interface = list_.RuntimeInterface())
         interface->AddChange(XiMake<XiCvDeltaRowChangeImp>(*group));
     return true;
 }
 
-bool XiCvListImp::SetMark(const XiDbRowGroup& row, bool mark) {
+bool XiCvListMarks::SetMark(const XiDbRowGroup& row, bool mark) {
     if (row.IsEmpty() || row->GetAccessRowCount() == 0 || row->GetFirstRow().IsEmpty())
         return false;
-    if (!keepSelection_)
-        return markField_.IsSet() && SetMarkField(row, mark);
-    if (selection_.IsEmpty())
+    if (!list_.keepSelection_)
+        return markField_.IsSet() && StoreMarkField(row, mark);
+    if (list_.selection_.IsEmpty())
         return false;
-    XiDbRow record(new XiDbRowImp(*selection_));
+    XiDbRow record(new XiDbRowImp(*list_.selection_));
     record->CopyValuesFrom(*row->GetFirstRow());
-    const bool done =
-        mark ? selection_->InsertRecord(*record, true) : selection_->DeleteRecord(*record, XiHandleBase());
+    const bool done = mark ? list_.selection_->InsertRecord(*record, true)
+                           : list_.selection_->DeleteRecord(*record, XiHandleBase());
     if (!done)
-        ShowTableErrors(selection_.Get());
+        ShowTableErrors(list_.selection_.Get());
     return done;
 }
 
-bool XiCvListImp::MarkRange(const XiDbRowGroup& from, const XiDbRowGroup& to, bool clearFirst) {
-    if (view_.IsEmpty() || from.IsEmpty() || to.IsEmpty())
+bool XiCvListMarks::MarkRange(const XiDbRowGroup& from, const XiDbRowGroup& to, bool clearFirst) {
+    if (list_.view_.IsEmpty() || from.IsEmpty() || to.IsEmpty())
         return false;
-    if (keepSelection_) {
-        if (selection_.IsEmpty())
+    if (list_.keepSelection_) {
+        if (list_.selection_.IsEmpty())
             return false;
         if (clearFirst)
-            (void)selection_->DeleteAll();
+            (void)list_.selection_->DeleteAll();
         XiDbRowGroup record = XiMake<XiDbRowGroupImp>(*from);
         for (;;) {
             // With marks kept (Ctrl held), records already marked stay as
             // they are: inserting them again would be refused.
-            if (!IsRecordMarked(record) && !SetMark(record, true))
+            if (!list_.IsRecordMarked(record) && !SetMark(record, true))
                 return false;
-            if (view_->CompareRecords(record, to) == 0)
+            if (list_.view_->CompareRecords(record, to) == 0)
                 return true;
             XiDbRowGroup next;
-            if (!view_->Next(record, next) || next.IsEmpty())
+            if (!list_.view_->Next(record, next) || next.IsEmpty())
                 return true;
             record = next;
         }
@@ -227,50 +230,51 @@ bool XiCvListImp::MarkRange(const XiDbRowGroup& from, const XiDbRowGroup& to, bo
         return false;
     bool inside = false;
     XiDbRowGroup record;
-    for (bool more = view_->First(record); more && record.IsSet();) {
-        if (!inside && view_->CompareRecords(record, from) == 0)
+    for (bool more = list_.view_->First(record); more && record.IsSet();) {
+        if (!inside && list_.view_->CompareRecords(record, from) == 0)
             inside = true;
-        if (IsRecordMarked(record) != inside && !SetMark(record, inside))
+        if (list_.IsRecordMarked(record) != inside && !SetMark(record, inside))
             return false;
-        if (inside && view_->CompareRecords(record, to) == 0)
+        if (inside && list_.view_->CompareRecords(record, to) == 0)
             inside = false;
         XiDbRowGroup next;
-        more = view_->Next(record, next);
+        more = list_.view_->Next(record, next);
         record = next;
     }
     return true;
 }
 
-XiDbDatabaseImp* XiCvListImp::MarkDatabase() const {
-    XiDbTableImp* table = keepSelection_ ? selection_.Get() : GetTable();
+XiDbDatabaseImp* XiCvListMarks::MarkDatabase() const {
+    XiDbTableImp* table = list_.keepSelection_ ? list_.selection_.Get() : list_.GetTable();
     return table ? table->GetDatabase() : nullptr;
 }
 
-bool XiCvListImp::RowClick(int32_t position, const XiRowEventRecord& event) {
-    XiHandle<XiControlImp> keep(this);
+bool XiCvListMarks::OnRowClick(int32_t position, const XiRowEventRecord& event) {
+    XiHandle<XiControlImp> keep(&list_);
     const bool selected = IsSelected(event);
     if (selected) {
-        RunEventAction(Event::kMark);
-        if (event.flag5 && (rowAction_.IsSet() || selectAction_.IsSet()) && GetMirrorOf1665())
-            ChooseRow();
+        list_.RunEventAction(XiCvListImp::Event::kMark);
+        if (event.flag5 && (list_.rowAction_.IsSet() || list_.selectAction_.IsSet()) &&
+            list_.GetMirrorOf1665())
+            list_.ChooseRow();
     } else {
-        RunEventAction(Event::kUnmark);
+        list_.RunEventAction(XiCvListImp::Event::kUnmark);
     }
-    if (HasLinkValues())
+    if (list_.HasLinkValues())
         return false;
-    if ((!keepSelection_ && markField_.IsEmpty()) || view_.IsEmpty())
+    if ((!list_.keepSelection_ && markField_.IsEmpty()) || list_.view_.IsEmpty())
         return false;
     XiDbRowGroup clicked;
-    if (!RecordAt(position, clicked) || clicked.IsEmpty() || IsInsertRow(clicked))
+    if (!list_.RecordAt(position, clicked) || clicked.IsEmpty() || list_.IsInsertRow(clicked))
         return false;
     XiDbDatabaseImp* database = MarkDatabase();
-    SetBusy(true);
+    list_.SetBusy(true);
     XinCursorWaitBegin();
     if (database)
         (void)database->BeginTransaction(true);
     bool reload = false;
     if (IsShift(event) && anchor_.IsSet()) {
-        const bool anchorFirst = view_->CompareRecords(anchor_, clicked) <= 0;
+        const bool anchorFirst = list_.view_->CompareRecords(anchor_, clicked) <= 0;
         (void)MarkRange(anchorFirst ? anchor_ : clicked, anchorFirst ? clicked : anchor_, !IsControl(event));
         reload = true;
     } else if (IsControl(event)) {
@@ -283,52 +287,54 @@ bool XiCvListImp::RowClick(int32_t position, const XiRowEventRecord& event) {
     }
     if (database)
         (void)database->EndTransaction(true);
-    if (keepSelection_ && !markedCountVariable_.IsEmpty() && selection_.IsSet())
-        if (XiCvInterfaceImp* interface = RuntimeInterface(); interface && interface->GetContext().IsSet()) {
+    if (list_.keepSelection_ && !list_.markedCountVariable_.IsEmpty() && list_.selection_.IsSet())
+        if (XiCvInterfaceImp* interface = list_.RuntimeInterface();
+            interface && interface->GetContext().IsSet()) {
             const XiHandle<XiResVariableContextImp> context(interface->GetContext().Get());
             XiValue now;
-            markedCountVariable_.Evaluate(now, XiExprContext(context.Get()), false);
-            const int32_t count = selection_->GetRecordCount();
+            list_.markedCountVariable_.Evaluate(now, XiExprContext(context.Get()), false);
+            const int32_t count = list_.selection_->GetRecordCount();
             if (now.IsEmpty() || now->IsNull() || now.AsLong() != count) {
-                (void)XiCvAssignThrough(markedCountVariable_, context, XiValue(count));
+                (void)XiCvAssignThrough(list_.markedCountVariable_, context, XiValue(count));
                 if (XiCvApplication* application = XiCvApplication::Get())
                     application->ProcessPendingRequests();
             }
         }
-    RunListAction(markChangedAction_);
-    if (!keepSelection_ && selected)
+    list_.RunListAction(list_.markChangedAction_);
+    if (!list_.keepSelection_ && selected)
         if (XiCvApplication* application = XiCvApplication::Get())
             application->UpdateDatabaseChangedState();
-    SetBusy(false);
+    list_.SetBusy(false);
     if (reload) {
-        Reload();
+        list_.Reload();
         return false;
     }
     return selected;
 }
 
-bool XiCvListImp::MarkRecord(const XiDbRowGroup& group, bool mark) {
-    if (!keepSelection_ || view_.IsEmpty() || group.IsEmpty() || selection_.IsEmpty())
+bool XiCvListMarks::MarkRecord(const XiDbRowGroup& group, bool mark) {
+    if (!list_.keepSelection_ || list_.view_.IsEmpty() || group.IsEmpty() || list_.selection_.IsEmpty())
         return false;
     XiDbRowGroup found;
-    if (!view_->FindRecord(group, found) || found.IsEmpty())
+    if (!list_.view_->FindRecord(group, found) || found.IsEmpty())
         return false;
-    XiDbDatabaseImp* database = selection_->GetDatabase();
+    XiDbDatabaseImp* database = list_.selection_->GetDatabase();
     if (database)
         (void)database->BeginTransaction(false);
-    const bool was = IsRecordMarked(found);
+    const bool was = list_.IsRecordMarked(found);
     const bool done = SetMark(found, mark);
     if (done && was != mark) {
-        const int32_t row = FindRow(found);
+        const int32_t row = list_.FindRow(found);
         if (row >= 0)
-            XiSelectRow(row);
+            list_.XiSelectRow(row);
     }
     if (database)
         (void)database->EndTransaction(true);
-    if (!markedCountVariable_.IsEmpty())
-        if (XiCvInterfaceImp* interface = RuntimeInterface(); interface && interface->GetContext().IsSet())
-            (void)XiCvAssignThrough(markedCountVariable_,
+    if (!list_.markedCountVariable_.IsEmpty())
+        if (XiCvInterfaceImp* interface = list_.RuntimeInterface();
+            interface && interface->GetContext().IsSet())
+            (void)XiCvAssignThrough(list_.markedCountVariable_,
                                     XiHandle<XiResVariableContextImp>(interface->GetContext().Get()),
-                                    XiValue(selection_->GetRecordCount()));
+                                    XiValue(list_.selection_->GetRecordCount()));
     return done;
 }

@@ -9,7 +9,8 @@
 #include "xi/classes/application.h"
 
 void XiCvListRowChanges::CopyRecordByName(const XiDbRowImp& oldRow) {
-    if (!list_.loadedRecord_ || list_.currentGroup_.IsEmpty() || list_.currentGroup_->GetAccessRowCount() == 0)
+    if (!list_.loadedRecord_ || list_.currentGroup_.IsEmpty() ||
+        list_.currentGroup_->GetAccessRowCount() == 0)
         return;
     const XiDbAccessRowImp* first = list_.currentGroup_->AccessRowAt(0);
     const XiDbRow& own = first->GetRow();
@@ -25,7 +26,8 @@ void XiCvListRowChanges::CopyRecordByName(const XiDbRowImp& oldRow) {
     }
 }
 
-void XiCvListRowChanges::CopyColumnValue(const XiDbColumnImp& source, const XiDbColumnImp& old, XiDbColumnImp& own) {
+void XiCvListRowChanges::CopyColumnValue(const XiDbColumnImp& source, const XiDbColumnImp& old,
+                                         XiDbColumnImp& own) {
     // Nulls equal each other and come before every other value.
     const XiValue& sourceValue = source.GetValue();
     const XiValue& oldValue = old.GetValue();

@@ -83,7 +83,7 @@ bool XiCvListImp::ReadProperty(XiResourceImp& node, const XiHandleBase& second,
         ReadMarkTableMode(node);
         return true;
     case kXiKwListRowEvent:
-        ReadRowEvent(node, scope);
+        rowEvent_.Read(node, scope);
         return true;
     case kXiKwListLinkEvent: {
         XiResAction made;
@@ -289,7 +289,7 @@ void XiCvListImp::ReadMarkField(XiResourceImp& node) {
         ReportOn(node, kXiMsgListMarkOtherRow);
         return;
     }
-    markField_ = position;
+    marks_.UseMarkField(position);
 }
 
 bool XiCvListImp::ReadInsertRow(XiResourceImp& node) {

@@ -3,7 +3,6 @@
 // sort and the type-ahead search.
 #include <algorithm>
 
-#include "platform/os/string_compare.h"
 #include "runtime/app/application.h"
 #include "runtime/lists/list.h"
 #include "runtime/windows/display_text.h"
@@ -316,76 +315,6 @@ void XiCvListImp::SetCurrentRecord(const XiDbRowGroup& record) {
     editing_.ForgetListEdits();
     if (moved)
         PropagateCurrentRecord();
-}
-
-void XiCvListImp::OnSearchText(const XiCvSearchEvent& event) {
-    if (!event.recordOnly && !SearchFor(event.text))
-        return;
-    searchText_ = event.text;
-    XiCvInterfaceImp* interface = RuntimeInterface();
-    if (!searchVariable_.IsEmpty() && interface && interface->GetContext().IsSet())
-        (void)XiCvAssignThrough(searchVariable_,
-                                XiHandle<XiResVariableContextImp>(interface->GetContext().Get()),
-                                XiValue(event.text));
-}
-
-bool XiCvListImp::SearchFor(const XiString& text) {
-    if (text.IsEmpty()) {
-        XiScroll(kXiScrollSearchTop);
-        XiDbRowGroup first;
-        if (XiRowCount() > 0 && XiRowRecord(0, first)) {
-            XiSelectRow(0);
-            SetCurrentRecord(first);
-            AssignLinkValues(first);
-        }
-        return true;
-    }
-    if (view_.IsEmpty()) {
-        XinBeep();
-        return false;
-    }
-    // The key: empty values but for the search column's field.
-    XiDbRowGroup key = XiMake<XiDbRowGroupImp>(*view_->GetRowGroup());
-    for (int32_t i = 0; i < key->GetAccessRowCount(); ++i)
-        if (const XiDbRow& row = key->AccessRowAt(i)->GetRow(); row.IsSet())
-            row->SetAllNull();
-    key->Refresh();
-    XiHandle<XiCvColumnImp> column;
-    FindColumnObject(column, GetSearchColumn());
-    XiDbColumn field = column.IsSet() ? column->GetBoundColumn(*key) : XiDbColumn();
-    if (field.IsSet())
-        (void)field->GetValue()->AssignFrom(XiValue(text));
-    XiDbRowGroup found;
-    if (field.IsEmpty() || !view_->Seek(key, found)) {
-        XinBeep();
-        return false;
-    }
-    XiString foundText;
-    const XiDbColumn foundField = column->GetBoundColumn(*found);
-    if (foundField.IsSet())
-        FormatValueText(foundText, foundField->GetValue());
-    const int32_t n = std::min(text.GetLength(), foundText.GetLength());
-    const bool same = n != 0 && plat::XinStringCompareN(text.c_str(), foundText.c_str(), n) == 0;
-    if (n != 0) {
-        int32_t row = FindRow(found);
-        const bool visible =
-            IsCreated() && row >= 0 && row >= GetFirstVisibleRow() && row <= GetLastVisibleRow();
-        if (!visible) {
-            XiCvListRow* record = TakeRowRecord();
-            record->SetRecord(XiMake<XiDbRowGroupImp>(*found));
-            if (IsCreated())
-                ScrollToRecord(XiListPosition{0, record->GetNumber(), 0, 0});
-            row = 0;
-        }
-        XiSelectRow(row);
-        SetCurrentRecord(found);
-        AssignLinkValues(found);
-    }
-    if (!same) {
-        XinBeep();
-        return false;
-    }
-    return true;
 }
 
 // Letter case counts: the view answers to its exact name only.

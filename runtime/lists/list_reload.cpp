@@ -153,10 +153,8 @@ void XiCvListImp::RestoreCellFocus(int32_t row, int32_t column) {
 }
 
 void XiCvListImp::Reload() {
-    if (IsChangingColumns()) {
-        reloadAfterChange_ = true;
+    if (columnChange_.PutOffReload())
         return;
-    }
     if (view_.IsSet())
         view_->Invalidate();
     // Before the first refresh the next one shows the data.

@@ -2,10 +2,10 @@
 // reload: an inserted record gets its row when it falls among the rows the
 // XI list holds, an updated one is refreshed or moved to its new place, a
 // deleted one leaves, and the positions of the other rows stay true.
+#include "runtime/lists/list_row_changes.h"
 #include "db/core/database.h"
 #include "runtime/app/context.h"
 #include "runtime/lists/list.h"
-#include "runtime/lists/list_row_changes.h"
 #include "runtime/lists/list_columns.h"
 #include "runtime/windows/interface.h"
 
@@ -29,7 +29,8 @@ XiDbRowGroup XiCvListRowChanges::MakeKeyOf(const XiDbRowImp& row) const {
 }
 
 bool XiCvListRowChanges::IsCurrentRow(const XiDbRowImp& row) const {
-    if (list_.currentGroup_.IsEmpty() || list_.currentGroup_->GetAccessRowCount() == 0 || list_.view_.IsEmpty())
+    if (list_.currentGroup_.IsEmpty() || list_.currentGroup_->GetAccessRowCount() == 0 ||
+        list_.view_.IsEmpty())
         return false;
     const XiDbAccessRowImp* first = list_.currentGroup_->AccessRowAt(0);
     // The values the record was read with name it even while the user edits its key.
@@ -49,7 +50,8 @@ bool XiCvListRowChanges::FallsAmongHeldRows(const XiDbRowGroup& key, int32_t at,
         // Before every held row: shown only when the held rows start the list;
         // a scrolled list keeps its top row.
         const XiCvListRow* first = list_.RowRecordAtXiRow(0);
-        return index == 0 && first && first->GetRecord().IsSet() && list_.view_->IndexOf(first->GetRecord()) == 1;
+        return index == 0 && first && first->GetRecord().IsSet() &&
+               list_.view_->IndexOf(first->GetRecord()) == 1;
     }
     if (at >= held) {
         // After every held row: only right behind the last one.
@@ -256,7 +258,8 @@ void XiCvListRowChanges::RedrawRowNumbers() {
 
 void XiCvListRowChanges::StoreRecordCount() {
     XiCvInterfaceImp* interface = list_.RuntimeInterface();
-    if (list_.countVariable_.IsEmpty() || list_.view_.IsEmpty() || !interface || interface->GetContext().IsEmpty())
+    if (list_.countVariable_.IsEmpty() || list_.view_.IsEmpty() || !interface ||
+        interface->GetContext().IsEmpty())
         return;
     const XiHandle<XiResVariableContextImp> variables(interface->GetContext().Get());
     (void)XiCvAssignThrough(list_.countVariable_, variables, XiValue(list_.view_->GetRecordCount()));

@@ -10,7 +10,8 @@
 
 bool XiCvListRowWindow::GiveUpFetch(XiCvListRow* row, bool clear) {
     // An empty list shows an empty current row in its bound variables.
-    if (clear && list_.GetRecordCount() == 0 && list_.currentGroup_.IsSet() && list_.currentGroup_->GetAccessRowCount() > 0) {
+    if (clear && list_.GetRecordCount() == 0 && list_.currentGroup_.IsSet() &&
+        list_.currentGroup_->GetAccessRowCount() > 0) {
         if (const XiDbRow& first = list_.currentGroup_->GetFirstRow(); first.IsSet())
             first->ResetColumns();
         list_.currentGroup_->WriteBack();
@@ -37,8 +38,8 @@ bool XiCvListRowWindow::FinishFetch(XiRecordRequest& request, XiCvListRow* row) 
 
     const bool isInsert = answer == list_.insertRecord_;
     // The view's index is only looked up when some record is selected.
-    const bool selected =
-        !isInsert && !list_.selected_.empty() && list_.IsRecordSelected(list_.view_->IndexOf(answer->GetRecord()));
+    const bool selected = !isInsert && !list_.selected_.empty() &&
+                          list_.IsRecordSelected(list_.view_->IndexOf(answer->GetRecord()));
     auto attributes = static_cast<uint32_t>(request.third);
     attributes = selected ? attributes | kXiRowSelectedBit : attributes & ~kXiRowSelectedBit;
     if (!list_.valueTargets_.empty() && !list_.loadedRecord_ && selected) {
@@ -71,7 +72,8 @@ bool XiCvListRowWindow::FetchFirstRow(XiRecordRequest& request) {
     } else {
         if (!list_.FirstRecord(row->RecordRef()))
             return GiveUpFetch(row, true);
-        if (list_.HasInsertRow() && (list_.insertRow_ == XiCvListImp::InsertRow::kFirst || list_.view_->GetRecordCount() == 0))
+        if (list_.HasInsertRow() &&
+            (list_.insertRow_ == XiCvListImp::InsertRow::kFirst || list_.view_->GetRecordCount() == 0))
             list_.insertRecord_ = row;
         row->SetPosition(1);
     }
@@ -85,7 +87,8 @@ bool XiCvListRowWindow::FetchLastRow(XiRecordRequest& request) {
     XiCvListRow* row = list_.rows_.Take();
     if (!list_.LastRecord(row->RecordRef()))
         return GiveUpFetch(row, true);
-    if (list_.HasInsertRow() && (list_.insertRow_ == XiCvListImp::InsertRow::kLast || list_.view_->GetRecordCount() == 0))
+    if (list_.HasInsertRow() &&
+        (list_.insertRow_ == XiCvListImp::InsertRow::kLast || list_.view_->GetRecordCount() == 0))
         list_.insertRecord_ = row;
     (void)FinishFetch(request, row);
     if (XiCvListRow* answer = list_.rows_.FindShown(request.second))
@@ -105,7 +108,8 @@ bool XiCvListRowWindow::FetchNeighbour(XiRecordRequest& request, bool next) {
                             : list_.PrevRecord(reference->GetRecord(), row->RecordRef());
     if (!found)
         return GiveUpFetch(row, false);
-    if (list_.insertRow_ == (next ? XiCvListImp::InsertRow::kLast : XiCvListImp::InsertRow::kFirst) && list_.IsInsertRow(row->GetRecord()))
+    if (list_.insertRow_ == (next ? XiCvListImp::InsertRow::kLast : XiCvListImp::InsertRow::kFirst) &&
+        list_.IsInsertRow(row->GetRecord()))
         list_.insertRecord_ = row;
     if (reference->GetPosition() == -1)
         reference->SetPosition(GetRecordRow(*reference) + 1);
@@ -185,4 +189,3 @@ int32_t XiCvListRowWindow::GetRecordRow(const XiCvListRow& row) {
     const int32_t index = list_.view_->IndexOf(row.GetRecord());
     return list_.HasInsertRow() && list_.insertRow_ == XiCvListImp::InsertRow::kFirst ? index + 1 : index;
 }
-

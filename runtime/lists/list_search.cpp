@@ -2,10 +2,13 @@
 // the focused row, the next record whose text in a column matches a pattern
 // (without case, "*" any run, "?" any one character) is shown and its cell
 // takes the focus.
+#include "runtime/lists/list_search.h"
 #include "db/fileeng/validation.h"
+#include "platform/os/string_compare.h"
 #include "runtime/lists/list.h"
 #include "runtime/windows/display_text.h"
 #include "runtime/windows/interface.h"
+#include "xin/app.h"
 #include "xin/services/scroll_clipboard.h"
 
 XiValue XiCvColumnImp::EvaluateExpression(const XiExprContext& context) {
@@ -16,37 +19,37 @@ XiValue XiCvColumnImp::EvaluateExpression(const XiExprContext& context) {
     return value;
 }
 
-bool XiCvListImp::StartSearch(XiControlImp* column, const XiString& pattern, bool fromFocus,
-                              XiControlImp* focusColumn) {
+bool XiCvListSearch::StartSearch(XiControlImp* column, const XiString& pattern, bool fromFocus,
+                                 XiControlImp* focusColumn) {
     if (!column)
         return false;
     XiDbRowGroup searchRow;
-    return SearchText(column, searchRow, pattern, fromFocus, focusColumn);
+    return list_.SearchText(column, searchRow, pattern, fromFocus, focusColumn);
 }
 
-bool XiCvListImp::SearchStart(XiDbRowGroup& searchRow, bool fromFocus, int32_t& index) {
-    assert(view_.IsSet());
+bool XiCvListSearch::SearchStart(XiDbRowGroup& searchRow, bool fromFocus, int32_t& index) {
+    assert(list_.view_.IsSet());
     if (!fromFocus) {
         index = 0;
-        return view_->First(searchRow) && searchRow.IsSet();
+        return list_.view_->First(searchRow) && searchRow.IsSet();
     }
     // The record of the focused cell's row; a list the focus is not in
     // goes on from the record it focused last.
     XiDbRowGroup focused;
     XiHandle<XiControlImp> focus;
-    if (HoldsFocus(focus) && focus->IsKindOf(XiCellImp::StaticTypeId())) {
-        if (const XiCvListRow* row = RowRecordAtXiRow(static_cast<XiCellImp&>(*focus).GetRow()))
+    if (list_.HoldsFocus(focus) && focus->IsKindOf(XiCellImp::StaticTypeId())) {
+        if (const XiCvListRow* row = list_.RowRecordAtXiRow(static_cast<XiCellImp&>(*focus).GetRow()))
             focused = row->GetRecord();
-    } else if (focusIndex_ >= 0) {
-        (void)view_->GetRecordAt(focusIndex_, focused);
+    } else if (list_.focusIndex_ >= 0) {
+        (void)list_.view_->GetRecordAt(list_.focusIndex_, focused);
     }
-    if (focused.IsEmpty() || IsInsertRow(focused))
+    if (focused.IsEmpty() || list_.IsInsertRow(focused))
         return false;
-    index = view_->IndexOf(focused) + 1;
-    return index > 0 && view_->Next(focused, searchRow) && searchRow.IsSet();
+    index = list_.view_->IndexOf(focused) + 1;
+    return index > 0 && list_.view_->Next(focused, searchRow) && searchRow.IsSet();
 }
 
-XiString XiCvListImp::SearchedText(XiControlImp& column, const XiDbRowGroup& searchRow, int32_t index) {
+XiString XiCvListSearch::SearchedText(XiControlImp& column, const XiDbRowGroup& searchRow, int32_t index) {
     XiString text;
     if (!column.IsKindOf(XiCvColumnImp::StaticTypeId()))
         return text;
@@ -60,14 +63,15 @@ XiString XiCvListImp::SearchedText(XiControlImp& column, const XiDbRowGroup& sea
         if (const XiDbColumn field = searchRow->FindColumn(runtime.GetFieldName(), true); field.IsSet())
             value = field->GetValue();
     } else if (runtime.IsRowNumberColumn()) {
-        const int32_t before = HasInsertRow() && insertRow_ == InsertRow::kFirst ? 1 : 0;
+        const int32_t before =
+            list_.HasInsertRow() && list_.insertRow_ == XiCvListImp::InsertRow::kFirst ? 1 : 0;
         value = XiValue(index + before + 1);
     } else {
         // The column's own expression sees the record through the cell row group.
-        if (cellGroup_.IsEmpty())
-            cellGroup_ = XiMake<XiDbRowGroupImp>(*view_->GetRowGroup());
-        cellGroup_->CopyFrom(*searchRow);
-        value = runtime.EvaluateExpression(XiExprContext(cellGroup_->GetContext().Get()));
+        if (list_.cellGroup_.IsEmpty())
+            list_.cellGroup_ = XiMake<XiDbRowGroupImp>(*list_.view_->GetRowGroup());
+        list_.cellGroup_->CopyFrom(*searchRow);
+        value = runtime.EvaluateExpression(XiExprContext(list_.cellGroup_->GetContext().Get()));
     }
     if (value.IsEmpty())
         return text;
@@ -76,31 +80,101 @@ XiString XiCvListImp::SearchedText(XiControlImp& column, const XiDbRowGroup& sea
     return FormatValueText(text, value);
 }
 
-bool XiCvListImp::SearchText(XiControlImp* column, XiDbRowGroup& searchRow, const XiString& pattern,
-                             bool fromFocus, XiControlImp* focusColumn) {
-    if (view_.IsEmpty() || !column)
+bool XiCvListSearch::SearchText(XiControlImp* column, XiDbRowGroup& searchRow, const XiString& pattern,
+                                bool fromFocus, XiControlImp* focusColumn) {
+    if (list_.view_.IsEmpty() || !column)
         return false;
     int32_t index = 0;
     if (!SearchStart(searchRow, fromFocus, index))
         return false;
-    XiControlImp* focusAt = InputColumnFor(focusColumn ? focusColumn : column);
+    XiControlImp* focusAt = list_.InputColumnFor(focusColumn ? focusColumn : column);
     // The whole text must match; letters are compared upper-cased.
     while (!XinWildcardMatch(SearchedText(*column, searchRow, index).c_str(), pattern.c_str(), 0)) {
         XiDbRowGroup next;
-        if (!view_->Next(searchRow, next) || next.IsEmpty())
+        if (!list_.view_->Next(searchRow, next) || next.IsEmpty())
             return false;
         searchRow = next;
         ++index;
     }
-    focusIndex_ = index;
-    focusRecord_ = searchRow;
-    focusColumn_ = focusAt;
-    const int32_t row = ShowRecord(searchRow, 0);
+    list_.focusIndex_ = index;
+    list_.focusRecord_ = searchRow;
+    list_.focusColumn_ = focusAt;
+    const int32_t row = list_.ShowRecord(searchRow, 0);
     if (row >= 0 && focusAt && focusAt->IsKindOf(XiColumnImp::StaticTypeId())) {
         XiHandle<XiCellImp> cell;
         static_cast<XiColumnImp*>(focusAt)->GetCell(cell, row);
         if (cell.IsSet())
             cell->SetFocus();
+    }
+    return true;
+}
+
+void XiCvListSearch::OnSearchText(const XiCvSearchEvent& event) {
+    if (!event.recordOnly && !SearchFor(event.text))
+        return;
+    searchText_ = event.text;
+    XiCvInterfaceImp* interface = list_.RuntimeInterface();
+    if (!list_.searchVariable_.IsEmpty() && interface && interface->GetContext().IsSet())
+        (void)XiCvAssignThrough(list_.searchVariable_,
+                                XiHandle<XiResVariableContextImp>(interface->GetContext().Get()),
+                                XiValue(event.text));
+}
+
+bool XiCvListSearch::SearchFor(const XiString& text) {
+    if (text.IsEmpty()) {
+        list_.XiScroll(kXiScrollSearchTop);
+        XiDbRowGroup first;
+        if (list_.XiRowCount() > 0 && list_.XiRowRecord(0, first)) {
+            list_.XiSelectRow(0);
+            list_.SetCurrentRecord(first);
+            list_.AssignLinkValues(first);
+        }
+        return true;
+    }
+    if (list_.view_.IsEmpty()) {
+        XinBeep();
+        return false;
+    }
+    // The key: empty values but for the search column's field.
+    XiDbRowGroup key = XiMake<XiDbRowGroupImp>(*list_.view_->GetRowGroup());
+    for (int32_t i = 0; i < key->GetAccessRowCount(); ++i)
+        if (const XiDbRow& row = key->AccessRowAt(i)->GetRow(); row.IsSet())
+            row->SetAllNull();
+    key->Refresh();
+    XiHandle<XiCvColumnImp> column;
+    list_.FindColumnObject(column, list_.GetSearchColumn());
+    XiDbColumn field = column.IsSet() ? column->GetBoundColumn(*key) : XiDbColumn();
+    if (field.IsSet())
+        (void)field->GetValue()->AssignFrom(XiValue(text));
+    XiDbRowGroup found;
+    if (field.IsEmpty() || !list_.view_->Seek(key, found)) {
+        XinBeep();
+        return false;
+    }
+    XiString foundText;
+    const XiDbColumn foundField = column->GetBoundColumn(*found);
+    if (foundField.IsSet())
+        FormatValueText(foundText, foundField->GetValue());
+    const int32_t n = std::min(text.GetLength(), foundText.GetLength());
+    const bool same = n != 0 && plat::XinStringCompareN(text.c_str(), foundText.c_str(), n) == 0;
+    if (n != 0) {
+        int32_t row = list_.FindRow(found);
+        const bool visible = list_.IsCreated() && row >= 0 && row >= list_.GetFirstVisibleRow() &&
+                             row <= list_.GetLastVisibleRow();
+        if (!visible) {
+            XiCvListRow* record = list_.TakeRowRecord();
+            record->SetRecord(XiMake<XiDbRowGroupImp>(*found));
+            if (list_.IsCreated())
+                list_.ScrollToRecord(XiListPosition{0, record->GetNumber(), 0, 0});
+            row = 0;
+        }
+        list_.XiSelectRow(row);
+        list_.SetCurrentRecord(found);
+        list_.AssignLinkValues(found);
+    }
+    if (!same) {
+        XinBeep();
+        return false;
     }
     return true;
 }

@@ -2,6 +2,7 @@
 // view with its values and whether it is selected, each column's own
 // snapshot, and what the XI list has selected, so that two runs of a
 // recorded test can be compared.
+#include "runtime/lists/list_snapshot.h"
 #include "core/defs/node_builder.h"
 #include "db/core/sort_order.h"
 #include "runtime/lists/list.h"
@@ -57,18 +58,18 @@ void AddText(XiResNodeBuilder& builder, XiResKeywordId id, const XiString& text)
 
 } // namespace
 
-void XiCvListImp::WriteTestState(XiResNodeBuilder& builder) {
+void XiCvListSnapshot::Write(XiResNodeBuilder& builder) {
     if (!Open(builder, kXiTypeDataBoundList))
         return;
-    AddInteger(builder, kXiKwSnapshotId, GetId());
-    if (view_.IsSet() && Open(builder, kXiKwSnapshotView)) {
-        WriteViewSnapshot(builder);
+    AddInteger(builder, kXiKwSnapshotId, list_.GetId());
+    if (list_.view_.IsSet() && Open(builder, kXiKwSnapshotView)) {
+        WriteView(builder);
         (void)builder.EndComposite(kXiKwSnapshotView);
     }
     // Each child with a hook writes its own snapshot inside a composite.
-    for (int32_t i = 0; i < GetChildCount(); ++i) {
+    for (int32_t i = 0; i < list_.GetChildCount(); ++i) {
         XiHandle<XiControlImp> child;
-        GetChild(child, i);
+        list_.GetChild(child, i);
         if (child.IsEmpty())
             continue;
         SendHookEvent(*child, [&](XiCvHookImp& hook) {
@@ -78,14 +79,14 @@ void XiCvListImp::WriteTestState(XiResNodeBuilder& builder) {
             (void)builder.EndComposite(kXiKwSnapshotChild);
         });
     }
-    WriteSelectionSnapshot(builder);
+    WriteSelection(builder);
     (void)builder.EndComposite(kXiTypeDataBoundList);
 }
 
-void XiCvListImp::WriteViewSnapshot(XiResNodeBuilder& builder) {
-    assert(view_.IsSet());
-    const XiDbSortOrder order = view_->GetSortOrder();
-    const XiDbRowGroup& group = view_->GetRowGroup();
+void XiCvListSnapshot::WriteView(XiResNodeBuilder& builder) {
+    assert(list_.view_.IsSet());
+    const XiDbSortOrder order = list_.view_->GetSortOrder();
+    const XiDbRowGroup& group = list_.view_->GetRowGroup();
     if (order.IsSet() && order->GetColumnCount() > 0 && Open(builder, kXiKwSnapshotOrder)) {
         for (int32_t i = 0; i < order->GetColumnCount(); ++i) {
             const XiDbOrderColumnImp* column = order->ColumnAt(i);
@@ -101,7 +102,7 @@ void XiCvListImp::WriteViewSnapshot(XiResNodeBuilder& builder) {
         }
         (void)builder.EndComposite(kXiKwSnapshotOrder);
     }
-    if (XiExpr& filter = view_->UserFilterRef(); filter.IsSet()) {
+    if (XiExpr& filter = list_.view_->UserFilterRef(); filter.IsSet()) {
         XiString text;
         filter->ToTextAs(text, kXiExprTextScript);
         AddText(builder, kXiKwSnapshotFilter, text);
@@ -109,25 +110,26 @@ void XiCvListImp::WriteViewSnapshot(XiResNodeBuilder& builder) {
     // The selection view is walked beside the view: both hold their records
     // in the same order, so one step of it per selected record.
     XiDbRowGroup selected;
-    bool moreSelected = selectionView_.IsSet() && selectionView_->First(selected) && selected.IsSet();
+    bool moreSelected =
+        list_.selectionView_.IsSet() && list_.selectionView_->First(selected) && selected.IsSet();
     XiDbRowGroup record;
     int32_t number = 0;
-    for (bool more = view_->First(record); more && record.IsSet();) {
+    for (bool more = list_.view_->First(record); more && record.IsSet();) {
         if (!Open(builder, kXiKwSnapshotRecord))
             break;
         AddInteger(builder, kXiKwSnapshotRow, ++number);
         const XiDbRow& row = record->GetFirstRow();
         bool isSelected = false;
-        if (selectionView_.IsSet()) {
+        if (list_.selectionView_.IsSet()) {
             isSelected = moreSelected && row.IsSet() && selected->GetFirstRow().IsSet() &&
                          selected->GetFirstRow()->Compare(*row) == 0;
             if (isSelected) {
                 XiDbRowGroup next;
-                moreSelected = selectionView_->Next(selected, next) && next.IsSet();
+                moreSelected = list_.selectionView_->Next(selected, next) && next.IsSet();
                 selected = next;
             }
-        } else if (selection_.IsSet()) {
-            isSelected = IsRecordMarked(record);
+        } else if (list_.selection_.IsSet()) {
+            isSelected = list_.IsRecordMarked(record);
         }
         if (isSelected)
             AddBoolean(builder, kXiKwSnapshotSelected, true);
@@ -135,15 +137,15 @@ void XiCvListImp::WriteViewSnapshot(XiResNodeBuilder& builder) {
             builder.AddValueProperty(kXiKwSnapshotValue, row->ColumnAt(c)->GetValue());
         (void)builder.EndComposite(kXiKwSnapshotRecord);
         XiDbRowGroup next;
-        more = view_->Next(record, next);
+        more = list_.view_->Next(record, next);
         record = next;
     }
 }
 
-void XiCvListImp::WriteSelectionSnapshot(XiResNodeBuilder& builder) {
-    if (!IsCreated())
+void XiCvListSnapshot::WriteSelection(XiResNodeBuilder& builder) {
+    if (!list_.IsCreated())
         return;
-    LM lm = XiListLm(GetCObject());
+    LM lm = XiListLm(list_.GetCObject());
     if (!lm)
         return;
     XiCellRangeImp range(lm);

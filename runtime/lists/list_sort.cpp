@@ -160,4 +160,3 @@ void XiCvListSorting::UpdateSortMarks() {
                                       [&](const SortEntry& entry) { return !takesPart(entry); }),
                        sortColumns_.end());
 }
-

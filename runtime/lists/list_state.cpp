@@ -1,11 +1,11 @@
 // The list's saved state: the view's sort order, the state of each column,
 // the view's filter and the number of fixed columns, written as one
 // composite of the window's layout and read back from it.
+#include "runtime/lists/list_state.h"
 #include "core/defs/node_builder.h"
 #include "core/defs/resource_reader.h"
 #include "db/core/sort_order.h"
 #include "runtime/lists/list.h"
-#include "runtime/lists/list_state.h"
 #include "runtime/windows/hook.h"
 
 namespace {
