@@ -5,6 +5,8 @@
 #include "runtime/trees/tree_v2_display.h"
 #include "runtime/trees/tree_v2_nodes.h"
 
+#include <algorithm>
+
 #include "core/expr/expr_node.h"
 #include "runtime/trees/tree_v2.h"
 
@@ -137,6 +139,10 @@ int32_t XiCvTreeActionNodeV2Imp::CountRows(const XiCvTreeViewIndex& parent) {
 int32_t XiCvTreeDatabaseNodeV2Imp::CountRows(const XiCvTreeViewIndex& parent) {
     const int32_t group = ParentPosition(parent);
     const int32_t first = FirstInstance(group), end = first + InstanceCount(group);
+    // Without children every instance is one row, and CountChildRows would
+    // answer 0 without looking at the place: none is made for it.
+    if (GetChildCount() == 0)
+        return std::max(0, end - first);
     int32_t count = 0;
     for (int32_t k = first; k < end; ++k)
         count += 1 + CountChildRows(NewPlace(this, k, XiDbRowGroup(), parent));
