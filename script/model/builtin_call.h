@@ -65,6 +65,50 @@ private:
     int32_t resultCode_; // value type code of the result
 };
 
+// The base of a built-in class's method nodes over objects that Of finds
+// (null for another object): the object the method is called on is
+// evaluated first, and Run runs only on such an object; otherwise, or with
+// a member missing, the result stays empty.
+template <class Object, Object* (*Of)(const XiHandle<XiValueObjectImp>&)>
+class XiExprMethodCallImp : public XiExprBuiltInCallImp {
+public:
+    void Evaluate(XiValue& out, const XiExprContext& context) override {
+        out.Reset();
+        if (!AllPresent())
+            return;
+        const XiHandle<XiValueObjectImp> self = EvaluateSelf(context);
+        if (Object* object = Of(self))
+            Run(out, *object, context);
+    }
+
+protected:
+    using XiExprBuiltInCallImp::XiExprBuiltInCallImp;
+
+    virtual void Run(XiValue& out, Object& self, const XiExprContext& context) = 0;
+};
+
+// A constructor node over the method node Base: binds "this" in its
+// context and its arguments in the scope around it (BindConstructorMembers)
+// at its first run; a copy binds again at its own.
+template <class Base> class XiExprConstructorCallImp : public Base {
+public:
+    void Prepare(const XiExprContext& context) override { this->BindConstructorMembers(context); }
+    void Evaluate(XiValue& out, const XiExprContext& context) override {
+        if (firstEvaluation_) {
+            firstEvaluation_ = 0;
+            Prepare(context);
+        }
+        Base::Evaluate(out, context);
+    }
+
+protected:
+    using Base::Base;
+    XiExprConstructorCallImp(const XiExprConstructorCallImp& other) : Base(other) {}
+
+private:
+    uint8_t firstEvaluation_ = 1; // the node binds itself at its first run
+};
+
 // The scope that a context is, empty when it is none.
 XiResScope XiScopeOf(const XiExprContext& context);
 // The object an Object value holds; empty for any other value.

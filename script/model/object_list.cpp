@@ -36,22 +36,11 @@ bool IsObjectValue(const XiValue& value) {
 }
 
 // Base of the list's method nodes: evaluates the list first.
-class ListCall : public XiExprBuiltInCallImp {
+class ListCall : public XiExprMethodCallImp<XiResObjectListObjectImp, &ListOf> {
 public:
-    using XiExprBuiltInCallImp::XiExprBuiltInCallImp;
-
-    void Evaluate(XiValue& out, const XiExprContext& context) override {
-        out.Reset();
-        if (!AllPresent())
-            return;
-        const XiHandle<XiValueObjectImp> self = EvaluateSelf(context);
-        if (XiResObjectListObjectImp* list = ListOf(self))
-            Run(out, *list, context);
-    }
+    using XiExprMethodCallImp::XiExprMethodCallImp;
 
 protected:
-    virtual void Run(XiValue& out, XiResObjectListObjectImp& list, const XiExprContext& context) = 0;
-
     // The member's value; the expression's references are released after.
     XiValue Argument(int32_t member, const XiExprContext& context, bool keep) {
         XiValue value;
@@ -66,26 +55,16 @@ protected:
 
 } // namespace
 
-// The constructor: appends the source list's elements.
-class XiExprObjectListConstructImp : public ListCall {
+// The constructor: appends the source list's elements. The list being
+// built is in the context, the source in its parent.
+class XiExprObjectListConstructImp : public XiExprConstructorCallImp<ListCall> {
     XI_TYPE_KIND(XiExprObjectListConstructImp, XiExprBuiltInCallImp)
 
 public:
     explicit XiExprObjectListConstructImp(XiResourceImp& reader)
-        : ListCall(reader, kXiTypeBoolean, {kXiKwObjectListClass}) {}
-    XiExprObjectListConstructImp(const XiExprObjectListConstructImp& other) : ListCall(other) {}
+        : XiExprConstructorCallImp(reader, kXiTypeBoolean, {kXiKwObjectListClass}) {}
+    XiExprObjectListConstructImp(const XiExprObjectListConstructImp& other) = default;
 
-    // The list being built in the context, the source in its parent.
-    void Prepare(const XiExprContext& context) override {
-        BindConstructorMembers(context);
-    }
-    void Evaluate(XiValue& out, const XiExprContext& context) override {
-        if (firstEvaluation_) {
-            firstEvaluation_ = 0;
-            Prepare(context);
-        }
-        ListCall::Evaluate(out, context);
-    }
     void Clone(XiExpr& out) const override { out = XiExpr(new XiExprObjectListConstructImp(*this)); }
 
 private:
@@ -96,8 +75,6 @@ private:
         Member(0).Release();
         out = XiValue(true);
     }
-
-    uint8_t firstEvaluation_ = 1; // the node binds itself at its first run
 };
 
 class XiExprObjectListAddImp : public ListCall {

@@ -15,44 +15,20 @@ XiResObjectListIterObjectImp* IteratorOf(const XiHandle<XiValueObjectImp>& objec
 }
 
 // Base of the iterator's method nodes: evaluates the iterator first.
-class IterCall : public XiExprBuiltInCallImp {
-public:
-    using XiExprBuiltInCallImp::XiExprBuiltInCallImp;
-
-    void Evaluate(XiValue& out, const XiExprContext& context) override {
-        out.Reset();
-        if (!AllPresent())
-            return;
-        const XiHandle<XiValueObjectImp> self = EvaluateSelf(context);
-        if (XiResObjectListIterObjectImp* iterator = IteratorOf(self))
-            Run(out, *iterator, context);
-    }
-
-protected:
-    virtual void Run(XiValue& out, XiResObjectListIterObjectImp& iterator, const XiExprContext& context) = 0;
-};
+using IterCall = XiExprMethodCallImp<XiResObjectListIterObjectImp, &IteratorOf>;
 
 } // namespace
 
-class XiExprObjectListIterConstructImp : public IterCall {
+// The constructor: attaches to the list. The iterator is in the context,
+// the list in its parent.
+class XiExprObjectListIterConstructImp : public XiExprConstructorCallImp<IterCall> {
     XI_TYPE_KIND(XiExprObjectListIterConstructImp, XiExprBuiltInCallImp)
 
 public:
     explicit XiExprObjectListIterConstructImp(XiResourceImp& reader)
-        : IterCall(reader, kXiTypeBoolean, {kXiKwObjectListIterList}) {}
-    XiExprObjectListIterConstructImp(const XiExprObjectListIterConstructImp& other) : IterCall(other) {}
+        : XiExprConstructorCallImp(reader, kXiTypeBoolean, {kXiKwObjectListIterList}) {}
+    XiExprObjectListIterConstructImp(const XiExprObjectListIterConstructImp& other) = default;
 
-    // The iterator in the context, the list in its parent.
-    void Prepare(const XiExprContext& context) override {
-        BindConstructorMembers(context);
-    }
-    void Evaluate(XiValue& out, const XiExprContext& context) override {
-        if (firstEvaluation_) {
-            firstEvaluation_ = 0;
-            Prepare(context);
-        }
-        IterCall::Evaluate(out, context);
-    }
     void Clone(XiExpr& out) const override { out = XiExpr(new XiExprObjectListIterConstructImp(*this)); }
 
 private:
@@ -63,8 +39,6 @@ private:
         Member(0).Release();
         out = XiValue(true);
     }
-
-    uint8_t firstEvaluation_ = 1;
 };
 
 // Head, Next, GetCounters and Valid: no further member.
