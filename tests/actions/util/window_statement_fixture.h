@@ -55,13 +55,7 @@ protected:
     }
     // The statement made from the property in the context and bound there.
     XiResAction Make(const Prop& property, const XiCvContext& context) {
-        XiResource reader = PropertyReader(property, readErrors);
-        XiResAction action;
-        MakeAction(action, *reader, XiResVariableContext(context));
-        EXPECT_TRUE(action.IsSet());
-        if (action.IsSet())
-            action->Bind(XiResVariableContext(context));
-        return action;
+        return stmttest::MakeBound(property, context, readErrors);
     }
     XiResAction Make(const Prop& property) { return Make(property, application->GetRootContext()); }
     // Runs it in the context; the status.

@@ -20,6 +20,7 @@
 #include "runtime/windows/interface.h"
 #include "script/model/action_group.h"
 #include "tests/runtime/app/runtime_test_support.h"
+#include "tests/runtime/windows/held_children_interface.h"
 
 namespace windowstest {
 
@@ -88,24 +89,7 @@ inline void Probe::CreateHook(XiHandle<XiHookImp>& out, XiTypeId hookType) {
 }
 
 // An interface whose children are held here (it is never created).
-class TestInterface : public XiCvInterfaceImp {
-public:
-    using XiCvInterfaceImp::XiCvInterfaceImp;
-    void Add(const XiHandle<XiControlImp>& child) {
-        child->SetParent(XiHandle<XiControlImp>(this));
-        children_.push_back(child);
-    }
-    int32_t GetChildCount() const override { return static_cast<int32_t>(children_.size()); }
-    void GetChild(XiHandle<XiControlImp>& out, int32_t index) const override {
-        if (index >= 0 && index < GetChildCount())
-            out = children_[static_cast<size_t>(index)];
-        else
-            out.Reset();
-    }
-
-private:
-    std::vector<XiHandle<XiControlImp>> children_;
-};
+using TestInterface = windowtest_common::HeldChildrenInterface;
 
 // A group action that counts its runs and runs what the test gives it.
 struct GroupProbe {

@@ -26,6 +26,7 @@
 #include "runtime/windows/window.h"
 #include "script/model/action_group.h"
 #include "script/model/script_variable.h"
+#include "tests/runtime/windows/held_children_interface.h"
 #include "tests/xi/lib/xi_lib_fixture.h"
 #include "xi/classes/window.h"
 #include "xin/dialogs.h"
@@ -207,24 +208,7 @@ inline XiResActionImp* MakeProbeGroup(XiResourceImp& reader, const XiHandle<XiRe
 }
 
 // An interface whose children are held here (it is never created).
-class ParentInterface : public XiCvInterfaceImp {
-public:
-    using XiCvInterfaceImp::XiCvInterfaceImp;
-    void Add(const XiHandle<XiControlImp>& child) {
-        child->SetParent(XiHandle<XiControlImp>(this));
-        children_.push_back(child);
-    }
-    int32_t GetChildCount() const override { return static_cast<int32_t>(children_.size()); }
-    void GetChild(XiHandle<XiControlImp>& out, int32_t index) const override {
-        if (index >= 0 && index < GetChildCount())
-            out = children_[static_cast<size_t>(index)];
-        else
-            out.Reset();
-    }
-
-private:
-    std::vector<XiHandle<XiControlImp>> children_;
-};
+using ParentInterface = windowtest_common::HeldChildrenInterface;
 
 // A control with an id and children of its own, held here.
 template <class Base = XiControlImp> class TreeControl : public Base {

@@ -43,6 +43,19 @@ public:
     }
 };
 
+// The statement made from the property in the context (reading errors
+// into errors) and bound there; empty, with a failed expectation, when none
+// was made.
+inline XiResAction MakeBound(const Prop& property, const XiCvContext& context, const XiError& errors) {
+    XiResource reader = PropertyReader(property, errors);
+    XiResAction action;
+    MakeAction(action, *reader, XiResVariableContext(context));
+    EXPECT_TRUE(action.IsSet());
+    if (action.IsSet())
+        action->Bind(XiResVariableContext(context));
+    return action;
+}
+
 // Registers the statements of the test (and only those) and keeps the
 // action note receiver's messages.
 class StatementTest : public WindowTest {
@@ -67,13 +80,7 @@ protected:
     }
     // The statement made from the property and bound in the context.
     XiResAction Make(const Prop& property, const XiCvContext& context) {
-        XiResource reader = PropertyReader(property, readErrors);
-        XiResAction action;
-        MakeAction(action, *reader, XiResVariableContext(context));
-        EXPECT_TRUE(action.IsSet());
-        if (action.IsSet())
-            action->Bind(XiResVariableContext(context));
-        return action;
+        return MakeBound(property, context, readErrors);
     }
     XiResAction Make(const Prop& property) { return Make(property, application->GetRootContext()); }
     // Runs it in the context into the result; the result.
