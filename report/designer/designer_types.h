@@ -25,6 +25,10 @@ public:
     XiRwOutputLine(const XiHandle<XiRwOutputLineImp>& line) noexcept : XiHandle<XiRwOutputLineImp>(line) {}
 };
 
+// A handle is a counted pointer that may be moved in memory, so a QVariant
+// keeps one in its own space instead of a block allocated per item.
+Q_DECLARE_TYPEINFO(XiRwReportLine, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(XiRwOutputLine, Q_RELOCATABLE_TYPE);
 Q_DECLARE_METATYPE(XiRwReportLine)
 Q_DECLARE_METATYPE(XiRwOutputLine)
 

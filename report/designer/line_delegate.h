@@ -4,6 +4,7 @@
 #include <QStyledItemDelegate>
 
 #include "core/object.h"
+#include "report/designer/frame_cache.h"
 #include "report/doc/report_line.h"
 
 class QComboBox;
@@ -21,7 +22,8 @@ class QTreeWidgetItem;
 // editing, geometry and the slots, which reach each widget by its index in
 // children(). Edits go straight into the report's line objects when the view
 // commits; every commit emits setRptChanged() once. The delegate keeps no
-// state between calls. GUI thread only.
+// state between calls but copies of the frames it has drawn, which paint as
+// drawing them again would. GUI thread only.
 class RWDelegate : public QStyledItemDelegate {
     Q_OBJECT
 
@@ -88,4 +90,6 @@ private:
                      const XiRwReportLineImp& line) const;
     void paintSection(QPainter* painter, const QStyleOptionViewItem& option,
                       const XiRwReportLineImp& line) const;
+
+    mutable RwFrameCache frames_; // the detail columns' filled frames, drawn once per look
 };

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cassert>
 #include <functional>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "report/designer/designer_types.h"
@@ -30,37 +32,45 @@ TreeModel::TreeModel(const QString& fileName, const XiHandle<XiRwReportImp>& rep
     setupModelData(report, parents, mode);
 }
 
+// Texts without a copy at each call: the model asks one for every line it
+// makes.
 QString TreeModel::lineHelpText(int kind) {
     switch (kind) {
     case kRwLineQueryOpen:
-        return "Query Open: describes how to get information from the database. The different query types "
-               "return data in different ways. The Standard query processes data from a single table one row "
-               "at a time, this is the most common type. Right-click to 'morph' a query to a different type. "
-               "Detail lines that appear below this line in the report can refer to any of this line's data. "
-               "Detail lines that appear within a Query Open/Query Close bracket repeat for each row "
-               "returned. "
-               "Detail lines that appear after a Query Close return the last line and also summary function "
-               "(Total, min, max, etc) data.";
+        return QStringLiteral(
+            "Query Open: describes how to get information from the database. The different query types "
+            "return data in different ways. The Standard query processes data from a single table one row "
+            "at a time, this is the most common type. Right-click to 'morph' a query to a different type. "
+            "Detail lines that appear below this line in the report can refer to any of this line's data. "
+            "Detail lines that appear within a Query Open/Query Close bracket repeat for each row "
+            "returned. "
+            "Detail lines that appear after a Query Close return the last line and also summary function "
+            "(Total, min, max, etc) data.");
     case kRwLineQueryClose:
-        return "Query Close: terminates a query block. Detail lines that appear between this line and the "
-               "matching Query Open in the report repeat for each row returned. Detail lines that appear "
-               "after "
-               "a Query Close display the last line and also summary function (Total, min, max, etc) data.";
+        return QStringLiteral(
+            "Query Close: terminates a query block. Detail lines that appear between this line and the "
+            "matching Query Open in the report repeat for each row returned. Detail lines that appear "
+            "after "
+            "a Query Close display the last line and also summary function (Total, min, max, etc) data.");
     case kRwLinePageBreak:
-        return "Page Break: Inserts a new page. If you put Page Break just before a Close Query, a new page "
-               "will print for every record in the matching Open Query. ";
+        return QStringLiteral(
+            "Page Break: Inserts a new page. If you put Page Break just before a Close Query, a new page "
+            "will print for every record in the matching Open Query. ");
     case kRwLineClearHeaders:
-        return "Clear Headers: Clears text lines left over from earlier queries and from records that span "
-               "pages";
+        return QStringLiteral(
+            "Clear Headers: Clears text lines left over from earlier queries and from records that span "
+            "pages");
     case kRwLineDetail:
-        return "Detail line: contains the description of text to print in the body of the report. It can be "
-               "values from the database or static text. Values from the database are enclosed in {}. Use "
-               "right-click to display the Fields list, add or delete columns and set this line as a preview "
-               "header or footer. Double-click on a cell to display an editor for setting colors, fonts and "
-               "formats";
+        return QStringLiteral(
+            "Detail line: contains the description of text to print in the body of the report. It can be "
+            "values from the database or static text. Values from the database are enclosed in {}. Use "
+            "right-click to display the Fields list, add or delete columns and set this line as a preview "
+            "header or footer. Double-click on a cell to display an editor for setting colors, fonts and "
+            "formats");
     case kRwLineSectionOpen:
-        return "Section Open: starts a section block. You can set Required Children to skip printing "
-               "data/headings if there are no records in the child query. ";
+        return QStringLiteral(
+            "Section Open: starts a section block. You can set Required Children to skip printing "
+            "data/headings if there are no records in the child query. ");
     default:
         return QString();
     }
@@ -89,17 +99,47 @@ QStandardItem* TreeModel::newItem(const XiHandle<XiRwReportLineImp>& line, int m
     item->setData(mode, kRwDisplayModeRole);
     item->setData(lineHelpText(kind), Qt::WhatsThisRole);
     item->setData(QVariant::fromValue(XiRwReportLine(line)), Qt::EditRole);
+    // One brush shared by every item rather than one made per line.
+    static const QBrush kBlockBackground(Qt::lightGray, Qt::Dense6Pattern);
     if (kind != kRwLineDetail)
-        item->setData(QBrush(Qt::lightGray, Qt::Dense6Pattern), Qt::BackgroundRole);
+        item->setData(kBlockBackground, Qt::BackgroundRole);
     item->setFlags(flagsOfKind(kind));
     return item;
 }
+
+namespace {
+
+// The items of one kind differ only in their line. Each new item copies the
+// first one made for its kind, sharing its values (help text, mode, brush,
+// flags) until its own line is set, instead of setting each value anew.
+class ItemPrototypes {
+public:
+    QStandardItem* Copy(const XiHandle<XiRwReportLineImp>& line, int mode) {
+        const int kind = line->GetKind();
+        for (const auto& [known, prototype] : prototypes_)
+            if (known == kind)
+                return WithLine(prototype->clone(), line);
+        prototypes_.emplace_back(kind, std::unique_ptr<QStandardItem>(TreeModel::newItem(line, mode)));
+        return prototypes_.back().second->clone();
+    }
+
+private:
+    static QStandardItem* WithLine(QStandardItem* item, const XiHandle<XiRwReportLineImp>& line) {
+        item->setData(QVariant::fromValue(XiRwReportLine(line)), Qt::EditRole);
+        return item;
+    }
+
+    std::vector<std::pair<int, std::unique_ptr<QStandardItem>>> prototypes_; // kind, its first item
+};
+
+} // namespace
 
 void TreeModel::setupModelData(const XiHandle<XiRwReportImp>& report, QList<QStandardItem*> parents,
                                int mode) {
     report_ = report;
     if (!report.IsSet())
         return;
+    ItemPrototypes prototypes;
     QList<int> indentations{0};
     int level = 0;
     const XiRwReportLineGroupImp& group = report->Lines();
@@ -114,7 +154,7 @@ void TreeModel::setupModelData(const XiHandle<XiRwReportImp>& report, QList<QSta
         const bool hidden = mode == 1 ? (kind == kRwLineQueryClose || kind == kRwLineSectionOpen) : mode != 0;
         if (hidden)
             continue;
-        parent->appendRow(newItem(line, mode));
+        parent->appendRow(prototypes.Copy(line, mode));
         // A Close is the last child of the block it closes: the block's item
         // goes off the stack only after the Close has joined it.
         while (level < indentations.last() && parents.size() > 1) {

@@ -315,8 +315,7 @@ void RWDelegate::paintDetail(QPainter* painter, const QStyleOptionViewItem& opti
         if (i > 0)
             frame.rect.setLeft(frame.rect.left() + 4);
         frame.rect.setWidth(detail.GetColumnWidth(i));
-        painter->fillRect(frame.rect, brush);
-        Style()->drawPrimitive(QStyle::PE_FrameLineEdit, &frame, painter, nullptr);
+        frames_.DrawFilledLineEditFrame(painter, frame, brush, Style());
         switch (detail.GetColumnAlignment(i)) {
         case 0:
             painter->drawText(frame.rect, Qt::AlignLeft, text);

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QImage>
+
+#include <cstdint>
+#include <unordered_map>
+
+class QBrush;
+class QPainter;
+class QStyle;
+class QStyleOption;
+
+// Filled line-edit frames of the style, drawn once per size and look and
+// copied after that. The frames of the detail columns are most of what
+// painting a report line costs, and a frame drawn on an opaque solid fill
+// covers its rectangle with pixels that depend only on what its key holds:
+// its size, the fill colour, the option's state, direction and palette, the
+// frame fields of a frame option, and the style. A copy therefore lands
+// pixel for pixel as filling and drawing would. Where anything else could
+// change the pixels (a fill that is not opaque and solid, a painter with no
+// raster device, a scale, a brush or blend of its own) the rectangle is
+// filled and the style draws the frame itself. Owned by one delegate; GUI
+// thread only.
+class RwFrameCache {
+public:
+    RwFrameCache() = default;
+    RwFrameCache(const RwFrameCache&) = delete;
+    RwFrameCache& operator=(const RwFrameCache&) = delete;
+
+    // Fills option.rect with fill, then draws style's PE_FrameLineEdit for
+    // option over it.
+    void DrawFilledLineEditFrame(QPainter* painter, const QStyleOption& option, const QBrush& fill,
+                                 QStyle* style);
+
+    // The frames held; for tests.
+    size_t size() const noexcept { return frames_.size(); }
+
+private:
+    struct Key {
+        int width, height;
+        uint32_t state;
+        int direction;
+        int64_t palette;
+        uint32_t fill;
+        int lineWidth, midLineWidth, features, shape;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        size_t operator()(const Key& key) const noexcept;
+    };
+
+    // True when a copy of an image drawn apart gives the painter's pixels.
+    static bool CanCopy(const QPainter* painter, const QBrush& fill);
+    const QImage& FrameFor(const Key& key, const QStyleOption& option, const QBrush& fill, QStyle* style);
+
+    // A user's reports have a handful of column widths; past this many
+    // frames the cache starts again rather than grow.
+    static constexpr size_t kMaxFrames = 256;
+    // Frames narrower or lower than this are drawn, never copied.
+    static constexpr int kMinSide = 5;
+
+    std::unordered_map<Key, QImage, KeyHash> frames_; // the filled frames, one per key
+    const QStyle* style_ = nullptr;                   // the style they were drawn with
+};

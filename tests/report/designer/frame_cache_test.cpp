@@ -1,0 +1,169 @@
+// Copied line-edit frames against the style drawing them itself: every
+// pixel of the image must come out the same, wherever the frame lies, on
+// whatever was painted before, and whatever the painter's state.
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOption>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "platform/window/window_system.h"
+#include "report/designer/frame_cache.h"
+
+namespace {
+
+QStyle* Style() {
+    return QApplication::style();
+}
+
+// An image with a background the frame must leave as it was around it.
+QImage Canvas(QImage::Format format) {
+    QImage image(240, 70, format);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.fillRect(image.rect(), QBrush(Qt::lightGray, Qt::Dense6Pattern));
+    return image;
+}
+
+// The frame drawn as the cache would be asked to, and as the style draws it.
+struct Drawn {
+    QImage copied, drawn;
+};
+
+Drawn DrawBoth(RwFrameCache& cache, const QStyleOption& option, const QBrush& fill, QImage::Format format,
+               const std::function<void(QPainter&)>& setUp) {
+    Drawn out{Canvas(format), Canvas(format)};
+    {
+        QPainter painter(&out.copied);
+        setUp(painter);
+        cache.DrawFilledLineEditFrame(&painter, option, fill, Style());
+    }
+    {
+        QPainter painter(&out.drawn);
+        setUp(painter);
+        painter.fillRect(option.rect, fill);
+        Style()->drawPrimitive(QStyle::PE_FrameLineEdit, &option, &painter, nullptr);
+    }
+    return out;
+}
+
+class FrameCacheTest : public ::testing::Test {
+protected:
+    void SetUp() override { plat::detail::EnsureApplication(); }
+};
+
+TEST_F(FrameCacheTest, CopiesPaintAsTheStyleDrawsAtEveryPlaceSizeAndState) {
+    struct Case {
+        const char* name;
+        QRect rect;
+        QStyle::State state;
+        QColor fill;
+        QImage::Format format;
+        QRect clip; // empty: none
+    };
+    const QStyle::State focus = QStyle::State_HasFocus | QStyle::State_Enabled;
+    const Case cases[] = {
+        {"column", QRect(10, 20, 150, 35), QStyle::State_Horizontal, Qt::white, QImage::Format_RGB32, {}},
+        {"coloured fill",
+         QRect(10, 20, 150, 35),
+         QStyle::State_Horizontal,
+         QColor(250, 240, 180),
+         QImage::Format_ARGB32_Premultiplied,
+         {}},
+        {"focused", QRect(3, 4, 60, 20), focus, Qt::white, QImage::Format_RGB32, {}},
+        {"selected",
+         QRect(3, 4, 60, 20),
+         QStyle::State_Selected | QStyle::State_Enabled,
+         Qt::white,
+         QImage::Format_RGB32,
+         {}},
+        {"past the left and top",
+         QRect(-7, -5, 80, 30),
+         QStyle::State_None,
+         Qt::white,
+         QImage::Format_RGB32,
+         {}},
+        {"past the right and bottom",
+         QRect(200, 50, 80, 30),
+         QStyle::State_None,
+         Qt::white,
+         QImage::Format_RGB32,
+         {}},
+        {"clipped", QRect(20, 10, 120, 40), QStyle::State_None, Qt::white, QImage::Format_RGB32,
+         QRect(25, 12, 60, 20)},
+        {"smallest copied", QRect(30, 30, 5, 5), QStyle::State_None, Qt::white, QImage::Format_RGB32, {}},
+        {"too small to copy", QRect(30, 30, 3, 1), QStyle::State_None, Qt::white, QImage::Format_RGB32, {}},
+    };
+    RwFrameCache cache;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QStyleOptionFrame option;
+        option.rect = c.rect;
+        option.state = c.state;
+        // Twice: the first draw makes the copy, the second uses it.
+        for (int round = 0; round < 2; ++round) {
+            const Drawn d = DrawBoth(cache, option, QBrush(c.fill), c.format, [&](QPainter& painter) {
+                if (!c.clip.isEmpty())
+                    painter.setClipRect(c.clip);
+            });
+            EXPECT_EQ(d.copied, d.drawn) << "round " << round;
+        }
+    }
+    EXPECT_GT(cache.size(), 0u);
+}
+
+// Where a copy could differ the style draws: a fill that shows what lies
+// under it, a brush of the painter's own, a scale, a fractional offset, a
+// device that is no image.
+TEST_F(FrameCacheTest, PaintersAndFillsACopyCouldMisdrawAreDrawnByTheStyle) {
+    struct Case {
+        const char* name;
+        QBrush fill;
+        std::function<void(QPainter&)> setUp;
+    };
+    const Case cases[] = {
+        {"pattern fill", QBrush(Qt::darkBlue, Qt::Dense4Pattern), [](QPainter&) {}},
+        {"translucent fill", QBrush(QColor(255, 0, 0, 100)), [](QPainter&) {}},
+        {"painter brush", QBrush(Qt::white), [](QPainter& p) { p.setBrush(QColor(0, 128, 0)); }},
+        {"scaled", QBrush(Qt::white), [](QPainter& p) { p.scale(1.5, 1.5); }},
+        {"half pixel", QBrush(Qt::white), [](QPainter& p) { p.translate(0.5, 0.25); }},
+        {"whole pixels moved, copied", QBrush(Qt::white), [](QPainter& p) { p.translate(7, -3); }},
+        {"opacity", QBrush(Qt::white), [](QPainter& p) { p.setOpacity(0.5); }},
+    };
+    RwFrameCache cache;
+    QStyleOptionFrame option;
+    option.rect = QRect(12, 9, 140, 30);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int round = 0; round < 2; ++round) {
+            const Drawn d = DrawBoth(cache, option, c.fill, QImage::Format_RGB32, c.setUp);
+            EXPECT_EQ(d.copied, d.drawn) << "round " << round;
+        }
+    }
+}
+
+// A copy made for one look is never used for another.
+TEST_F(FrameCacheTest, APaletteOrFillChangeDrawsAFrameOfItsOwn) {
+    RwFrameCache cache;
+    QStyleOptionFrame option;
+    option.rect = QRect(10, 10, 100, 30);
+    (void)DrawBoth(cache, option, QBrush(Qt::white), QImage::Format_RGB32, [](QPainter&) {});
+    QPalette dark = option.palette;
+    dark.setColor(QPalette::Window, QColor(20, 20, 90));
+    dark.setColor(QPalette::Highlight, QColor(200, 40, 40));
+    option.palette = dark;
+    option.state = QStyle::State_HasFocus;
+    Drawn d = DrawBoth(cache, option, QBrush(Qt::white), QImage::Format_RGB32, [](QPainter&) {});
+    EXPECT_EQ(d.copied, d.drawn);
+    d = DrawBoth(cache, option, QBrush(QColor(10, 200, 10)), QImage::Format_RGB32, [](QPainter&) {});
+    EXPECT_EQ(d.copied, d.drawn);
+    EXPECT_EQ(cache.size(), 3u);
+}
+
+} // namespace
