@@ -89,6 +89,7 @@ void XiCvTreeDatabaseNodeV2Imp::CountAll() {
     ends_.clear();
     SetInstanceCount(0);
     groupOfKey_.clear();
+    keyOfGroup_.clear();
     XiCvTreeScriptNodeV2Imp* enclosing = GetParent() ? GetParent()->GetDatabaseNode() : nullptr;
     enclosingVersion_ = enclosing ? static_cast<XiCvTreeDatabaseNodeV2Imp*>(enclosing)->GetCountVersion() : 0;
     FindGrouping();
@@ -103,6 +104,7 @@ void XiCvTreeDatabaseNodeV2Imp::CountAll() {
                 int32_t key = 0;
                 if (!IntegerKey(parentKey_->GetValue(), key) || !groupOfKey_.emplace(key, i).second)
                     grouping_ = Grouping::kNone; // a null or a repeated key names no single group
+                keyOfGroup_.push_back(key);
             }
             const int32_t records = view_->GetRecordCount();
             if (records < 0)
@@ -114,8 +116,10 @@ void XiCvTreeDatabaseNodeV2Imp::CountAll() {
         SetInstanceCount(total);
     }
     group_ = -1;
-    if (grouping_ != Grouping::kKeyed)
+    if (grouping_ != Grouping::kKeyed) {
         groupOfKey_.clear();
+        keyOfGroup_.clear();
+    }
     counted_ = grouping_ != Grouping::kNone;
     assert(EndsAreRunningTotals());
 }
@@ -211,6 +215,12 @@ bool XiCvTreeDatabaseNodeV2Imp::FollowChanges() {
         assert(changed >= 0 && at < ends_.size());
         group_ = -1;
         ReadGroup(changed);
+        // The enclosing record read for the group must still have the key
+        // noted at the count; else the groups moved under this node.
+        int32_t key = 0;
+        if (grouping_ == Grouping::kKeyed &&
+            (!IntegerKey(parentKey_->GetValue(), key) || key != keyOfGroup_[at]))
+            return false;
         const int32_t records = view_->GetRecordCount();
         if (records < 0)
             return false;

@@ -385,6 +385,7 @@ private:
     XiDbColumn parentKey_;                     // kKeyed: the enclosing record's column the filter reads
     const XiExprImp* groupedFilter_ = nullptr; // the filter the grouping was found in; not counted
     std::unordered_map<int32_t, int32_t> groupOfKey_; // kKeyed: each parent instance's key -> instance
+    std::vector<int32_t> keyOfGroup_;                 // kKeyed: the key of each parent instance
     std::vector<int32_t> changedGroups_;              // parent instances changed since the last count
     bool counted_ = false; // ends_ hold the last count and changedGroups_ what changed since
     bool lastCountFollowed_ = false;
