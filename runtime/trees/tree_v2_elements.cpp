@@ -55,6 +55,10 @@ void XiNodeTextElementV2Imp::Measure(XiDrawContext& context) {
 }
 
 void XiNodeTextElementV2Imp::SetText(const XiString& text) {
+    // Fonts do not change once made: the same text in the same font keeps
+    // its measure, and each rebuild sets the texts of every cached row.
+    if (GetWidth() >= 0 && text.Equals(text_))
+        return;
     text_ = text;
     if (GetWidth() < 0)
         return;
