@@ -95,8 +95,19 @@ void XIDC::End(bool force) {
 }
 
 void XIDC::SelectAll() {
-    PenSet(pen_, false);
-    BrushSet(brush_, false);
+    // The pen, the brush and the clip region outlive a drawing, and one that
+    // exists was made from the current tool: it is selected again rather
+    // than made anew, so that a drawing begun per call (a window drawn
+    // outside its paint) creates no objects. A pattern brush is replaced by
+    // the plain brush, as a begin always did.
+    if (pen_object_)
+        SelectNew(pen_object_, &saved_pen_);
+    else
+        PenSet(pen_, false);
+    if (brush_object_ && !pattern_bitmap_)
+        SelectNew(brush_object_, &saved_brush_);
+    else
+        BrushSet(brush_, false);
     ForeColorSet(fore_color_, false);
     BackColorSet(back_color_, false);
     OpaqueSet(opaque_, false);
@@ -108,9 +119,8 @@ void XIDC::SelectAll() {
         RealizePalette(dc_);
     }
     if (clip_rect_.left || clip_rect_.top || clip_rect_.right || clip_rect_.bottom) {
-        if (clip_region_)
-            DeleteObject(clip_region_);
-        clip_region_ = CreateRectRgnIndirect(&clip_rect_);
+        if (!clip_region_)
+            clip_region_ = CreateRectRgnIndirect(&clip_rect_);
         SelectClipRgn(dc_, clip_region_);
         clip_active_ = 1;
     }

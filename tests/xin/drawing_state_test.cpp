@@ -111,6 +111,46 @@ TEST_F(DrawingStateTest, ClipComesBackInRectOrderAndSurvivesToTheNextBegin) {
     xidc.End(false);
 }
 
+// Each begin selects the current tools again, however often a drawing is
+// begun and ended with them unchanged; a pattern brush gives way to the
+// plain brush at the next begin.
+TEST_F(DrawingStateTest, EveryBeginSelectsTheCurrentToolsAgain) {
+    HDC pattern_dc = CreateCompatibleDC(nullptr);
+    HBITMAP pattern = CreateBitmap(8, 8, 1, 32, nullptr);
+    HGDIOBJ pattern_old = SelectObject(pattern_dc, pattern);
+    RECT cell{0, 0, 8, 8};
+    FillRect(pattern_dc, &cell, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    SelectObject(pattern_dc, pattern_old);
+    DeleteDC(pattern_dc);
+
+    XIDC xidc;
+    xidc.PenSet(XiDrawPen{1, 1, 0x0000FF}, true);
+    xidc.BrushSet(XiDrawBrush{1, 0xFF0000}, true);
+    const struct Case {
+        const char* name;
+        bool patterned;
+        int y;
+        COLORREF line, fill;
+    } cases[] = {
+        {"first begin", false, 4, RGB(0, 0, 255), RGB(255, 0, 0)},
+        {"again", false, 14, RGB(0, 0, 255), RGB(255, 0, 0)},
+        {"pattern brush in the drawing", true, 24, RGB(0, 0, 255), RGB(0, 0, 0)},
+        {"after the pattern", false, 34, RGB(0, 0, 255), RGB(255, 0, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        xidc.BeginWithDC(dc);
+        if (c.patterned)
+            xidc.PatternBrushSet(pattern, true);
+        Rectangle(xidc.DC(), 2, c.y - 3, 30, c.y + 4);
+        EXPECT_EQ(GetPixel(dc, 10, c.y - 3), c.line);
+        EXPECT_EQ(GetPixel(dc, 10, c.y), c.fill);
+        xidc.End(false);
+        EXPECT_FALSE(xidc.IsDrawing());
+    }
+    DeleteObject(pattern);
+}
+
 TEST(MenuAcceleratorTest, OnlyActiveEntriesMakeATableInListOrder) {
     CXinMenuAcceleratorListImp list;
     list.Add(XiHandle<CXinMenuAcceleratorImp>(new CXinMenuAcceleratorImp(100, 0, 'A', 0x09)));

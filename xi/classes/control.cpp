@@ -1042,6 +1042,23 @@ void XiControlImp::RequestCells() {
     }
 }
 
+namespace {
+
+// The control whose InvalidateRect is painting now and the rectangle it
+// paints; none outside one. GUI thread only; a nested InvalidateRect (a
+// control repainting another from its paint) saves and restores it.
+struct PaintAfterWalk {
+    const XiControlImp* control = nullptr;
+    XiRect rect;
+};
+PaintAfterWalk paintAfterWalk;
+
+} // namespace
+
+bool XiControlImp::PaintsAfterWalk(const XiRect& update) const {
+    return paintAfterWalk.control == this && paintAfterWalk.rect == update;
+}
+
 void XiControlImp::InvalidateRect(const XiRect& rect) {
     XiObj* obj = GetCObject();
     if (!obj)
@@ -1054,7 +1071,11 @@ void XiControlImp::InvalidateRect(const XiRect& rect) {
         paint.v.paint.left = rect.left;
         paint.v.paint.bottom = rect.bottom;
         paint.v.paint.right = rect.right;
+        // The paint event's walk over the window's controls paints every
+        // other control now; this one paints once, last, below.
+        const PaintAfterWalk outer = std::exchange(paintAfterWalk, PaintAfterWalk{this, rect});
         xi_event(d->window, &paint);
+        paintAfterWalk = outer;
     }
     OnPaint(rect);
 }

@@ -255,6 +255,11 @@ public:
     // library paints its part (a paint event handled now, not queued), then
     // the control its own through OnPaint. Nothing before creation.
     virtual void InvalidateRect(const XiRect& rect);
+    // Whether the window's paint walk leaves this control out for the area:
+    // its InvalidateRect is painting that area now and paints the control
+    // itself once the library and the walk are done, so a paint in the walk
+    // would only be drawn over again.
+    bool PaintsAfterWalk(const XiRect& update) const;
     // The native paint event, offered to every control before the library
     // paints: nothing.
     virtual void OnNativePaint(const XiRect& rect) { (void)rect; }

@@ -582,7 +582,8 @@ void XiWindowImp::DrawControls(XiRectEvent& rect) {
         xi_caret_suspend(native_);
     WalkAll(
         [&rect](XiControlImp& control) {
-            control.OnPaint(rect.rect);
+            if (!control.PaintsAfterWalk(rect.rect))
+                control.OnPaint(rect.rect);
             return false;
         },
         false);

@@ -630,6 +630,49 @@ TEST_F(WindowListTest, ThePaintWalkReachesEveryControl) {
     EXPECT_TRUE(log.empty()) << "nothing before creation";
 }
 
+// A control's InvalidateRect paints it exactly once, after the library and
+// after every other control of the walk, whichever control it is; a paint
+// of the window that no invalidation started still reaches it.
+TEST_F(WindowListTest, AnInvalidationPaintsItsControlOnceAndLast) {
+    std::vector<std::string> log;
+    XiHandle<XiInterfaceImp> itf = NewInterface();
+    itf->AddChild(XiMake<Painter>(RectDef(nullptr, 7, XiRect{1, 1, 5, 5}), true, &log));
+    itf->AddChild(XiMake<Painter>(RectDef(nullptr, 8, XiRect{6, 1, 9, 5}), true, &log));
+    XiHandle<XiWindowImp> w = NewWindow("w", itf);
+    ASSERT_TRUE(w->CreateFrame());
+    XiFlushDeferredEvents();
+    plat::PumpUntilIdle();
+    const struct Case {
+        int32_t id;
+        XiRect rect;
+        std::vector<std::string> paints;
+    } cases[] = {
+        {7, XiRect{1, 1, 5, 5}, {"8 paint 1,1,5,5", "7 paint 1,1,5,5"}},
+        {8, XiRect{6, 1, 9, 5}, {"7 paint 6,1,9,5", "8 paint 6,1,9,5"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("control " + std::to_string(c.id));
+        XiHandle<XiControlImp> control = w->LookupControl(c.id);
+        ASSERT_TRUE(control.IsSet());
+        log.clear();
+        control->InvalidateRect(c.rect);
+        std::vector<std::string> paints;
+        for (const std::string& line : log)
+            if (line.find(" paint ") != std::string::npos)
+                paints.push_back(line);
+        EXPECT_EQ(paints, c.paints);
+    }
+
+    log.clear();
+    XinEvent paint = XinEventMake(XinEventUpdate);
+    paint.v.paint.bottom = 5;
+    paint.v.paint.right = 5;
+    xi_event(w->GetNativeWindow(), &paint);
+    EXPECT_EQ(log, (std::vector<std::string>{"7 native 0,0,5,5", "8 native 0,0,5,5", "7 paint 0,0,5,5",
+                                             "8 paint 0,0,5,5"}))
+        << "after an invalidation the walk leaves nobody out";
+}
+
 TEST(WindowFrames, FrameSizesByWindowType) {
     const int32_t m6 = XinMetricGet(6), m7 = XinMetricGet(7), m8 = XinMetricGet(8), m9 = XinMetricGet(9);
     const int32_t caption = XinMetricGet(15), m16 = XinMetricGet(16);
