@@ -3,10 +3,12 @@
 #include <QBrush>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QRegion>
 #include <QStyle>
 #include <QStyleOption>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 
 size_t RwFrameCache::KeyHash::operator()(const Key& key) const noexcept {
@@ -21,6 +23,10 @@ size_t RwFrameCache::KeyHash::operator()(const Key& key) const noexcept {
 bool RwFrameCache::CanCopy(const QPainter* painter, const QBrush& fill) {
     if (fill.style() != Qt::SolidPattern || fill.color().alpha() != 255)
         return false;
+    return CanCopy(painter);
+}
+
+bool RwFrameCache::CanCopy(const QPainter* painter) {
     const QPaintEngine* engine = painter->paintEngine();
     if (!engine || engine->type() != QPaintEngine::Raster)
         return false;
@@ -37,25 +43,13 @@ bool RwFrameCache::CanCopy(const QPainter* painter, const QBrush& fill) {
            device.dy() == std::floor(device.dy());
 }
 
-void RwFrameCache::DrawFilledLineEditFrame(QPainter* painter, const QStyleOption& option, const QBrush& fill,
-                                           QStyle* style) {
-    // The style's strokes of a very small frame run past its rectangle.
-    const bool small = option.rect.width() < kMinSide || option.rect.height() < kMinSide;
-    if (small || !CanCopy(painter, fill)) {
-        painter->fillRect(option.rect, fill);
-        style->drawPrimitive(QStyle::PE_FrameLineEdit, &option, painter, nullptr);
-        return;
-    }
-    if (style != style_) {
-        frames_.clear();
-        style_ = style;
-    }
+RwFrameCache::Key RwFrameCache::KeyOf(const QStyleOption& option, uint32_t fill) {
     Key key{option.rect.width(),
             option.rect.height(),
             static_cast<uint32_t>(option.state),
             static_cast<int>(option.direction),
             option.palette.cacheKey(),
-            fill.color().rgba(),
+            fill,
             0,
             0,
             0,
@@ -66,7 +60,101 @@ void RwFrameCache::DrawFilledLineEditFrame(QPainter* painter, const QStyleOption
         key.features = static_cast<int>(frame->features);
         key.shape = static_cast<int>(frame->frameShape);
     }
-    painter->drawImage(option.rect.topLeft(), FrameFor(key, option, fill, style));
+    return key;
+}
+
+void RwFrameCache::Clear() {
+    frames_.clear();
+    overs_.clear();
+    overPixels_ = 0;
+}
+
+QImage* RwFrameCache::TargetOf(QPainter* painter, const QRect& rect, QRect& onImage) {
+    QPaintDevice* device = painter->paintEngine()->paintDevice();
+    if (!device || device->devType() != QInternal::Image)
+        return nullptr;
+    auto* image = static_cast<QImage*>(device);
+    // Formats a copy in Source mode writes unchanged.
+    if (image->format() != QImage::Format_RGB32 && image->format() != QImage::Format_ARGB32_Premultiplied)
+        return nullptr;
+    const QTransform& transform = painter->deviceTransform();
+    onImage = rect.translated(static_cast<int>(transform.dx()), static_cast<int>(transform.dy()));
+    if (!image->rect().contains(onImage))
+        return nullptr;
+    // Pixels outside the clip keep what they hold: only a frame wholly
+    // inside it gives the same pixels as a copy.
+    const QRegion system = painter->paintEngine()->systemClip();
+    if (!system.isEmpty() && QRegion(onImage).subtracted(system) != QRegion())
+        return nullptr;
+    if (painter->hasClipping() && QRegion(rect).subtracted(painter->clipRegion()) != QRegion())
+        return nullptr;
+    return image;
+}
+
+const RwFrameCache::Over* RwFrameCache::Find(const Key& key, const QImage& target,
+                                             const QRect& onImage) const {
+    const size_t rowBytes = static_cast<size_t>(onImage.width()) * 4;
+    const auto [first, last] = overs_.equal_range(key);
+    for (auto it = first; it != last; ++it) {
+        const QImage& before = it->second.before;
+        if (before.format() != target.format())
+            continue;
+        bool same = true;
+        for (int y = 0; y < onImage.height() && same; ++y)
+            same = std::memcmp(target.constScanLine(onImage.y() + y) + onImage.x() * 4,
+                               before.constScanLine(y), rowBytes) == 0;
+        if (same)
+            return &it->second;
+    }
+    return nullptr;
+}
+
+void RwFrameCache::DrawLineEditFrame(QPainter* painter, const QStyleOption& option, QStyle* style) {
+    const bool small = option.rect.width() < kMinSide || option.rect.height() < kMinSide;
+    QRect onImage;
+    QImage* target = small || !CanCopy(painter) ? nullptr : TargetOf(painter, option.rect, onImage);
+    if (!target) {
+        style->drawPrimitive(QStyle::PE_FrameLineEdit, &option, painter, nullptr);
+        return;
+    }
+    if (style != style_) {
+        Clear();
+        style_ = style;
+    }
+    const Key key = KeyOf(option, 0);
+    if (const Over* over = Find(key, *target, onImage)) {
+        const QPainter::CompositionMode mode = painter->compositionMode();
+        painter->setCompositionMode(QPainter::CompositionMode_Source);
+        painter->drawImage(option.rect.topLeft(), over->after);
+        painter->setCompositionMode(mode);
+        return;
+    }
+    QImage before = target->copy(onImage);
+    style->drawPrimitive(QStyle::PE_FrameLineEdit, &option, painter, nullptr);
+    const size_t pixels = static_cast<size_t>(onImage.width()) * static_cast<size_t>(onImage.height());
+    if (overPixels_ + 2 * pixels > kMaxOverPixels) {
+        overs_.clear();
+        overPixels_ = 0;
+    }
+    overPixels_ += 2 * pixels;
+    overs_.emplace(key, Over{std::move(before), target->copy(onImage)});
+}
+
+void RwFrameCache::DrawFilledLineEditFrame(QPainter* painter, const QStyleOption& option, const QBrush& fill,
+                                           QStyle* style) {
+    // The style's strokes of a very small frame run past its rectangle.
+    const bool small = option.rect.width() < kMinSide || option.rect.height() < kMinSide;
+    if (small || !CanCopy(painter, fill)) {
+        painter->fillRect(option.rect, fill);
+        style->drawPrimitive(QStyle::PE_FrameLineEdit, &option, painter, nullptr);
+        return;
+    }
+    if (style != style_) {
+        Clear();
+        style_ = style;
+    }
+    painter->drawImage(option.rect.topLeft(),
+                       FrameFor(KeyOf(option, fill.color().rgba()), option, fill, style));
 }
 
 const QImage& RwFrameCache::FrameFor(const Key& key, const QStyleOption& option, const QBrush& fill,

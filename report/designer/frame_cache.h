@@ -32,8 +32,13 @@ public:
     void DrawFilledLineEditFrame(QPainter* painter, const QStyleOption& option, const QBrush& fill,
                                  QStyle* style);
 
+    // Draws style's PE_FrameLineEdit for option over what the painter's
+    // image already holds in option.rect. Copied only where the rectangle
+    // held the very same pixels when the frame was drawn before.
+    void DrawLineEditFrame(QPainter* painter, const QStyleOption& option, QStyle* style);
+
     // The frames held; for tests.
-    size_t size() const noexcept { return frames_.size(); }
+    size_t size() const noexcept { return frames_.size() + overs_.size(); }
 
 private:
     struct Key {
@@ -51,6 +56,11 @@ private:
 
     // True when a copy of an image drawn apart gives the painter's pixels.
     static bool CanCopy(const QPainter* painter, const QBrush& fill);
+    static bool CanCopy(const QPainter* painter);
+    static Key KeyOf(const QStyleOption& option, uint32_t fill);
+    // The image the painter draws on and the rectangle there, when the frame
+    // lies wholly inside both it and the painter's clip.
+    static QImage* TargetOf(QPainter* painter, const QRect& rect, QRect& onImage);
     const QImage& FrameFor(const Key& key, const QStyleOption& option, const QBrush& fill, QStyle* style);
 
     // A user's reports have a handful of column widths; past this many
@@ -58,7 +68,19 @@ private:
     static constexpr size_t kMaxFrames = 256;
     // Frames narrower or lower than this are drawn, never copied.
     static constexpr int kMinSide = 5;
+    // Frames over pixels keep two images each: past this many pixels the
+    // cache starts again.
+    static constexpr size_t kMaxOverPixels = size_t{8} << 20;
 
-    std::unordered_map<Key, QImage, KeyHash> frames_; // the filled frames, one per key
-    const QStyle* style_ = nullptr;                   // the style they were drawn with
+    // A frame drawn over other pixels: what the rectangle held before and after.
+    struct Over {
+        QImage before, after;
+    };
+    const Over* Find(const Key& key, const QImage& target, const QRect& onImage) const;
+    void Clear();
+
+    std::unordered_map<Key, QImage, KeyHash> frames_;   // the filled frames, one per key
+    std::unordered_multimap<Key, Over, KeyHash> overs_; // the frames drawn over pixels
+    size_t overPixels_ = 0;                             // pixels the overs_ hold
+    const QStyle* style_ = nullptr;                     // the style they were drawn with
 };

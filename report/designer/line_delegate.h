@@ -91,5 +91,5 @@ private:
     void paintSection(QPainter* painter, const QStyleOptionViewItem& option,
                       const XiRwReportLineImp& line) const;
 
-    mutable RwFrameCache frames_; // the detail columns' filled frames, drawn once per look
+    mutable RwFrameCache frames_; // the fields' frames, drawn once per look
 };

@@ -46,8 +46,9 @@ void DrawText(QPainter* painter, const QRect& rect, const QString& text) {
 }
 
 // A line-edit frame with its value; inset moves the value's left edge.
-void DrawField(QPainter* painter, const QStyleOption& field, const QString& value, int inset) {
-    Style()->drawPrimitive(QStyle::PE_FrameLineEdit, &field, painter, nullptr);
+void DrawField(RwFrameCache& frames, QPainter* painter, const QStyleOption& field, const QString& value,
+               int inset) {
+    frames.DrawLineEditFrame(painter, field, Style());
     QRect text = field.rect;
     text.setLeft(text.left() + inset);
     DrawText(painter, text, value);
@@ -70,9 +71,11 @@ QStyleOptionComboBox PlainField(const QRect& rect) {
 // bands of a third of its height each), the painter's font and its bold
 // form, the query's name and the line's style.
 struct QueryForm {
-    QueryForm(QPainter* painter, const QStyleOptionViewItem& option, const XiRwReportLineImp& line)
-        : painter(painter), option(option), line(line), x(option.rect.x()), y(option.rect.y()),
-          h(option.rect.height()), h3(h / 3), savedFont(painter->font()), bold(savedFont) {
+    QueryForm(RwFrameCache& frames, QPainter* painter, const QStyleOptionViewItem& option,
+              const XiRwReportLineImp& line)
+        : frames(frames), painter(painter), option(option), line(line), x(option.rect.x()),
+          y(option.rect.y()), h(option.rect.height()), h3(h / 3), savedFont(painter->font()),
+          bold(savedFont) {
         bold.setBold(true);
         XiString name;
         line.GetQueryName(name);
@@ -86,6 +89,7 @@ struct QueryForm {
         painter->setFont(savedFont);
     }
 
+    RwFrameCache& frames;
     QPainter* painter;
     const QStyleOptionViewItem& option;
     const XiRwReportLineImp& line;
@@ -138,7 +142,7 @@ void PaintStandardQuery(const QueryForm& form, const QueryFormFields& fields) {
     QPainter* painter = form.painter;
     const int x = form.x, y = form.y, h3 = form.h3;
     form.BoldLabel("Query Name", QRect(x, y, 73, h3));
-    DrawField(painter, fields.nameField, form.queryName, 3);
+    DrawField(form.frames, painter, fields.nameField, form.queryName, 3);
     form.Label("Base Table", QRect(x + 250, y, 80, h3));
     DrawCombo(painter, fields.tableCombo);
     form.Label("Index", QRect(x + 495, y, 80, h3));
@@ -151,31 +155,31 @@ void PaintStandardQuery(const QueryForm& form, const QueryFormFields& fields) {
     form.Label("Force Output", QRect(x + 745, y, 73, h3));
     fields.CheckBox(form);
     form.Label("Filter", QRect(x, y + h3, 73, h3));
-    DrawField(painter, fields.secondBand, PropertyText(form.line, kRwQueryFilterString), 3);
+    DrawField(form.frames, painter, fields.secondBand, PropertyText(form.line, kRwQueryFilterString), 3);
     form.Label("Required Children", QRect(x + 75, y + 2 * h3, 110, h3));
-    DrawField(painter, fields.thirdBand, PropertyText(form.line, kRwQueryRequiredChildren), 0);
+    DrawField(form.frames, painter, fields.thirdBand, PropertyText(form.line, kRwQueryRequiredChildren), 0);
 }
 
 void PaintAggregateQuery(const QueryForm& form, const QueryFormFields& fields) {
     QPainter* painter = form.painter;
     const int x = form.x, y = form.y, h = form.h, h3 = form.h3;
     form.BoldLabel("Query Name", QRect(x, y + 4, 73, h3 - 4));
-    DrawField(painter, fields.nameField, form.queryName, 3);
+    DrawField(form.frames, painter, fields.nameField, form.queryName, 3);
     form.Label("Base Table", QRect(x + 250, y + 4, 80, h3 - 4));
     DrawCombo(painter, fields.tableCombo);
     form.Label("Force Output", QRect(x + 725, y + 4, 73, h3 - 4));
     fields.CheckBox(form);
     form.Label("Filter", QRect(x, y + h3 + 4, 73, h3));
-    DrawField(painter, fields.secondBand, PropertyText(form.line, kRwQueryFilterString), 3);
+    DrawField(form.frames, painter, fields.secondBand, PropertyText(form.line, kRwQueryFilterString), 3);
     const int top = y + 2 * h3 + 4, height = h - 2 * h3 - 4;
     form.Label("Group By", QRect(x + 75, top, 60, h3));
-    DrawField(painter, PlainField(QRect(x + 125, top, 200, height)), PropertyText(form.line, kRwQueryGroupBy),
-              0);
+    DrawField(form.frames, painter, PlainField(QRect(x + 125, top, 200, height)),
+              PropertyText(form.line, kRwQueryGroupBy), 0);
     form.Label("Sort By", QRect(x + 335, top, 60, h3));
-    DrawField(painter, PlainField(QRect(x + 385, top, 200, height)), PropertyText(form.line, kRwQuerySortBy),
-              0);
+    DrawField(form.frames, painter, PlainField(QRect(x + 385, top, 200, height)),
+              PropertyText(form.line, kRwQuerySortBy), 0);
     form.Label("Aggregates", QRect(x + 605, top, 70, h3));
-    DrawField(painter, PlainField(QRect(x + 675, top, 250, height)),
+    DrawField(form.frames, painter, PlainField(QRect(x + 675, top, 250, height)),
               PropertyText(form.line, kRwQueryAggregates), 0);
 }
 
@@ -184,7 +188,7 @@ void PaintScriptQuery(const QueryForm& form, const QueryFormFields& fields) {
     QPainter* painter = form.painter;
     const int x = form.x, y = form.y, h = form.h, h3 = form.h3;
     form.BoldLabel("Query Name", QRect(x, y + 4, 73, h3 - 4));
-    DrawField(painter, fields.nameField, form.queryName, 3);
+    DrawField(form.frames, painter, fields.nameField, form.queryName, 3);
     form.Label("Base Table", QRect(x + 244, y + 4, 80, h3 - 4));
     DrawCombo(painter, fields.tableCombo);
     form.Label("Force Output", QRect(x + 745, y + 4, 73, h3 - 4));
@@ -192,28 +196,28 @@ void PaintScriptQuery(const QueryForm& form, const QueryFormFields& fields) {
     form.Label("Script", QRect(x, y + h3 + 4, 73, h3));
     QStyleOption script = fields.secondBand;
     script.rect = QRect(x + 75, y + h3, 780, h - h3);
-    DrawField(painter, script, PropertyText(form.line, kRwQueryViewString), 3);
+    DrawField(form.frames, painter, script, PropertyText(form.line, kRwQueryViewString), 3);
 }
 
 void PaintTemplateQuery(const QueryForm& form, const QueryFormFields& fields) {
     QPainter* painter = form.painter;
     const int x = form.x, y = form.y, h3 = form.h3;
     form.BoldLabel("Query Name", QRect(x, y + 4, 73, h3 - 4));
-    DrawField(painter, fields.nameField, form.queryName, 3);
+    DrawField(form.frames, painter, fields.nameField, form.queryName, 3);
     form.Label("Template", QRect(x + 250, y + 4, 80, h3 - 4));
     DrawCombo(painter, fields.tableCombo);
     form.Label("Prefix", QRect(x + 475, y + 4, 80, h3 - 4));
-    DrawField(painter, PlainField(QRect(x + 520, y + 4, 80, h3 - 4)), PropertyText(form.line, kRwQueryPrefix),
-              3);
+    DrawField(form.frames, painter, PlainField(QRect(x + 520, y + 4, 80, h3 - 4)),
+              PropertyText(form.line, kRwQueryPrefix), 3);
     form.Label("Suffix", QRect(x + 615, y + 4, 80, h3 - 4));
-    DrawField(painter, PlainField(QRect(x + 650, y + 4, 80, h3 - 4)), PropertyText(form.line, kRwQuerySuffix),
-              5);
+    DrawField(form.frames, painter, PlainField(QRect(x + 650, y + 4, 80, h3 - 4)),
+              PropertyText(form.line, kRwQuerySuffix), 5);
     form.Label("Force Output", QRect(x + 745, y + 4, 73, h3 - 4));
     fields.CheckBox(form);
     form.Label("Filter", QRect(x, y + h3 + 4, 73, h3));
-    DrawField(painter, fields.secondBand, PropertyText(form.line, kRwQueryFilterString), 3);
+    DrawField(form.frames, painter, fields.secondBand, PropertyText(form.line, kRwQueryFilterString), 3);
     form.Label("Required Children", QRect(x + 75, y + 2 * h3 + 4, 110, h3));
-    DrawField(painter, fields.thirdBand, PropertyText(form.line, kRwQueryRequiredChildren), 0);
+    DrawField(form.frames, painter, fields.thirdBand, PropertyText(form.line, kRwQueryRequiredChildren), 0);
 }
 
 const char* CaptionOf(int kind) {
@@ -367,14 +371,14 @@ void RWDelegate::paintSection(QPainter* painter, const QStyleOptionViewItem& opt
     DrawText(painter, QRect(x, y + 4, 138, h2 - 4), "Section: Nested Children:");
     Style()->drawControl(QStyle::CE_CheckBox, &nested, painter, nullptr);
     DrawText(painter, QRect(x + 180, y + 4, 130, h2), "Required Children:");
-    DrawField(painter, children, PropertyText(line, kRwSectionRequiredChildren), 3);
+    DrawField(frames_, painter, children, PropertyText(line, kRwSectionRequiredChildren), 3);
     DrawText(painter, QRect(x + 180, y + h2 + 4, 88, h2), "Filter:");
-    DrawField(painter, filter, PropertyText(line, kRwSectionFilter), 3);
+    DrawField(frames_, painter, filter, PropertyText(line, kRwSectionFilter), 3);
 }
 
 void RWDelegate::paintQueryOpen(QPainter* painter, const QStyleOptionViewItem& option,
                                 const XiRwReportLineImp& line, int mode) const {
-    const QueryForm form(painter, option, line);
+    const QueryForm form(frames_, painter, option, line);
     if (mode == 1) {
         PaintCompactQuery(form);
         return;

@@ -148,6 +148,55 @@ TEST_F(FrameCacheTest, PaintersAndFillsACopyCouldMisdrawAreDrawnByTheStyle) {
     }
 }
 
+// Frames over what the image holds: copied only onto the same pixels.
+TEST_F(FrameCacheTest, FramesOverPaintedPixelsCopyOnlyOntoTheSamePixels) {
+    struct Case {
+        const char* name;
+        QRect rect;
+        QStyle::State state;
+        QImage::Format format;
+        std::function<void(QPainter&)> setUp; // painted on both images before the frame
+    };
+    const auto none = [](QPainter&) {};
+    const Case cases[] = {
+        {"on the pattern", QRect(10, 20, 150, 35), QStyle::State_None, QImage::Format_RGB32, none},
+        {"pattern shifted a pixel", QRect(11, 20, 150, 35), QStyle::State_None, QImage::Format_RGB32, none},
+        {"focused, premultiplied", QRect(10, 20, 150, 35), QStyle::State_HasFocus,
+         QImage::Format_ARGB32_Premultiplied, none},
+        {"a spot under it", QRect(10, 20, 150, 35), QStyle::State_None, QImage::Format_RGB32,
+         [](QPainter& p) { p.fillRect(QRect(40, 30, 3, 2), Qt::red); }},
+        {"partly clipped", QRect(10, 20, 150, 35), QStyle::State_None, QImage::Format_RGB32,
+         [](QPainter& p) { p.setClipRect(QRect(0, 0, 100, 70)); }},
+        {"wholly inside the clip", QRect(10, 20, 150, 35), QStyle::State_None, QImage::Format_RGB32,
+         [](QPainter& p) { p.setClipRect(QRect(5, 5, 200, 60)); }},
+        {"moved by the painter", QRect(10, 20, 150, 35), QStyle::State_None, QImage::Format_RGB32,
+         [](QPainter& p) { p.translate(3, 5); }},
+        {"past the image", QRect(150, 40, 150, 35), QStyle::State_None, QImage::Format_RGB32, none},
+        {"non-premultiplied image", QRect(10, 20, 150, 35), QStyle::State_None, QImage::Format_ARGB32, none},
+    };
+    RwFrameCache cache;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QStyleOptionFrame option;
+        option.rect = c.rect;
+        option.state = c.state;
+        for (int round = 0; round < 2; ++round) {
+            QImage copied = Canvas(c.format), drawn = Canvas(c.format);
+            {
+                QPainter painter(&copied);
+                c.setUp(painter);
+                cache.DrawLineEditFrame(&painter, option, Style());
+            }
+            {
+                QPainter painter(&drawn);
+                c.setUp(painter);
+                Style()->drawPrimitive(QStyle::PE_FrameLineEdit, &option, &painter, nullptr);
+            }
+            EXPECT_EQ(copied, drawn) << "round " << round;
+        }
+    }
+}
+
 // A copy made for one look is never used for another.
 TEST_F(FrameCacheTest, APaletteOrFillChangeDrawsAFrameOfItsOwn) {
     RwFrameCache cache;

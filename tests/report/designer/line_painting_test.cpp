@@ -429,6 +429,25 @@ TEST_F(PaintTest, EditorChildrenSitOnThePaintedGrid) {
     EXPECT_EQ(Child<QWidget>(frame, 0)->geometry(), QRect(0, 110, 750, 50));
 }
 
+// The delegate copies the frames it has drawn once: a repaint of the tree,
+// of every kind of line, focus and selection included, gives the very
+// pixels of the first paint, which drew them.
+TEST_F(PaintTest, ARepaintOfTheTreeGivesThePixelsOfTheFirstPaint) {
+    const auto current = Query(kRwStyleStandard, "Orders", "Q");
+    for (const int16_t style : {kRwStyleAggregate, kRwStyleScript, kRwStyleTemplate})
+        Query(style, "Orders", "Q");
+    Section();
+    Detail({150, 300, 150}, {"{Q.OrderNo}", "{Q.Amount}", "x"}, {0, 1, 2});
+    Close();
+    Close();
+    ShowTree();
+    tree->setCurrentIndex(IndexOf(current.Get()));
+    const QImage first = tree->viewport()->grab().toImage();
+    const QImage again = tree->viewport()->grab().toImage();
+    ASSERT_FALSE(first.isNull());
+    EXPECT_EQ(first, again);
+}
+
 TEST_F(PaintTest, EditorEventsAreLeftToTheView) {
     auto line = Query(kRwStyleStandard);
     ShowTree();
