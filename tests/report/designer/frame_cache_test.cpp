@@ -31,23 +31,28 @@ QImage Canvas(QImage::Format format) {
     return image;
 }
 
-// The frame drawn as the cache would be asked to, and as the style draws it.
+// The frame drawn as the cache would be asked to, and as the style draws it;
+// filled first unless fill is null.
 struct Drawn {
     QImage copied, drawn;
 };
 
-Drawn DrawBoth(RwFrameCache& cache, const QStyleOption& option, const QBrush& fill, QImage::Format format,
+Drawn DrawBoth(RwFrameCache& cache, const QStyleOption& option, const QBrush* fill, QImage::Format format,
                const std::function<void(QPainter&)>& setUp) {
     Drawn out{Canvas(format), Canvas(format)};
     {
         QPainter painter(&out.copied);
         setUp(painter);
-        cache.DrawFilledLineEditFrame(&painter, option, fill, Style());
+        if (fill)
+            cache.DrawFilledLineEditFrame(&painter, option, *fill, Style());
+        else
+            cache.DrawLineEditFrame(&painter, option, Style());
     }
     {
         QPainter painter(&out.drawn);
         setUp(painter);
-        painter.fillRect(option.rect, fill);
+        if (fill)
+            painter.fillRect(option.rect, *fill);
         Style()->drawPrimitive(QStyle::PE_FrameLineEdit, &option, &painter, nullptr);
     }
     return out;
@@ -106,9 +111,10 @@ TEST_F(FrameCacheTest, CopiesPaintAsTheStyleDrawsAtEveryPlaceSizeAndState) {
         QStyleOptionFrame option;
         option.rect = c.rect;
         option.state = c.state;
+        const QBrush fill(c.fill);
         // Twice: the first draw makes the copy, the second uses it.
         for (int round = 0; round < 2; ++round) {
-            const Drawn d = DrawBoth(cache, option, QBrush(c.fill), c.format, [&](QPainter& painter) {
+            const Drawn d = DrawBoth(cache, option, &fill, c.format, [&](QPainter& painter) {
                 if (!c.clip.isEmpty())
                     painter.setClipRect(c.clip);
             });
@@ -142,7 +148,7 @@ TEST_F(FrameCacheTest, PaintersAndFillsACopyCouldMisdrawAreDrawnByTheStyle) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         for (int round = 0; round < 2; ++round) {
-            const Drawn d = DrawBoth(cache, option, c.fill, QImage::Format_RGB32, c.setUp);
+            const Drawn d = DrawBoth(cache, option, &c.fill, QImage::Format_RGB32, c.setUp);
             EXPECT_EQ(d.copied, d.drawn) << "round " << round;
         }
     }
@@ -181,18 +187,8 @@ TEST_F(FrameCacheTest, FramesOverPaintedPixelsCopyOnlyOntoTheSamePixels) {
         option.rect = c.rect;
         option.state = c.state;
         for (int round = 0; round < 2; ++round) {
-            QImage copied = Canvas(c.format), drawn = Canvas(c.format);
-            {
-                QPainter painter(&copied);
-                c.setUp(painter);
-                cache.DrawLineEditFrame(&painter, option, Style());
-            }
-            {
-                QPainter painter(&drawn);
-                c.setUp(painter);
-                Style()->drawPrimitive(QStyle::PE_FrameLineEdit, &option, &painter, nullptr);
-            }
-            EXPECT_EQ(copied, drawn) << "round " << round;
+            const Drawn d = DrawBoth(cache, option, nullptr, c.format, c.setUp);
+            EXPECT_EQ(d.copied, d.drawn) << "round " << round;
         }
     }
 }
@@ -202,15 +198,16 @@ TEST_F(FrameCacheTest, APaletteOrFillChangeDrawsAFrameOfItsOwn) {
     RwFrameCache cache;
     QStyleOptionFrame option;
     option.rect = QRect(10, 10, 100, 30);
-    (void)DrawBoth(cache, option, QBrush(Qt::white), QImage::Format_RGB32, [](QPainter&) {});
+    const QBrush white(Qt::white), green(QColor(10, 200, 10));
+    (void)DrawBoth(cache, option, &white, QImage::Format_RGB32, [](QPainter&) {});
     QPalette dark = option.palette;
     dark.setColor(QPalette::Window, QColor(20, 20, 90));
     dark.setColor(QPalette::Highlight, QColor(200, 40, 40));
     option.palette = dark;
     option.state = QStyle::State_HasFocus;
-    Drawn d = DrawBoth(cache, option, QBrush(Qt::white), QImage::Format_RGB32, [](QPainter&) {});
+    Drawn d = DrawBoth(cache, option, &white, QImage::Format_RGB32, [](QPainter&) {});
     EXPECT_EQ(d.copied, d.drawn);
-    d = DrawBoth(cache, option, QBrush(QColor(10, 200, 10)), QImage::Format_RGB32, [](QPainter&) {});
+    d = DrawBoth(cache, option, &green, QImage::Format_RGB32, [](QPainter&) {});
     EXPECT_EQ(d.copied, d.drawn);
     EXPECT_EQ(cache.size(), 3u);
 }
