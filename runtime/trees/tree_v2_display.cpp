@@ -185,13 +185,13 @@ bool XiCvTreeDisplayNodeImp::IsExpanded() const {
     return box && box->IsExpanded();
 }
 
-void XiCvTreeDisplayNodeImp::SetExpanded(const bool& expand, const bool& remember) {
+void XiCvTreeDisplayNodeImp::SetExpanded(const bool& expand, XiExpandMemory memory) {
     XiNodeExpandBoxElementV2Imp* box = FindExpandBox();
     if (!box || box->IsExpanded() == expand)
         return;
     XiHandle<XiCvTreeDisplayNodeImp> keep(this);
     if (!node_->StoreExpanded(expand)) {
-        if (remember) {
+        if (memory == XiExpandMemory::kRemember) {
             Position();
             // The node's general state: a place of the node with no row.
             const XiCvTreeViewIndex general =
@@ -220,8 +220,7 @@ void XiCvTreeDisplayNodeImp::ExpandLevels(const bool& expand, int16_t levels) {
     // Expanding opens the row itself as well, whatever the depth: the
     // statement that opens rows some levels deep must show those levels.
     if (levels == 0 || expand) {
-        const bool remember = true;
-        SetExpanded(expand, remember);
+        SetExpanded(expand, XiExpandMemory::kRemember);
         if (expand && levels == 0)
             return;
     }
@@ -244,8 +243,7 @@ void XiCvTreeDisplayNodeImp::ExpandLevels(const bool& expand, int16_t levels) {
                 if (tree)
                     tree->AddDisplayRow(row);
             }
-            const bool remember = true;
-            row->SetExpanded(expand, remember);
+            row->SetExpanded(expand, XiExpandMemory::kRemember);
         }
         XiCvTreeViewIndex next;
         place->NextInView(next);
@@ -332,8 +330,8 @@ bool XiCvTreeDisplayNodeImp::OnKey(const XiKeyEvent& key) {
     if (!RunClick()) {
         XiNodeExpandBoxElementV2Imp* box = FindExpandBox();
         if (box && box->HasChildren()) {
-            const bool expand = !IsExpanded(), remember = true;
-            SetExpanded(expand, remember);
+            const bool expand = !IsExpanded();
+            SetExpanded(expand, XiExpandMemory::kRemember);
         }
     }
     return false;

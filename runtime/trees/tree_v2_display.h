@@ -165,6 +165,11 @@ private:
     int32_t baseline_ = 0;
 };
 
+// Whether a row opened or closed by the user keeps that state where its
+// node cannot store it (the row stays in the cache until the state is the
+// node's general one again), or the change is the node's own.
+enum class XiExpandMemory : uint8_t { kRemember, kForget };
+
 // One shown row of the self-drawn tree: an instance of a node definition
 // at one place of the node view. It holds its elements, measures and draws
 // the row, finds the element under a point and keeps the row's state. The
@@ -200,7 +205,7 @@ public:
     XiNodeBitmapElementV2Imp* FindBitmap() const;
 
     bool IsExpanded() const;
-    void SetExpanded(const bool& expand, const bool& remember);
+    void SetExpanded(const bool& expand, XiExpandMemory memory);
     void ExpandLevels(const bool& expand, int16_t levels);
     void SetHidden(const bool& hidden, const bool& relayout);
     bool IsHidden() const noexcept { return hidden_; }

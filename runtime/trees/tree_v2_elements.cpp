@@ -85,8 +85,8 @@ void XiNodeTextElementV2Imp::Draw(XiDrawContext& context, const XiPoint& point) 
 bool XiNodeTextElementV2Imp::OnPress() {
     XiCvTreeV2Imp* tree = TreeOf(*this);
     if (tree && tree->TextTogglesRow() && GetRow()) {
-        const bool expand = !GetRow()->IsExpanded(), remember = true;
-        GetRow()->SetExpanded(expand, remember);
+        const bool expand = !GetRow()->IsExpanded();
+        GetRow()->SetExpanded(expand, XiExpandMemory::kRemember);
     }
     if (tree)
         tree->SetTrackingElement(this);
@@ -152,8 +152,8 @@ void XiNodeExpandBoxElementV2Imp::DrawConnector(XiDrawContext& context, int32_t 
 
 bool XiNodeExpandBoxElementV2Imp::OnPress() {
     if (hasChildren_ && GetRow()) {
-        const bool expand = !GetRow()->IsExpanded(), remember = true;
-        GetRow()->SetExpanded(expand, remember);
+        const bool expand = !GetRow()->IsExpanded();
+        GetRow()->SetExpanded(expand, XiExpandMemory::kRemember);
     }
     return hasChildren_;
 }

@@ -399,9 +399,9 @@ bool XiCvTreeScriptNodeV2Imp::RefreshDisplayNode(const XiHandleArray& changes, X
     if (HasExpressionBitmaps())
         if (XiNodeBitmapElementV2Imp* bitmap = row.FindBitmap())
             repaint = bitmap->SetBitmap(GetBitmap(0)) || repaint;
-    const bool noRemember = false, relayout = true;
+    const bool relayout = true;
     if (expansionChange)
-        row.SetExpanded(expandTo, noRemember);
+        row.SetExpanded(expandTo, XiExpandMemory::kForget);
     if (hiddenChange)
         row.SetHidden(hideTo, relayout);
     if (renumber && tree_)

@@ -443,8 +443,8 @@ void XiCvTreeScriptNodeV2Imp::RunAction(const XiResAction& action, XiCvTreeDispl
 
 void XiCvTreeScriptNodeV2Imp::Activate(XiCvTreeDisplayNodeImp& row) {
     if (activateAction_.IsEmpty() && clickAction_.IsEmpty()) {
-        const bool expand = !row.IsExpanded(), remember = true;
-        row.SetExpanded(expand, remember);
+        const bool expand = !row.IsExpanded();
+        row.SetExpanded(expand, XiExpandMemory::kRemember);
         return;
     }
     RunAction(activateAction_, row);

@@ -144,8 +144,8 @@ void XiCvTreeV2Imp::RevealRow(XiCvTreeDisplayNodeImp& row) {
     bool topCollapsed = false;
     while (up.IsSet()) {
         topCollapsed = !up->IsExpanded();
-        const bool expand = true, remember = true;
-        up->SetExpanded(expand, remember);
+        const bool expand = true;
+        up->SetExpanded(expand, XiExpandMemory::kRemember);
         XiHandle<XiCvTreeDisplayNodeImp> next;
         up->ParentRow(next);
         up = next;

@@ -490,8 +490,8 @@ bool XiCvTreeViewportImp::OnKey(const XiKeyEvent& key, XiCvTreeDisplayNodeImp& f
     case kKeyCtrlRight: {
         if (!focus->GetNode()->HasChildren(focus->ViewIndex()->GetPosition()))
             return false;
-        const bool expand = true, remember = true;
-        focus->SetExpanded(expand, remember);
+        const bool expand = true;
+        focus->SetExpanded(expand, XiExpandMemory::kRemember);
         const int32_t at = focus->GetRow() != -1 ? focus->GetRow() : tree_->RowOfNode(*focus);
         XiHandle<XiCvTreeDisplayNodeImp> child =
             at >= 0 ? RowAt(*tree_, at + 1) : XiHandle<XiCvTreeDisplayNodeImp>();

@@ -527,8 +527,8 @@ TEST_F(SelfDrawnTreeTest, TheWalkFromPlaceToPlaceGivesTheRowsOfCountingAndQtAgre
         }
         for (size_t i = 0; i < walked.size(); ++i)
             if (random.Next() % 3 == 0) {
-                const bool collapse = false, remember = true;
-                rows[i]->SetExpanded(collapse, remember);
+                const bool collapse = false;
+                rows[i]->SetExpanded(collapse, XiExpandMemory::kRemember);
                 view.collapse(model.indexFromItem(items[i]));
             }
         std::vector<std::string> shown;
@@ -730,8 +730,8 @@ TEST_F(SelfDrawnTreeTest, PathOperationsExpandFindFocusAndSelect) {
 
     // Collapsing a row above the focus row moves the focus to it.
     XiHandle<XiCvTreeDisplayNodeImp> a = Row(*tree, 0);
-    const bool collapse = false, remember = true;
-    a->SetExpanded(collapse, remember);
+    const bool collapse = false;
+    a->SetExpanded(collapse, XiExpandMemory::kRemember);
     ASSERT_NE(tree->GetFocusRow(), nullptr);
     EXPECT_EQ(TextOf(*tree->GetFocusRow()), "a");
 
