@@ -15,7 +15,8 @@
 //
 // The two sides take turns over the rounds and each keeps its fastest
 // round, in processor time. With QN_BENCH_PLANS set, each query's plan goes
-// to stderr, each chain's once before its planning rounds, which stay quiet. With QN_PROFILE_PLAN=N only the
+// to stderr, each chain's once before its planning rounds, which stay quiet,
+// with the chain's answer (rows and Id sums) to compare plans by. With QN_PROFILE_PLAN=N only the
 // chain of N rows is planned, a hundred times each side, for a profiler.
 //
 // Why the two sides do the same work:
@@ -288,6 +289,24 @@ XiHandle<XiDbRangeArgumentsImp> ChainArguments(FileDb& f, int32_t n) {
     return XiMake<XiDbRangeArgumentsImp>(XiExpr(), rows);
 }
 
+// Reads the chain of n rows to its end: its row count, the sum of every
+// access row's Id and that of the last one's, so that the answers of two
+// plans of it can be compared.
+Result ReadChain(FileDb& f, int32_t n) {
+    Result r;
+    XiDbRange range;
+    auto arguments = ChainArguments(f, n);
+    f.customer->CreateRange(range, arguments);
+    XiDbRowGroupImp& rows = *arguments->rowGroup;
+    for (bool more = range->MoveFirst(rows); more; more = range->MoveNext(rows)) {
+        ++r.rows;
+        for (int32_t i = 0; i < n; ++i)
+            r.first += rows.GetColumn(XiDbArrayPositionImp(i, 0))->GetValue().AsLongInt();
+        r.second += rows.GetColumn(XiDbArrayPositionImp(n - 1, 0))->GetValue().AsLongInt();
+    }
+    return r;
+}
+
 // Compiles and plans the chain of n rows as often as fits in a fifth of a
 // second.
 double KfsPlan(FileDb& f, int32_t n) {
@@ -483,10 +502,15 @@ void PairAll(FileDb& f, sqlite3* lite) {
     const bool plans = f.db->IsDebug();
     f.db->SetDebug(false);
     for (int32_t n : {1, 2, 4, 6}) {
-        // The chain's plan once, before the quiet planning rounds.
+        // The chain's plan and answer once, before the quiet planning
+        // rounds.
         if (plans) {
             XiDbKFS2QueryBuilder query(*ChainArguments(f, n));
             (void)query.RunOptimizer(true);
+            const Result answer = ReadChain(f, n);
+            std::fprintf(stderr, "chain of %d: %lld rows, Id sums %lld, %lld\n", static_cast<int>(n),
+                         static_cast<long long>(answer.rows), static_cast<long long>(answer.first),
+                         static_cast<long long>(answer.second));
         }
         const std::string measure = "plan of " + std::to_string(n) + " rows (SQLite prepare)";
         bench::Record(measure, "SQLite",

@@ -174,18 +174,10 @@ bool IsMirror(const XiDbOptMultiExprImp& x, const XiDbOptEqJoinOpImp& join, cons
            XiDbOptSameAttributes(other.RightAttributes(), join.LeftAttributes());
 }
 
-// Whether the search, and every search it starts, goes through all of its
-// costings: one exhaustive (epsilon 0, handed on as 0) ends early only on a
-// plan that costs nothing, and no plan of the group does. Such a search
-// gives its cheapest plans whatever the order of its costings.
-bool SearchesAll(const XiDbOptGroupImp& group, const XiDbOptContextImp& context) {
-    return context.epsilon == 0.0 && XiDbOptCostImp::CompareValues(group.Floor(), 0.0) > 0;
-}
-
 } // namespace
 
 bool XiDbOptRuleEqToMergeImp::Accepts(const XiDbOptMatch& binding, const XiDbOptMultiExprImp& m,
-                                      const XiDbOptContextImp& context) const {
+                                      const XiDbOptContextImp&) const {
     const auto& join = OpOf<XiDbOptEqJoinOpImp>(binding);
     const XiDbOptGroupImp* group = m.Group();
     if (!group || m.InputCount() != 2 || m.IsOwed(Index()))
@@ -198,12 +190,12 @@ bool XiDbOptRuleEqToMergeImp::Accepts(const XiDbOptMatch& binding, const XiDbOpt
         // The mirror made its merge (one that left it to m made m owed).
         if (!x->CanFire(Index()))
             return false;
-        // The mirror's merge is still to come, and the search will reach
-        // it: left to the mirror, it is costed later, within the tighter
-        // bound of the plans costed by then. A search that may take a plan
-        // good enough before then keeps the merge here, where the plan it
-        // takes stays the one it always took.
-        if (!x->IsScheduled(Index()) || !SearchesAll(*group, context))
+        // The mirror's merge is still to come: left to the mirror, it is
+        // costed later, within the tighter bound of the plans costed by
+        // then. The mirror owes it: its application makes the merge even
+        // once the search is done (without costing it), so the group never
+        // ends with neither merge.
+        if (!x->IsScheduled(Index()))
             return true;
         x->SetOwed(Index());
         return false;

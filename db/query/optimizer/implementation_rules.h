@@ -73,8 +73,8 @@ protected:
     // inputs sorted on their join columns, so the two merges cost the same
     // and deliver the same orders, and the second would only double the
     // sorted searches below it. Not for a join whose mirror has its merge
-    // already, nor, in a search that goes through all of its costings, for
-    // one whose mirror's application of this rule is still to come.
+    // already, nor for one whose mirror's application of this rule is
+    // still to come (the mirror then owes the merge).
     bool Accepts(const XiDbOptMatch& binding, const XiDbOptMultiExprImp& m,
                  const XiDbOptContextImp& context) const override;
     bool Build(const XiDbOptMatch& binding, const XiDbOptPhysicalPropImp& required, int32_t& more,

@@ -103,7 +103,7 @@ public:
     }
     void SetFiredMask(uint32_t mask) noexcept { fired_ = mask; }
     // A task that applies the rule to this multi-expression has been
-    // pushed: unless the rule has fired, its application is still to come.
+    // pushed and not yet performed: its application is still to come.
     // REQUIRES: 0 <= rule < 32.
     bool IsScheduled(int32_t rule) const noexcept {
         assert(rule >= 0 && rule < 32);
@@ -113,9 +113,14 @@ public:
         assert(rule >= 0 && rule < 32);
         scheduled_ |= 1u << rule;
     }
+    void ClearScheduled(int32_t rule) noexcept {
+        assert(rule >= 0 && rule < 32);
+        scheduled_ &= ~(1u << rule);
+    }
     // Another multi-expression of the group left the rule's substitute to
-    // this one's application, still to come. REQUIRES: 0 <= rule < 32; set
-    // only while the rule is scheduled here and has not fired.
+    // this one's application, still to come, which then makes it even in a
+    // search that is done. REQUIRES: 0 <= rule < 32; set only while the
+    // rule is scheduled here and has not fired.
     bool IsOwed(int32_t rule) const noexcept {
         assert(rule >= 0 && rule < 32);
         return (owed_ & (1u << rule)) != 0;
@@ -175,7 +180,7 @@ private:
     double EstimateValue() const;
 
     uint32_t fired_ = 0;     // bit i: rule i applied or barred
-    uint32_t scheduled_ = 0; // bit i: a task applying rule i was pushed
+    uint32_t scheduled_ = 0; // bit i: a task applying rule i is pending
     uint32_t owed_ = 0;      // bit i: rule i's substitute was left to this one (IsOwed)
     XiDbOptOp op_;           // shared with the expression it was made from
     void AppendInput(XiDbOptGroupImp* group);

@@ -493,7 +493,10 @@ void XiDbOptTaskApplyRuleImp::ApplyTo(const AppliedRule& rule, const Bound& boun
 void XiDbOptTaskApplyRuleImp::PushCosting(const XiDbOptMultiExpr& n) {
     // A costing that would give up at once is left out, as the group's
     // search does (PushInputTasks): the last flag stays here for the next
-    // substitute, or for this task's end to complete the group.
+    // substitute, or for this task's end to complete the group. A done
+    // search costs nothing more.
+    if (context_->done)
+        return;
     const XiDbOptPhysicalPropImp* requirements[XiDbOptTaskOptimizeInputsImp::kMaxPlanInputs] = {};
     if (!RequirementsOf(*n, *context_->required, requirements) ||
         FailsOnSettledInputs(*n, requirements, *context_->upperBound))
@@ -505,7 +508,12 @@ void XiDbOptTaskApplyRuleImp::PushCosting(const XiDbOptMultiExpr& n) {
 }
 
 void XiDbOptTaskApplyRuleImp::Perform() {
-    if (context_->done || !m_->CanFire(rule_->Index()))
+    const int32_t index = rule_->Index();
+    m_->ClearScheduled(index);
+    // A done search applies no more rules, except one whose substitute
+    // another multi-expression left to this one: the group must hold it for
+    // the searches that come to it later.
+    if (!m_->CanFire(index) || (context_->done && !m_->IsOwed(index)))
         return;
     // The standard rules read their matches in the memo in place: no binding
     // to walk and no expression made per match.

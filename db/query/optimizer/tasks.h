@@ -183,7 +183,7 @@ private:
     // which m_'s operator and the context keep alive.
     const XiDbOptPhysicalPropImp* requirements_[kMaxPlanInputs] = {};
     XiDbOptLocalCost local_; // m_'s own cost, kept by PrepareInputs
-    double epsilon_; // the cost that is good enough for the search
+    double epsilon_;         // the cost that is good enough for the search
 };
 
 // Applies one rule to a multi-expression: every binding that meets the
@@ -202,6 +202,8 @@ public:
     void Perform() override;
 
     const XiDbOptRule& Rule() const noexcept { return rule_; }
+    // The multi-expression the rule is applied to.
+    const XiDbOptMultiExpr& Expression() const noexcept { return m_; }
 
 private:
     // The condition, then each substitute copied in and its task pushed:

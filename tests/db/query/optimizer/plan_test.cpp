@@ -499,6 +499,97 @@ TEST_F(ChainPlans, AnEarlyEndLeavesAJoinAndItsMirrorOneMerge) {
     }
 }
 
+// A join leaves its merge to its mirror whenever the mirror's merge rule is
+// still to come, and the mirror then owes it, even to a search that is done
+// by then. Over chains, orders and join kinds, with epsilon and without:
+// every join and its mirror in every group have at most one merge between
+// them, and exactly one once the rule was applied to either; and the owed
+// merges of searches that ended early were made.
+TEST_F(ChainPlans, EveryJoinAndItsMirrorEndWithOneMergeWhenTheRuleWasApplied) {
+    // Applications owed to a search that was done by then.
+    static int32_t owedLate;
+    XiDbOptTaskStack::performObserver = [](const XiDbOptTaskImp& task) {
+        if (!task.IsKindOf(XiDbOptTaskApplyRuleImp::StaticTypeId()) || !task.Context()->done)
+            return;
+        const auto& apply = static_cast<const XiDbOptTaskApplyRuleImp&>(task);
+        const int32_t rule = apply.Rule()->Index();
+        if (apply.Rule()->IsKindOf(XiDbOptRuleEqToMergeImp::StaticTypeId()) &&
+            apply.Expression()->IsOwed(rule) && apply.Expression()->CanFire(rule))
+            ++owedLate;
+    };
+    struct StopObserving {
+        ~StopObserving() { XiDbOptTaskStack::performObserver = nullptr; }
+    } stop;
+    const auto& rules = *XiDbOptRuleSetImp::Instance();
+    int32_t merge = -1;
+    for (int32_t i = 0; i < rules.Count(); ++i)
+        if (rules.At(i)->IsKindOf(XiDbOptRuleEqToMergeImp::StaticTypeId()))
+            merge = i;
+    ASSERT_GE(merge, 0);
+    const auto isMerge = [](const XiDbOptMultiExprImp& p) {
+        return p.Operator()->IsKindOf(XiDbOptMergeJoinOpImp::StaticTypeId());
+    };
+    int32_t earlyOwed = 0;
+    for (const bool exhaustive : {false, true}) {
+        for (const int32_t kind : {0, 2}) {
+            for (const int32_t n : {2, 4, 6}) {
+                for (const bool ordered : {false, true}) {
+                    SCOPED_TRACE(std::to_string(n) + " rows, kind " + std::to_string(kind) +
+                                 (ordered ? ", ordered" : "") + (exhaustive ? ", exhaustive" : ""));
+                    XiDbOptSetEpsilonZeroForTest(exhaustive);
+                    owedLate = 0;
+                    XiDbOptSearchSpaceImp space;
+                    XiHandle<XiDbOptPhysicalPropImp> required = ordered ? OrderOn({{0, 0}}) : OrderOn({});
+                    XiHandle<XiDbOptWinnerImp> winner = Optimized(space, Chain(n, 10000, kind), required);
+                    ASSERT_TRUE(winner.IsSet() && winner->plan.IsSet());
+                    if (exhaustive) {
+                        EXPECT_EQ(owedLate, 0); // an exhaustive search ends only when all is done
+                    }
+                    earlyOwed += owedLate;
+                    int32_t pairs = 0;
+                    for (int32_t g = 0; g < space.Groups().GetCount(); ++g) {
+                        const XiDbOptGroupImp& group = *space.Groups().AtAs<XiDbOptGroupImp>(g);
+                        const auto& logical = group.LogicalList();
+                        for (int32_t i = 0; i < logical.GetCount(); ++i) {
+                            const auto* m = logical.AtAs<XiDbOptMultiExprImp>(i);
+                            if (m->InputCount() != 2 ||
+                                !m->Operator()->IsKindOf(XiDbOptEqJoinOpImp::StaticTypeId()))
+                                continue;
+                            bool fired = !m->CanFire(merge);
+                            for (int32_t j = 0; j < logical.GetCount(); ++j) {
+                                const auto* x = logical.AtAs<XiDbOptMultiExprImp>(j);
+                                if (x != m && x->InputCount() == 2 && x->Input(0) == m->Input(1) &&
+                                    x->Input(1) == m->Input(0) &&
+                                    x->Operator()->ClassId() == m->Operator()->ClassId())
+                                    fired = fired || !x->CanFire(merge);
+                            }
+                            int32_t merges = 0;
+                            for (int32_t k = 0; k < group.PhysicalList().GetCount(); ++k) {
+                                const auto* p = group.PhysicalList().AtAs<XiDbOptMultiExprImp>(k);
+                                merges += isMerge(*p) &&
+                                          ((p->Input(0) == m->Input(0) && p->Input(1) == m->Input(1)) ||
+                                           (p->Input(0) == m->Input(1) && p->Input(1) == m->Input(0)));
+                            }
+                            EXPECT_LE(merges, 1) << "group " << group.Id();
+                            if (fired) {
+                                ++pairs;
+                                EXPECT_EQ(merges, 1) << "group " << group.Id();
+                            }
+                        }
+                    }
+                    // An exhaustive search applies the merge rule in every join
+                    // group; one with epsilon may end before any.
+                    if (exhaustive) {
+                        EXPECT_GT(pairs, 0);
+                    }
+                }
+            }
+        }
+    }
+    // Else no search ended early with a merge owed, the case that matters.
+    EXPECT_GT(earlyOwed, 0);
+}
+
 // The search leaves out costings that the floor of an input group (what its
 // search without an order proved every plan of it to cost at least) shows
 // to reach their bound. Such a floor must never be above a plan the memo
