@@ -13,9 +13,11 @@
 
 size_t RwFrameCache::KeyHash::operator()(const Key& key) const noexcept {
     size_t hash = std::hash<int64_t>()(key.palette);
-    for (const int64_t part : {int64_t{key.width}, int64_t{key.height}, int64_t{key.state}, int64_t{key.fill},
-                               int64_t{key.direction}, int64_t{key.lineWidth}, int64_t{key.midLineWidth},
-                               int64_t{key.features}, int64_t{key.shape}})
+    for (const int64_t part :
+         {int64_t{key.width}, int64_t{key.height}, int64_t{key.state}, int64_t{key.fill},
+          int64_t{key.direction}, int64_t{key.lineWidth}, int64_t{key.midLineWidth}, int64_t{key.features},
+          int64_t{key.shape}, int64_t{key.placeX}, int64_t{key.placeY}, int64_t{key.cutX}, int64_t{key.cutY},
+          int64_t{key.cutWidth}, int64_t{key.cutHeight}})
         hash = hash * 1000003u ^ std::hash<int64_t>()(part);
     return hash;
 }
@@ -69,7 +71,7 @@ void RwFrameCache::Clear() {
     overPixels_ = 0;
 }
 
-QImage* RwFrameCache::TargetOf(QPainter* painter, const QRect& rect, QRect& onImage) {
+QImage* RwFrameCache::TargetOf(QPainter* painter, const QRect& rect, QRect& onImage, QRect& visible) {
     QPaintDevice* device = painter->paintEngine()->paintDevice();
     if (!device || device->devType() != QInternal::Image)
         return nullptr;
@@ -78,15 +80,22 @@ QImage* RwFrameCache::TargetOf(QPainter* painter, const QRect& rect, QRect& onIm
     if (image->format() != QImage::Format_RGB32 && image->format() != QImage::Format_ARGB32_Premultiplied)
         return nullptr;
     const QTransform& transform = painter->deviceTransform();
-    onImage = rect.translated(static_cast<int>(transform.dx()), static_cast<int>(transform.dy()));
-    if (!image->rect().contains(onImage))
-        return nullptr;
-    // Pixels outside the clip keep what they hold: only a frame wholly
-    // inside it gives the same pixels as a copy.
+    const QPoint offset(static_cast<int>(transform.dx()), static_cast<int>(transform.dy()));
+    onImage = rect.translated(offset);
+    visible = onImage & image->rect();
+    // A widget's painter keeps to the widget's rectangle on its window's
+    // image: the part of the frame there is the part drawn.
     const QRegion system = painter->paintEngine()->systemClip();
-    if (!system.isEmpty() && QRegion(onImage).subtracted(system) != QRegion())
+    if (system.rectCount() == 1)
+        visible &= system.boundingRect();
+    if (visible.isEmpty())
         return nullptr;
-    if (painter->hasClipping() && QRegion(rect).subtracted(painter->clipRegion()) != QRegion())
+    // Pixels outside the clip keep what they hold: only a frame whose
+    // visible part lies wholly inside it gives the same pixels as a copy.
+    if (!system.isEmpty() && QRegion(visible).subtracted(system) != QRegion())
+        return nullptr;
+    if (painter->hasClipping() &&
+        QRegion(visible.translated(-offset)).subtracted(painter->clipRegion()) != QRegion())
         return nullptr;
     return image;
 }
@@ -111,8 +120,8 @@ const RwFrameCache::Over* RwFrameCache::Find(const Key& key, const QImage& targe
 
 void RwFrameCache::DrawLineEditFrame(QPainter* painter, const QStyleOption& option, QStyle* style) {
     const bool small = option.rect.width() < kMinSide || option.rect.height() < kMinSide;
-    QRect onImage;
-    QImage* target = small || !CanCopy(painter) ? nullptr : TargetOf(painter, option.rect, onImage);
+    QRect onImage, visible;
+    QImage* target = small || !CanCopy(painter) ? nullptr : TargetOf(painter, option.rect, onImage, visible);
     if (!target) {
         style->drawPrimitive(QStyle::PE_FrameLineEdit, &option, painter, nullptr);
         return;
@@ -121,23 +130,33 @@ void RwFrameCache::DrawLineEditFrame(QPainter* painter, const QStyleOption& opti
         Clear();
         style_ = style;
     }
-    const Key key = KeyOf(option, 0);
-    if (const Over* over = Find(key, *target, onImage)) {
+    Key key = KeyOf(option, 0);
+    // A frame cut by the image's edge or the clip is drawn the same only at
+    // the same place with the same cut.
+    if (visible != onImage) {
+        key.placeX = onImage.x();
+        key.placeY = onImage.y();
+        key.cutX = visible.x();
+        key.cutY = visible.y();
+        key.cutWidth = visible.width();
+        key.cutHeight = visible.height();
+    }
+    if (const Over* over = Find(key, *target, visible)) {
         const QPainter::CompositionMode mode = painter->compositionMode();
         painter->setCompositionMode(QPainter::CompositionMode_Source);
-        painter->drawImage(option.rect.topLeft(), over->after);
+        painter->drawImage(option.rect.topLeft() + (visible.topLeft() - onImage.topLeft()), over->after);
         painter->setCompositionMode(mode);
         return;
     }
-    QImage before = target->copy(onImage);
+    QImage before = target->copy(visible);
     style->drawPrimitive(QStyle::PE_FrameLineEdit, &option, painter, nullptr);
-    const size_t pixels = static_cast<size_t>(onImage.width()) * static_cast<size_t>(onImage.height());
+    const size_t pixels = static_cast<size_t>(visible.width()) * static_cast<size_t>(visible.height());
     if (overPixels_ + 2 * pixels > kMaxOverPixels) {
         overs_.clear();
         overPixels_ = 0;
     }
     overPixels_ += 2 * pixels;
-    overs_.emplace(key, Over{std::move(before), target->copy(onImage)});
+    overs_.emplace(key, Over{std::move(before), target->copy(visible)});
 }
 
 void RwFrameCache::DrawFilledLineEditFrame(QPainter* painter, const QStyleOption& option, const QBrush& fill,

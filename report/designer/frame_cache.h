@@ -48,6 +48,8 @@ private:
         int64_t palette;
         uint32_t fill;
         int lineWidth, midLineWidth, features, shape;
+        // A frame partly past its image or clip: where it stands and the part drawn.
+        int placeX = 0, placeY = 0, cutX = 0, cutY = 0, cutWidth = 0, cutHeight = 0;
         bool operator==(const Key&) const = default;
     };
     struct KeyHash {
@@ -58,9 +60,10 @@ private:
     static bool CanCopy(const QPainter* painter, const QBrush& fill);
     static bool CanCopy(const QPainter* painter);
     static Key KeyOf(const QStyleOption& option, uint32_t fill);
-    // The image the painter draws on and the rectangle there, when the frame
-    // lies wholly inside both it and the painter's clip.
-    static QImage* TargetOf(QPainter* painter, const QRect& rect, QRect& onImage);
+    // The image the painter draws on, the frame's whole rectangle there and
+    // the part of it inside the image and the widget's rectangle, when that
+    // part lies wholly inside the painter's clip.
+    static QImage* TargetOf(QPainter* painter, const QRect& rect, QRect& onImage, QRect& visible);
     const QImage& FrameFor(const Key& key, const QStyleOption& option, const QBrush& fill, QStyle* style);
 
     // A user's reports have a handful of column widths; past this many

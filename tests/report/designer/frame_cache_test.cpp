@@ -178,6 +178,9 @@ TEST_F(FrameCacheTest, FramesOverPaintedPixelsCopyOnlyOntoTheSamePixels) {
         {"moved by the painter", QRect(10, 20, 150, 35), QStyle::State_None, QImage::Format_RGB32,
          [](QPainter& p) { p.translate(3, 5); }},
         {"past the image", QRect(150, 40, 150, 35), QStyle::State_None, QImage::Format_RGB32, none},
+        {"past the image elsewhere", QRect(160, 30, 150, 35), QStyle::State_None, QImage::Format_RGB32, none},
+        {"past the image and clipped", QRect(150, 40, 150, 35), QStyle::State_None, QImage::Format_RGB32,
+         [](QPainter& p) { p.setClipRect(QRect(0, 0, 200, 70)); }},
         {"non-premultiplied image", QRect(10, 20, 150, 35), QStyle::State_None, QImage::Format_ARGB32, none},
     };
     RwFrameCache cache;

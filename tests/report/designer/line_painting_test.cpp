@@ -430,8 +430,8 @@ TEST_F(PaintTest, EditorChildrenSitOnThePaintedGrid) {
 }
 
 // The delegate copies the frames it has drawn once: a repaint of the tree,
-// of every kind of line, focus and selection included, gives the very
-// pixels of the first paint, which drew them.
+// of every kind of line, the current one included, gives the very pixels
+// of the first paint, which drew them.
 TEST_F(PaintTest, ARepaintOfTheTreeGivesThePixelsOfTheFirstPaint) {
     const auto current = Query(kRwStyleStandard, "Orders", "Q");
     for (const int16_t style : {kRwStyleAggregate, kRwStyleScript, kRwStyleTemplate})
@@ -441,6 +441,8 @@ TEST_F(PaintTest, ARepaintOfTheTreeGivesThePixelsOfTheFirstPaint) {
     Close();
     Close();
     ShowTree();
+    // Narrower than the forms: their wide fields are cut at the viewport's edge.
+    tree->resize(700, 700);
     tree->setCurrentIndex(IndexOf(current.Get()));
     const QImage first = tree->viewport()->grab().toImage();
     const QImage again = tree->viewport()->grab().toImage();
