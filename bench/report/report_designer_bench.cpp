@@ -154,9 +154,12 @@ void BM_DesignerOpenAgainstPlainTreeView(benchmark::State& state) {
     // The peer copies a shape made once outside its timing: both sides time
     // only their own model's making.
     const TreeModel shape(QString(), report, 0, nullptr);
-    RWDelegate delegate;
+    // Each round makes its own delegate, as the peer's view makes its own:
+    // what the delegate keeps between paints starts empty, so the first
+    // paint is timed cold on both sides.
     const std::vector<bench::Paired> paired = bench::RunPairedPhases(
         [&] {
+            RWDelegate delegate;
             return OpenInView([&](QObject* parent) { return new TreeModel(QString(), report, 0, parent); },
                               &delegate);
         },
