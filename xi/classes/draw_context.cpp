@@ -7,6 +7,7 @@
 #include "xin/drawing.h"
 #include "xin/fonts.h"
 #include "xin/geometry.h"
+#include "xin/small.h"
 
 namespace {
 
@@ -121,6 +122,25 @@ XiRect XiDrawContext::GetClipRect() const {
 bool XiDrawContext::NeedsPaint(const XiRect& rect) const {
     const XiRect r = ToWindow(rect);
     return XinWindowRectNeedsUpdate(GetXinWindow(), &r) != 0;
+}
+
+XiDrawHold::XiDrawHold(const XiDrawContext& dc) : dc_(dc) {
+    plat::CWnd* native = nullptr;
+    XIDC* xidc = XinWindowDrawContextGet(dc_.GetXinWindow(), &native);
+    if (!xidc || !XinWindowDrawBegin(native, xidc))
+        return;
+    xidc_ = xidc;
+    begun_ = xidc->DC();
+}
+
+XiDrawHold::~XiDrawHold() {
+    if (!xidc_)
+        return;
+    // Only the drawing the hold began: a paint in between ended it, and
+    // whatever drawing is open now belongs to someone else.
+    if (XinWindowDrawContextGet(dc_.GetXinWindow(), nullptr) == xidc_ && xidc_->IsDrawing() &&
+        xidc_->DC() == begun_ && xidc_->Nesting() == 1)
+        XinWindowDrawEnd(xidc_);
 }
 
 void XiDrawContext::ScrollRect(const XiRect& rect, int32_t dx, int32_t dy) {

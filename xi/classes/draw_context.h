@@ -10,6 +10,7 @@
 #include "xi/base/font.h"
 #include "xin/window_record.h"
 
+class XIDC;
 class XiBitmapImp;
 class XiWindowImp;
 
@@ -131,4 +132,22 @@ private:
     XiHandle<XiWindowImp> window_; // the window drawn into; empty for a context without one
     int32_t originX_ = 0;          // horizontal scroll origin when built
     int32_t originY_ = 0;          // vertical scroll origin when built
+};
+
+// Keeps the window's drawing begun while it lives, so that the many calls of
+// one paint share one device context and one selection of the tools instead
+// of taking, selecting and releasing them call by call; what they draw is the
+// same. Inside a paint or another drawing it does nothing. A paint handled
+// meanwhile ends every drawing; the hold then has nothing left to end.
+class XiDrawHold {
+public:
+    explicit XiDrawHold(const XiDrawContext& dc);
+    ~XiDrawHold();
+    XiDrawHold(const XiDrawHold&) = delete;
+    XiDrawHold& operator=(const XiDrawHold&) = delete;
+
+private:
+    XiDrawContext dc_;           // keeps the window while the hold lives
+    XIDC* xidc_ = nullptr;       // the drawing state the hold began; null when it began none
+    const void* begun_ = nullptr; // the device context it took
 };

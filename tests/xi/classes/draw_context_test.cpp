@@ -10,6 +10,7 @@
 #include "xi/classes/window.h"
 #include "xi/lib/geometry.h"
 #include "xin/drawing.h"
+#include "xin/drawing_state.h"
 #include "xin/event_core.h"
 #include "xin/fonts.h"
 #include "xin/geometry.h"
@@ -149,6 +150,44 @@ TEST_F(DrawContextTest, ClipRectangleAndItsRemoval) {
     context.FillWindow(kBlue);
     EXPECT_EQ(At(5, 5), kBlue);
     EXPECT_EQ(At(150, 250), kBlue);
+}
+
+// A hold begins the window's drawing for the calls made while it lives and
+// ends it after; it leaves a drawing someone else opened, before it or while
+// it lived, as it finds it.
+TEST_F(DrawContextTest, AHoldSharesOneDrawingAndEndsOnlyItsOwn) {
+    XinWindowDrawClose(w);
+    XIDC* xidc = XinWindowDrawContextGet(w, nullptr);
+    ASSERT_NE(xidc, nullptr);
+    ASSERT_FALSE(xidc->IsDrawing());
+    XiDrawContext context(window);
+    {
+        const XiDrawHold hold(context);
+        ASSERT_TRUE(xidc->IsDrawing());
+        const plat::HDC begun = xidc->DC();
+        context.SetClipRect(XiRect{0, 0, 2, 2});
+        context.FillWindow(kRed);
+        EXPECT_EQ(xidc->DC(), begun) << "the calls share the hold's drawing";
+        EXPECT_EQ(xidc->Nesting(), 1);
+        context.SetClipRect(XiRect{});
+    }
+    EXPECT_FALSE(xidc->IsDrawing());
+
+    ASSERT_EQ(XinWindowDrawOpen(w), 1);
+    dc = xidc->DC();
+    EXPECT_EQ(At(1, 1), kRed);
+    EXPECT_EQ(At(5, 5), kWhite) << "drawn through the hold's clip";
+    { const XiDrawHold inside(context); }
+    EXPECT_TRUE(xidc->IsDrawing()) << "an open drawing stays open";
+    EXPECT_EQ(xidc->DC(), dc);
+
+    XinWindowDrawClose(w);
+    {
+        const XiDrawHold hold(context);
+        ASSERT_EQ(XinWindowDrawOpen(w), 1); // ends the hold's drawing, as a paint does
+    }
+    EXPECT_TRUE(xidc->IsDrawing()) << "the drawing opened meanwhile is not the hold's";
+    dc = xidc->DC();
 }
 
 TEST_F(DrawContextTest, PlainFramesOnePerPixelOfThePenWidth) {

@@ -774,6 +774,7 @@ void XiHierControlImp::OnPaint(const XiRect& update) {
     GetRect(r);
     const int32_t barWidth = ScrollBarWidth();
     XiDrawContext dc(window);
+    const XiDrawHold hold(dc);
     dc.SetClipRect(r);
     dc.SetBrush(XiDrawBrush().Set(backColor_, kXiBrushSolid));
     dc.SetPen(XiDrawPen().Set(backColor_, kXiPenSolid, 1));
