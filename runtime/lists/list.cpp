@@ -319,7 +319,7 @@ XiCvListImp::~XiCvListImp() {
     // The view and the row groups name a table the list defined itself
     // without holding it: they go first, the table last.
     if (ownTable_.IsSet()) {
-        selectionView_.Reset();
+        selection_.ReleaseView();
         view_.Reset();
         for (XiDbRowGroup* group : {&currentGroup_, &cellGroup_, &insertGroup_, &focusRecord_})
             group->Reset();
@@ -331,8 +331,8 @@ void XiCvListImp::ReleaseRowScope() {
     UnregisterFromContext();
     if (scopeContext_.IsSet() && currentGroup_.IsSet())
         (void)scopeContext_->PopRowScope(currentGroup_.Get(), nullptr);
-    if (scopeContext_.IsSet() && selectionView_.IsSet())
-        (void)scopeContext_->PopRowScope(selectionView_->GetRowGroup().Get(), nullptr);
+    if (scopeContext_.IsSet() && selection_.GetView().IsSet())
+        (void)scopeContext_->PopRowScope(selection_.GetView()->GetRowGroup().Get(), nullptr);
     scopeContext_.Reset();
 }
 
@@ -343,25 +343,7 @@ void XiCvListImp::CreateSelectionTable(XiCvInterfaceImp* interface, const XiErro
         scopeContext_->PushRowScope(currentGroup_, view_, XiDbClient(), errors, XiResAction());
     }
     RegisterInContext(interface); // detail lists of the window follow this list's current record
-    selectionTable_ = true;
-    selection_.Reset();
-    if (!keepSelection_ || view_.IsEmpty() || !view_->GetTable())
-        return;
-    // Grouped rows are stored by their values, table records as themselves.
-    if (view_->HasAggregates())
-        selection_ = XiMake<XiDbSelectionTableImp>(*view_);
-    else
-        selection_ = XiMake<XiDbMemoryTableImp>(*view_->GetTable());
-    // The selected records keep their identity keys.
-    selection_->SetAutoNumbering(false);
-    if (selectionViewName_.IsEmpty())
-        return;
-    // The scripts read the selected rows through a view of their own,
-    // under the row names with the view's name appended.
-    selectionView_ = XiDbView(new XiCvListSelectionViewImp(view_, selection_, selectionViewName_));
-    if (scopeContext_.IsSet())
-        scopeContext_->PushRowScope(selectionView_->GetRowGroup(), selectionView_, XiDbClient(), errors,
-                                    XiResAction());
+    selection_.Create(scopeContext_.Get(), errors);
 }
 
 bool XiCvListImp::FocusRecord(const XiDbRowGroup& group, XiControlImp* column) {
@@ -410,34 +392,6 @@ XiControlImp* XiCvListImp::InputColumnFor(XiControlImp* wanted) const {
 bool XiCvListImp::FocusSearch(XiControlImp* column, const XiString& text, bool fromFocus,
                               XiControlImp* second) {
     return search_.StartSearch(column, text, fromFocus, second);
-}
-
-void XiCvListImp::SelectRecord(const XiDbRowGroup& group, bool select) {
-    if (view_.IsEmpty() || group.IsEmpty())
-        return;
-    const int32_t index = view_->IndexOf(group);
-    if (index < 0)
-        return;
-    const bool was = selected_.count(index) != 0;
-    if (select)
-        selected_.insert(index);
-    else
-        selected_.erase(index);
-    if (selection_.IsSet() && was != select)
-        StoreSelection(*group->GetFirstRow(), select);
-}
-
-void XiCvListImp::StoreSelection(const XiDbRowImp& record, bool select) {
-    assert(selection_.IsSet());
-    XiDbRow row(new XiDbRowImp(*selection_));
-    row->CopyValuesFrom(record);
-    XiDbDatabaseImp* database = selection_->GetDatabase();
-    if (database)
-        (void)database->BeginTransaction(false);
-    const bool done =
-        select ? selection_->InsertRecord(*row, true) : selection_->DeleteRecord(*row, XiHandleBase());
-    if (database)
-        (void)(done ? database->EndTransaction(true) : database->AbortTransaction());
 }
 
 // --- Drop-down ---------------------------------------------------------------------
@@ -600,8 +554,9 @@ void XiCvListImp::Refresh() {
     NoteVisibleChange();
     if (inWindow) {
         const XiHandle<XiResVariableContextImp> variables(interface->GetContext().Get());
-        if (!markedCountVariable_.IsEmpty() && keepSelection_ && selection_.IsSet())
-            (void)XiCvAssignThrough(markedCountVariable_, variables, XiValue(selection_->GetRecordCount()));
+        if (!markedCountVariable_.IsEmpty() && selection_.HasKeptTable())
+            (void)XiCvAssignThrough(markedCountVariable_, variables,
+                                    XiValue(selection_.GetTable()->GetRecordCount()));
         RefreshKeyValues(*interface);
     }
     sorts_.UpdateSortMarks();

@@ -3,7 +3,6 @@
 #include <cassert>
 #include <cstdint>
 #include <memory>
-#include <set>
 #include <vector>
 
 #include "core/array.h"
@@ -30,6 +29,7 @@
 #include "runtime/lists/list_row_event.h"
 #include "runtime/lists/list_row_window.h"
 #include "runtime/lists/list_search.h"
+#include "runtime/lists/list_selection.h"
 #include "runtime/lists/list_snapshot.h"
 #include "runtime/lists/list_sort.h"
 #include "runtime/lists/list_state.h"
@@ -426,7 +426,6 @@ public:
 
     // --- Definition state ----------------------------------------------------------
 
-    const XiString& GetSelectionViewName() const noexcept { return selectionViewName_; }
     int32_t GetViewListenerCount() const noexcept { return viewListeners_.GetCount(); }
     XiCvChangeEmptyListImp* ViewListenerAt(int32_t index) const;
     // Applies every empty-list rule once the list has been refreshed.
@@ -454,26 +453,21 @@ public:
     void GetFocusCell(XiHandle<XiCvCellImp>& out);
     // Run once the definition is read. The current row group becomes a row
     // scope of the interface's context (a name taken there is reported to
-    // the errors). A list that keeps its selection and has a view gets its
-    // selection table: an empty memory copy of the view's table that stores
-    // the selected records with their own keys, or for an aggregating view
-    // an XiDbSelectionTableImp of the view's grouped rows. With a selection
-    // view name the selection view is made and its row group becomes a
-    // second row scope of the context.
+    // the errors); then the selection table and view (XiCvListSelection::
+    // Create), the view's row group a second row scope.
     void CreateSelectionTable(XiCvInterfaceImp* interface, const XiError& errors);
     // Takes the edited row's scope out of the window's context again. A list
     // that owns its view's table calls it before the table goes: the scope's
     // rows name the table without holding it.
     void ReleaseRowScope();
-    // Whether CreateSelectionTable ran.
-    bool HasSelectionTable() const noexcept { return selectionTable_; }
-    void SetKeepSelection(bool on) noexcept { keepSelection_ = on; }
-    bool KeepsSelection() const noexcept { return keepSelection_; }
-    // The selected records; empty when the list keeps no selection.
-    const XiHandle<XiDbTableImp>& GetSelectionTable() const noexcept { return selection_; }
-    // The view over the selected records (named after the list's view with
-    // the selection view name appended); empty without that name or table.
-    const XiDbView& GetSelectionView() const noexcept { return selectionView_; }
+    // The selection (XiCvListSelection).
+    XiCvListSelection& Selection() noexcept { return selection_; }
+    const XiCvListSelection& Selection() const noexcept { return selection_; }
+    bool HasSelectionTable() const noexcept { return selection_.IsCreated(); }
+    void SetKeepSelection(bool on) noexcept { selection_.SetKeep(on); }
+    bool KeepsSelection() const noexcept { return selection_.Keeps(); }
+    const XiHandle<XiDbTableImp>& GetSelectionTable() const noexcept { return selection_.GetTable(); }
+    const XiDbView& GetSelectionView() const noexcept { return selection_.GetView(); }
 
     // Before creation remembers the record and column and answers true;
     // after it shows the record's row (scrolling there when needed) and
@@ -495,11 +489,9 @@ public:
                             bool fromFocus, XiControlImp* focusColumn) {
         return search_.SearchText(column, searchRow, pattern, fromFocus, focusColumn);
     }
-    // Selects or deselects the row that shows the group's current record;
-    // a selection table gains or loses the record.
-    void SelectRecord(const XiDbRowGroup& group, bool select);
-    bool IsRecordSelected(int32_t index) const { return selected_.count(index) != 0; }
-    int32_t GetSelectedCount() const noexcept { return static_cast<int32_t>(selected_.size()); }
+    void SelectRecord(const XiDbRowGroup& group, bool select) { selection_.Select(group, select); }
+    bool IsRecordSelected(int32_t index) const { return selection_.IsSelected(index); }
+    int32_t GetSelectedCount() const noexcept { return selection_.GetCount(); }
 
     // The record of the focus row (-1 when no cell has the focus) and its column.
     int32_t GetFocusIndex() const noexcept { return focusIndex_; }
@@ -684,9 +676,6 @@ protected:
     virtual bool RecordOfRow(int32_t row, XiDbRowGroup& out);
 
 private:
-    // The record joins or leaves the selection table, in a level of its own.
-    // REQUIRES: a selection table.
-    void StoreSelection(const XiDbRowImp& record, bool select);
     // Keeps the characters and rows the definition gave without pixel
     // sizes (the constructor's last step).
     void KeepDefinedSize();
@@ -721,7 +710,6 @@ private:
     void ReportReadFailure();
     bool HasInsertRow() const noexcept { return insertRow_ != InsertRow::kNone && insertGroup_.IsSet(); }
     // Reload's steps (list_reload.cpp).
-    void KeepSelectionInView();
     void ReloadAtStart();
     // The reload waits for the next table-change refresh, which the
     // interface's context is asked for.
@@ -746,16 +734,11 @@ private:
     bool viewOverTable_ = false;          // view_ was made here over a table the definition named
     XiControlImp* focusColumn_ = nullptr; // borrowed from the children
     int32_t focusIndex_ = -1;
-    std::set<int32_t> selected_; // view indexes of the selected records
     XiResAction selectAction_;
     XiCvInterfaceImp* actionInterface_ = nullptr; // where the select action runs; not counted
     bool hasSelectAction_ = false;
     XiHandleArray initialKeys_{10}; // XiExprImp
     bool dropDownMark_ = false;
-    bool selectionTable_ = false;
-    bool keepSelection_ = false;
-    XiHandle<XiDbTableImp> selection_;      // the selected records; the list's own, in no database's list
-    XiDbView selectionView_;                // see GetSelectionView
     XiDbRowGroup currentGroup_;             // copy of the view's row group: the row being edited
     XiHandle<XiCvContextImp> scopeContext_; // where currentGroup_ is a row scope; empty when nowhere
     int32_t currentRow_ = -1;
@@ -769,7 +752,6 @@ private:
     ActionExpression currentColumnVariable_; // 3685
     ActionExpression searchVariable_;        // 3763
     XiResAction enterRowAction_, leaveRowAction_, rowChangedAction_, markChangedAction_, rowAction_;
-    XiString selectionViewName_;             // 3770
     bool compositeFlag_ = false;             // 3119
     bool reloadFromTop_ = false;             // 3891
     bool firstRowCurrent_ = false;           // 3893
@@ -836,6 +818,7 @@ private:
     friend class XiCvListRowEvent;
     friend class XiCvListRowWindow;
     friend class XiCvListSearch;
+    friend class XiCvListSelection;
     friend class XiCvListSnapshot;
     friend class XiCvListSavedState;
     friend class XiCvListSorting;
@@ -849,6 +832,7 @@ private:
     XiCvListRowEvent rowEvent_{*this};
     XiCvListRowWindow rowWindow_{*this};
     XiCvListSearch search_{*this};
+    XiCvListSelection selection_{*this};
     XiCvListSnapshot snapshot_{*this};
     XiCvListSavedState savedState_{*this};
     XiCvListSorting sorts_{*this};

@@ -33,9 +33,9 @@ void XiCvListDragDrop::BeginRowDrag(int32_t index) {
     if (allowed.IsEmpty() || allowed->IsNull() || !allowed.AsBoolean())
         return;
     XiCvDragRows drag{XiHandle<XiDbTableImp>(table)};
-    if (list_.keepSelection_) {
+    if (list_.Selection().Keeps()) {
         XiDbRowGroup record = XiMake<XiDbRowGroupImp>(*list_.view_->GetRowGroup());
-        for (const int32_t selected : list_.selected_)
+        for (const int32_t selected : list_.Selection().Indexes())
             if (list_.view_->GetRecordAt(selected, record))
                 drag.AddRow(*record->GetFirstRow());
     }

@@ -134,17 +134,17 @@ void XiCvListImp::AddLinkValue(const ActionExpression& expression) {
 bool XiCvListMarks::IsRecordMarked(const XiDbRowGroup& row) {
     if (row.IsEmpty() || row->GetAccessRowCount() == 0 || row->GetFirstRow().IsEmpty())
         return false;
-    if (list_.keepSelection_) {
-        if (list_.selection_.IsEmpty())
+    if (list_.Selection().Keeps()) {
+        if (list_.Selection().GetTable().IsEmpty())
             return false;
-        if (list_.selection_->GetIndexCount() == 0)
+        if (list_.Selection().GetTable()->GetIndexCount() == 0)
             return false;
         XiDbIndex index;
-        list_.selection_->GetIndex(index, 0);
-        XiDbRow key(new XiDbRowImp(*list_.selection_));
+        list_.Selection().GetTable()->GetIndex(index, 0);
+        XiDbRow key(new XiDbRowImp(*list_.Selection().GetTable()));
         key->CopyValuesFrom(*row->GetFirstRow());
-        XiDbRow found(new XiDbRowImp(*list_.selection_));
-        return list_.selection_->FindRecord(index, *key, *found, XiHandleBase());
+        XiDbRow found(new XiDbRowImp(*list_.Selection().GetTable()));
+        return list_.Selection().GetTable()->FindRecord(index, *key, *found, XiHandleBase());
     }
     if (markField_.IsSet()) {
         const XiDbColumn column = row->GetColumn(*markField_);
@@ -191,27 +191,27 @@ bool XiCvListMarks::StoreMarkField(const XiDbRowGroup& row, bool mark) {
 bool XiCvListMarks::SetMark(const XiDbRowGroup& row, bool mark) {
     if (row.IsEmpty() || row->GetAccessRowCount() == 0 || row->GetFirstRow().IsEmpty())
         return false;
-    if (!list_.keepSelection_)
+    if (!list_.Selection().Keeps())
         return markField_.IsSet() && StoreMarkField(row, mark);
-    if (list_.selection_.IsEmpty())
+    if (list_.Selection().GetTable().IsEmpty())
         return false;
-    XiDbRow record(new XiDbRowImp(*list_.selection_));
+    XiDbRow record(new XiDbRowImp(*list_.Selection().GetTable()));
     record->CopyValuesFrom(*row->GetFirstRow());
-    const bool done = mark ? list_.selection_->InsertRecord(*record, true)
-                           : list_.selection_->DeleteRecord(*record, XiHandleBase());
+    const bool done = mark ? list_.Selection().GetTable()->InsertRecord(*record, true)
+                           : list_.Selection().GetTable()->DeleteRecord(*record, XiHandleBase());
     if (!done)
-        ShowTableErrors(list_.selection_.Get());
+        ShowTableErrors(list_.Selection().GetTable().Get());
     return done;
 }
 
 bool XiCvListMarks::MarkRange(const XiDbRowGroup& from, const XiDbRowGroup& to, bool clearFirst) {
     if (list_.view_.IsEmpty() || from.IsEmpty() || to.IsEmpty())
         return false;
-    if (list_.keepSelection_) {
-        if (list_.selection_.IsEmpty())
+    if (list_.Selection().Keeps()) {
+        if (list_.Selection().GetTable().IsEmpty())
             return false;
         if (clearFirst)
-            (void)list_.selection_->DeleteAll();
+            (void)list_.Selection().GetTable()->DeleteAll();
         XiDbRowGroup record = XiMake<XiDbRowGroupImp>(*from);
         for (;;) {
             // With marks kept (Ctrl held), records already marked stay as
@@ -245,7 +245,7 @@ bool XiCvListMarks::MarkRange(const XiDbRowGroup& from, const XiDbRowGroup& to, 
 }
 
 XiDbDatabaseImp* XiCvListMarks::MarkDatabase() const {
-    XiDbTableImp* table = list_.keepSelection_ ? list_.selection_.Get() : list_.GetTable();
+    XiDbTableImp* table = list_.Selection().Keeps() ? list_.Selection().GetTable().Get() : list_.GetTable();
     return table ? table->GetDatabase() : nullptr;
 }
 
@@ -262,7 +262,7 @@ bool XiCvListMarks::OnRowClick(int32_t position, const XiRowEventRecord& event) 
     }
     if (list_.HasLinkValues())
         return false;
-    if ((!list_.keepSelection_ && markField_.IsEmpty()) || list_.view_.IsEmpty())
+    if ((!list_.Selection().Keeps() && markField_.IsEmpty()) || list_.view_.IsEmpty())
         return false;
     XiDbRowGroup clicked;
     if (!list_.RecordAt(position, clicked) || clicked.IsEmpty() || list_.IsInsertRow(clicked))
@@ -287,13 +287,13 @@ bool XiCvListMarks::OnRowClick(int32_t position, const XiRowEventRecord& event) 
     }
     if (database)
         (void)database->EndTransaction(true);
-    if (list_.keepSelection_ && !list_.markedCountVariable_.IsEmpty() && list_.selection_.IsSet())
+    if (list_.Selection().Keeps() && !list_.markedCountVariable_.IsEmpty() && list_.Selection().GetTable().IsSet())
         if (XiCvInterfaceImp* interface = list_.RuntimeInterface();
             interface && interface->GetContext().IsSet()) {
             const XiHandle<XiResVariableContextImp> context(interface->GetContext().Get());
             XiValue now;
             list_.markedCountVariable_.Evaluate(now, XiExprContext(context.Get()), false);
-            const int32_t count = list_.selection_->GetRecordCount();
+            const int32_t count = list_.Selection().GetTable()->GetRecordCount();
             if (now.IsEmpty() || now->IsNull() || now.AsLong() != count) {
                 (void)XiCvAssignThrough(list_.markedCountVariable_, context, XiValue(count));
                 if (XiCvApplication* application = XiCvApplication::Get())
@@ -301,7 +301,7 @@ bool XiCvListMarks::OnRowClick(int32_t position, const XiRowEventRecord& event) 
             }
         }
     list_.RunListAction(list_.markChangedAction_);
-    if (!list_.keepSelection_ && selected)
+    if (!list_.Selection().Keeps() && selected)
         if (XiCvApplication* application = XiCvApplication::Get())
             application->UpdateDatabaseChangedState();
     list_.SetBusy(false);
@@ -313,12 +313,12 @@ bool XiCvListMarks::OnRowClick(int32_t position, const XiRowEventRecord& event) 
 }
 
 bool XiCvListMarks::MarkRecord(const XiDbRowGroup& group, bool mark) {
-    if (!list_.keepSelection_ || list_.view_.IsEmpty() || group.IsEmpty() || list_.selection_.IsEmpty())
+    if (!list_.Selection().Keeps() || list_.view_.IsEmpty() || group.IsEmpty() || list_.Selection().GetTable().IsEmpty())
         return false;
     XiDbRowGroup found;
     if (!list_.view_->FindRecord(group, found) || found.IsEmpty())
         return false;
-    XiDbDatabaseImp* database = list_.selection_->GetDatabase();
+    XiDbDatabaseImp* database = list_.Selection().GetTable()->GetDatabase();
     if (database)
         (void)database->BeginTransaction(false);
     const bool was = list_.IsRecordMarked(found);
@@ -335,6 +335,6 @@ bool XiCvListMarks::MarkRecord(const XiDbRowGroup& group, bool mark) {
             interface && interface->GetContext().IsSet())
             (void)XiCvAssignThrough(list_.markedCountVariable_,
                                     XiHandle<XiResVariableContextImp>(interface->GetContext().Get()),
-                                    XiValue(list_.selection_->GetRecordCount()));
+                                    XiValue(list_.Selection().GetTable()->GetRecordCount()));
     return done;
 }

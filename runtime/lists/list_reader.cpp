@@ -110,7 +110,7 @@ bool XiCvListImp::ReadProperty(XiResourceImp& node, const XiHandleBase& second,
         SetDropInfo(XiMake<XiCvDropInfoImp>(node, scope));
         return true;
     case kXiKwListSelectionViewName:
-        selectionViewName_ = node.GetName();
+        selection_.SetViewName(node.GetName());
         return true;
     case kXiKwListReloadFromTop:
         reloadFromTop_ = node.GetBoolean();
@@ -247,7 +247,7 @@ void XiCvListImp::ReadMarkTableMode(XiResourceImp& node) {
         ReportOn(node, kXiMsgListMarkTableRefused);
         return;
     }
-    keepSelection_ = on;
+    selection_.SetKeep(on);
 }
 
 void XiCvListImp::ReadLinkValues(XiResourceImp& node) {

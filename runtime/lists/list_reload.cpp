@@ -36,49 +36,6 @@ int32_t XiCvListImp::ShowRecord(const XiDbRowGroup& record, uint32_t attributes)
     return at;
 }
 
-void XiCvListImp::KeepSelectionInView() {
-    if (!keepSelection_ || selection_.IsEmpty() || view_.IsEmpty() || view_->GetRowGroup().IsEmpty())
-        return;
-    // The walk reads the selection table; the records the view lost are only
-    // deleted once it has ended.
-    std::vector<XiDbRow> gone;
-    XiDbRowGroup walker = XiMake<XiDbRowGroupImp>(*selection_);
-    XiHandle<XiDbRangeImp> range;
-    selection_->CreateRange(range, XiMake<XiDbRangeArgumentsImp>(XiExpr(), walker));
-    if (range.IsSet()) {
-        for (bool more = range->MoveFirst(*walker); more; more = range->MoveNext(*walker)) {
-            XiDbRowGroup key = rowChanges_.MakeKeyOf(*walker->GetFirstRow());
-            XiDbRowGroup found;
-            if (!view_->FindRecord(key, found) || found.IsEmpty()) {
-                XiDbRow copy(new XiDbRowImp(*walker->GetFirstRow()));
-                copy->CopyValuesFrom(*walker->GetFirstRow());
-                gone.push_back(copy);
-            }
-        }
-        range.Reset();
-    }
-    XiDbDatabaseImp* database = selection_->GetDatabase();
-    if (database)
-        (void)database->BeginTransaction(false);
-    for (const XiDbRow& row : gone)
-        if (!selection_->DeleteRecord(*row, XiHandleBase()))
-            XiCvListEditing::ReportStoreFailure(selection_.Get()); // the table's error receiver hears of it
-    if (database)
-        (void)database->EndTransaction(true);
-    // The shown selection follows the records that stayed, at their new places.
-    selected_.clear();
-    walker = XiMake<XiDbRowGroupImp>(*selection_);
-    selection_->CreateRange(range, XiMake<XiDbRangeArgumentsImp>(XiExpr(), walker));
-    for (bool more = range.IsSet() && range->MoveFirst(*walker); more; more = range->MoveNext(*walker))
-        if (const int32_t index = view_->IndexOf(rowChanges_.MakeKeyOf(*walker->GetFirstRow())); index >= 0)
-            selected_.insert(index);
-    XiCvInterfaceImp* interface = RuntimeInterface();
-    if (!markedCountVariable_.IsEmpty() && interface && interface->GetContext().IsSet())
-        (void)XiCvAssignThrough(markedCountVariable_,
-                                XiHandle<XiResVariableContextImp>(interface->GetContext().Get()),
-                                XiValue(selection_->GetRecordCount()));
-}
-
 void XiCvListImp::ReloadAtStart() {
     loadedRecord_ = nullptr;
     XiScroll(kXiScrollSearchTop);
@@ -171,7 +128,7 @@ void XiCvListImp::Reload() {
         PutOffReload();
         return;
     }
-    KeepSelectionInView();
+    selection_.KeepInView();
     // Where the list stands.
     const int32_t topIndex = std::max(GetFirstVisibleRow(), 0);
     const XiCvListRow* topRow = RowRecordAtXiRow(topIndex);
@@ -311,16 +268,7 @@ void XiCvListImp::RefreshDependents(const XiHandleArray& changes) {
     }
     if (own || reloadPending_) {
         reloadPending_ = false;
-        if (keepSelection_ && selection_.IsSet()) {
-            XiDbDatabaseImp* database = selection_->GetDatabase();
-            if (database)
-                (void)database->BeginTransaction(false);
-            if (!selection_->DeleteAll())
-                XiCvListEditing::ReportStoreFailure(selection_.Get());
-            if (database)
-                (void)database->EndTransaction(true);
-            selected_.clear();
-        }
+        selection_.Clear();
         Reload();
     }
     // The columns follow what their headings, formats and cell decorations

@@ -362,16 +362,7 @@ void XiCvListImp::OnTableChanged(XiDbTableImp& source, bool defer) {
     // The user's sort marks are weighed by the next Refresh: a sort the user
     // just asked for comes back here and must not drop itself.
     // The view changed as a whole: no selected record is known to stay.
-    if (keepSelection_ && selection_.IsSet()) {
-        XiDbDatabaseImp* database = selection_->GetDatabase();
-        if (database)
-            (void)database->BeginTransaction(false);
-        if (!selection_->DeleteAll())
-            XiCvListEditing::ReportStoreFailure(selection_.Get());
-        if (database)
-            (void)database->EndTransaction(true);
-        selected_.clear();
-    }
+    selection_.Clear();
     reloadPending_ = false;
     Reload();
     NotifyViewListeners();

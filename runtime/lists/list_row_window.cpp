@@ -38,7 +38,7 @@ bool XiCvListRowWindow::FinishFetch(XiRecordRequest& request, XiCvListRow* row) 
 
     const bool isInsert = answer == list_.insertRecord_;
     // The view's index is only looked up when some record is selected.
-    const bool selected = !isInsert && !list_.selected_.empty() &&
+    const bool selected = !isInsert && !list_.Selection().IsEmpty() &&
                           list_.IsRecordSelected(list_.view_->IndexOf(answer->GetRecord()));
     auto attributes = static_cast<uint32_t>(request.third);
     attributes = selected ? attributes | kXiRowSelectedBit : attributes & ~kXiRowSelectedBit;

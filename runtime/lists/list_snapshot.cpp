@@ -109,9 +109,10 @@ void XiCvListSnapshot::WriteView(XiResNodeBuilder& builder) {
     }
     // The selection view is walked beside the view: both hold their records
     // in the same order, so one step of it per selected record.
+    const XiCvListSelection& selection = list_.Selection();
     XiDbRowGroup selected;
     bool moreSelected =
-        list_.selectionView_.IsSet() && list_.selectionView_->First(selected) && selected.IsSet();
+        selection.GetView().IsSet() && selection.GetView()->First(selected) && selected.IsSet();
     XiDbRowGroup record;
     int32_t number = 0;
     for (bool more = list_.view_->First(record); more && record.IsSet();) {
@@ -120,15 +121,15 @@ void XiCvListSnapshot::WriteView(XiResNodeBuilder& builder) {
         AddInteger(builder, kXiKwSnapshotRow, ++number);
         const XiDbRow& row = record->GetFirstRow();
         bool isSelected = false;
-        if (list_.selectionView_.IsSet()) {
+        if (selection.GetView().IsSet()) {
             isSelected = moreSelected && row.IsSet() && selected->GetFirstRow().IsSet() &&
                          selected->GetFirstRow()->Compare(*row) == 0;
             if (isSelected) {
                 XiDbRowGroup next;
-                moreSelected = list_.selectionView_->Next(selected, next) && next.IsSet();
+                moreSelected = selection.GetView()->Next(selected, next) && next.IsSet();
                 selected = next;
             }
-        } else if (list_.selection_.IsSet()) {
+        } else if (selection.GetTable().IsSet()) {
             isSelected = list_.IsRecordMarked(record);
         }
         if (isSelected)
