@@ -394,47 +394,6 @@ bool XiCvListImp::FocusSearch(XiControlImp* column, const XiString& text, bool f
     return search_.StartSearch(column, text, fromFocus, second);
 }
 
-// --- Drop-down ---------------------------------------------------------------------
-
-void XiCvListImp::SetSelectAction(const XiResAction& group, XiCvInterfaceImp* interface) {
-    selectAction_.Reset();
-    hasSelectAction_ = group.IsSet();
-    actionInterface_ = interface;
-    if (group.IsEmpty())
-        return;
-    group->Clone(selectAction_);
-    if (interface)
-        selectAction_->Bind(XiHandle<XiResVariableContextImp>(interface->GetContext()));
-}
-
-void XiCvListImp::RunSelectAction() {
-    if (selectAction_.IsEmpty())
-        return;
-    XiCvInterfaceImp* interface = actionInterface_ ? actionInterface_ : RuntimeInterface();
-    XiResAction run(selectAction_); // the window may close while it runs
-    if (interface)
-        run->Execute(XiHandle<XiResVariableContextImp>(interface->GetContext()), XiValue());
-}
-
-bool XiCvListImp::Choose(int32_t index) {
-    if (view_.IsEmpty())
-        return false;
-    XiDbRowGroup current = view_->GetRowGroup();
-    if (!view_->GetRecordAt(index, current))
-        return false;
-    focusIndex_ = index;
-    XiHandle<XiControlImp> keep(this);
-    RunSelectAction();
-    if (dropDownMark_)
-        if (XiCvInterfaceImp* interface = RuntimeInterface()) {
-            XiHandle<XiWindowImp> window;
-            interface->GetWindow(window);
-            if (window.IsSet())
-                (void)window->Close(false);
-        }
-    return true;
-}
-
 // --- Rows and their targets -------------------------------------------------------
 
 void XiCvListImp::AddValueTarget(XiResourceImp& node) {
@@ -477,8 +436,7 @@ void XiCvListImp::BindNames(const XiHandle<XiResVariableContextImp>& context) {
     for (XiResAction* action : {&enterRowAction_, &leaveRowAction_, &rowChangedAction_, &rowAction_})
         if (action->IsSet())
             (*action)->Bind(context);
-    if (acceptAction_.IsSet())
-        acceptAction_->Bind(context);
+    choice_.Bind(context);
     // The search text is stored into it: only a place that can be assigned.
     if (!searchVariable_.IsEmpty() && (!searchVariable_.Bind(XiResScope(context), XiExprParser()) ||
                                        searchVariable_.IsEmpty() || !searchVariable_.Bound->IsAccessor()))
@@ -798,15 +756,6 @@ bool XiCvListImp::SelectRow(const XiDbRowGroup& row) {
     }
     RunSelectAction();
     return true;
-}
-
-void XiCvListImp::AcceptSelection() {
-    XiCvInterfaceImp* interface = actionInterface_ ? actionInterface_ : RuntimeInterface();
-    if (acceptAction_.IsEmpty() || !interface)
-        return;
-    XiHandle<XiControlImp> keep(this);
-    XiResAction run(acceptAction_);
-    run->Execute(XiHandle<XiResVariableContextImp>(interface->GetContext()), XiValue());
 }
 
 bool XiCvListImp::RecordOfRow(int32_t row, XiDbRowGroup& out) {

@@ -17,6 +17,7 @@
 #include "runtime/lists/abstract_list.h"
 #include "runtime/lists/bound_column.h"
 #include "runtime/lists/list_cell.h"
+#include "runtime/lists/list_choice.h"
 #include "runtime/lists/list_clipboard.h"
 #include "runtime/lists/list_column_change.h"
 #include "runtime/lists/list_columns.h"
@@ -392,9 +393,7 @@ public:
     void NoteListEdit(const XiDbRowGroupImp& group, const XiDbColumnImp& column, const XiValue& before) {
         editing_.NoteListEdit(group, column, before);
     }
-    // Runs the row action with the owning interface's modification check
-    // off, then closes the window when the list closes after a choice.
-    void ChooseRow();
+    void ChooseRow() { choice_.ChooseRow(); }
     void OnRowSelect(bool choose) override;
     // The link values: the record's key at the XI row; one variable per key
     // field of the view (made in out, a new row of the key fields), nulls.
@@ -501,19 +500,17 @@ public:
 
     // --- Drop-down ------------------------------------------------------------------
 
-    // A clone of the group, bound in the interface's context, runs when the
-    // user chooses a record.
-    void SetSelectAction(const XiResAction& group, XiCvInterfaceImp* interface);
-    bool HasSelectAction() const noexcept { return hasSelectAction_; }
-    void AddInitialKey(const XiExpr& key) { initialKeys_.Append(key); }
-    int32_t GetInitialKeyCount() const noexcept { return initialKeys_.GetCount(); }
-    // With the mark the list closes its window after a choice.
-    void SetDropDownMark(bool on) noexcept { dropDownMark_ = on; }
-    bool HasDropDownMark() const noexcept { return dropDownMark_; }
-    // The user chose the record at the index: it becomes the view's current
-    // record, the select action runs, and a drop-down closes its window.
-    // False when there is no such record.
-    bool Choose(int32_t index);
+    // Choosing a row (XiCvListChoice).
+    XiCvListChoice& Choice() noexcept { return choice_; }
+    void SetSelectAction(const XiResAction& group, XiCvInterfaceImp* interface) {
+        choice_.SetSelectAction(group, interface);
+    }
+    bool HasSelectAction() const noexcept { return choice_.HasSelectAction(); }
+    void AddInitialKey(const XiExpr& key) { choice_.AddInitialKey(key); }
+    int32_t GetInitialKeyCount() const noexcept { return choice_.GetInitialKeyCount(); }
+    void SetDropDownMark(bool on) noexcept { choice_.SetDropDownMark(on); }
+    bool HasDropDownMark() const noexcept { return choice_.HasDropDownMark(); }
+    bool Choose(int32_t index) { return choice_.Choose(index); }
 
     // --- Rows and their targets ----------------------------------------------------
     //
@@ -532,8 +529,7 @@ public:
     // The value object the target at the index stands for in the context
     // (a variable's or a column's own value); empty without one.
     XiValue ValueTargetPlace(int32_t index, const XiExprContext& context);
-    // The action that AcceptSelection runs; kept as given and bound by BindNames.
-    void SetAcceptAction(const XiResAction& action) { acceptAction_ = action; }
+    void SetAcceptAction(const XiResAction& action) { choice_.SetAcceptAction(action); }
     // Makes the cell row group under the context (the current row group's
     // context hangs there too), binds the actions, row references,
     // variables and row-event expressions (one that does not bind does
@@ -614,7 +610,7 @@ public:
     // runs. False without value targets.
     virtual bool SelectRow(const XiDbRowGroup& row);
     // Runs the accept action with the interface's context.
-    virtual void AcceptSelection();
+    virtual void AcceptSelection() { choice_.Accept(); }
     // The row event (XiCvListRowEvent).
     void OnRowEvent(XiEvent41Record& request) { rowEvent_.OnRowEvent(request); }
     void OnEvent41(const Control&, XiEvent41Record& record) override { rowEvent_.OnRowEvent(record); }
@@ -665,8 +661,7 @@ protected:
     void OfferObjectEvent(const XiCvObjectEvent& event);
     // Tells the application that what the list shows changed.
     static void NoteVisibleChange();
-    // Runs the select action, when there is one, with the interface's context.
-    void RunSelectAction();
+    void RunSelectAction() { choice_.RunSelectAction(); }
     // The record an XI row event names (the number of a row record of the
     // list) goes into out as a copy; false when none.
     virtual bool RecordOfRequest(uintptr_t record, XiDbRowGroup& out);
@@ -726,7 +721,6 @@ private:
     void CheckKeyValuesAgainstSelection(const XiHandleArray& changes, const XiExprContext& context);
 
     std::vector<std::unique_ptr<ActionExpression>> valueTargets_; // 3495 of 3499, in order
-    XiResAction acceptAction_;                                    // 3295; empty when none
     XiDbView view_;
     XiError viewErrorReference_;
     XiHandleArray columns_{10};           // XiCvColumnImp column objects in definition order
@@ -734,11 +728,6 @@ private:
     bool viewOverTable_ = false;          // view_ was made here over a table the definition named
     XiControlImp* focusColumn_ = nullptr; // borrowed from the children
     int32_t focusIndex_ = -1;
-    XiResAction selectAction_;
-    XiCvInterfaceImp* actionInterface_ = nullptr; // where the select action runs; not counted
-    bool hasSelectAction_ = false;
-    XiHandleArray initialKeys_{10}; // XiExprImp
-    bool dropDownMark_ = false;
     XiDbRowGroup currentGroup_;             // copy of the view's row group: the row being edited
     XiHandle<XiCvContextImp> scopeContext_; // where currentGroup_ is a row scope; empty when nowhere
     int32_t currentRow_ = -1;
@@ -810,6 +799,7 @@ public:
     XiString GetCellText(int32_t column, const XiDbRowGroup& record, int32_t maxLength);
 
 private:
+    friend class XiCvListChoice;
     friend class XiCvListClipboard;
     friend class XiCvListDragDrop;
     friend class XiCvListEditing;
@@ -823,6 +813,7 @@ private:
     friend class XiCvListSavedState;
     friend class XiCvListSorting;
 
+    XiCvListChoice choice_{*this};
     XiCvListClipboard clipboard_{*this};
     XiCvListColumnChange columnChange_{*this};
     XiCvListDragDrop dragDrop_{*this};

@@ -229,41 +229,8 @@ bool XiCvListImp::EnterRow(XiCvRowImp& row) {
 void XiCvListImp::OnRowSelect(bool choose) {
     XiHandle<XiControlImp> keep(this);
     XiCvAbstractListImp::OnRowSelect(choose);
-    if (!choose && (rowAction_.IsSet() || selectAction_.IsSet()) && GetMirrorOf1665())
+    if (!choose && choice_.HasRowAction() && GetMirrorOf1665())
         ChooseRow();
-}
-
-void XiCvListImp::ChooseRow() {
-    XiCvInterfaceImp* interface = RuntimeInterface();
-    if (!interface)
-        return;
-    XiHandle<XiControlImp> keep(this);
-    XiHandle<XiWindowImp> window;
-    interface->GetWindow(window);
-    // A row action installed at run time (a drop-down's) runs in its
-    // opener's context; the definition's in the list's own.
-    const bool atRunTime = rowAction_.IsEmpty();
-    const XiResAction action = atRunTime ? selectAction_ : rowAction_;
-    XiCvInterfaceImp* runIn = atRunTime && actionInterface_ ? actionInterface_ : interface;
-    const XiHandle<XiCvContextImp> context = runIn->GetContext();
-    if (action.IsEmpty() || context.IsEmpty())
-        return;
-    XiHandle<XiControlImp> owner(context->GetOwningInterface());
-    if (atRunTime)
-        context->SetOwningInterface(nullptr);
-    // The action may move the focus; the control holding it is not asked
-    // whether it may let it go.
-    auto* owning = static_cast<XiCvInterfaceImp*>(owner.Get());
-    if (owning)
-        owning->SetModificationCheck(false);
-    XiResAction run(action);
-    run->Execute(XiHandle<XiResVariableContextImp>(context.Get()), XiValue());
-    if (owning)
-        owning->SetModificationCheck(true);
-    if (atRunTime)
-        context->SetOwningInterface(owning);
-    if (dropDownMark_ && window.IsSet())
-        (void)window->Close(false);
 }
 
 // --- Current column ----------------------------------------------------------------------

@@ -254,7 +254,7 @@ bool XiCvListMarks::OnRowClick(int32_t position, const XiRowEventRecord& event) 
     const bool selected = IsSelected(event);
     if (selected) {
         list_.RunEventAction(XiCvListImp::Event::kMark);
-        if (event.flag5 && (list_.rowAction_.IsSet() || list_.selectAction_.IsSet()) &&
+        if (event.flag5 && list_.Choice().HasRowAction() &&
             list_.GetMirrorOf1665())
             list_.ChooseRow();
     } else {
