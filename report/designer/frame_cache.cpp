@@ -1,5 +1,7 @@
 #include "report/designer/frame_cache.h"
 
+#include <cassert>
+
 #include <QBrush>
 #include <QPaintEngine>
 #include <QPainter>
@@ -102,6 +104,9 @@ QImage* RwFrameCache::TargetOf(QPainter* painter, const QRect& rect, QRect& onIm
 
 const RwFrameCache::Over* RwFrameCache::Find(const Key& key, const QImage& target,
                                              const QRect& onImage) const {
+    // The rows are compared as bytes of four-byte pixels, inside the image.
+    assert(target.depth() == 32);
+    assert(target.rect().contains(onImage));
     const size_t rowBytes = static_cast<size_t>(onImage.width()) * 4;
     const auto [first, last] = overs_.equal_range(key);
     for (auto it = first; it != last; ++it) {
@@ -157,6 +162,7 @@ void RwFrameCache::DrawLineEditFrame(QPainter* painter, const QStyleOption& opti
     }
     overPixels_ += 2 * pixels;
     overs_.emplace(key, Over{std::move(before), target->copy(visible)});
+    assert(overPixels_ <= kMaxOverPixels || overs_.size() == 1);
 }
 
 void RwFrameCache::DrawFilledLineEditFrame(QPainter* painter, const QStyleOption& option, const QBrush& fill,
