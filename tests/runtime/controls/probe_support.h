@@ -293,29 +293,29 @@ struct ControlWindow {
 // use again, so the probe can End. Answers the loop's code, or 1 after a
 // line that says what failed.
 template <typename Control>
-int RunControlWindow(XinAppBase& app, RuntimeProbe& probe, ControlWindow spec,
+int RunControlWindow(XinAppBase& app, RuntimeProbe& probe, ControlWindow setup,
                      XiHandle<XiCvWindowImp>& window, Control*& control) {
     XiDbDatabase work;
-    if (spec.table.IsSet()) {
+    if (setup.table.IsSet()) {
         probe.Application()->GetRootContext()->GetWorkDatabase(work);
-        if (work.IsEmpty() || !work->AddTable(spec.table)) {
+        if (work.IsEmpty() || !work->AddTable(setup.table)) {
             std::printf("no work database\n");
             return 1;
         }
     }
-    window = ReadWindow(spec.definition, probe.Errors(), spec.windowName);
-    control = FindControl<Control>(*window, spec.controlId);
+    window = ReadWindow(setup.definition, probe.Errors(), setup.windowName);
+    control = FindControl<Control>(*window, setup.controlId);
     int code = 1;
     if (!control) {
-        std::printf("%s\n", spec.missing);
+        std::printf("%s\n", setup.missing);
     } else {
-        if (spec.prepare)
-            spec.prepare();
-        code = ShowAndRun(app, *window, probe.Errors(), spec.watch, spec.limitMs, spec.giveUpCode);
+        if (setup.prepare)
+            setup.prepare();
+        code = ShowAndRun(app, *window, probe.Errors(), setup.watch, setup.limitMs, setup.giveUpCode);
     }
     control = nullptr;
     window.Reset();
-    spec.table.Reset();
+    setup.table.Reset();
     work.Reset();
     return code;
 }
