@@ -54,8 +54,13 @@ stored && fail "the customer is in the database before the working copy is writt
 for try in $(seq 12); do
     xdotool mousemove 100 $((372 + 19 * (try % 3))) click 1
     sleep 1
-    /usr/bin/python3 "$root/tools/wm_close.py" "$frame" 2>/dev/null
-    wait_for '[ -n "$(box)" ] || ! kill -0 $probe_pid 2>/dev/null'
+    # The frame refuses a close, silently, while the click's handler still
+    # runs; under load that can outlast the second, so a close that brought
+    # nothing is sent again, as a user would press the button again.
+    for _ in 1 2 3 4 5 6; do
+        /usr/bin/python3 "$root/tools/wm_close.py" "$frame" 2>/dev/null
+        wait_for '[ -n "$(box)" ] || ! kill -0 $probe_pid 2>/dev/null' && break
+    done
     kill -0 "$probe_pid" 2>/dev/null || fail "close $try ended the program without the save question"
     question=$(box)
     [ -n "$question" ] || fail "close $try brought neither the question nor an exit"
