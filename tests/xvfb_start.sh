@@ -74,6 +74,26 @@ xvfb_run_probe() {
     xvfb_wait_probe "$work/out" ready "$title"
 }
 
+# Starts the probe command given after the marker and the title, with its
+# output in $work/out and its errors in $work/probe.err (its pid in
+# $probe_pid, stopped by the exit trap); with --wm first, starts openbox and
+# lets it settle before. Waits as xvfb_wait_probe does for the window of the
+# title and the first line that begins with the marker (in $marker_line), and
+# fails the test when that line did not come.
+xvfb_start_probe() {
+    if [ "$1" = --wm ]; then
+        shift
+        xvfb_start_wm
+        sleep 0.5
+    fi
+    local marker="$1" title="$2"
+    shift 2
+    "$@" >"$work/out" 2>"$work/probe.err" &
+    probe_pid=$!
+    xvfb_wait_probe "$work/out" "$marker" "$title"
+    [ -n "$marker_line" ] || { echo "probe $marker not reported"; cat "$work/probe.err"; exit 1; }
+}
+
 # Waits up to five seconds for a line of $work/out that grep finds with the
 # arguments (-x "focus 2" for the whole line, "^pressed" for its start);
 # false when none came.

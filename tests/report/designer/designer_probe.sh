@@ -10,8 +10,6 @@ probe="$1"
 shot="$2"
 xvfb_tools="Xvfb xwininfo xdotool openbox"
 . "$(dirname "$0")/../../xvfb_start.sh"
-xvfb_start_wm
-sleep 0.5
 wait_line() {
     for _ in $(seq 100); do
         grep -q "^$1" "$work/out" && return 0
@@ -19,9 +17,7 @@ wait_line() {
     done
     return 1
 }
-"$probe" "$shot" >"$work/out" 2>"$work/probe.err" &
-probe_pid=$!
-xvfb_wait_probe "$work/out" places "Report Writer"
+xvfb_start_probe --wm places "Report Writer" "$probe" "$shot"
 read -r _ dx dy qx qy <<<"$marker_line"
 [ -n "$qy" ] || fail "no places reported"
 xdotool mousemove --sync "$dx" "$dy" click --repeat 2 --delay 100 1

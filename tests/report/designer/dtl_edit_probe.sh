@@ -11,11 +11,7 @@ probe="$1"
 shot="$2"
 xvfb_tools="Xvfb xwininfo xdotool openbox"
 . "$(dirname "$0")/../../xvfb_start.sh"
-xvfb_start_wm
-sleep 0.5
-"$probe" "$shot" >"$work/out" 2>"$work/probe.err" &
-probe_pid=$!
-xvfb_wait_probe "$work/out" places "Column Editor Probe"
+xvfb_start_probe --wm places "Column Editor Probe" "$probe" "$shot"
 read -r _ x y <<<"$marker_line"
 [ -n "$y" ] || fail "no place reported"
 # A first click makes the window active.

@@ -9,11 +9,7 @@ probe="$1"
 shot="$2"
 xvfb_tools="Xvfb xwininfo xdotool openbox"
 . "$(dirname "$0")/../../xvfb_start.sh"
-xvfb_start_wm
-sleep 0.5
-"$probe" "$shot" >"$work/out" 2>"$work/probe.err" &
-probe_pid=$!
-xvfb_wait_probe "$work/out" places "Line Drag Probe"
+xvfb_start_probe --wm places "Line Drag Probe" "$probe" "$shot"
 read -r _ ax ay yx yy <<<"$marker_line"
 [ -n "$yy" ] || fail "no places reported"
 # A first click makes the window active and the row current.

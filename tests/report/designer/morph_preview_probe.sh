@@ -13,8 +13,6 @@ probe="$1"
 shot="$2"
 xvfb_tools="Xvfb xwininfo xdotool openbox"
 . "$(dirname "$0")/../../xvfb_start.sh"
-xvfb_start_wm
-sleep 0.5
 # The first line that begins with the word, after up to fifteen seconds.
 wait_line() {
     for _ in $(seq 150); do
@@ -23,9 +21,7 @@ wait_line() {
     done
     return 1
 }
-"$probe" "$shot" >"$work/out" 2>"$work/probe.err" &
-probe_pid=$!
-xvfb_wait_probe "$work/out" places "Report Writer"
+xvfb_start_probe --wm places "Report Writer" "$probe" "$shot"
 read -r _ qx qy <<<"$marker_line"
 [ -n "$qy" ] || fail "no places reported"
 xdotool mousemove --sync "$qx" "$qy" click 3

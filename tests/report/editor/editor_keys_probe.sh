@@ -12,8 +12,6 @@ probe="$1"
 shot="${2:-report_editor_keys.xwd}"
 xvfb_tools="Xvfb xwininfo xdotool xwd openbox"
 . "$(dirname "$0")/../../xvfb_start.sh"
-xvfb_start_wm
-sleep 0.5
 state() {
     read -r _ top thumb size current focused text <<<"$(grep '^state ' "$work/out" | tail -n1)"
 }
@@ -26,9 +24,7 @@ wait_state() {
     return 1
 }
 
-"$probe" "$work/go" >"$work/out" 2>"$work/probe.err" &
-probe_pid=$!
-xvfb_wait_probe "$work/out" ready RW-Keys
+xvfb_start_probe --wm ready RW-Keys "$probe" "$work/go"
 read -r _ bx by <<<"$(grep '^places ' "$work/out")"
 [ -n "$by" ] || fail "no places reported"
 xdotool mousemove --sync "$bx" "$by" click 1

@@ -11,8 +11,6 @@ probe="$1"
 shot="${2:-report_editor.xwd}"
 xvfb_tools="Xvfb xwininfo xdotool xwd openbox"
 . "$(dirname "$0")/../../xvfb_start.sh"
-xvfb_start_wm
-sleep 0.5
 state() {
     read -r _ columns width mx my text <<<"$(grep '^state ' "$work/out" | tail -n1)"
 }
@@ -25,9 +23,7 @@ wait_state() {
     return 1
 }
 
-"$probe" "$work/go" >"$work/out" 2>"$work/probe.err" &
-probe_pid=$!
-xvfb_wait_probe "$work/out" ready RW-Main
+xvfb_start_probe --wm ready RW-Main "$probe" "$work/go"
 read -r _ f1 f2 f3 <<<"$(grep '^frames ' "$work/out")"
 [ -n "$f3" ] || fail "no frames reported"
 # Glyphs differ by a pixel in where their ink starts.

@@ -12,8 +12,6 @@
 probe="$1"
 xvfb_tools="Xvfb xwininfo xdotool xwd openbox"
 . "$(dirname "$0")/../../xvfb_start.sh"
-xvfb_start_wm
-sleep 0.5
 # The last state line's position and follow flag.
 state() {
     read -r _ position following <<<"$(grep '^state ' "$work/out" | tail -n1)"
@@ -36,9 +34,7 @@ wait_line() {
 }
 
 # ---- First run: scroll while the report runs, then let it finish.
-"$probe" run "$work/go" >"$work/out" 2>"$work/probe.err" &
-probe_pid=$!
-xvfb_wait_probe "$work/out" paused RW-Main
+xvfb_start_probe --wm paused RW-Main "$probe" run "$work/go"
 read -r _ lx ly cx cy bx by <<<"$(grep '^places ' "$work/out")"
 [ -n "$by" ] || fail "no places reported"
 wait_state "following == 1" || fail "the view does not follow the report at first"
@@ -80,9 +76,7 @@ wait "$probe_pid" || fail "the first run ended with $?"
 first_run=$(tr '\n' ';' <"$work/out" | grep -o 'header[^;]*;stored[^;]*;status[^;]*')
 
 # ---- Second run: Cancel after the first 40 lines.
-"$probe" cancel "$work/go" >"$work/out" 2>"$work/probe.err" &
-probe_pid=$!
-xvfb_wait_probe "$work/out" paused RW-Main
+xvfb_start_probe paused RW-Main "$probe" cancel "$work/go"
 read -r _ lx ly cx cy bx by <<<"$(grep '^places ' "$work/out")"
 xdotool mousemove --sync "$cx" "$cy" click 1
 wait_line done || fail "the cancelled run did not end"

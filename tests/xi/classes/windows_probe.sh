@@ -9,9 +9,7 @@
 probe="$1"
 xvfb_tools="Xvfb xwininfo"
 . "$(dirname "$0")/../../xvfb_start.sh"
-"$probe" >"$work/out" 2>"$work/probe.err" &
-probe_pid=$!
-xvfb_wait_probe "$work/out" ready XI-Win-Pop
+xvfb_start_probe ready XI-Win-Pop "$probe"
 grep -qx "list XI-Win-A XI-Win-B XI-Win-Pop" "$work/out" || fail "window list out of order"
 for title in XI-Win-A XI-Win-B XI-Win-Pop; do
     read -r _ _ x y w h <<<"$(grep "^window $title " "$work/out")"

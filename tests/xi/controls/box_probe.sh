@@ -10,9 +10,7 @@
 probe="$1"
 xvfb_tools="Xvfb xwininfo xdotool"
 . "$(dirname "$0")/../../xvfb_start.sh"
-"$probe" >"$work/out" 2>"$work/probe.err" &
-probe_pid=$!
-xvfb_wait_probe "$work/out" ready XI-Box-Probe
+xvfb_start_probe ready XI-Box-Probe "$probe"
 sleep 0.5
 read -r _ cx cy <<<"$(grep '^check ' "$work/out")"
 [ -n "$cy" ] || fail "no check box reported"

@@ -13,9 +13,7 @@ xvfb_tools="Xvfb xwininfo xdotool"
 . "$(dirname "${BASH_SOURCE[0]}")/../../xvfb_start.sh"
 # The probe ends once this file exists (probe_done), else after its own time.
 export QN_PROBE_DONE="$work/done"
-"$probe" >"$work/out" 2>"$work/probe.err" &
-probe_pid=$!
-xvfb_wait_probe "$work/out" ready "$probe_title"
+xvfb_start_probe ready "$probe_title" "$probe"
 probe_done() {
     touch "$QN_PROBE_DONE"
 }

@@ -7,10 +7,7 @@
 probe="$1"
 xvfb_tools="Xvfb xwininfo xdotool"
 . "$(dirname "$0")/../../xvfb_start.sh"
-"$probe" >"$work/out" 2>"$work/probe.err" &
-probe_pid=$!
-xvfb_wait_probe "$work/out" field XI-Field-Probe
-[ -n "$marker_line" ] || { echo "probe field not reported"; cat "$work/probe.err"; exit 1; }
+xvfb_start_probe field XI-Field-Probe "$probe"
 sleep 0.3
 read -r _ x y <<<"$marker_line"
 xdotool mousemove "$x" "$y" click 1

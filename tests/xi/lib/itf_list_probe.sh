@@ -7,10 +7,7 @@
 probe="$1"
 xvfb_tools="Xvfb xwininfo xdotool"
 . "$(dirname "$0")/../../xvfb_start.sh"
-"$probe" >"$work/out" 2>"$work/probe.err" &
-probe_pid=$!
-xvfb_wait_probe "$work/out" cell XI-Itf-List-Main
-[ -n "$marker_line" ] || { echo "probe cell not reported"; cat "$work/probe.err"; exit 1; }
+xvfb_start_probe cell XI-Itf-List-Main "$probe"
 sleep 0.3
 read -r _ x y <<<"$marker_line"
 first() { grep '^first' "$work/out" | tail -n1 | awk '{print $2}'; }

@@ -7,10 +7,7 @@
 probe="$1"
 xvfb_tools="Xvfb xwininfo xdotool"
 . "$(dirname "$0")/../../xvfb_start.sh"
-"$probe" >"$work/out" 2>"$work/probe.err" &
-probe_pid=$!
-xvfb_wait_probe "$work/out" to XI-Drag-Main
-[ -n "$marker_line" ] || { echo "probe points not reported"; cat "$work/probe.err"; exit 1; }
+xvfb_start_probe to XI-Drag-Main "$probe"
 read -r _ fx fy <<<"$(grep -m1 '^from' "$work/out")"
 read -r _ tx ty <<<"$marker_line"
 sleep 0.3

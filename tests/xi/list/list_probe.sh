@@ -8,10 +8,7 @@
 probe="$1"
 xvfb_tools="Xvfb xwininfo xdotool"
 . "$(dirname "$0")/../../xvfb_start.sh"
-"$probe" >"$work/out" 2>"$work/probe.err" &
-probe_pid=$!
-xvfb_wait_probe "$work/out" heading XI-List-Probe
-[ -n "$marker_line" ] || { echo "probe heading not reported"; cat "$work/probe.err"; exit 1; }
+xvfb_start_probe heading XI-List-Probe "$probe"
 read -r _ rx ry <<<"$(grep -m1 '^row' "$work/out")"
 read -r _ tx ty <<<"$(grep -m1 '^tipcell' "$work/out")"
 read -r _ hx hy hto <<<"$marker_line"
