@@ -435,34 +435,36 @@ BOOL RoundRect(HDC hdc, int left, int top, int right, int bottom, int w, int h) 
     return TRUE;
 }
 
-BOOL Arc(HDC hdc, int left, int top, int right, int bottom, int x1, int y1, int x2, int y2) {
+namespace {
+
+// What Arc and Pie draw of the ellipse between the two radials.
+enum class EllipsePart { kArc, kPie };
+
+BOOL DrawEllipsePart(HDC hdc, const QRect& r, int x1, int y1, int x2, int y2, EllipsePart part) {
     DC* dc = ToDC(hdc);
     if (dc == nullptr) {
         return FALSE;
     }
     if (QPainter* p = dc->Painter()) {
-        QRect r = Rect(left, top, right - 1, bottom - 1);
         int start, span;
         ArcSpan(r, x1, y1, x2, y2, &start, &span);
         SetupShape(p, *dc);
-        p->drawArc(r, start, span);
+        if (part == EllipsePart::kArc)
+            p->drawArc(r, start, span);
+        else
+            p->drawPie(r, start, span);
     }
     return TRUE;
 }
 
+} // namespace
+
+BOOL Arc(HDC hdc, int left, int top, int right, int bottom, int x1, int y1, int x2, int y2) {
+    return DrawEllipsePart(hdc, Rect(left, top, right - 1, bottom - 1), x1, y1, x2, y2, EllipsePart::kArc);
+}
+
 BOOL Pie(HDC hdc, int left, int top, int right, int bottom, int x1, int y1, int x2, int y2) {
-    DC* dc = ToDC(hdc);
-    if (dc == nullptr) {
-        return FALSE;
-    }
-    if (QPainter* p = dc->Painter()) {
-        QRect r = Rect(left, top, right - 1, bottom - 1);
-        int start, span;
-        ArcSpan(r, x1, y1, x2, y2, &start, &span);
-        SetupShape(p, *dc);
-        p->drawPie(r, start, span);
-    }
-    return TRUE;
+    return DrawEllipsePart(hdc, Rect(left, top, right - 1, bottom - 1), x1, y1, x2, y2, EllipsePart::kPie);
 }
 
 BOOL Polygon(HDC hdc, const POINT* points, int count) {

@@ -436,13 +436,17 @@ std::string TextOf(HWND hwnd) {
     return GetWindowTextString(hwnd);
 }
 
-void RegisterButtonClass() {
+void RegisterControlClass(const char* name, WNDPROC proc, UINT style, uintptr_t cursor) {
     WNDCLASS wc;
-    wc.style = CS_DBLCLKS;
-    wc.lpfnWndProc = ButtonProc;
-    wc.hCursor = LoadCursor(nullptr, MAKEINTRESOURCE(IDC_ARROW));
-    wc.lpszClassName = kButtonClass;
+    wc.style = style;
+    wc.lpfnWndProc = proc;
+    wc.hCursor = LoadCursor(nullptr, MAKEINTRESOURCE(cursor));
+    wc.lpszClassName = name;
     RegisterClass(&wc);
+}
+
+void RegisterButtonClass() {
+    RegisterControlClass(kButtonClass, ButtonProc, CS_DBLCLKS, IDC_ARROW);
 }
 
 void RegisterControlClasses() {

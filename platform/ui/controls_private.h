@@ -14,6 +14,10 @@ RECT DrawButtonEdge(HDC dc, RECT r, bool pressed);
 // The font a control draws with: the one given by WM_SETFONT, else the
 // message font.
 HFONT ControlFont(HFONT set);
+// Registers one control class: its procedure, its class style (CS_DBLCLKS
+// where the control tells double clicks apart) and the standard cursor
+// (IDC_ARROW, IDC_IBEAM) it shows.
+void RegisterControlClass(const char* name, WNDPROC proc, UINT style, uintptr_t cursor);
 void RegisterButtonClass();
 void RegisterStaticClass();
 void RegisterTabControlClass();

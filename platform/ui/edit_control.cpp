@@ -528,12 +528,7 @@ LRESULT EditProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
 } // namespace
 
 void RegisterEditClass() {
-    WNDCLASS wc;
-    wc.style = CS_DBLCLKS;
-    wc.lpfnWndProc = EditProc;
-    wc.hCursor = LoadCursor(nullptr, MAKEINTRESOURCE(IDC_IBEAM));
-    wc.lpszClassName = kEditClass;
-    RegisterClass(&wc);
+    RegisterControlClass(kEditClass, EditProc, CS_DBLCLKS, IDC_IBEAM);
 }
 
 } // namespace detail

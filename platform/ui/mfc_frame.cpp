@@ -8,6 +8,7 @@
 #include "platform/gdi/resources.h"
 #include "platform/ui/mfc_app.h"
 #include "platform/ui/mfc_gdi.h"
+#include "platform/ui/mfc_private.h"
 #include "platform/ui/tab_control.h"
 #include "platform/window/accelerator.h"
 #include "platform/window/input.h"
@@ -425,14 +426,7 @@ BOOL CMDIChildWnd::Create(const char* class_name, const char* title, DWORD style
                     title,
                     class_name,
                     0};
-    if (rect.left == CW_USEDEFAULT) {
-        cs.x = cs.y = cs.cx = cs.cy = CW_USEDEFAULT;
-    } else {
-        cs.cx = rect.right - rect.left;
-        cs.cy = rect.bottom - rect.top;
-    }
-    if (!PreCreateWindow(cs)) {
-        PostNcDestroy();
+    if (!detail::PrepareCreate(*this, cs, rect)) {
         return FALSE;
     }
     MDICREATESTRUCT mcs{

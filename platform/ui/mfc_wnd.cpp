@@ -7,6 +7,7 @@
 #include "platform/window/cursor.h"
 #include "platform/ui/mfc_app.h"
 #include "platform/ui/mfc_frame.h"
+#include "platform/ui/mfc_private.h"
 #include "platform/window/window_system.h"
 
 namespace plat {
@@ -123,6 +124,24 @@ BOOL CWnd::PreCreateWindow(CREATESTRUCT& cs) {
     return TRUE;
 }
 
+namespace detail {
+
+BOOL PrepareCreate(CWnd& wnd, CREATESTRUCT& cs, const RECT& rect) {
+    if (rect.left == CW_USEDEFAULT) {
+        cs.x = cs.y = cs.cx = cs.cy = CW_USEDEFAULT;
+    } else {
+        cs.cx = rect.right - rect.left;
+        cs.cy = rect.bottom - rect.top;
+    }
+    if (!wnd.PreCreateWindow(cs)) {
+        wnd.PostNcDestroy();
+        return FALSE;
+    }
+    return TRUE;
+}
+
+} // namespace detail
+
 BOOL CWnd::CreateEx(DWORD ex_style, const char* class_name, const char* window_name, DWORD style,
                     const RECT& rect, CWnd* parent, UINT id, void* param) {
     assert(m_hWnd == nullptr && "a CWnd owns one window");
@@ -139,14 +158,7 @@ BOOL CWnd::CreateEx(DWORD ex_style, const char* class_name, const char* window_n
                     window_name,
                     class_name,
                     ex_style};
-    if (rect.left == CW_USEDEFAULT) {
-        cs.x = cs.y = cs.cx = cs.cy = CW_USEDEFAULT;
-    } else {
-        cs.cx = rect.right - rect.left;
-        cs.cy = rect.bottom - rect.top;
-    }
-    if (!PreCreateWindow(cs)) {
-        PostNcDestroy();
+    if (!detail::PrepareCreate(*this, cs, rect)) {
         return FALSE;
     }
     creating = this;

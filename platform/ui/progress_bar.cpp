@@ -77,11 +77,7 @@ LRESULT ProgressProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
 } // namespace
 
 void RegisterProgressClass() {
-    WNDCLASS wc;
-    wc.lpfnWndProc = ProgressProc;
-    wc.hCursor = LoadCursor(nullptr, MAKEINTRESOURCE(IDC_ARROW));
-    wc.lpszClassName = kProgressClass;
-    RegisterClass(&wc);
+    RegisterControlClass(kProgressClass, ProgressProc, 0, IDC_ARROW);
 }
 
 } // namespace detail

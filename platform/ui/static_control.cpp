@@ -182,11 +182,7 @@ LRESULT StaticProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
 } // namespace
 
 void RegisterStaticClass() {
-    WNDCLASS wc;
-    wc.lpfnWndProc = StaticProc;
-    wc.hCursor = LoadCursor(nullptr, MAKEINTRESOURCE(IDC_ARROW));
-    wc.lpszClassName = kStaticClass;
-    RegisterClass(&wc);
+    RegisterControlClass(kStaticClass, StaticProc, 0, IDC_ARROW);
 }
 
 } // namespace detail

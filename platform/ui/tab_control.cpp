@@ -618,12 +618,7 @@ LRESULT TabProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
 } // namespace
 
 void RegisterTabControlClass() {
-    WNDCLASS wc;
-    wc.style = CS_DBLCLKS;
-    wc.lpfnWndProc = TabProc;
-    wc.hCursor = LoadCursor(nullptr, MAKEINTRESOURCE(IDC_ARROW));
-    wc.lpszClassName = kTabControlClass;
-    RegisterClass(&wc);
+    RegisterControlClass(kTabControlClass, TabProc, CS_DBLCLKS, IDC_ARROW);
 }
 
 } // namespace detail
