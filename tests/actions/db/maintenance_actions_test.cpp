@@ -189,6 +189,30 @@ protected:
         return shop;
     }
 
+    // The file database "shop" stored and opened as the default database, the
+    // import definition Items (Id and Label, one record a line) registered as
+    // the resource "Loads", and what the application would show caught in
+    // dialog.
+    void OpenShopForImport(XiDbDatabase& shop) {
+        shop = Stored(kShop, "shop");
+        shop->SetDefault(true);
+        ASSERT_TRUE(shop->Open(XiString("shop"), XiString(), XiString(), XiString()));
+        XiDbViewImp::RegisterWithContexts();
+        XiDbRegisterImportKinds();
+        XiResource resource = dbtest::ReaderOf(
+            "Definition{Name(Items) Table(Items) Repeat{Record{End(Line) Field{Name(Id)} Field{Name(Label)}}}}",
+            ImportSchema(), definitions, errors);
+        RegisterDefinitionResource(*resource, XiString("Loads"));
+        application->SetErrorHandler(XiError(dialog));
+    }
+
+    // The export definitions of the text registered as the resource "Texts".
+    void RegisterExportTexts(const char* text) {
+        XiDbRegisterExportKinds();
+        XiResource resource = dbtest::ReaderOf(text, ExportSchema(), definitions, errors);
+        RegisterDefinitionResource(*resource, XiString("Texts"));
+    }
+
     XiResAction Load(const std::string& text) {
         const XiResVariableContext context(application->GetRootContext());
         return actiontest::LoadGroup(text, StatementSchema(), context, loadErrors, context);
@@ -219,6 +243,7 @@ protected:
     XiHandle<XiErrorGroupImp> actionErrors = XiMake<XiErrorGroupImp>(0);
     XiHandle<XiErrorGroupImp> notes = XiMake<XiErrorGroupImp>(0);
     XiHandle<XiErrorGroupImp> loadErrors = XiMake<XiErrorGroupImp>(0);
+    XiHandle<XiErrorGroupImp> dialog = XiMake<XiErrorGroupImp>(0); // the errors the application shows
     XiCvServiceHooks savedServices;
     std::vector<XiDbDatabase> kept;
     XiHandle<XiDbTableImp> keptTable; // outlives the application: views in its scopes follow it
@@ -552,18 +577,9 @@ TEST_F(MaintenanceTest, ImportModesCompareWithCase) {
 }
 
 TEST_F(MaintenanceTest, ImportRunsTheRegisteredDefinitionInItsMode) {
-    XiDbDatabase shop = Stored(kShop, "shop");
-    shop->SetDefault(true);
-    ASSERT_TRUE(shop->Open(XiString("shop"), XiString(), XiString(), XiString()));
-    XiDbViewImp::RegisterWithContexts();
-    XiDbRegisterImportKinds();
-    XiResource resource = dbtest::ReaderOf(
-        "Definition{Name(Items) Table(Items) Repeat{Record{End(Line) Field{Name(Id)} Field{Name(Label)}}}}",
-        ImportSchema(), definitions, errors);
-    RegisterDefinitionResource(*resource, XiString("Loads"));
+    XiDbDatabase shop;
+    ASSERT_NO_FATAL_FAILURE(OpenShopForImport(shop));
     std::ofstream("in.csv") << "1,first\n2,second\n";
-    auto dialog = XiMake<XiErrorGroupImp>(0);
-    application->SetErrorHandler(XiError(dialog));
 
     // Name and expression both: reported at load, the name is used.
     XiResAction group =
@@ -587,19 +603,10 @@ TEST_F(MaintenanceTest, ImportRunsTheRegisteredDefinitionInItsMode) {
 }
 
 TEST_F(MaintenanceTest, AnImportThatCountedErrorsRunsItsErrorActionsOnce) {
-    XiDbDatabase shop = Stored(kShop, "shop");
-    shop->SetDefault(true);
-    ASSERT_TRUE(shop->Open(XiString("shop"), XiString(), XiString(), XiString()));
-    XiDbViewImp::RegisterWithContexts();
-    XiDbRegisterImportKinds();
-    XiResource resource = dbtest::ReaderOf(
-        "Definition{Name(Items) Table(Items) Repeat{Record{End(Line) Field{Name(Id)} Field{Name(Label)}}}}",
-        ImportSchema(), definitions, errors);
-    RegisterDefinitionResource(*resource, XiString("Loads"));
+    XiDbDatabase shop;
+    ASSERT_NO_FATAL_FAILURE(OpenShopForImport(shop));
     // The second record repeats the first one's key.
     std::ofstream("twice.csv") << "1,first\n1,again\n";
-    auto dialog = XiMake<XiErrorGroupImp>(0);
-    application->SetErrorHandler(XiError(dialog));
     for (bool withActions : {true, false}) {
         SCOPED_TRACE(withActions ? "error actions" : "none");
         shop->TableAt(0)->GetErrorReceiver()->Clear();
@@ -618,10 +625,7 @@ TEST_F(MaintenanceTest, AnImportThatCountedErrorsRunsItsErrorActionsOnce) {
 }
 
 TEST_F(MaintenanceTest, ExportWritesTheRegisteredDefinition) {
-    XiDbRegisterExportKinds();
-    XiResource resource = dbtest::ReaderOf("Definition{Name(Greeting) Text(\"hello\") LineEnd{}}",
-                                           ExportSchema(), definitions, errors);
-    RegisterDefinitionResource(*resource, XiString("Texts"));
+    RegisterExportTexts("Definition{Name(Greeting) Text(\"hello\") LineEnd{}}");
     EXPECT_EQ(Run("DatabaseExport{Resource(Texts) Definition(Greeting) File(\"out.txt\")}"), "TRUE");
     EXPECT_EQ(fileengtest::FileContents("out.txt").substr(0, 5), "hello");
     EXPECT_EQ(Titles(), (std::vector<std::string>{"Export Records"}));
@@ -635,10 +639,7 @@ TEST_F(MaintenanceTest, ExportWritesTheRegisteredDefinition) {
 }
 
 TEST_F(MaintenanceTest, ExportPutsTheViewsRowGroupsBackUnderTheirContexts) {
-    XiDbRegisterExportKinds();
-    XiResource resource =
-        dbtest::ReaderOf("Definition{Name(Greeting) Text(\"hello\")}", ExportSchema(), definitions, errors);
-    RegisterDefinitionResource(*resource, XiString("Texts"));
+    RegisterExportTexts("Definition{Name(Greeting) Text(\"hello\")}");
     XiDbDatabase work;
     Root().GetWorkDatabase(work);
     keptTable = runtimetest::MemoryTable("Items", {"Id"}, work.Get());
