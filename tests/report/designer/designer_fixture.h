@@ -33,6 +33,7 @@
 #include "report/doc/open_section_line.h"
 #include "report/doc/query_open_line.h"
 #include "tests/db/fileeng/fileeng_test_support.h"
+#include "tests/report/designer/designer_probe_support.h"
 #include "tests/report/doc/report_fixture.h"
 
 namespace designertest {
@@ -174,20 +175,7 @@ protected:
         tree->show();
     }
     // The model index of the line at the group position (every line shown).
-    QModelIndex IndexOf(const XiRwReportLineImp* line) const {
-        QModelIndex found;
-        std::function<void(const QModelIndex&)> walk = [&](const QModelIndex& parent) {
-            for (int row = 0; row < model->rowCount(parent); ++row) {
-                const QModelIndex index = model->index(row, 0, parent);
-                XiHandle<XiRwReportLineImp> held;
-                if (XiRwLineOfData(index.data(Qt::EditRole), held) && held.Get() == line)
-                    found = index;
-                walk(index);
-            }
-        };
-        walk(QModelIndex());
-        return found;
-    }
+    QModelIndex IndexOf(const XiRwReportLineImp* line) const { return LineIndexOf(model, line); }
     // An editor made and filled for the line, made current first, as the
     // view makes one.
     QFrame* OpenEditor(const XiRwReportLineImp* line) {

@@ -16,7 +16,6 @@
 #include <QTreeView>
 
 #include <cstdio>
-#include <functional>
 
 #include "core/xin_services.h"
 #include "report/designer/designer_types.h"
@@ -27,26 +26,8 @@
 #include "report/doc/query_open_line.h"
 #include "report/doc/simple_lines.h"
 #include "runtime/app/application.h"
+#include "tests/report/designer/designer_probe_support.h"
 #include "xin/dialogs.h"
-
-namespace {
-
-QModelIndex IndexOf(const QAbstractItemModel* model, const XiRwReportLineImp* line) {
-    QModelIndex found;
-    std::function<void(const QModelIndex&)> walk = [&](const QModelIndex& parent) {
-        for (int row = 0; row < model->rowCount(parent); ++row) {
-            const QModelIndex index = model->index(row, 0, parent);
-            XiHandle<XiRwReportLineImp> held;
-            if (XiRwLineOfData(index.data(Qt::EditRole), held) && held.Get() == line)
-                found = index;
-            walk(index);
-        }
-    };
-    walk(QModelIndex());
-    return found;
-}
-
-} // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -58,21 +39,16 @@ int main(int argc, char** argv) {
     XinDialogsInstall();
     {
         QNRW window;
-        const XiHandle<XiRwReportImp> report = window.GetReport();
-        XiRwReportLineGroupImp& group = report->Lines();
-        const XiHandle<XiRwReportLineGroupImp> owner(&group);
-        auto append = [&](const XiHandle<XiRwReportLineImp>& line) {
-            group.InsertAt(line, group.GetLineCount() - 1);
-        };
-        auto header = XiMake<XiRwReportDetailImp>(owner, int32_t{kRwDetailPageHeader});
+        ProbeReportLines reportLines(window.GetReport());
+        auto header = XiMake<XiRwReportDetailImp>(reportLines.owner, int32_t{kRwDetailPageHeader});
         header->SetProperty(0, XiValue("Orders by customer"));
-        append(header);
-        auto query = XiMake<XiRwReportQueryOpenImp>(owner);
+        reportLines.Append(header);
+        auto query = XiMake<XiRwReportQueryOpenImp>(reportLines.owner);
         query->SetText(kRwQueryTableName, XiString("Orders"));
         query->SetText(kRwQueryQueryName, XiString("Orders"));
-        append(query);
-        append(XiMake<XiRwReportSectionOpenImp>(owner));
-        auto detail = XiMake<XiRwReportDetailImp>(owner, int32_t{kRwDetailDetail});
+        reportLines.Append(query);
+        reportLines.Append(XiMake<XiRwReportSectionOpenImp>(reportLines.owner));
+        auto detail = XiMake<XiRwReportDetailImp>(reportLines.owner, int32_t{kRwDetailDetail});
         detail->InsertColumn(true, 0);
         detail->InsertColumn(true, 1);
         const uint16_t widths[] = {100, 250, 100};
@@ -81,21 +57,14 @@ int main(int argc, char** argv) {
             detail->SetColumnWidth(i, widths[i]);
             detail->SetProperty(i, XiValue(texts[i]));
         }
-        append(detail);
-        append(XiMake<XiRwReportQueryCloseImp>(owner));
-        append(XiMake<XiRwReportQueryCloseImp>(owner));
+        reportLines.Append(detail);
+        reportLines.Append(XiMake<XiRwReportQueryCloseImp>(reportLines.owner));
+        reportLines.Append(XiMake<XiRwReportQueryCloseImp>(reportLines.owner));
 
-        auto* model = new TreeModel(QString(), report, 0, &window);
-        window.view->setModel(model);
-        QObject::connect(window.view->selectionModel(), &QItemSelectionModel::selectionChanged, &window,
-                         &QNRW::updateActions);
-        window.view->expandAll();
-        window.TableFields->hide();
-        window.move(0, 0);
-        window.show();
+        TreeModel* model = ShowDesignerWindow(window);
 
-        const QModelIndex detailIndex = IndexOf(model, detail.Get());
-        const QModelIndex queryIndex = IndexOf(model, query.Get());
+        const QModelIndex detailIndex = LineIndexOf(model, detail.Get());
+        const QModelIndex queryIndex = LineIndexOf(model, query.Get());
         int state = 0, ticks = 0, result = 1;
         QTimer timer;
         QObject::connect(&timer, &QTimer::timeout, [&] {

@@ -21,6 +21,7 @@
 #include "report/doc/query_open_line.h"
 #include "report/doc/simple_lines.h"
 #include "runtime/app/application.h"
+#include "tests/report/designer/designer_probe_support.h"
 #include "xin/dialogs.h"
 
 namespace {
@@ -59,21 +60,18 @@ int main(int argc, char** argv) {
     int result = 1;
     {
         const auto report = XiMake<XiRwReportImp>(uint8_t{0});
-        XiRwReportLineGroupImp& group = report->Lines();
-        const XiHandle<XiRwReportLineGroupImp> owner(&group);
-        auto append = [&](const XiHandle<XiRwReportLineImp>& line) {
-            group.InsertAt(line, group.GetLineCount() - 1);
-        };
-        auto query = XiMake<XiRwReportQueryOpenImp>(owner);
+        ProbeReportLines reportLines(report);
+        XiRwReportLineGroupImp& group = reportLines.group;
+        auto query = XiMake<XiRwReportQueryOpenImp>(reportLines.owner);
         query->SetText(kRwQueryQueryName, XiString("A"));
-        append(query);
-        auto inner = XiMake<XiRwReportDetailImp>(owner, int32_t{kRwDetailDetail});
+        reportLines.Append(query);
+        auto inner = XiMake<XiRwReportDetailImp>(reportLines.owner, int32_t{kRwDetailDetail});
         inner->SetProperty(0, XiValue("x"));
-        append(inner);
-        append(XiMake<XiRwReportQueryCloseImp>(owner));
-        auto outer = XiMake<XiRwReportDetailImp>(owner, int32_t{kRwDetailDetail});
+        reportLines.Append(inner);
+        reportLines.Append(XiMake<XiRwReportQueryCloseImp>(reportLines.owner));
+        auto outer = XiMake<XiRwReportDetailImp>(reportLines.owner, int32_t{kRwDetailDetail});
         outer->SetProperty(0, XiValue("y"));
-        append(outer);
+        reportLines.Append(outer);
 
         RWDelegate delegate;
         QTreeView view;

@@ -34,6 +34,7 @@
 #include "report/doc/query_open_line.h"
 #include "report/doc/simple_lines.h"
 #include "runtime/app/application.h"
+#include "tests/report/designer/designer_probe_support.h"
 #include "xin/dialogs.h"
 
 namespace {
@@ -104,33 +105,23 @@ int main(int argc, char** argv) {
     {
         QNRW window;
         const XiHandle<XiRwReportImp> report = window.GetReport();
-        XiRwReportLineGroupImp& group = report->Lines();
-        const XiHandle<XiRwReportLineGroupImp> owner(&group);
-        auto append = [&](const XiHandle<XiRwReportLineImp>& line) {
-            group.InsertAt(line, group.GetLineCount() - 1);
-        };
-        auto query = XiMake<XiRwReportQueryOpenImp>(owner);
+        ProbeReportLines reportLines(report);
+        XiRwReportLineGroupImp& group = reportLines.group;
+        auto query = XiMake<XiRwReportQueryOpenImp>(reportLines.owner);
         query->SetText(kRwQueryTableName, XiString("Orders"));
         query->SetText(kRwQueryQueryName, XiString("Orders"));
-        append(query);
-        append(XiMake<XiRwReportQueryCloseImp>(owner));
+        reportLines.Append(query);
+        reportLines.Append(XiMake<XiRwReportQueryCloseImp>(reportLines.owner));
         for (const char* text : {"Alpha", "xrow", "Beta", "yrow"}) {
-            auto detail = XiMake<XiRwReportDetailImp>(owner, int32_t{kRwDetailDetail});
+            auto detail = XiMake<XiRwReportDetailImp>(reportLines.owner, int32_t{kRwDetailDetail});
             detail->SetColumnWidth(0, 300);
             detail->SetProperty(0, XiValue(text));
             if (text[0] >= 'A' && text[0] <= 'Z')
                 detail->SetPreviewName(text);
-            append(detail);
+            reportLines.Append(detail);
         }
 
-        auto* model = new TreeModel(QString(), report, 0, &window);
-        window.view->setModel(model);
-        QObject::connect(window.view->selectionModel(), &QItemSelectionModel::selectionChanged, &window,
-                         &QNRW::updateActions);
-        window.view->expandAll();
-        window.TableFields->hide();
-        window.move(0, 0);
-        window.show();
+        TreeModel* model = ShowDesignerWindow(window);
 
         const QModelIndex queryIndex = model->index(1, 0);
         QImage before;
