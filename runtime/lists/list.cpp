@@ -360,7 +360,7 @@ bool XiCvListImp::FocusRecord(const XiDbRowGroup& group, XiControlImp* column) {
     const int32_t index = view_->IndexOf(group);
     if (index < 0)
         return false;
-    const int32_t row = ShowRecord(group, 0);
+    const int32_t row = reload_.ShowRecord(group, 0);
     if (row < 0)
         return false;
     focusRecord_ = group;
@@ -395,12 +395,6 @@ bool XiCvListImp::FocusSearch(XiControlImp* column, const XiString& text, bool f
 }
 
 // --- Rows and their targets -------------------------------------------------------
-
-void XiCvListImp::AddValueTarget(XiResourceImp& node) {
-    auto target = std::make_unique<ActionExpression>();
-    target->Read(node);
-    valueTargets_.push_back(std::move(target));
-}
 
 namespace {
 
@@ -442,14 +436,7 @@ void XiCvListImp::BindNames(const XiHandle<XiResVariableContextImp>& context) {
                                        searchVariable_.IsEmpty() || !searchVariable_.Bound->IsAccessor()))
         searchVariable_.Set(XiExpr());
     CheckSearchColumn();
-    // Key values that name no variable cannot be followed: the next refresh
-    // drops them.
-    keyValuesNotVariables_ = false;
-    for (const std::unique_ptr<ActionExpression>& target : valueTargets_) {
-        const bool bound = target->Bind(XiResScope(context), XiExprParser()) && !target->IsEmpty();
-        if (!bound || !target->Bound->IsAccessor() || target->Bound->GetTypeCode() == kXiTypeObject)
-            keyValuesNotVariables_ = true;
-    }
+    keyValues_.Bind(context);
     // The drop rules see the row under a drop by the view's name, and the
     // window's names beyond it.
     dragDrop_.BindRules(context);
@@ -515,7 +502,7 @@ void XiCvListImp::Refresh() {
         if (!markedCountVariable_.IsEmpty() && selection_.HasKeptTable())
             (void)XiCvAssignThrough(markedCountVariable_, variables,
                                     XiValue(selection_.GetTable()->GetRecordCount()));
-        RefreshKeyValues(*interface);
+        keyValues_.Refresh(*interface);
     }
     sorts_.UpdateSortMarks();
     XiCvAbstractListImp::Refresh();
@@ -536,108 +523,9 @@ void XiCvListImp::Refresh() {
     NotifyViewListeners();
 }
 
-void XiCvListImp::RefreshKeyValues(XiCvInterfaceImp& interface) {
-    if (valueTargets_.empty()) {
-        if (GetMirrorOf1665())
-            ShowInitialRecord(XiDbRowGroup());
-        return;
-    }
-    // Key values that are no variables stand for nothing the list could
-    // follow: they are dropped for good. A null value only stops this
-    // refresh's positioning.
-    if (keyValuesNotVariables_) {
-        valueTargets_.clear();
-        return;
-    }
-    const XiExprContext context(interface.GetContext().Get());
-    for (int32_t i = 0; i < GetValueTargetCount(); ++i) {
-        const XiValue value = ValueTargetPlace(i, context);
-        if (value.IsEmpty() || value->IsNull())
-            return;
-    }
-    if (GetMirrorOf1665() && view_.IsSet())
-        (void)GoToKeyValues(true);
-}
-
-bool XiCvListImp::GoToKeyValues(bool loadCurrent, const XiDbRowGroup& start) {
-    XiCvInterfaceImp* interface = RuntimeInterface();
-    const XiHandleArray* parts = view_.IsSet() ? view_->GetKeyFields() : nullptr;
-    if (!parts || !interface || view_->GetRowGroup().IsEmpty())
-        return false;
-    const XiExprContext context(interface->GetContext().Get());
-    XiDbRowGroup key = XiMake<XiDbRowGroupImp>(*view_->GetRowGroup());
-    const XiDbRow& row = key->GetFirstRow();
-    if (row.IsEmpty())
-        return false;
-    // The rows fetched so far belong to the old position: the list fetches
-    // afresh around the start record or the found one.
-    DropFetchedRows();
-    bool placed = false;
-    if (start.IsSet()) {
-        XiDbRowGroup found;
-        if (view_->FindRecord(XiMake<XiDbRowGroupImp>(*start), found) && found.IsSet() && IsCreated()) {
-            XiCvListRow* record = TakeRowRecord();
-            record->SetRecord(XiMake<XiDbRowGroupImp>(*found));
-            ScrollToRecord(XiListPosition{0, record->GetNumber(), 0, 0});
-            placed = true;
-        }
-    }
-    const int32_t n = std::min(GetValueTargetCount(), parts->GetCount());
-    for (int32_t i = 0; i < n; ++i) {
-        const auto* part = parts->AtAs<XiDbIndexFieldImp>(i);
-        const XiValue value = ValueTargetPlace(i, context);
-        if (!part || value.IsEmpty() || part->GetFieldPosition() < 0 ||
-            part->GetFieldPosition() >= row->GetColumnCount())
-            return false;
-        (void)row->ColumnAt(part->GetFieldPosition())->GetValue()->AssignFrom(value);
-    }
-    view_->PrepareSeek(*key);
-    XiDbRowGroup found;
-    if (!view_->FindRecord(key, found) || found.IsEmpty()) {
-        if (!placed)
-            XiScroll(kXiScrollSearchTop);
-        return false;
-    }
-    ShowFoundRecord(found, placed, loadCurrent);
-    NoteVisibleChange();
-    return true;
-}
-
 void XiCvListImp::NoteVisibleChange() {
     if (XiCvApplication* application = XiCvApplication::Get())
         application->NoteVisibleChange();
-}
-
-void XiCvListImp::ShowFoundRecord(const XiDbRowGroup& found, bool onlySelect, bool loadCurrent) {
-    if (IsCreated()) {
-        int32_t at = onlySelect ? FindRow(found) : -1;
-        if (at < 0) {
-            XiCvListRow* record = TakeRowRecord();
-            record->SetRecord(XiMake<XiDbRowGroupImp>(*found));
-            ScrollToRecord(XiListPosition{0, record->GetNumber(), kXiRowSelectedBit, 0});
-            // A record the XI list held already keeps its own row record, and
-            // the one taken here may have gone back and come again for
-            // another row: the row is looked up by its record.
-            at = FindRow(found);
-        }
-        if (at >= 0) {
-            if (!IsRowSelected(at))
-                XiSelectRow(at);
-            loadedRecord_ = RowRecordAtXiRow(at);
-        }
-    }
-    if (loadCurrent)
-        SetCurrentRecord(found);
-}
-
-void XiCvListImp::ShowInitialRecord(const XiDbRowGroup& record) {
-    XiDbRowGroup found;
-    if (record.IsEmpty() || view_.IsEmpty() || !view_->FindRecord(XiMake<XiDbRowGroupImp>(*record), found) ||
-        found.IsEmpty()) {
-        XiScroll(kXiScrollSearchTop);
-        return;
-    }
-    ShowFoundRecord(found, false, true);
 }
 
 void XiCvListImp::WriteConfig(XiResNodeBuilder& builder) {
@@ -705,7 +593,7 @@ void XiCvListImp::AssignIds(XiIdListImp& ids) {
         if (origin && origin->GetId() > 0)
             child->SetId(origin->GetId());
     }
-    SizeForCreation();
+    definedSize_.ForCreation();
     XiCvAbstractListImp::AssignIds(ids);
     // A search column given by its number becomes that column's id.
     const int32_t n = GetSearchColumn();
@@ -730,32 +618,6 @@ XiCvListRow* XiCvListImp::RowRecordAtXiRow(int32_t row) {
 void XiCvListImp::OnDataChanged(const XiExprContext& item, const XiExprContext& context) {
     if (view_.IsSet() && view_->NotifyChange(item, context))
         Reload();
-}
-
-XiValue XiCvListImp::ValueTargetPlace(int32_t index, const XiExprContext& context) {
-    XiValue place;
-    ActionExpression& target = ValueTargetAt(index);
-    if (!target.IsEmpty())
-        target.Evaluate(place, context, false);
-    return place;
-}
-
-bool XiCvListImp::SelectRow(const XiDbRowGroup& row) {
-    if (valueTargets_.empty())
-        return false;
-    XiHandle<XiControlImp> keep(this);
-    const XiDbRow values = row.IsSet() && row->GetAccessRowCount() > 0 ? row->GetFirstRow() : XiDbRow();
-    XiCvInterfaceImp* interface = RuntimeInterface();
-    const XiExprContext context(interface ? interface->GetContext().Get() : nullptr);
-    for (int32_t i = 0; i < GetValueTargetCount(); ++i) {
-        if (values.IsEmpty() || i >= values->GetColumnCount())
-            continue;
-        XiValue place = ValueTargetPlace(i, context);
-        if (place.IsSet())
-            place.AssignValue(values->ColumnAt(i)->GetValue());
-    }
-    RunSelectAction();
-    return true;
 }
 
 bool XiCvListImp::RecordOfRow(int32_t row, XiDbRowGroup& out) {

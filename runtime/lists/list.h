@@ -23,14 +23,18 @@
 #include "runtime/lists/list_columns.h"
 #include "runtime/lists/list_drag_drop.h"
 #include "runtime/lists/list_editing.h"
+#include "runtime/lists/list_key_values.h"
 #include "runtime/lists/list_keywords.h"
 #include "runtime/lists/list_marks.h"
+#include "runtime/lists/list_reader.h"
+#include "runtime/lists/list_reload.h"
 #include "runtime/lists/list_row.h"
 #include "runtime/lists/list_row_changes.h"
 #include "runtime/lists/list_row_event.h"
 #include "runtime/lists/list_row_window.h"
 #include "runtime/lists/list_search.h"
 #include "runtime/lists/list_selection.h"
+#include "runtime/lists/list_size.h"
 #include "runtime/lists/list_snapshot.h"
 #include "runtime/lists/list_sort.h"
 #include "runtime/lists/list_state.h"
@@ -330,18 +334,13 @@ public:
     const XiString& GetSearchText() const noexcept { return search_.GetSearchText(); }
     // The record made current (its values go into the current row group).
     virtual void SetCurrentRecord(const XiDbRowGroup& record);
-    // The link values take the record's key fields in order (each
-    // assigned to its variable in the interface's context); then the link
-    // action runs.
-    virtual void AssignLinkValues(const XiDbRowGroup& record);
+    // The link values (XiCvListKeyValues) take the record's key.
+    virtual void AssignLinkValues(const XiDbRowGroup& record) { keyValues_.Assign(record); }
 
     // --- Hook events and rows -------------------------------------------------------
 
-    // Something changed: a reload when the view takes a change as its own,
-    // or when key values that refer to a change no longer name the row shown
-    // selected (no row selected counts as such); a reload empties a kept
-    // selection first.
-    virtual void RefreshDependents(const XiHandleArray& changes);
+    // Something changed: a reload when needed (XiCvListReload).
+    virtual void RefreshDependents(const XiHandleArray& changes) { reload_.RefreshDependents(changes); }
     // Hidden without a record count variable, the list stops hearing of its
     // view's changes; shown again, it reloads.
     void ApplyVisibility(bool shown) override;
@@ -395,14 +394,11 @@ public:
     }
     void ChooseRow() { choice_.ChooseRow(); }
     void OnRowSelect(bool choose) override;
-    // The link values: the record's key at the XI row; one variable per key
-    // field of the view (made in out, a new row of the key fields), nulls.
-    bool AssignLinkValuesFromRow(int32_t row);
-    void MakeLinkValuesFromKey(XiDbRow& out);
-    void ClearLinkValues();
-    void AddLinkValue(const ActionExpression& expression);
-    bool HasLinkValues() const noexcept { return !valueTargets_.empty(); }
-    bool AreLinkValuesCleared() const noexcept { return linkValuesCleared_; }
+    // The link values (XiCvListKeyValues).
+    XiCvListKeyValues& KeyValues() noexcept { return keyValues_; }
+    bool AssignLinkValuesFromRow(int32_t row) { return keyValues_.AssignFromRow(row); }
+    void ClearLinkValues() { keyValues_.Clear(); }
+    bool HasLinkValues() const noexcept { return !keyValues_.IsEmpty(); }
     // Marks (XiCvListMarks); list kinds may answer IsRecordMarked otherwise.
     XiCvListMarks& Marks() noexcept { return marks_; }
     virtual bool IsRecordMarked(const XiDbRowGroup& row) { return marks_.IsRecordMarked(row); }
@@ -517,18 +513,11 @@ public:
     // The least of the runtime list's row operations that the lists built
     // on it override. GUI thread only.
 
-    // The expression (3495 of a value-target property 3499) that a chosen
-    // row's next column value goes into.
-    void AddValueTarget(XiResourceImp& node);
-    int32_t GetValueTargetCount() const noexcept { return static_cast<int32_t>(valueTargets_.size()); }
-    // REQUIRES: 0 <= index < GetValueTargetCount().
-    ActionExpression& ValueTargetAt(int32_t index) {
-        assert(index >= 0 && static_cast<size_t>(index) < valueTargets_.size());
-        return *valueTargets_.at(static_cast<size_t>(index));
-    }
-    // The value object the target at the index stands for in the context
-    // (a variable's or a column's own value); empty without one.
-    XiValue ValueTargetPlace(int32_t index, const XiExprContext& context);
+    // The value targets are the link values (XiCvListKeyValues).
+    void AddValueTarget(XiResourceImp& node) { keyValues_.AddTarget(node); }
+    int32_t GetValueTargetCount() const noexcept { return keyValues_.GetCount(); }
+    XiValue ValueTargetPlace(int32_t i, const XiExprContext& context) { return keyValues_.Place(i, context); }
+    bool AreKeyValuesNotVariables() const noexcept { return keyValues_.AreNotVariables(); }
     void SetAcceptAction(const XiResAction& action) { choice_.SetAcceptAction(action); }
     // Makes the cell row group under the context (the current row group's
     // context hangs there too), binds the actions, row references,
@@ -546,26 +535,11 @@ public:
     // abstract list's refresh, a pending focus request; a created list that
     // holds no rows yet fetches its first ones; last the empty-list rules.
     void Refresh() override;
-    // Finds the view's record whose key parts take the key values in order
-    // (evaluated in the interface's context). A created list forgets the
-    // rows it fetched, shows the record selected among rows fetched afresh
-    // and makes its row record the loaded record; with loadCurrent
-    // its values go into the current-row group. With a start record the
-    // list first scrolls to that record, and a found record among the rows
-    // fetched then is only selected there. Not found: the list goes to its
-    // top (unless a start record placed it) and the answer is false. A
-    // found record is a visible change the application hears of.
-    bool GoToKeyValues(bool loadCurrent, const XiDbRowGroup& start = XiDbRowGroup());
-    // Reads the rows again from the view (which drops what it loaded) while
-    // keeping what the data allows: the selection table loses the records
-    // the view no longer holds (the selection count follows); the current
-    // record that is the top row stays the top row and current; a scrolled
-    // list keeps its top row; with the focus in the list its loaded record
-    // must still be there. A record to keep that is gone brings the list to
-    // its start (row 0 current with 3893), its current values cleared. With
-    // key values that are set, the key values position the list. Nothing
-    // before the first refresh or creation: that refresh shows the data.
-    virtual void Reload();
+    bool GoToKeyValues(bool loadCurrent, const XiDbRowGroup& start = XiDbRowGroup()) {
+        return keyValues_.GoTo(loadCurrent, start);
+    }
+    // Reads the rows again from the view, keeping what the data allows (XiCvListReload).
+    virtual void Reload() { reload_.Run(); }
     // Something the list's view may depend on changed: a reload when the
     // view says it was affected.
     virtual void OnDataChanged(const XiExprContext& item, const XiExprContext& context);
@@ -584,7 +558,7 @@ public:
     // the rows are read again; a deferred change only marks the list as
     // waiting for a reload (see IsReloadPending).
     void OnTableChanged(XiDbTableImp& source, bool defer) override;
-    bool IsReloadPending() const noexcept { return reloadPending_; }
+    bool IsReloadPending() const noexcept { return reload_.IsPending(); }
     static void CopyColumnValue(const XiDbColumnImp& source, const XiDbColumnImp& old, XiDbColumnImp& own) {
         XiCvListRowChanges::CopyColumnValue(source, old, own);
     }
@@ -596,19 +570,12 @@ public:
     void RestoreState(XiResourceImp& reader, const XiCvLayoutOptions& options) {
         savedState_.Restore(reader, options);
     }
-    // The XI row that shows the record: a held one answers its index at
-    // once; another is scrolled to and becomes current. -1 when the list
-    // cannot show it (no table, not created, not in the view).
-    int32_t ShowRecord(const XiDbRowGroup& record, uint32_t attributes);
-    // Set when ShowRecord made a row current.
-    bool WasPositioned() const noexcept { return positioned_; }
-    // Read and cleared by the next Reload, which then loads the record the
-    // key values find into the current row group.
-    void SetLoadCurrentAtReload(bool on) noexcept { loadCurrentAtReload_ = on; }
-    // The row was chosen: each value target receives the row's column of
-    // its place (the first target the first column), then the select action
-    // runs. False without value targets.
-    virtual bool SelectRow(const XiDbRowGroup& row);
+    int32_t ShowRecord(const XiDbRowGroup& record, uint32_t attributes) {
+        return reload_.ShowRecord(record, attributes);
+    }
+    bool WasPositioned() const noexcept { return reload_.WasPositioned(); }
+    // The row was chosen: the value targets take its columns (XiCvListKeyValues).
+    virtual bool SelectRow(const XiDbRowGroup& row) { return keyValues_.AssignChosenRow(row); }
     // Runs the accept action with the interface's context.
     virtual void AcceptSelection() { choice_.Accept(); }
     // The row event (XiCvListRowEvent).
@@ -636,14 +603,6 @@ public:
     // stands for (none outside a window); out is the list.
     static XiHandle<XiImp>& Create(XiHandle<XiImp>& out, XiResourceImp& node, const XiHandleBase& argument,
                                    const XiHandle<XiResInterfaceImp>& interface);
-    // Set by BindNames when a key value does not bind, is no place that can
-    // be assigned, or is an object: the next Refresh drops the key values.
-    bool AreKeyValuesNotVariables() const noexcept { return keyValuesNotVariables_; }
-    // With keyed positioning but no key values left: the record is shown as
-    // GoToKeyValues shows a found one (selected, loaded and current); an
-    // empty record or one the view does not hold brings the list to its
-    // start.
-    void ShowInitialRecord(const XiDbRowGroup& record);
 
 protected:
     // The interface of the window the list stands in; null outside one.
@@ -671,25 +630,10 @@ protected:
     virtual bool RecordOfRow(int32_t row, XiDbRowGroup& out);
 
 private:
-    // Keeps the characters and rows the definition gave without pixel
-    // sizes (the constructor's last step).
-    void KeepDefinedSize();
-    // A list outside a layout box is created from a definition in eighths
-    // of a character: its characters and rows are written so (a row as one
-    // character cell; AttachCObject makes it whole rows).
-    void SizeForCreation();
     // The view index of the record being edited, found by the values it was
     // read with; -1 when there is none or it is no longer in the view.
     int32_t CurrentRecordIndex() const;
 
-    // The steps of reading the definition.
-    bool ReadSource(XiResourceImp& node, XiCvInterfaceImp* interface);
-    void ReadLinkValues(XiResourceImp& node);
-    void ReadMarkField(XiResourceImp& node);
-    void ReadMarkTableMode(XiResourceImp& node);
-    bool ReadInsertRow(XiResourceImp& node);
-    void ReadColumnComposite(XiResourceImp& node, const XiHandle<XiResVariableContextImp>& context);
-    bool ReadMember(XiResourceImp& node, const XiHandle<XiResInterfaceImp>& interface);
     // The XI list's interactions of the record operations; the XI list's
     // rows while it is created, none before.
     virtual int32_t XiRowCount();
@@ -704,23 +648,13 @@ private:
     // REQUIRES: a view.
     void ReportReadFailure();
     bool HasInsertRow() const noexcept { return insertRow_ != InsertRow::kNone && insertGroup_.IsSet(); }
-    // Reload's steps (list_reload.cpp).
-    void ReloadAtStart();
-    // The reload waits for the next table-change refresh, which the
-    // interface's context is asked for.
-    void PutOffReload();
     // Whether the focus (the one a running focus move goes to) is in a
     // cell of the list, or moves to the list itself; focus is that control.
     bool HoldsFocus(XiHandle<XiControlImp>& focus);
     // The cell of the XI row and column takes the focus; nothing without.
     void RestoreCellFocus(int32_t row, int32_t column);
-    bool positioned_ = false;          // see WasPositioned
-    bool loadCurrentAtReload_ = false; // see SetLoadCurrentAtReload
-    bool reloadPending_ = false;       // see IsReloadPending
-    bool listening_ = true;            // client_ is among the view's clients (see ApplyVisibility)
-    void CheckKeyValuesAgainstSelection(const XiHandleArray& changes, const XiExprContext& context);
+    bool listening_ = true; // client_ is among the view's clients (see ApplyVisibility)
 
-    std::vector<std::unique_ptr<ActionExpression>> valueTargets_; // 3495 of 3499, in order
     XiDbView view_;
     XiError viewErrorReference_;
     XiHandleArray columns_{10};           // XiCvColumnImp column objects in definition order
@@ -744,9 +678,6 @@ private:
     bool compositeFlag_ = false;             // 3119
     bool reloadFromTop_ = false;             // 3891
     bool firstRowCurrent_ = false;           // 3893
-    bool columnNumberRead_ = false;          // 1724 came
-    int32_t definedCharacters_ = 0;          // 1555 without 1731; 0 when not given
-    int32_t definedRows_ = 0;                // 1556 without 1732; 0 when not given
     InsertRow insertRow_ = InsertRow::kNone; // 3973
     XiDbRowGroup insertGroup_;               // the insert row's values; made by the first Refresh
     XiCvListRow* insertRecord_ = nullptr;    // the row record that shows the insert row; of rows_
@@ -756,14 +687,6 @@ private:
     // bound to the text field the view sorts by first; else the XI list
     // searches by itself.
     void CheckSearchColumn();
-    // The found record is shown selected and becomes the loaded record (see
-    // GoToKeyValues); rows fetched since the start record are searched first
-    // when onlySelect is set.
-    void ShowFoundRecord(const XiDbRowGroup& found, bool onlySelect, bool loadCurrent);
-    // Refresh's use of the key values: dropped, waiting for values, or
-    // positioning the list.
-    void RefreshKeyValues(XiCvInterfaceImp& interface);
-    bool keyValuesNotVariables_ = false; // see AreKeyValuesNotVariables
     XiCvListRowTable rows_;
     XiHandle<XiDbTableImp> ownTable_; // a table the definition made; shown by view_
     bool idRegistered_ = false;       // the list's own id is in its interface's list
@@ -772,7 +695,6 @@ private:
     void RunListAction(const XiResAction& action);
     void RegisterInContext(XiCvInterfaceImp* interface);
     void UnregisterFromContext();
-    bool linkValuesCleared_ = false;              // ClearLinkValues ran
     bool currentIsInsert_ = false;                // the current record is the insert row
     XiCvContextImp* registeredContext_ = nullptr; // where RegisterInContext put the list; not counted
 
@@ -802,8 +724,12 @@ private:
     friend class XiCvListChoice;
     friend class XiCvListClipboard;
     friend class XiCvListDragDrop;
+    friend class XiCvListDefinedSize;
     friend class XiCvListEditing;
+    friend class XiCvListKeyValues;
     friend class XiCvListMarks;
+    friend class XiCvListReader;
+    friend class XiCvListReload;
     friend class XiCvListRowChanges;
     friend class XiCvListRowEvent;
     friend class XiCvListRowWindow;
@@ -816,9 +742,13 @@ private:
     XiCvListChoice choice_{*this};
     XiCvListClipboard clipboard_{*this};
     XiCvListColumnChange columnChange_{*this};
+    XiCvListDefinedSize definedSize_{*this};
     XiCvListDragDrop dragDrop_{*this};
     XiCvListEditing editing_{*this};
+    XiCvListKeyValues keyValues_{*this};
     XiCvListMarks marks_{*this};
+    XiCvListReader reader_{*this};
+    XiCvListReload reload_{*this};
     XiCvListRowChanges rowChanges_{*this};
     XiCvListRowEvent rowEvent_{*this};
     XiCvListRowWindow rowWindow_{*this};

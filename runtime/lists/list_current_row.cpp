@@ -82,7 +82,7 @@ void XiCvListImp::RefreshWantedLists(XiCvContextImp& context) {
     // A list that reloads may make or drop lists: work on held copies.
     std::vector<XiHandle<XiCvListImp>> lists;
     for (const auto& [where, list] : ContextLists())
-        if (where == &context && list->IsReloadPending())
+        if (where == &context && list->reload_.IsPending())
             lists.emplace_back(list);
     const XiHandleArray none(1);
     for (const XiHandle<XiCvListImp>& list : lists)
@@ -150,9 +150,9 @@ bool XiCvListImp::OnRowGetFocus(XiCvRowImp& row) {
     if (!IsBusy() && unstored && !IsCurrentXiRow(xiRow) && (reported || !editing_.StoreOnLeave()))
         return false;
     SetCurrentXiRow(xiRow);
-    if (HasLinkValues()) {
+    if (!keyValues_.IsEmpty()) {
         XiSelectRow(xiRow);
-        (void)AssignLinkValuesFromRow(xiRow);
+        (void)keyValues_.AssignFromRow(xiRow);
     }
     if (enterRowAction_.IsSet()) {
         if (XiCvApplication* application = XiCvApplication::Get())

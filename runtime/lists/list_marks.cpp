@@ -1,4 +1,4 @@
-// Marks (the multi-selection of a data-bound list) and link values.
+// Marks (the multi-selection of a data-bound list).
 //
 // A list marks rows in one of two modes: in a mark field of its table (a
 // Boolean field of the view's first row, written with undo records) or in
@@ -26,19 +26,6 @@
 
 namespace {
 
-// The key parts of the view's records; null without a key.
-const XiHandleArray* KeyParts(const XiDbView& view) {
-    return view.IsSet() ? view->GetKeyFields() : nullptr;
-}
-
-// The column of the record's first row at the key part; null outside it.
-XiDbColumnImp* KeyColumn(const XiDbRowGroupImp& record, const XiHandleArray& parts, int32_t i) {
-    const auto* part = parts.AtAs<XiDbIndexFieldImp>(i);
-    if (!part || record.GetAccessRowCount() == 0 || record.GetFirstRow().IsEmpty())
-        return nullptr;
-    return record.GetFirstRow()->ColumnAtOrNull(part->GetFieldPosition());
-}
-
 // The table's errors go to the application's error display and are cleared.
 void ShowTableErrors(XiDbTableImp* table) {
     if (!table || table->GetErrorReceiver().IsEmpty())
@@ -61,74 +48,6 @@ bool IsControl(const XiRowEventRecord& event) {
 
 } // namespace
 
-// --- Link values -------------------------------------------------------------------------
-
-void XiCvListImp::AssignLinkValues(const XiDbRowGroup& record) {
-    XiCvInterfaceImp* interface = RuntimeInterface();
-    const XiHandleArray* parts = KeyParts(view_);
-    if (HasLinkValues() && record.IsSet() && parts && interface && interface->GetContext().IsSet()) {
-        const XiHandle<XiResVariableContextImp> context(interface->GetContext().Get());
-        const int32_t n = std::min(parts->GetCount(), GetValueTargetCount());
-        for (int32_t i = 0; i < n; ++i)
-            if (XiDbColumnImp* column = KeyColumn(*record, *parts, i); column && !ValueTargetAt(i).IsEmpty())
-                (void)XiCvAssignThrough(ValueTargetAt(i), context, column->GetValue());
-    }
-    RunEventAction(Event::kLink);
-}
-
-bool XiCvListImp::AssignLinkValuesFromRow(int32_t row) {
-    XiDbRowGroup record;
-    if (!RecordOfRow(row, record))
-        return false;
-    AssignLinkValues(record);
-    return true;
-}
-
-void XiCvListImp::MakeLinkValuesFromKey(XiDbRow& out) {
-    XiDbTableImp* table = GetTable();
-    const XiHandleArray* parts = KeyParts(view_);
-    if (!table || !parts)
-        return;
-    out = XiDbRow(new XiDbRowImp());
-    valueTargets_.clear();
-    for (int32_t i = 0; i < parts->GetCount(); ++i) {
-        const auto* part = parts->AtAs<XiDbIndexFieldImp>(i);
-        if (!part || part->GetFieldPosition() < 0 || part->GetFieldPosition() >= table->GetFieldCount())
-            continue;
-        XiDbFieldImp* field = table->FieldAt(part->GetFieldPosition());
-        (void)out->AddFieldColumn(*field, true, true);
-        const XiHandle<XiVariableImp>& variable = out->ColumnAt(out->GetColumnCount() - 1)->GetVariable();
-        if (variable.IsEmpty())
-            continue;
-        auto target = std::make_unique<ActionExpression>();
-        target->Set(XiMake<XiExprVariableImp>(variable, XiExprVariableImp::kPlain));
-        valueTargets_.push_back(std::move(target));
-    }
-    if (!IsCreated())
-        SetFlag1665(true);
-}
-
-void XiCvListImp::ClearLinkValues() {
-    XiCvInterfaceImp* interface = RuntimeInterface();
-    if (HasLinkValues() && interface && interface->GetContext().IsSet()) {
-        const XiHandle<XiResVariableContextImp> context(interface->GetContext().Get());
-        const int32_t n = std::min(view_.IsSet() ? view_->GetKeyLength() : 0, GetValueTargetCount());
-        for (int32_t i = 0; i < n; ++i) {
-            XiValue none(XiString(""));
-            none->SetNull(true);
-            if (!ValueTargetAt(i).IsEmpty())
-                (void)XiCvAssignThrough(ValueTargetAt(i), context, none);
-        }
-    }
-    linkValuesCleared_ = false;
-}
-
-void XiCvListImp::AddLinkValue(const ActionExpression& expression) {
-    valueTargets_.push_back(std::make_unique<ActionExpression>(expression));
-}
-
-// --- Marks -------------------------------------------------------------------------------
-
 // --- Marks -------------------------------------------------------------------------------
 
 bool XiCvListMarks::IsRecordMarked(const XiDbRowGroup& row) {
@@ -150,19 +69,7 @@ bool XiCvListMarks::IsRecordMarked(const XiDbRowGroup& row) {
         const XiDbColumn column = row->GetColumn(*markField_);
         return column.IsSet() && !column->GetValue()->IsNull() && column->GetValue().AsBoolean();
     }
-    const XiHandleArray* parts = KeyParts(list_.view_);
-    XiCvInterfaceImp* interface = list_.RuntimeInterface();
-    if (!list_.HasLinkValues() || !parts || !interface || interface->GetContext().IsEmpty())
-        return false;
-    const XiExprContext context(interface->GetContext().Get());
-    const int32_t n = std::min(parts->GetCount(), list_.GetValueTargetCount());
-    for (int32_t i = 0; i < n; ++i) {
-        XiDbColumnImp* column = KeyColumn(*row, *parts, i);
-        const XiValue link = list_.ValueTargetPlace(i, context);
-        if (!column || link.IsEmpty() || column->GetValue()->Compare(link, kXiNullsFirst) != 0)
-            return false;
-    }
-    return true;
+    return list_.keyValues_.Names(*row);
 }
 
 bool XiCvListMarks::StoreMarkField(const XiDbRowGroup& row, bool mark) {
@@ -260,7 +167,7 @@ bool XiCvListMarks::OnRowClick(int32_t position, const XiRowEventRecord& event) 
     } else {
         list_.RunEventAction(XiCvListImp::Event::kUnmark);
     }
-    if (list_.HasLinkValues())
+    if (!list_.keyValues_.IsEmpty())
         return false;
     if ((!list_.Selection().Keeps() && markField_.IsEmpty()) || list_.view_.IsEmpty())
         return false;

@@ -1,5 +1,6 @@
 // The data-bound list's definition: its construction from a node, its
 // property reader and its creator in the object map.
+#include "runtime/lists/list_reader.h"
 #include "core/defs/resource_reader.h"
 #include "core/message_ids.h"
 #include "core/message_text.h"
@@ -63,13 +64,13 @@ XiCvListImp::XiCvListImp(XiResourceImp& node, XiCvInterfaceImp* interface) : XiC
         multiLine = ColumnObjectAt(i)->IsMultiLine();
     if (!multiLine)
         SetLinesPerCell(1);
-    KeepDefinedSize();
+    definedSize_.Keep();
     DecRef();
 }
 
 bool XiCvListImp::ReadProperty(XiResourceImp& node, const XiHandleBase& second,
                                const XiHandle<XiResInterfaceImp>& context) {
-    if (ReadMember(node, context))
+    if (reader_.ReadMember(node, context))
         return true;
     XiCvInterfaceImp* interface = RuntimeInterfaceOf(context);
     const XiHandle<XiResVariableContextImp> scope = ContextOf(interface);
@@ -78,9 +79,9 @@ bool XiCvListImp::ReadProperty(XiResourceImp& node, const XiHandleBase& second,
     switch (node.GetKeywordId()) {
     case kXiKwListTable:
     case kXiKwListView:
-        return ReadSource(node, interface);
+        return reader_.ReadSource(node, interface);
     case kXiKwListKeepSelection:
-        ReadMarkTableMode(node);
+        reader_.ReadMarkTableMode(node);
         return true;
     case kXiKwListRowEvent:
         rowEvent_.Read(node, scope);
@@ -100,10 +101,10 @@ bool XiCvListImp::ReadProperty(XiResourceImp& node, const XiHandleBase& second,
         SetRowName(node.GetName());
         return true;
     case kXiKwListMarkField:
-        ReadMarkField(node);
+        reader_.ReadMarkField(node);
         return true;
     case kXiKwListLinkValues:
-        ReadLinkValues(node);
+        keyValues_.Read(node);
         return true;
     case kXiKwListDropInfo:
         SetFlagB(true); // the rows take drops
@@ -122,9 +123,9 @@ bool XiCvListImp::ReadProperty(XiResourceImp& node, const XiHandleBase& second,
         compositeFlag_ = true;
         return true;
     case kXiKwListInsertRow:
-        return ReadInsertRow(node);
+        return reader_.ReadInsertRow(node);
     case kXiKwListColumnComposite:
-        ReadColumnComposite(node, scope);
+        reader_.ReadColumnComposite(node);
         return true;
     case kXiKwListCountVariable:
         variable = &countVariable_;
@@ -190,18 +191,6 @@ bool XiCvListImp::ReadProperty(XiResourceImp& node, const XiHandleBase& second,
     return XiCvAbstractListImp::ReadProperty(node, second, context);
 }
 
-bool XiCvListImp::ReadMember(XiResourceImp& node, const XiHandle<XiResInterfaceImp>& interface) {
-    // The runtime column kinds first, then every kind of the object map.
-    XiHandle<XiImp> made;
-    XiRuntimeListColumnRegistry().Create(made, node.GetKeywordId(), node, Self(), interface);
-    if (made.IsEmpty())
-        XiResObjectRegistry().Create(made, node.GetKeywordId(), node, Self(), interface);
-    if (made.IsEmpty())
-        return false;
-    AddMember(made);
-    return true;
-}
-
 void XiCvListImp::AddMember(const XiHandle<XiImp>& object) {
     if (object.IsEmpty())
         return;
@@ -213,11 +202,23 @@ void XiCvListImp::AddMember(const XiHandle<XiImp>& object) {
         AddChild(XiHandle<XiControlImp>(static_cast<XiControlImp*>(object.Get())));
 }
 
-bool XiCvListImp::ReadSource(XiResourceImp& node, XiCvInterfaceImp* interface) {
+bool XiCvListReader::ReadMember(XiResourceImp& node, const XiHandle<XiResInterfaceImp>& interface) {
+    // The runtime column kinds first, then every kind of the object map.
+    XiHandle<XiImp> made;
+    XiRuntimeListColumnRegistry().Create(made, node.GetKeywordId(), node, list_.Self(), interface);
+    if (made.IsEmpty())
+        XiResObjectRegistry().Create(made, node.GetKeywordId(), node, list_.Self(), interface);
+    if (made.IsEmpty())
+        return false;
+    list_.AddMember(made);
+    return true;
+}
+
+bool XiCvListReader::ReadSource(XiResourceImp& node, XiCvInterfaceImp* interface) {
     const XiCvContextImp* scope = interface ? interface->GetContext().Get() : nullptr;
     if (node.GetKeywordId() == kXiKwListTable) {
         // A table name never replaces a source already given.
-        if (view_.IsSet()) {
+        if (list_.view_.IsSet()) {
             ReportOn(node, kXiMsgListSecondSource);
             return true;
         }
@@ -226,62 +227,40 @@ bool XiCvListImp::ReadSource(XiResourceImp& node, XiCvInterfaceImp* interface) {
         if (table.IsEmpty())
             node.ReportInvalidValue();
         else
-            SetView(XiMake<XiDbViewImp>(*table), node.GetErrors());
-        viewOverTable_ = view_.IsSet();
+            list_.SetView(XiMake<XiDbViewImp>(*table), node.GetErrors());
+        list_.viewOverTable_ = list_.view_.IsSet();
         return true;
     }
-    if (view_.IsSet())
+    if (list_.view_.IsSet())
         ReportOn(node, kXiMsgListSecondSource);
     XiDbDatabase database;
     GetDefaultDatabaseOf(database, scope);
     XiDbView view = XiDbViewImp::Create(node, XiResScope(const_cast<XiCvContextImp*>(scope)), database.Get());
     if (view.IsSet())
-        SetView(view, node.GetErrors());
+        list_.SetView(view, node.GetErrors());
     return true;
 }
 
-void XiCvListImp::ReadMarkTableMode(XiResourceImp& node) {
+void XiCvListReader::ReadMarkTableMode(XiResourceImp& node) {
     const bool on = node.GetBoolean();
     // An XI list that excludes mark tables keeps its mode.
-    if (GetFlag1796()) {
+    if (list_.GetFlag1796()) {
         ReportOn(node, kXiMsgListMarkTableRefused);
         return;
     }
-    selection_.SetKeep(on);
+    list_.selection_.SetKeep(on);
 }
 
-void XiCvListImp::ReadLinkValues(XiResourceImp& node) {
-    if (!node.ExpectComposite())
-        return;
-    XiResource inner = XiCvSubReader(node);
-    int32_t entries = 0;
-    while (inner->NextInOrder()) {
-        if (inner->GetKeywordId() != kXiKwListLinkValue) {
-            inner->ReportUnknownProperty();
-            continue;
-        }
-        AddValueTarget(*inner);
-        ++entries;
-    }
-    XiCvPassOver(node);
-    // The values stand for the view's key: one per key field.
-    if (view_.IsSet() && entries != view_->GetKeyLength()) {
-        ReportOn(node, kXiMsgListLinkValueCount, view_->GetName().c_str(), view_->GetKeyLength(), entries);
-        return;
-    }
-    SetFlag1665(true);
-}
-
-void XiCvListImp::ReadMarkField(XiResourceImp& node) {
+void XiCvListReader::ReadMarkField(XiResourceImp& node) {
     const XiString name = node.GetName();
-    if (view_.IsEmpty()) {
+    if (list_.view_.IsEmpty()) {
         ReportOn(node, kXiMsgListMarkWithoutView);
         return;
     }
-    const XiDbRowGroup group = view_->GetRowGroup();
+    const XiDbRowGroup group = list_.view_->GetRowGroup();
     XiHandle<XiDbArrayPositionImp> position = group->ResolveColumn(name, true, XiError());
     if (position.IsEmpty()) {
-        const XiDbTableImp* table = view_->GetTable();
+        const XiDbTableImp* table = list_.view_->GetTable();
         ReportOn(node, kXiMsgFieldNotInTable, name.c_str(), table ? table->GetName().c_str() : "");
         return;
     }
@@ -289,28 +268,28 @@ void XiCvListImp::ReadMarkField(XiResourceImp& node) {
         ReportOn(node, kXiMsgListMarkOtherRow);
         return;
     }
-    marks_.UseMarkField(position);
+    list_.marks_.UseMarkField(position);
 }
 
-bool XiCvListImp::ReadInsertRow(XiResourceImp& node) {
+bool XiCvListReader::ReadInsertRow(XiResourceImp& node) {
     // The insert row belongs to the data-bound list itself, not to the
     // lists built on it.
-    if (ClassId() != XiCvListImp::StaticTypeId())
+    if (list_.ClassId() != XiCvListImp::StaticTypeId())
         return false;
     const int32_t keyword = node.GetKeyword();
-    if (GetMirrorOf1665()) {
+    if (list_.GetMirrorOf1665()) {
         ReportOn(node, kXiMsgListInsertRowLinked);
         return true;
     }
     switch (keyword) {
     case kXiKwInsertRowFirst:
-        insertRow_ = InsertRow::kFirst;
+        list_.insertRow_ = XiCvListImp::InsertRow::kFirst;
         break;
     case kXiKwInsertRowLast:
-        insertRow_ = InsertRow::kLast;
+        list_.insertRow_ = XiCvListImp::InsertRow::kLast;
         break;
     case kXiKwInsertRowNone:
-        insertRow_ = InsertRow::kNone;
+        list_.insertRow_ = XiCvListImp::InsertRow::kNone;
         break;
     default:
         break; // another keyword leaves the position as it was
@@ -318,30 +297,29 @@ bool XiCvListImp::ReadInsertRow(XiResourceImp& node) {
     return true;
 }
 
-void XiCvListImp::ReadColumnComposite(XiResourceImp& node, const XiHandle<XiResVariableContextImp>& context) {
-    (void)context;
+void XiCvListReader::ReadColumnComposite(XiResourceImp& node) {
     if (!node.ExpectComposite())
         return;
     XiResource inner = XiCvSubReader(node);
     while (inner->NextInOrder()) {
         switch (inner->GetKeywordId()) {
         case kXiKwListCompositeFlag:
-            compositeFlag_ = true;
+            list_.compositeFlag_ = true;
             break;
         case kXiKwListColumnNumber:
-            SetSearchColumn(inner->GetInteger(), false);
+            list_.SetSearchColumn(inner->GetInteger(), false);
             columnNumberRead_ = true;
             break;
         case kXiKwListColumnNumberAlt:
             if (columnNumberRead_)
                 ReportOn(*inner, kXiMsgPropertyOnlyOnce);
             else
-                SetSearchColumn(inner->GetInteger(), false);
+                list_.SetSearchColumn(inner->GetInteger(), false);
             break;
         case kXiKwListSearchVariable:
-            searchVariable_.Read(*inner);
+            list_.searchVariable_.Read(*inner);
             // A search text the scripts follow is matched as the user types.
-            SetFlagD();
+            list_.SetFlagD();
             break;
         default:
             inner->ReportInvalidValue();

@@ -1,6 +1,8 @@
 // The data-bound list reads its rows again while keeping, as far as the data
 // allows, its top row, its current record and its selection; and it shows a
 // record, scrolling there when it is not among the held rows.
+#include "runtime/lists/list_reload.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -15,37 +17,38 @@
 #include "xi/lib/list_events.h"
 #include "xi/list/list_manager.h"
 
-int32_t XiCvListImp::ShowRecord(const XiDbRowGroup& record, uint32_t attributes) {
-    if (view_.IsEmpty() || !view_->GetTable() || record.IsEmpty() || !IsCreated())
+int32_t XiCvListReload::ShowRecord(const XiDbRowGroup& record, uint32_t attributes) {
+    const XiDbView& view = list_.view_;
+    if (view.IsEmpty() || !view->GetTable() || record.IsEmpty() || !list_.IsCreated())
         return -1;
     XiDbRowGroup found;
-    if (!view_->FindRecord(XiMake<XiDbRowGroupImp>(*record), found) || found.IsEmpty())
+    if (!view->FindRecord(XiMake<XiDbRowGroupImp>(*record), found) || found.IsEmpty())
         return -1;
-    if (const int32_t held = FindRow(found); held >= 0)
+    if (const int32_t held = list_.FindRow(found); held >= 0)
         return held;
-    XiCvListRow* row = TakeRowRecord();
+    XiCvListRow* row = list_.TakeRowRecord();
     row->SetRecord(XiMake<XiDbRowGroupImp>(*found));
-    ScrollToRecord(XiListPosition{0, row->GetNumber(), attributes, 0});
+    list_.ScrollToRecord(XiListPosition{0, row->GetNumber(), attributes, 0});
     // The row taken may have gone back for an equal one the XI list held:
     // the row is looked up by its record.
-    const int32_t at = FindRow(found);
+    const int32_t at = list_.FindRow(found);
     if (at < 0)
         return -1;
-    SetCurrentXiRow(at);
+    list_.SetCurrentXiRow(at);
     positioned_ = true;
     return at;
 }
 
-void XiCvListImp::ReloadAtStart() {
-    loadedRecord_ = nullptr;
-    XiScroll(kXiScrollSearchTop);
-    if (firstRowCurrent_)
-        SetCurrentXiRow(0);
+void XiCvListReload::AtStart() {
+    list_.loadedRecord_ = nullptr;
+    list_.XiScroll(kXiScrollSearchTop);
+    if (list_.firstRowCurrent_)
+        list_.SetCurrentXiRow(0);
 }
 
-void XiCvListImp::PutOffReload() {
-    reloadPending_ = true;
-    if (XiCvInterfaceImp* interface = RuntimeInterface(); interface && interface->GetContext().IsSet())
+void XiCvListReload::PutOff() {
+    pending_ = true;
+    if (XiCvInterfaceImp* interface = list_.RuntimeInterface(); interface && interface->GetContext().IsSet())
         interface->GetContext()->RequestListRefresh();
 }
 
@@ -109,177 +112,142 @@ void XiCvListImp::RestoreCellFocus(int32_t row, int32_t column) {
     (void)focus->OnGetFocus(focus);
 }
 
-void XiCvListImp::Reload() {
-    if (columnChange_.PutOffReload())
+void XiCvListReload::Run() {
+    const XiDbView& view = list_.view_;
+    if (list_.columnChange_.PutOffReload())
         return;
-    if (view_.IsSet())
-        view_->Invalidate();
+    if (view.IsSet())
+        view->Invalidate();
     // Before the first refresh the next one shows the data.
-    if (!IsCreated() || view_.IsEmpty() || !IsRefreshed())
+    if (!list_.IsCreated() || view.IsEmpty() || !list_.IsRefreshed())
         return;
     XinCursorWaitBegin();
     // While the focus moves into or inside the list, or the user has typed
     // into one of its cells, reading the rows again would throw the edit
     // away: the next table-change refresh of the window's lists reloads.
     XiHandle<XiControlImp> focus;
-    const bool holdsFocus = HoldsFocus(focus);
-    XiCvInterfaceImp* interface = RuntimeInterface();
+    const bool holdsFocus = list_.HoldsFocus(focus);
+    XiCvInterfaceImp* interface = list_.RuntimeInterface();
     if (holdsFocus && ((interface && interface->IsFlagSet()) || focus->IsModified())) {
-        PutOffReload();
+        PutOff();
         return;
     }
-    selection_.KeepInView();
+    list_.selection_.KeepInView();
     // Where the list stands.
-    const int32_t topIndex = std::max(GetFirstVisibleRow(), 0);
-    const XiCvListRow* topRow = RowRecordAtXiRow(topIndex);
+    const int32_t topIndex = std::max(list_.GetFirstVisibleRow(), 0);
+    const XiCvListRow* topRow = list_.RowRecordAtXiRow(topIndex);
     XiDbRowGroup top;
-    if (topRow && topRow->GetRecord().IsSet() && topRow != insertRecord_)
+    if (topRow && topRow->GetRecord().IsSet() && topRow != list_.insertRecord_)
         top = XiMake<XiDbRowGroupImp>(*topRow->GetRecord());
-    const bool loadedIsTop = loadedRecord_ && loadedRecord_ == topRow;
+    const bool loadedIsTop = list_.loadedRecord_ && list_.loadedRecord_ == topRow;
     XiDbRowGroup keep = top;
     // The cell holding the focus gives it up while the rows go, and the
     // same column of the kept record's row takes it back.
     int32_t focusColumn = -1;
     if (holdsFocus) {
-        keep = loadedRecord_ && loadedRecord_->GetRecord().IsSet()
-                   ? XiMake<XiDbRowGroupImp>(*loadedRecord_->GetRecord())
+        keep = list_.loadedRecord_ && list_.loadedRecord_->GetRecord().IsSet()
+                   ? XiMake<XiDbRowGroupImp>(*list_.loadedRecord_->GetRecord())
                    : XiDbRowGroup();
         if (focus->IsKindOf(XiCellImp::StaticTypeId()))
             focusColumn = static_cast<XiCellImp&>(*focus).GetColumn();
         focus.Reset();
         // A cell that keeps the focus (its check refused) keeps its rows too.
         if (interface && !interface->MoveFocusTo(XiHandle<XiControlImp>(interface), 0)) {
-            PutOffReload();
+            PutOff();
             return;
         }
     }
-    if (reloadFromTop_)
+    if (list_.reloadFromTop_)
         keep.Reset();
-    if (!valueTargets_.empty() && RuntimeInterface() && RuntimeInterface()->GetContext().IsSet()) {
-        const XiValue first = ValueTargetPlace(0, XiExprContext(RuntimeInterface()->GetContext().Get()));
+    if (!list_.keyValues_.IsEmpty() && interface && interface->GetContext().IsSet()) {
+        const XiValue first = list_.keyValues_.Place(0, XiExprContext(interface->GetContext().Get()));
         if (first.IsSet() && !first->IsNull()) {
-            loadedRecord_ = nullptr;
-            const bool load = loadCurrentAtReload_;
-            loadCurrentAtReload_ = false;
-            (void)GoToKeyValues(load, keep);
-            rowChanges_.StoreRecordCount();
+            list_.loadedRecord_ = nullptr;
+            const bool load = loadCurrent_;
+            loadCurrent_ = false;
+            (void)list_.keyValues_.GoTo(load, keep);
+            list_.rowChanges_.StoreRecordCount();
             return;
         }
     }
     // The held rows go (their row records back to the pool).
-    lm_row_window_clear(XiListLm(GetCObject()));
-    loadedRecord_ = nullptr;
+    lm_row_window_clear(XiListLm(list_.GetCObject()));
+    list_.loadedRecord_ = nullptr;
     XiDbRowGroup found;
     if (keep.IsEmpty()) {
-        ReloadAtStart();
-    } else if (!view_->FindRecord(XiMake<XiDbRowGroupImp>(*keep), found) || found.IsEmpty()) {
+        AtStart();
+    } else if (!view->FindRecord(XiMake<XiDbRowGroupImp>(*keep), found) || found.IsEmpty()) {
         // The record to keep left the view (deleted, filtered out).
-        if (currentGroup_.IsSet() && currentGroup_->GetAccessRowCount() > 0) {
-            if (const XiDbRow& row = currentGroup_->GetFirstRow(); row.IsSet())
+        if (list_.currentGroup_.IsSet() && list_.currentGroup_->GetAccessRowCount() > 0) {
+            if (const XiDbRow& row = list_.currentGroup_->GetFirstRow(); row.IsSet())
                 row->ResetColumns();
-            currentGroup_->WriteBack();
-            editing_.ForgetListEdits();
+            list_.currentGroup_->WriteBack();
+            list_.editing_.ForgetListEdits();
         }
-        ReloadAtStart();
+        AtStart();
     } else {
         // The top record is looked up into a group of its own: the found
         // record is still needed below.
         XiDbRowGroup shownTop = loadedIsTop ? found : XiDbRowGroup();
-        if (!loadedIsTop && (top.IsEmpty() || !view_->FindRecord(XiMake<XiDbRowGroupImp>(*top), shownTop) ||
+        if (!loadedIsTop && (top.IsEmpty() || !view->FindRecord(XiMake<XiDbRowGroupImp>(*top), shownTop) ||
                              shownTop.IsEmpty())) {
-            ReloadAtStart();
+            AtStart();
         } else {
-            XiCvListRow* row = TakeRowRecord();
+            XiCvListRow* row = list_.TakeRowRecord();
             row->SetRecord(XiMake<XiDbRowGroupImp>(*shownTop));
-            const int32_t index = view_->IndexOf(shownTop);
-            uint32_t attributes = index >= 0 && IsRecordSelected(index) ? kXiRowSelectedBit : 0;
-            if (GetMirrorFlagA() || GetMirrorFlagB())
+            const int32_t index = view->IndexOf(shownTop);
+            uint32_t attributes = index >= 0 && list_.IsRecordSelected(index) ? kXiRowSelectedBit : 0;
+            if (list_.GetMirrorFlagA() || list_.GetMirrorFlagB())
                 attributes |= kXiRowDragBit;
-            ScrollToRecord(XiListPosition{0, row->GetNumber(), attributes, 0});
+            list_.ScrollToRecord(XiListPosition{0, row->GetNumber(), attributes, 0});
             // A list whose current record was its top row keeps it current,
             // and so does one whose cell had the focus (nothing of its
             // record was changed, else the reload would have waited).
-            const int32_t at = FindRow(found);
+            const int32_t at = list_.FindRow(found);
             if ((loadedIsTop || focusColumn >= 0) && at >= 0)
-                SetCurrentXiRow(at);
+                list_.SetCurrentXiRow(at);
             if (focusColumn >= 0)
-                RestoreCellFocus(at, focusColumn);
+                list_.RestoreCellFocus(at, focusColumn);
         }
     }
-    rowChanges_.StoreRecordCount();
+    list_.rowChanges_.StoreRecordCount();
 }
 
 // --- Table-change refresh and visibility ----------------------------------------------
 
-void XiCvListImp::CheckKeyValuesAgainstSelection(const XiHandleArray& changes, const XiExprContext& context) {
-    if (reloadPending_ || valueTargets_.empty() || !IsCreated() || view_.IsEmpty() || context.IsEmpty())
-        return;
-    int32_t selected = -1;
-    for (int32_t r = 0; r < XiRowCount() && selected < 0; ++r)
-        if (IsRowSelected(r))
-            selected = r;
-    const XiCvListRow* row = selected >= 0 ? RowRecordAtXiRow(selected) : nullptr;
-    const XiHandleArray* parts = view_->GetKeyFields();
-    if (!row || row->GetRecord().IsEmpty() || !parts) {
-        reloadPending_ = loadCurrentAtReload_ = true;
-        return;
-    }
-    const XiDbRow& values = row->GetRecord()->GetFirstRow();
-    const int32_t n = std::min(GetValueTargetCount(), parts->GetCount());
-    for (int32_t i = 0; i < n; ++i) {
-        ActionExpression& target = ValueTargetAt(i);
-        bool refers = false;
-        for (int32_t c = 0; c < changes.GetCount() && !refers; ++c) {
-            XiImp* item = changes.AtAs<XiImp>(c);
-            refers = item && item->IsKindOf(XiExprContextImp::StaticTypeId()) &&
-                     context->ExprRefersTo(XiHandle<XiExprContextImp>(static_cast<XiExprContextImp*>(item)),
-                                           target.Bound, XiHandle<XiImp>(this));
-        }
-        if (!refers)
-            continue;
-        const auto* part = parts->AtAs<XiDbIndexFieldImp>(i);
-        XiDbColumnImp* column =
-            part && values.IsSet() ? values->ColumnAtOrNull(part->GetFieldPosition()) : nullptr;
-        const XiValue value = ValueTargetPlace(i, context);
-        if (!column || value.IsEmpty() || column->GetValue()->Compare(value, 1) != 0) {
-            // The key values name another record than the one shown selected.
-            reloadPending_ = loadCurrentAtReload_ = true;
-            return;
-        }
-    }
-}
-
-void XiCvListImp::RefreshDependents(const XiHandleArray& changes) {
-    XiCvInterfaceImp* interface = RuntimeInterface();
+void XiCvListReload::RefreshDependents(const XiHandleArray& changes) {
+    const XiDbView& view = list_.view_;
+    XiCvInterfaceImp* interface = list_.RuntimeInterface();
     const XiExprContext context(interface ? interface->GetContext().Get() : nullptr);
-    CheckKeyValuesAgainstSelection(changes, context);
+    if (!pending_ && list_.keyValues_.NameOtherThanSelected(changes, context))
+        pending_ = loadCurrent_ = true;
     // The view is asked about every change: it drops what it loaded itself.
     bool own = false;
-    for (int32_t i = 0; i < changes.GetCount() && view_.IsSet(); ++i) {
+    for (int32_t i = 0; i < changes.GetCount() && view.IsSet(); ++i) {
         XiImp* item = changes.AtAs<XiImp>(i);
         if (item && item->IsKindOf(XiExprContextImp::StaticTypeId()) &&
-            view_->NotifyChange(XiExprContext(static_cast<XiExprContextImp*>(item)), context))
+            view->NotifyChange(XiExprContext(static_cast<XiExprContextImp*>(item)), context))
             own = true;
     }
     // A filter that reads a changed variable selects other records now.
-    if (!own && view_.IsSet() && interface && XiCvViewFilterReadsChanges(*view_, changes, *interface)) {
-        view_->Invalidate();
+    if (!own && view.IsSet() && interface && XiCvViewFilterReadsChanges(*view, changes, *interface)) {
+        view->Invalidate();
         own = true;
     }
-    if (own || reloadPending_) {
-        reloadPending_ = false;
-        selection_.Clear();
-        Reload();
+    if (own || pending_) {
+        pending_ = false;
+        list_.selection_.Clear();
+        list_.Reload();
     }
     // The columns follow what their headings, formats and cell decorations
     // read (a reload fetches the cells, not the headings).
-    for (int32_t i = 0; i < GetChildCount(); ++i) {
+    for (int32_t i = 0; i < list_.GetChildCount(); ++i) {
         XiHandle<XiControlImp> child;
-        GetChild(child, i);
+        list_.GetChild(child, i);
         if (child.IsSet())
             SendHookEvent(*child, [&](XiCvHookImp& hook) { hook.ObjectChanged(changes); });
     }
-    NotifyViewListeners();
+    list_.NotifyViewListeners();
 }
 
 void XiCvListImp::ApplyVisibility(bool shown) {

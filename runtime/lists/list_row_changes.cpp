@@ -162,7 +162,7 @@ void XiCvListRowChanges::RemoveRecordRow(const XiDbRowImp& row) {
 
 void XiCvListRowChanges::RemoveRowAt(int32_t index) {
     XiCvListRow* record = list_.RowRecordAtXiRow(index);
-    if (list_.valueTargets_.empty() || !record || record->GetRecord().IsEmpty()) {
+    if (list_.keyValues_.IsEmpty() || !record || record->GetRecord().IsEmpty()) {
         ShiftRowPositions(index + 1, -1);
         list_.DeleteRow(index);
         return;
@@ -176,10 +176,10 @@ void XiCvListRowChanges::RemoveRowAt(int32_t index) {
         named = false;
     } else {
         const XiExprContext context(interface->GetContext().Get());
-        const int32_t n = std::min(list_.GetValueTargetCount(), parts->GetCount());
+        const int32_t n = std::min(list_.keyValues_.GetCount(), parts->GetCount());
         for (int32_t i = 0; i < n && named; ++i) {
             const auto* part = parts->AtAs<XiDbIndexFieldImp>(i);
-            const XiValue value = list_.ValueTargetPlace(i, context);
+            const XiValue value = list_.keyValues_.Place(i, context);
             XiDbColumnImp* column = part ? values->ColumnAtOrNull(part->GetFieldPosition()) : nullptr;
             named = column && value.IsSet() && column->GetValue()->Compare(value, 1) == 0;
         }
@@ -349,21 +349,21 @@ void XiCvListImp::OnTableChanged(XiDbTableImp& source, bool defer) {
     (void)source;
     if (defer) {
         // The change is read with the next refresh of the window's lists.
-        PutOffReload();
+        reload_.PutOff();
         return;
     }
     if (!IsCreated())
         return;
     // A focus move is under way in the window: the rows stay until it ends.
     if (XiCvInterfaceImp* interface = RuntimeInterface(); interface && interface->IsFlagSet()) {
-        PutOffReload();
+        reload_.PutOff();
         return;
     }
     // The user's sort marks are weighed by the next Refresh: a sort the user
     // just asked for comes back here and must not drop itself.
     // The view changed as a whole: no selected record is known to stay.
     selection_.Clear();
-    reloadPending_ = false;
+    reload_.ClearPending();
     Reload();
     NotifyViewListeners();
 }

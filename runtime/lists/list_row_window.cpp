@@ -42,7 +42,7 @@ bool XiCvListRowWindow::FinishFetch(XiRecordRequest& request, XiCvListRow* row) 
                           list_.IsRecordSelected(list_.view_->IndexOf(answer->GetRecord()));
     auto attributes = static_cast<uint32_t>(request.third);
     attributes = selected ? attributes | kXiRowSelectedBit : attributes & ~kXiRowSelectedBit;
-    if (!list_.valueTargets_.empty() && !list_.loadedRecord_ && selected) {
+    if (!list_.keyValues_.IsEmpty() && !list_.loadedRecord_ && selected) {
         list_.LoadRecord(*answer);
     }
     if ((list_.GetMirrorFlagA() || list_.GetMirrorFlagB()) && !isInsert)

@@ -99,7 +99,7 @@ bool XiCvListSearch::SearchText(XiControlImp* column, XiDbRowGroup& searchRow, c
     list_.focusIndex_ = index;
     list_.focusRecord_ = searchRow;
     list_.focusColumn_ = focusAt;
-    const int32_t row = list_.ShowRecord(searchRow, 0);
+    const int32_t row = list_.reload_.ShowRecord(searchRow, 0);
     if (row >= 0 && focusAt && focusAt->IsKindOf(XiColumnImp::StaticTypeId())) {
         XiHandle<XiCellImp> cell;
         static_cast<XiColumnImp*>(focusAt)->GetCell(cell, row);

@@ -271,7 +271,7 @@ void XiCvMemberListImp::AddOrderField() {
 void XiCvMemberListImp::ReadSourceList(XiResourceImp& node, XiCvInterfaceImp* interface) {
     auto list = XiMake<XiCvSourceListImp>(node, interface, sourceTable_);
     sourceList_ = list;
-    list->MakeLinkValuesFromKey(sourceLink_);
+    list->KeyValues().MakeFromKey(sourceLink_);
     if (interface)
         interface->AddChild(XiHandle<XiControlImp>(list));
     if (selectionList_.IsSet())
@@ -299,7 +299,7 @@ void XiCvMemberListImp::ReadSelectionList(XiResourceImp& node, XiCvInterfaceImp*
     list->CreateSelectionTable(interface, node.GetErrors());
     list->DecRef();
     selectionList_ = list;
-    list->MakeLinkValuesFromKey(selectionLink_);
+    list->KeyValues().MakeFromKey(selectionLink_);
     if (interface)
         interface->AddChild(XiHandle<XiControlImp>(list));
     if (sourceList_.IsSet())
