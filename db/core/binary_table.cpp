@@ -8,13 +8,7 @@
 XiDbBinaryTableImp::XiDbBinaryTableImp(XiResourceImp& reader, XiDbDatabaseImp* database,
                                        const XiHandle<XiExprContextImp>& context)
     : XiDbTableImp(XiString("BinaryTable"), database), context_(context) {
-    IncRef();
-    if (reader.ExpectComposite()) {
-        while (reader.NextInOrder())
-            if (!ReadProperty(reader, database, context))
-                reader.ReportUnknownProperty();
-    }
-    DecRef();
+    ReadEachProperty(reader, [&] { return ReadProperty(reader, database, context); });
 }
 
 XiDbBinaryTableImp::XiDbBinaryTableImp(const XiString& name, bool readOnly)

@@ -234,13 +234,7 @@ XiDbMemoryTableImp::XiDbMemoryTableImp(const XiString& name, XiDbDatabaseImp* da
 XiDbMemoryTableImp::XiDbMemoryTableImp(XiResourceImp& reader, XiDbDatabaseImp* database,
                                        const XiHandle<XiExprContextImp>& context)
     : XiDbTableImp(database) {
-    IncRef();
-    if (reader.ExpectComposite()) {
-        while (reader.NextInOrder())
-            if (!ReadProperty(reader, database, context))
-                reader.ReportUnknownProperty();
-    }
-    DecRef();
+    ReadEachProperty(reader, [&] { return ReadProperty(reader, database, context); });
 }
 
 XiDbMemoryTableImp::XiDbMemoryTableImp(const XiDbTableImp& source)

@@ -287,35 +287,40 @@ void XiDbRowGroupImp::Bind(const XiResScope& context) {
         AccessRowAt(i)->Bind(XiResScope(context_));
 }
 
-void XiDbRowGroupImp::CopyFrom(const XiDbRowGroupImp& other) {
-    if (&other == this)
-        return;
-    for (int32_t i = 0; i < rows_.GetCount() && i < other.rows_.GetCount(); ++i) {
-        const XiDbRow& mine = AccessRowAt(i)->GetRow();
-        const XiDbRow& theirs = other.AccessRowAt(i)->GetRow();
-        if (mine.IsSet() && theirs.IsSet())
-            mine->CopyValuesFrom(*theirs);
+namespace {
+
+// Which row of the other group's access rows a copy reads.
+enum class SourceRow { kCurrent, kSaved };
+
+// Copies into each current row of mine from the row at the same position of
+// other, where both are set; copy is the row's copy of all or of the
+// changed values. Inline: the range walk copies a group per record.
+inline void CopyRowByRow(const XiDbRowGroupImp& mine, const XiDbRowGroupImp& other, SourceRow source,
+                         void (XiDbRowImp::*copy)(const XiDbRowImp&)) {
+    const int32_t count = std::min(mine.GetAccessRowCount(), other.GetAccessRowCount());
+    for (int32_t i = 0; i < count; ++i) {
+        const XiDbRow& target = mine.AccessRowAt(i)->GetRow();
+        const XiDbAccessRowImp& from = *other.AccessRowAt(i);
+        const XiDbRow& theirs = source == SourceRow::kSaved ? from.GetSavedRow() : from.GetRow();
+        if (target.IsSet() && theirs.IsSet())
+            ((*target).*copy)(*theirs);
     }
+}
+
+} // namespace
+
+void XiDbRowGroupImp::CopyFrom(const XiDbRowGroupImp& other) {
+    if (&other != this)
+        CopyRowByRow(*this, other, SourceRow::kCurrent, &XiDbRowImp::CopyValuesFrom);
 }
 
 void XiDbRowGroupImp::CopyChangedFrom(const XiDbRowGroupImp& other) {
-    if (&other == this)
-        return;
-    for (int32_t i = 0; i < rows_.GetCount() && i < other.rows_.GetCount(); ++i) {
-        const XiDbRow& mine = AccessRowAt(i)->GetRow();
-        const XiDbRow& theirs = other.AccessRowAt(i)->GetRow();
-        if (mine.IsSet() && theirs.IsSet())
-            mine->CopyChangedValuesFrom(*theirs);
-    }
+    if (&other != this)
+        CopyRowByRow(*this, other, SourceRow::kCurrent, &XiDbRowImp::CopyChangedValuesFrom);
 }
 
 void XiDbRowGroupImp::CopySavedFrom(const XiDbRowGroupImp& other) {
-    for (int32_t i = 0; i < rows_.GetCount() && i < other.rows_.GetCount(); ++i) {
-        const XiDbRow& mine = AccessRowAt(i)->GetRow();
-        const XiDbRow& saved = other.AccessRowAt(i)->GetSavedRow();
-        if (mine.IsSet() && saved.IsSet())
-            mine->CopyValuesFrom(*saved);
-    }
+    CopyRowByRow(*this, other, SourceRow::kSaved, &XiDbRowImp::CopyValuesFrom);
 }
 
 void XiDbRowGroupImp::MakeSavedRows() {

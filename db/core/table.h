@@ -353,10 +353,22 @@ public:
 protected:
     // What every table kind's constructor does around ReadDefinition: holds
     // the table, expects a composite and reads each of its properties,
-    // reporting the unknown ones. Kinds with properties of their own write
-    // the same loop over their own reader.
+    // reporting the unknown ones.
     void ReadDefinitionNode(XiResourceImp& reader, XiDbDatabaseImp* database,
                             const XiHandle<XiExprContextImp>& context);
+    // The same loop for kinds with properties of their own: readProperty
+    // reads the reader's current property and answers false for one it does
+    // not know, which is then reported.
+    template <typename ReadProperty>
+    void ReadEachProperty(XiResourceImp& reader, ReadProperty&& readProperty) {
+        IncRef();
+        if (reader.ExpectComposite()) {
+            while (reader.NextInOrder())
+                if (!readProperty())
+                    reader.ReportUnknownProperty();
+        }
+        DecRef();
+    }
 
 private:
     bool ReadTableProperty(XiResourceImp& reader, XiDbDatabaseImp* database,

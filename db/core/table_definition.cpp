@@ -28,13 +28,7 @@ void XiDbTableImp::SetIntegrityReader(XiDbIntegrityReader reader) {
 
 void XiDbTableImp::ReadDefinitionNode(XiResourceImp& reader, XiDbDatabaseImp* database,
                                       const XiHandle<XiExprContextImp>& context) {
-    IncRef();
-    if (reader.ExpectComposite()) {
-        while (reader.NextInOrder())
-            if (!ReadDefinition(reader, database, context))
-                reader.ReportUnknownProperty();
-    }
-    DecRef();
+    ReadEachProperty(reader, [&] { return ReadDefinition(reader, database, context); });
 }
 
 void XiDbTableImp::ReportRefusal(XiResourceImp& reader) {

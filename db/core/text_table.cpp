@@ -26,13 +26,7 @@ template <class... A> void Report(XiDbTableImp& table, int32_t code, int32_t mes
 XiDbTextTableImp::XiDbTextTableImp(XiResourceImp& reader, XiDbDatabaseImp* database,
                                    const XiHandle<XiExprContextImp>& context)
     : XiDbMemoryTableImp(XiString("TextTable"), database, false) {
-    IncRef();
-    if (reader.ExpectComposite()) {
-        while (reader.NextInOrder())
-            if (!ReadProperty(reader, database, context))
-                reader.ReportUnknownProperty();
-    }
-    DecRef();
+    ReadEachProperty(reader, [&] { return ReadProperty(reader, database, context); });
 }
 
 XiDbTextTableImp::XiDbTextTableImp(const XiString& name, const XiString& fileName)
