@@ -37,3 +37,19 @@ QString XiRwToQt(const XiString& text) {
 XiString XiRwFromQt(const QString& text) {
     return XiString(plat::Cp1252FromUtf8(text.toStdString()).c_str());
 }
+
+QString XiRwPropertyText(const XiRwReportLineImp& line, int32_t id) {
+    XiValue value;
+    line.GetProperty(value, id);
+    return value.IsSet() ? XiRwToQt(value.AsString()) : QString();
+}
+
+bool XiRwPropertyFlag(const XiRwReportLineImp& line, int32_t id) {
+    XiValue value;
+    line.GetProperty(value, id);
+    return value.IsSet() && value.AsBoolean();
+}
+
+void XiRwSetPropertyText(XiRwReportLineImp& line, int32_t id, const QString& text) {
+    line.SetProperty(id, XiValue(XiRwFromQt(text)));
+}

@@ -49,3 +49,10 @@ XiString ReportPathText(const XiRwReportImp& report);
 // Text of the report's 8-bit (Windows-1252) strings at the Qt edge.
 QString XiRwToQt(const XiString& text);
 XiString XiRwFromQt(const QString& text);
+
+// A line's property as the designer shows it: its text (empty where the
+// property is unset) and its flag (false where unset).
+QString XiRwPropertyText(const XiRwReportLineImp& line, int32_t id);
+bool XiRwPropertyFlag(const XiRwReportLineImp& line, int32_t id);
+// Sets a line's text property from the designer's text.
+void XiRwSetPropertyText(XiRwReportLineImp& line, int32_t id, const QString& text);

@@ -638,23 +638,13 @@ QString RenameEntries(const QString& text, const QString& oldName, const QString
     return entries.join(',');
 }
 
-QString PropertyText(const XiRwReportLineImp& line, int32_t id) {
-    XiValue value;
-    line.GetProperty(value, id);
-    return value.IsSet() ? XiRwToQt(value.AsString()) : QString();
-}
-
-void SetPropertyText(XiRwReportLineImp& line, int32_t id, const QString& text) {
-    line.SetProperty(id, XiValue(XiRwFromQt(text)));
-}
-
 // Rewrites one text property by the rule.
 template <class Rule>
 void Rewrite(XiRwReportLineImp& line, int32_t id, const QString& oldName, const QString& newName, Rule rule) {
-    const QString before = PropertyText(line, id);
+    const QString before = XiRwPropertyText(line, id);
     const QString after = rule(before, oldName, newName);
     if (after != before)
-        SetPropertyText(line, id, after);
+        XiRwSetPropertyText(line, id, after);
 }
 
 } // namespace
@@ -702,8 +692,8 @@ void QNRW::changeQueryName() {
             break;
         }
         case kRwLineQueryOpen:
-            if (PropertyText(*line, kRwQueryQueryName) == oldName)
-                SetPropertyText(*line, kRwQueryQueryName, newName);
+            if (XiRwPropertyText(*line, kRwQueryQueryName) == oldName)
+                XiRwSetPropertyText(*line, kRwQueryQueryName, newName);
             Rewrite(*line, kRwQueryFilterString, oldName, newName, RenameReferences);
             Rewrite(*line, kRwQueryRequiredChildren, oldName, newName, RenameEntries);
             break;

@@ -26,22 +26,6 @@ namespace {
 
 // ---- Line properties as Qt values ----
 
-QString PropertyText(const XiRwReportLineImp& line, int32_t id) {
-    XiValue value;
-    line.GetProperty(value, id);
-    return value.IsSet() ? XiRwToQt(value.AsString()) : QString();
-}
-
-bool PropertyFlag(const XiRwReportLineImp& line, int32_t id) {
-    XiValue value;
-    line.GetProperty(value, id);
-    return value.IsSet() && value.AsBoolean();
-}
-
-void SetPropertyText(XiRwReportLineImp& line, int32_t id, const QString& text) {
-    line.SetProperty(id, XiValue(XiRwFromQt(text)));
-}
-
 void SetPropertyFlag(XiRwReportLineImp& line, int32_t id, bool flag) {
     line.SetProperty(id, XiValue(int32_t{flag ? 1 : 0}));
 }
@@ -180,20 +164,20 @@ void SetEditorText(QTextEdit* edit, const QString& text) {
 // opening and committing the line.
 QString ChosenText(const QComboBox* combo, const XiRwReportLineImp& line, int32_t id) {
     if (!combo)
-        return PropertyText(line, id);
+        return XiRwPropertyText(line, id);
     if (combo->currentIndex() < 0 && combo->currentText().isEmpty())
-        return PropertyText(line, id);
+        return XiRwPropertyText(line, id);
     return combo->currentText();
 }
 
 void StoreLine(XiRwReportLineImp& line, int32_t id, const QLineEdit* edit) {
     if (edit)
-        SetPropertyText(line, id, edit->text());
+        XiRwSetPropertyText(line, id, edit->text());
 }
 
 void StoreEditor(XiRwReportLineImp& line, int32_t id, const QTextEdit* edit) {
     if (edit)
-        SetPropertyText(line, id, edit->toPlainText());
+        XiRwSetPropertyText(line, id, edit->toPlainText());
 }
 
 void StoreCheck(XiRwReportLineImp& line, int32_t id, const QCheckBox* box) {
@@ -391,9 +375,9 @@ void RWDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const 
         fillQueryOpenEditor(frame, *line);
         break;
     case kRwLineSectionOpen:
-        SetCheck(ChildAt<QCheckBox>(frame, 0), PropertyFlag(*line, kRwSectionNested));
-        SetLine(ChildAt<QLineEdit>(frame, 1), PropertyText(*line, kRwSectionRequiredChildren));
-        SetEditorText(ChildAt<QTextEdit>(frame, 2), PropertyText(*line, kRwSectionFilter));
+        SetCheck(ChildAt<QCheckBox>(frame, 0), XiRwPropertyFlag(*line, kRwSectionNested));
+        SetLine(ChildAt<QLineEdit>(frame, 1), XiRwPropertyText(*line, kRwSectionRequiredChildren));
+        SetEditorText(ChildAt<QTextEdit>(frame, 2), XiRwPropertyText(*line, kRwSectionFilter));
         break;
     case kRwLineDetail:
         fillDetailEditor(frame, *line);
@@ -410,35 +394,35 @@ void RWDelegate::fillQueryOpenEditor(QFrame* frame, const XiRwReportLineImp& lin
         SetLine(ChildAt<QLineEdit>(frame, 0), QueryNameOf(l));
         // Choosing the table fills the index list (fillIndexList) before the
         // stored index is looked up in it.
-        ChooseText(ChildAt<QComboBox>(frame, 1), PropertyText(l, kRwQueryTableName));
-        ChooseText(ChildAt<QComboBox>(frame, 2), PropertyText(l, kRwQueryIndexName));
-        SetCheck(ChildAt<QCheckBox>(frame, 3), PropertyFlag(l, kRwQueryForceOutputFlag));
-        SetEditorText(ChildAt<QTextEdit>(frame, 4), PropertyText(l, kRwQueryFilterString));
-        SetLine(ChildAt<QLineEdit>(frame, 5), PropertyText(l, kRwQueryRequiredChildren));
+        ChooseText(ChildAt<QComboBox>(frame, 1), XiRwPropertyText(l, kRwQueryTableName));
+        ChooseText(ChildAt<QComboBox>(frame, 2), XiRwPropertyText(l, kRwQueryIndexName));
+        SetCheck(ChildAt<QCheckBox>(frame, 3), XiRwPropertyFlag(l, kRwQueryForceOutputFlag));
+        SetEditorText(ChildAt<QTextEdit>(frame, 4), XiRwPropertyText(l, kRwQueryFilterString));
+        SetLine(ChildAt<QLineEdit>(frame, 5), XiRwPropertyText(l, kRwQueryRequiredChildren));
         break;
     case kRwStyleAggregate:
         SetLine(ChildAt<QLineEdit>(frame, 0), QueryNameOf(l));
-        ChooseText(ChildAt<QComboBox>(frame, 1), PropertyText(l, kRwQueryTableName));
-        SetCheck(ChildAt<QCheckBox>(frame, 2), PropertyFlag(l, kRwQueryForceOutputFlag));
-        SetEditorText(ChildAt<QTextEdit>(frame, 3), PropertyText(l, kRwQueryFilterString));
-        SetEditorText(ChildAt<QTextEdit>(frame, 4), PropertyText(l, kRwQueryGroupBy));
-        SetEditorText(ChildAt<QTextEdit>(frame, 5), PropertyText(l, kRwQuerySortBy));
-        SetEditorText(ChildAt<QTextEdit>(frame, 6), PropertyText(l, kRwQueryAggregates));
+        ChooseText(ChildAt<QComboBox>(frame, 1), XiRwPropertyText(l, kRwQueryTableName));
+        SetCheck(ChildAt<QCheckBox>(frame, 2), XiRwPropertyFlag(l, kRwQueryForceOutputFlag));
+        SetEditorText(ChildAt<QTextEdit>(frame, 3), XiRwPropertyText(l, kRwQueryFilterString));
+        SetEditorText(ChildAt<QTextEdit>(frame, 4), XiRwPropertyText(l, kRwQueryGroupBy));
+        SetEditorText(ChildAt<QTextEdit>(frame, 5), XiRwPropertyText(l, kRwQuerySortBy));
+        SetEditorText(ChildAt<QTextEdit>(frame, 6), XiRwPropertyText(l, kRwQueryAggregates));
         break;
     case kRwStyleScript:
         SetLine(ChildAt<QLineEdit>(frame, 0), QueryNameOf(l));
-        ChooseText(ChildAt<QComboBox>(frame, 1), PropertyText(l, kRwQueryTableName));
-        SetCheck(ChildAt<QCheckBox>(frame, 2), PropertyFlag(l, kRwQueryForceOutputFlag));
-        SetEditorText(ChildAt<QTextEdit>(frame, 3), PropertyText(l, kRwQueryViewString));
+        ChooseText(ChildAt<QComboBox>(frame, 1), XiRwPropertyText(l, kRwQueryTableName));
+        SetCheck(ChildAt<QCheckBox>(frame, 2), XiRwPropertyFlag(l, kRwQueryForceOutputFlag));
+        SetEditorText(ChildAt<QTextEdit>(frame, 3), XiRwPropertyText(l, kRwQueryViewString));
         break;
     case kRwStyleTemplate: {
         SetLine(ChildAt<QLineEdit>(frame, 0), QueryNameOf(l));
         auto* templateCombo = ChildAt<QComboBox>(frame, 1);
         auto* prefix = ChildAt<QLineEdit>(frame, 2);
         auto* suffix = ChildAt<QLineEdit>(frame, 3);
-        ChooseText(templateCombo, PropertyText(l, kRwQueryTemplateName));
-        SetLine(prefix, PropertyText(l, kRwQueryPrefix));
-        SetLine(suffix, PropertyText(l, kRwQuerySuffix));
+        ChooseText(templateCombo, XiRwPropertyText(l, kRwQueryTemplateName));
+        SetLine(prefix, XiRwPropertyText(l, kRwQueryPrefix));
+        SetLine(suffix, XiRwPropertyText(l, kRwQuerySuffix));
         auto* self = const_cast<RWDelegate*>(this);
         if (templateCombo && prefix && suffix) {
             const bool connected =
@@ -451,9 +435,9 @@ void RWDelegate::fillQueryOpenEditor(QFrame* frame, const XiRwReportLineImp& lin
             Q_ASSERT(connected);
             (void)connected;
         }
-        SetCheck(ChildAt<QCheckBox>(frame, 4), PropertyFlag(l, kRwQueryForceOutputFlag));
-        SetEditorText(ChildAt<QTextEdit>(frame, 5), PropertyText(l, kRwQueryFilterString));
-        SetLine(ChildAt<QLineEdit>(frame, 6), PropertyText(l, kRwQueryRequiredChildren));
+        SetCheck(ChildAt<QCheckBox>(frame, 4), XiRwPropertyFlag(l, kRwQueryForceOutputFlag));
+        SetEditorText(ChildAt<QTextEdit>(frame, 5), XiRwPropertyText(l, kRwQueryFilterString));
+        SetLine(ChildAt<QLineEdit>(frame, 6), XiRwPropertyText(l, kRwQueryRequiredChildren));
         break;
     }
     default:
@@ -479,7 +463,7 @@ void RWDelegate::fillDetailEditor(QFrame* frame, const XiRwReportLineImp& line) 
         column->setTextColor(detail->GetColumnColor(i));
         // Shown as plain text: a template that looks like markup must come
         // back exactly as it was stored.
-        const QString text = PropertyText(line, i);
+        const QString text = XiRwPropertyText(line, i);
         column->setPlainText(text);
         column->setToolTip(text);
         column->setProperty(kShownTextProperty, column->toPlainText());
@@ -533,48 +517,48 @@ void RWDelegate::commitQueryOpen(QFrame* frame, XiRwReportLineImp& line) const {
     switch (style) {
     case kRwStyleStandard:
         StoreLine(line, kRwQueryQueryName, ChildAt<QLineEdit>(frame, 0));
-        SetPropertyText(line, kRwQueryTableName,
+        XiRwSetPropertyText(line, kRwQueryTableName,
                         ChosenText(ChildAt<QComboBox>(frame, 1), line, kRwQueryTableName));
-        SetPropertyText(line, kRwQueryIndexName,
+        XiRwSetPropertyText(line, kRwQueryIndexName,
                         ChosenText(ChildAt<QComboBox>(frame, 2), line, kRwQueryIndexName));
         StoreCheck(line, kRwQueryForceOutputFlag, ChildAt<QCheckBox>(frame, 3));
         StoreEditor(line, kRwQueryFilterString, ChildAt<QTextEdit>(frame, 4));
         StoreLine(line, kRwQueryRequiredChildren, ChildAt<QLineEdit>(frame, 5));
-        SetPropertyText(line, kRwQueryStyleString, "Standard");
+        XiRwSetPropertyText(line, kRwQueryStyleString, "Standard");
         break;
     case kRwStyleAggregate:
         StoreLine(line, kRwQueryQueryName, ChildAt<QLineEdit>(frame, 0));
-        SetPropertyText(line, kRwQueryTableName,
+        XiRwSetPropertyText(line, kRwQueryTableName,
                         ChosenText(ChildAt<QComboBox>(frame, 1), line, kRwQueryTableName));
         StoreCheck(line, kRwQueryForceOutputFlag, ChildAt<QCheckBox>(frame, 2));
         StoreEditor(line, kRwQueryFilterString, ChildAt<QTextEdit>(frame, 3));
         StoreEditor(line, kRwQueryGroupBy, ChildAt<QTextEdit>(frame, 4));
         StoreEditor(line, kRwQuerySortBy, ChildAt<QTextEdit>(frame, 5));
         StoreEditor(line, kRwQueryAggregates, ChildAt<QTextEdit>(frame, 6));
-        SetPropertyText(line, kRwQueryStyleString, "Aggregate");
+        XiRwSetPropertyText(line, kRwQueryStyleString, "Aggregate");
         break;
     case kRwStyleScript:
         StoreLine(line, kRwQueryQueryName, ChildAt<QLineEdit>(frame, 0));
-        SetPropertyText(line, kRwQueryTableName,
+        XiRwSetPropertyText(line, kRwQueryTableName,
                         ChosenText(ChildAt<QComboBox>(frame, 1), line, kRwQueryTableName));
         StoreCheck(line, kRwQueryForceOutputFlag, ChildAt<QCheckBox>(frame, 2));
         StoreEditor(line, kRwQueryViewString, ChildAt<QTextEdit>(frame, 3));
-        SetPropertyText(line, kRwQueryStyleString, "Script");
+        XiRwSetPropertyText(line, kRwQueryStyleString, "Script");
         break;
     case kRwStyleTemplate: {
         const QString templateName = ChosenText(ChildAt<QComboBox>(frame, 1), line, kRwQueryTemplateName);
         const auto* prefix = ChildAt<QLineEdit>(frame, 2);
         const auto* suffix = ChildAt<QLineEdit>(frame, 3);
-        SetPropertyText(line, kRwQueryTemplateName, templateName);
+        XiRwSetPropertyText(line, kRwQueryTemplateName, templateName);
         StoreLine(line, kRwQueryPrefix, prefix);
         StoreLine(line, kRwQuerySuffix, suffix);
-        SetPropertyText(line, kRwQueryQueryName,
+        XiRwSetPropertyText(line, kRwQueryQueryName,
                         (prefix ? prefix->text() : QString()) + templateName +
                             (suffix ? suffix->text() : QString()));
         StoreCheck(line, kRwQueryForceOutputFlag, ChildAt<QCheckBox>(frame, 4));
         StoreEditor(line, kRwQueryFilterString, ChildAt<QTextEdit>(frame, 5));
         StoreLine(line, kRwQueryRequiredChildren, ChildAt<QLineEdit>(frame, 6));
-        SetPropertyText(line, kRwQueryStyleString, "Template");
+        XiRwSetPropertyText(line, kRwQueryStyleString, "Template");
         break;
     }
     default:
@@ -610,7 +594,7 @@ void RWDelegate::commitDetail(QFrame* frame, XiRwReportLineImp& line) const {
         // changed or not; only one unchanged in its own place stores nothing.
         const bool inPlace = filledFrom.isValid() && filledFrom.toInt() == i;
         if (!inPlace || !shown.isValid() || shown.toString() != text)
-            SetPropertyText(detail, i, text);
+            XiRwSetPropertyText(detail, i, text);
         if (moved && i < sizes.size())
             detail.SetColumnWidth(i, static_cast<uint16_t>(sizes.at(i)));
         const int alignment = ColumnAlignment(column->alignment());
@@ -665,7 +649,7 @@ void RWDelegate::fillIndexList(QObject* source) {
         return;
     // A line without a table keeps its list while the combo stands on its
     // first entry or on none.
-    if (PropertyText(*line, kRwQueryTableName).isEmpty() && table->currentIndex() <= 0)
+    if (XiRwPropertyText(*line, kRwQueryTableName).isEmpty() && table->currentIndex() <= 0)
         return;
     const XiRwReportImp* report = line->GetReport();
     if (!report || !indexes)

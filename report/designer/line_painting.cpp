@@ -18,18 +18,6 @@
 
 namespace {
 
-QString PropertyText(const XiRwReportLineImp& line, int32_t id) {
-    XiValue value;
-    line.GetProperty(value, id);
-    return value.IsSet() ? XiRwToQt(value.AsString()) : QString();
-}
-
-bool PropertyFlag(const XiRwReportLineImp& line, int32_t id) {
-    XiValue value;
-    line.GetProperty(value, id);
-    return value.IsSet() && value.AsBoolean();
-}
-
 int16_t StyleOf(const XiRwReportLineImp& line) {
     XiValue value;
     line.GetProperty(value, kRwQueryStyleFlag);
@@ -109,12 +97,12 @@ struct QueryFormFields {
         const int x = form.x, y = form.y, h = form.h, h3 = form.h3;
         nameField.rect = QRect(x + 75, y, 150, h3);
         tableCombo.rect = QRect(x + 315, y, 150, h3);
-        tableCombo.currentText = PropertyText(form.line, form.style == kRwStyleTemplate ? kRwQueryTemplateName
+        tableCombo.currentText = XiRwPropertyText(form.line, form.style == kRwStyleTemplate ? kRwQueryTemplateName
                                                                                         : kRwQueryTableName);
         secondBand.rect = QRect(x + 75, y + h3, 780, h - 2 * h3);
         forceOutput.rect = QRect(x + 820, y, 25, h3);
         forceOutput.state =
-            PropertyFlag(form.line, kRwQueryForceOutputFlag) ? QStyle::State_On : QStyle::State_None;
+            XiRwPropertyFlag(form.line, kRwQueryForceOutputFlag) ? QStyle::State_On : QStyle::State_None;
         thirdBand.rect = QRect(x + 175, y + 2 * h3, 500, h - 2 * h3);
     }
     void CheckBox(const QueryForm& form) const {
@@ -134,7 +122,7 @@ void PaintCompactQuery(const QueryForm& form) {
     const int x = form.x, y = form.y, h = form.h;
     painter->setFont(form.bold);
     DrawText(painter, QRect(x, y, 250, h), "Query Name: " + form.queryName);
-    DrawText(painter, QRect(x + 300, y, 250, h), "Table Name: " + PropertyText(form.line, kRwQueryTableName));
+    DrawText(painter, QRect(x + 300, y, 250, h), "Table Name: " + XiRwPropertyText(form.line, kRwQueryTableName));
     painter->setFont(form.savedFont);
 }
 
@@ -148,16 +136,16 @@ void PaintStandardQuery(const QueryForm& form, const QueryFormFields& fields) {
     form.Label("Index", QRect(x + 495, y, 80, h3));
     QStyleOptionComboBox indexCombo;
     indexCombo.rect = QRect(x + 540, y, 150, h3);
-    indexCombo.currentText = PropertyText(form.line, kRwQueryIndexName);
+    indexCombo.currentText = XiRwPropertyText(form.line, kRwQueryIndexName);
     DrawCombo(painter, indexCombo);
     indexCombo.rect = QRect(x + 675, y, 10, h3);
     Style()->drawPrimitive(QStyle::PE_IndicatorButtonDropDown, &indexCombo, painter, nullptr);
     form.Label("Force Output", QRect(x + 745, y, 73, h3));
     fields.CheckBox(form);
     form.Label("Filter", QRect(x, y + h3, 73, h3));
-    DrawField(form.frames, painter, fields.secondBand, PropertyText(form.line, kRwQueryFilterString), 3);
+    DrawField(form.frames, painter, fields.secondBand, XiRwPropertyText(form.line, kRwQueryFilterString), 3);
     form.Label("Required Children", QRect(x + 75, y + 2 * h3, 110, h3));
-    DrawField(form.frames, painter, fields.thirdBand, PropertyText(form.line, kRwQueryRequiredChildren), 0);
+    DrawField(form.frames, painter, fields.thirdBand, XiRwPropertyText(form.line, kRwQueryRequiredChildren), 0);
 }
 
 void PaintAggregateQuery(const QueryForm& form, const QueryFormFields& fields) {
@@ -170,17 +158,17 @@ void PaintAggregateQuery(const QueryForm& form, const QueryFormFields& fields) {
     form.Label("Force Output", QRect(x + 725, y + 4, 73, h3 - 4));
     fields.CheckBox(form);
     form.Label("Filter", QRect(x, y + h3 + 4, 73, h3));
-    DrawField(form.frames, painter, fields.secondBand, PropertyText(form.line, kRwQueryFilterString), 3);
+    DrawField(form.frames, painter, fields.secondBand, XiRwPropertyText(form.line, kRwQueryFilterString), 3);
     const int top = y + 2 * h3 + 4, height = h - 2 * h3 - 4;
     form.Label("Group By", QRect(x + 75, top, 60, h3));
     DrawField(form.frames, painter, PlainField(QRect(x + 125, top, 200, height)),
-              PropertyText(form.line, kRwQueryGroupBy), 0);
+              XiRwPropertyText(form.line, kRwQueryGroupBy), 0);
     form.Label("Sort By", QRect(x + 335, top, 60, h3));
     DrawField(form.frames, painter, PlainField(QRect(x + 385, top, 200, height)),
-              PropertyText(form.line, kRwQuerySortBy), 0);
+              XiRwPropertyText(form.line, kRwQuerySortBy), 0);
     form.Label("Aggregates", QRect(x + 605, top, 70, h3));
     DrawField(form.frames, painter, PlainField(QRect(x + 675, top, 250, height)),
-              PropertyText(form.line, kRwQueryAggregates), 0);
+              XiRwPropertyText(form.line, kRwQueryAggregates), 0);
 }
 
 // The script takes the second and third bands together.
@@ -196,7 +184,7 @@ void PaintScriptQuery(const QueryForm& form, const QueryFormFields& fields) {
     form.Label("Script", QRect(x, y + h3 + 4, 73, h3));
     QStyleOption script = fields.secondBand;
     script.rect = QRect(x + 75, y + h3, 780, h - h3);
-    DrawField(form.frames, painter, script, PropertyText(form.line, kRwQueryViewString), 3);
+    DrawField(form.frames, painter, script, XiRwPropertyText(form.line, kRwQueryViewString), 3);
 }
 
 void PaintTemplateQuery(const QueryForm& form, const QueryFormFields& fields) {
@@ -208,16 +196,16 @@ void PaintTemplateQuery(const QueryForm& form, const QueryFormFields& fields) {
     DrawCombo(painter, fields.tableCombo);
     form.Label("Prefix", QRect(x + 475, y + 4, 80, h3 - 4));
     DrawField(form.frames, painter, PlainField(QRect(x + 520, y + 4, 80, h3 - 4)),
-              PropertyText(form.line, kRwQueryPrefix), 3);
+              XiRwPropertyText(form.line, kRwQueryPrefix), 3);
     form.Label("Suffix", QRect(x + 615, y + 4, 80, h3 - 4));
     DrawField(form.frames, painter, PlainField(QRect(x + 650, y + 4, 80, h3 - 4)),
-              PropertyText(form.line, kRwQuerySuffix), 5);
+              XiRwPropertyText(form.line, kRwQuerySuffix), 5);
     form.Label("Force Output", QRect(x + 745, y + 4, 73, h3 - 4));
     fields.CheckBox(form);
     form.Label("Filter", QRect(x, y + h3 + 4, 73, h3));
-    DrawField(form.frames, painter, fields.secondBand, PropertyText(form.line, kRwQueryFilterString), 3);
+    DrawField(form.frames, painter, fields.secondBand, XiRwPropertyText(form.line, kRwQueryFilterString), 3);
     form.Label("Required Children", QRect(x + 75, y + 2 * h3 + 4, 110, h3));
-    DrawField(form.frames, painter, fields.thirdBand, PropertyText(form.line, kRwQueryRequiredChildren), 0);
+    DrawField(form.frames, painter, fields.thirdBand, XiRwPropertyText(form.line, kRwQueryRequiredChildren), 0);
 }
 
 const char* CaptionOf(int kind) {
@@ -312,7 +300,7 @@ void RWDelegate::paintDetail(QPainter* painter, const QStyleOptionViewItem& opti
     frame.rect = QRect(r.x(), r.y() + 10, r.width(), r.height() - 10);
     const QBrush brush = detail.GetBackground();
     for (int16_t i = 0; i < detail.GetColumnCount(); ++i) {
-        const QString text = PropertyText(line, i);
+        const QString text = XiRwPropertyText(line, i);
         painter->setFont(detail.GetColumnFont(i));
         painter->setPen(detail.GetColumnColor(i));
         // Columns stand 3 pixels apart, as the splitter's handles do.
@@ -363,7 +351,7 @@ void RWDelegate::paintSection(QPainter* painter, const QStyleOptionViewItem& opt
     const int x = r.x(), y = r.y(), h = r.height(), h2 = h / 2;
     QStyleOptionButton nested;
     nested.rect = QRect(x + 132, y + 4, 25, h2 - 4);
-    nested.state = PropertyFlag(line, kRwSectionNested) ? QStyle::State_On : QStyle::State_None;
+    nested.state = XiRwPropertyFlag(line, kRwSectionNested) ? QStyle::State_On : QStyle::State_None;
     QStyleOption children = option;
     children.rect = QRect(x + 290, y + 4, 450, h2 - 4);
     QStyleOption filter = option;
@@ -371,9 +359,9 @@ void RWDelegate::paintSection(QPainter* painter, const QStyleOptionViewItem& opt
     DrawText(painter, QRect(x, y + 4, 138, h2 - 4), "Section: Nested Children:");
     Style()->drawControl(QStyle::CE_CheckBox, &nested, painter, nullptr);
     DrawText(painter, QRect(x + 180, y + 4, 130, h2), "Required Children:");
-    DrawField(frames_, painter, children, PropertyText(line, kRwSectionRequiredChildren), 3);
+    DrawField(frames_, painter, children, XiRwPropertyText(line, kRwSectionRequiredChildren), 3);
     DrawText(painter, QRect(x + 180, y + h2 + 4, 88, h2), "Filter:");
-    DrawField(frames_, painter, filter, PropertyText(line, kRwSectionFilter), 3);
+    DrawField(frames_, painter, filter, XiRwPropertyText(line, kRwSectionFilter), 3);
 }
 
 void RWDelegate::paintQueryOpen(QPainter* painter, const QStyleOptionViewItem& option,
