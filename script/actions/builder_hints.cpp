@@ -53,26 +53,35 @@ int32_t ValueAtOrAfter(const XiResNodeImp& hint, int32_t index) {
 } // namespace
 
 // ---------------------------------------------------------------------------
-// Write.
+// The arguments both share.
 
-XiResActionBuilderHintWriteImp::XiResActionBuilderHintWriteImp(XiResourceImp& reader) {
+XiResActionBuilderHintImp::XiResActionBuilderHintImp(XiResourceImp& reader) {
     SetResultType(XiResultTypeOf(kXiTypeBoolean));
     const XiArgumentSlot slots[] = {
         {kXiKwBuilderHintName, &name_}, {kXiKwBuilderHintValue, &value_}, {kXiKwBuilderHintHandle, &handle_}};
     XiReadArguments(*this, reader, slots);
 }
 
-void XiResActionBuilderHintWriteImp::Bind(const XiResVariableContext& context) {
+void XiResActionBuilderHintImp::Bind(const XiResVariableContext& context) {
     XiBindStatementArgument(name_, context);
     XiBindStatementArgument(value_, context);
     XiBindStatementArgument(handle_, context);
 }
 
+bool XiResActionBuilderHintImp::ArgumentsEvaluable() const {
+    return name_.IsEvaluable() && value_.IsEvaluable() && handle_.IsEvaluable();
+}
+
+// ---------------------------------------------------------------------------
+// Write.
+
+XiResActionBuilderHintWriteImp::XiResActionBuilderHintWriteImp(XiResourceImp& reader) : XiResActionBuilderHintImp(reader) {}
+
 ExecuteStatus XiResActionBuilderHintWriteImp::Execute(const XiResVariableContext& context,
                                                       const XiValue& result) {
     XiValidateFocus(context);
     XiSetResult(result, XiValue(false));
-    if (!name_.IsEvaluable() || !value_.IsEvaluable() || !handle_.IsEvaluable())
+    if (!ArgumentsEvaluable())
         return kXiExecuteGoOn;
     XiResUserHandle handle;
     FindWriteHandle(handle, XiArgumentLong(handle_, context));
@@ -92,24 +101,13 @@ bool XiResActionBuilderHintWriteImp::Register(XiResKeywordId typeCode) {
 // ---------------------------------------------------------------------------
 // Read.
 
-XiResActionBuilderHintReadImp::XiResActionBuilderHintReadImp(XiResourceImp& reader) {
-    SetResultType(XiResultTypeOf(kXiTypeBoolean));
-    const XiArgumentSlot slots[] = {
-        {kXiKwBuilderHintName, &name_}, {kXiKwBuilderHintValue, &value_}, {kXiKwBuilderHintHandle, &handle_}};
-    XiReadArguments(*this, reader, slots);
-}
-
-void XiResActionBuilderHintReadImp::Bind(const XiResVariableContext& context) {
-    XiBindStatementArgument(name_, context);
-    XiBindStatementArgument(value_, context);
-    XiBindStatementArgument(handle_, context);
-}
+XiResActionBuilderHintReadImp::XiResActionBuilderHintReadImp(XiResourceImp& reader) : XiResActionBuilderHintImp(reader) {}
 
 ExecuteStatus XiResActionBuilderHintReadImp::Execute(const XiResVariableContext& context,
                                                      const XiValue& result) {
     XiValidateFocus(context);
     XiSetResult(result, XiValue(false));
-    if (!name_.IsEvaluable() || !value_.IsEvaluable() || !handle_.IsEvaluable())
+    if (!ArgumentsEvaluable())
         return kXiExecuteGoOn;
     XiResUserHandle handle;
     FindReadHandle(handle, XiArgumentLong(handle_, context));
