@@ -75,8 +75,7 @@ void XiCvListImp::FindShownColumn(XiHandle<XiControlImp>& out, int32_t id) const
 }
 
 void XiCvListImp::RemoveShownColumn(XiControlImp& column) {
-    if (focusColumn_ == &column)
-        focusColumn_ = nullptr;
+    focus_.ForgetColumn(&column);
     column.Remove();
 }
 
@@ -248,19 +247,6 @@ void XiCvListImp::OnEvent48(XiEvent48Record& request) {
     XiCvAbstractListImp::OnEvent48(request);
 }
 
-void XiCvListImp::GetFocusCell(XiHandle<XiCvCellImp>& out) {
-    out.Reset();
-    if (currentRow_ < 0)
-        return;
-    XiCvColumnImp* column = nullptr;
-    if (focusColumn_ && focusColumn_->IsKindOf(XiCvColumnImp::StaticTypeId()))
-        column = static_cast<XiCvColumnImp*>(focusColumn_);
-    else if (GetColumnObjectCount() > 0)
-        column = ColumnObjectAt(0);
-    if (column)
-        column->CreateCell(out, currentRow_, currentGroup_);
-}
-
 bool XiCvListImp::SetCurrentRow(int32_t index) {
     if (view_.IsEmpty() || currentGroup_.IsEmpty())
         return false;
@@ -270,12 +256,13 @@ bool XiCvListImp::SetCurrentRow(int32_t index) {
     const int32_t now = CurrentRecordIndex();
     // Reading the current record again would lose its edits.
     if (now >= 0 && now == index) {
-        currentRow_ = focusIndex_ = now;
+        currentRow_ = now;
+        focus_.SetIndex(now);
         return true;
     }
     if (now >= 0) {
         XiHandle<XiCvCellImp> cell;
-        GetFocusCell(cell);
+        focus_.GetCell(cell);
         if (cell.IsSet() && (!cell->CheckLeaveRow(0) || !cell->CheckLeaveField(0)))
             return false;
         if (!LeaveRow())
@@ -289,7 +276,7 @@ bool XiCvListImp::SetCurrentRow(int32_t index) {
     currentRow_ = index;
     currentIsInsert_ = false;
     editing_.ForgetListEdits();
-    focusIndex_ = index;
+    focus_.SetIndex(index);
     PropagateCurrentRecord();
     return true;
 }
@@ -321,8 +308,9 @@ XiCvListImp::~XiCvListImp() {
     if (ownTable_.IsSet()) {
         selection_.ReleaseView();
         view_.Reset();
-        for (XiDbRowGroup* group : {&currentGroup_, &cellGroup_, &insertGroup_, &focusRecord_})
+        for (XiDbRowGroup* group : {&currentGroup_, &cellGroup_, &insertGroup_})
             group->Reset();
+        focus_.ReleaseRecord();
         dragDrop_.ReleaseRowGroup();
     }
 }
@@ -344,49 +332,6 @@ void XiCvListImp::CreateSelectionTable(XiCvInterfaceImp* interface, const XiErro
     }
     RegisterInContext(interface); // detail lists of the window follow this list's current record
     selection_.Create(scopeContext_.Get(), errors);
-}
-
-bool XiCvListImp::FocusRecord(const XiDbRowGroup& group, XiControlImp* column) {
-    if (!IsCreated()) {
-        focusRecord_ = group;
-        focusColumn_ = column;
-        return true;
-    }
-    if (view_.IsEmpty() || group.IsEmpty())
-        return false;
-    XiControlImp* focusAt = InputColumnFor(column);
-    if (!focusAt || !focusAt->IsKindOf(XiColumnImp::StaticTypeId()))
-        return false;
-    const int32_t index = view_->IndexOf(group);
-    if (index < 0)
-        return false;
-    const int32_t row = reload_.ShowRecord(group, 0);
-    if (row < 0)
-        return false;
-    focusRecord_ = group;
-    focusIndex_ = index;
-    focusColumn_ = focusAt;
-    XiHandle<XiCellImp> cell;
-    static_cast<XiColumnImp*>(focusAt)->GetCell(cell, row);
-    if (cell.IsEmpty())
-        return false;
-    cell->SetFocus();
-    return true;
-}
-
-bool XiCvListImp::TakesInput(const XiControlImp& column) {
-    constexpr uint32_t kEnabled = 1;
-    constexpr uint32_t kNoInput = 0x4000;
-    return column.HasAttribute(kEnabled) && !column.HasAttribute(kNoInput);
-}
-
-XiControlImp* XiCvListImp::InputColumnFor(XiControlImp* wanted) const {
-    if (wanted && TakesInput(*wanted))
-        return wanted;
-    for (int32_t i = 0; i < GetChildCount(); ++i)
-        if (XiControlImp* child = ColumnAt(i); child && TakesInput(*child))
-            return child;
-    return nullptr;
 }
 
 bool XiCvListImp::FocusSearch(XiControlImp* column, const XiString& text, bool fromFocus,
@@ -508,13 +453,7 @@ void XiCvListImp::Refresh() {
     XiCvAbstractListImp::Refresh();
     // A focus request made before creation waits for a refresh of the
     // created list.
-    if (IsCreated() && focusRecord_.IsSet() && focusIndex_ < 0) {
-        const XiDbRowGroup pending = focusRecord_;
-        XiControlImp* column = focusColumn_;
-        focusRecord_.Reset();
-        focusColumn_ = nullptr;
-        (void)FocusRecord(pending, column);
-    }
+    focus_.RunPendingRequest();
     // The XI list asks for no rows of its own accord: a created list that
     // holds none yet starts at its first row, and so does a counted list
     // that is not shown.
@@ -650,7 +589,7 @@ void RegisterDropDownColumnHook() {
 // --- Columns built at run time -----------------------------------------------------
 
 void XiCvListImp::RemoveAllColumns() {
-    focusColumn_ = nullptr;
+    focus_.ForgetColumn(nullptr);
     sorts_.Clear();
     while (GetChildCount() > 0) {
         XiHandle<XiControlImp> child;

@@ -23,6 +23,7 @@
 #include "runtime/lists/list_columns.h"
 #include "runtime/lists/list_drag_drop.h"
 #include "runtime/lists/list_editing.h"
+#include "runtime/lists/list_focus.h"
 #include "runtime/lists/list_key_values.h"
 #include "runtime/lists/list_keywords.h"
 #include "runtime/lists/list_marks.h"
@@ -79,28 +80,14 @@ class XiResVariableContextImp;
 // the number of a row record of its own table (XiCvListRowTable), never a
 // pointer.
 //
-// Names used for the same things elsewhere (the header keeps one):
-//   ReadFirstRecord ... ReadRecordAt, GetRowCount, GetRecordRow
-//       = FirstRecord ... RecordAt, GetRecordCount, IndexOfRecord
-//   TakeFreeRow, MakeRow = TakeRowRecord (XiCvListRowTable::Take)
-//   IsRecordSelected, SelectRecordRow, selection table, keep selection
-//       = IsRecordMarked, SelectRecord, mark table, mark-table mode
-//   key value expressions = link values (AddValueTarget, 3499)
-//   new-row line, its placement, record and buffer
-//       = insert row, its position, record and group
-//   loaded record, row group = current record, current-row group
-//   FindColumnById, AddChildObject = ColumnById (FindColumnObject),
-//       AddMember; ChildById = FindShownColumn
-//   quiet change begin / end = SuspendDisplay / ResumeDisplay
-//   RedrawLoadedRow, OnRowsChanged = RedrawCurrentRow, OnTableChanged
-//   hook events DataChanged, SaveState, RestoreState, WriteTestState
-//       = ObjectChanged, WriteLayout, ApplyLayout, WriteState (XiCvHookImp)
-//   action on change, action on activation, column event variable
-//       = mark-changed action (3470), row action (3591, SetSelectAction),
-//         current-column variable (3685)
-//   FindRowIndex (an insertion point) and FindRow (-1 when absent) are two
-//   operations.
-// GUI thread only.
+// Each job of the list is a member object with a header of its own (the
+// editing in XiCvListEditing, the reload in XiCvListReload, ...); the list
+// keeps the operations its callers use as one-line forwards, and the
+// members, its friends, reach its state directly. Other names for the same
+// things: new-row line = insert row; loaded record = current record; row
+// group = current-row group; ReadFirstRecord ... ReadRecordAt = FirstRecord
+// ... RecordAt; FindColumnById = FindColumnObject; ChildById =
+// FindShownColumn. GUI thread only.
 class XiCvListImp : public XiCvAbstractListImp {
     XI_TYPE_KIND(XiCvListImp, XiResListImp)
 
@@ -191,9 +178,8 @@ public:
     bool RegisterIds(const XiHandle<XiInterfaceImp>& interface) override;
     // Fresh ids for the list and every column object without one; each
     // shown column control takes its column object's id; a column number
-    // in the XI list's column attribute becomes that column's id. A list
-    // sized by its definition in characters and rows gets those sizes in
-    // the units creation reads (SizeForCreation).
+    // in the XI list's column attribute becomes that column's id; the
+    // defined size is written for creation (XiCvListDefinedSize).
     void AssignIds(XiIdListImp& ids) override;
     // Once created, a list sized in rows shows that many whole rows.
     void AttachCObject(XiObj* object) override;
@@ -264,8 +250,7 @@ public:
     // index), filled by the column; the insert row's cells carry flag1.
     // Nothing for an unknown record, column or a record without values.
     void FillCellRequest(XiCellRequest& request);
-    void OnCellRequest(const XiHandle<XiControlImp>& control, XiCellRequest& request) override {
-        (void)control;
+    void OnCellRequest(const XiHandle<XiControlImp>&, XiCellRequest& request) override {
         FillCellRequest(request);
     }
     // The values the columns fill their cells from; made by BindNames once a
@@ -274,18 +259,10 @@ public:
 
     // The XI list's row requests, answered by the row window.
     using Control = XiHandle<XiControlImp>;
-    bool OnRecordRequest19(const Control&, XiRecordRequest& request) override {
-        return FetchFirstRow(request);
-    }
-    bool OnRecordRequest20(const Control&, XiRecordRequest& request) override {
-        return FetchLastRow(request);
-    }
-    bool OnRecordRequest21(const Control&, XiRecordRequest& request) override {
-        return FetchNextRow(request);
-    }
-    bool OnRecordRequest23(const Control&, XiRecordRequest& request) override {
-        return FetchPreviousRow(request);
-    }
+    bool OnRecordRequest19(const Control&, XiRecordRequest& r) override { return FetchFirstRow(r); }
+    bool OnRecordRequest20(const Control&, XiRecordRequest& r) override { return FetchLastRow(r); }
+    bool OnRecordRequest21(const Control&, XiRecordRequest& r) override { return FetchNextRow(r); }
+    bool OnRecordRequest23(const Control&, XiRecordRequest& r) override { return FetchPreviousRow(r); }
     void OnEvent22(const Control&, XiEvent22Record& request) override { GetRowPercent(request); }
     void OnEvent34(const Control&, XiEvent34Record& request) override { ReleaseRow(request); }
     void OnEvent35(XiEvent35Record& request) override { CompareRows(request); }
@@ -379,13 +356,11 @@ public:
     void SetCurrentXiRow(int32_t row);
     // Whether the XI row shows the current record, or no record at all.
     bool IsCurrentXiRow(int32_t row);
-    static bool HasChangedValues(const XiDbRowGroupImp& group) {
-        return XiCvListEditing::HasChangedValues(group);
+    static bool HasChangedValues(const XiDbRowGroupImp& row) {
+        return XiCvListEditing::HasChangedValues(row);
     }
-    // Gives the focus to the cell of the first column of the XI row that
-    // takes input (enabled, not attribute 0x4000); nothing for a negative
-    // row or when no column qualifies.
-    void FocusFirstEditableCell(int32_t row);
+    // The input focus (XiCvListFocus).
+    void FocusFirstEditableCell(int32_t row) { focus_.FirstInputCell(row, 0); }
     // Editing and writing back (XiCvListEditing).
     XiCvListEditing& Editing() noexcept { return editing_; }
     [[nodiscard]] bool WriteBackCurrentRow() { return editing_.WriteBackCurrentRow(); }
@@ -410,7 +385,7 @@ public:
     // (its position from 1, null without column), and read back from it.
     void SetCurrentColumn(const XiCvColumnImp* column);
     void GetCurrentColumn(XiHandle<XiCvColumnImp>& out);
-    bool IsFocusInList();
+    bool IsFocusInList() { return focus_.IsInList(); }
     // The lists of a context that follow the named row: each one whose view
     // depends on a list's current-row group of that name reads again.
     // Installed as the context's hook when the first list registers.
@@ -443,9 +418,7 @@ public:
     // record was given are written to its tables (see XiCvListEditing::
     // HasListEdits); false when a table refuses.
     virtual bool LeaveRow() { return editing_.StoreOnLeave(); }
-    // The cell of the focus column (the first column object when none) in
-    // the current row; empty without current row or column.
-    void GetFocusCell(XiHandle<XiCvCellImp>& out);
+    void GetFocusCell(XiHandle<XiCvCellImp>& out) { focus_.GetCell(out); }
     // Run once the definition is read. The current row group becomes a row
     // scope of the interface's context (a name taken there is reported to
     // the errors); then the selection table and view (XiCvListSelection::
@@ -464,17 +437,10 @@ public:
     const XiHandle<XiDbTableImp>& GetSelectionTable() const noexcept { return selection_.GetTable(); }
     const XiDbView& GetSelectionView() const noexcept { return selection_.GetView(); }
 
-    // Before creation remembers the record and column and answers true;
-    // after it shows the record's row (scrolling there when needed) and
-    // puts the focus into the column's cell; a column that takes no input,
-    // or none, stands for the first that does. False without view, without
-    // such a column or for a record the view does not hold.
-    bool FocusRecord(const XiDbRowGroup& group, XiControlImp* column);
-    // The first record (or, fromFocus, the next one after the focus row)
-    // whose text in the column matches the text; a trailing "*" matches any
-    // rest; case is ignored. The found row takes the focus. False without
-    // column, without focus row when asked to continue, or when none
-    // matches.
+    bool FocusRecord(const XiDbRowGroup& group, XiControlImp* column) {
+        return focus_.FocusRecord(group, column);
+    }
+    // A search from the start or the focus row (XiCvListSearch::StartSearch).
     bool FocusSearch(XiControlImp* column, const XiString& text, bool fromFocus, XiControlImp* second);
     bool StartSearch(XiControlImp* column, const XiString& pattern, bool fromFocus,
                      XiControlImp* focusColumn) {
@@ -488,11 +454,10 @@ public:
     bool IsRecordSelected(int32_t index) const { return selection_.IsSelected(index); }
     int32_t GetSelectedCount() const noexcept { return selection_.GetCount(); }
 
-    // The record of the focus row (-1 when no cell has the focus) and its column.
-    int32_t GetFocusIndex() const noexcept { return focusIndex_; }
-    void SetFocusIndex(int32_t index) noexcept { focusIndex_ = index; }
-    XiControlImp* GetFocusColumn() const noexcept { return focusColumn_; }
-    const XiDbRowGroup& GetFocusRecord() const noexcept { return focusRecord_; }
+    int32_t GetFocusIndex() const noexcept { return focus_.GetIndex(); }
+    void SetFocusIndex(int32_t index) noexcept { focus_.SetIndex(index); }
+    XiControlImp* GetFocusColumn() const noexcept { return focus_.GetColumn(); }
+    const XiDbRowGroup& GetFocusRecord() const noexcept { return focus_.GetRecord(); }
 
     // --- Drop-down ------------------------------------------------------------------
 
@@ -570,9 +535,7 @@ public:
     void RestoreState(XiResourceImp& reader, const XiCvLayoutOptions& options) {
         savedState_.Restore(reader, options);
     }
-    int32_t ShowRecord(const XiDbRowGroup& record, uint32_t attributes) {
-        return reload_.ShowRecord(record, attributes);
-    }
+    int32_t ShowRecord(const XiDbRowGroup& record, uint32_t bits) { return reload_.ShowRecord(record, bits); }
     bool WasPositioned() const noexcept { return reload_.WasPositioned(); }
     // The row was chosen: the value targets take its columns (XiCvListKeyValues).
     virtual bool SelectRow(const XiDbRowGroup& row) { return keyValues_.AssignChosenRow(row); }
@@ -607,11 +570,6 @@ public:
 protected:
     // The interface of the window the list stands in; null outside one.
     XiCvInterfaceImp* RuntimeInterface() const;
-    // Whether a column's cells take input: enabled, without attribute 0x4000.
-    static bool TakesInput(const XiControlImp& column);
-    // The column given when its cells take input, else the first of the
-    // list's columns that does; null when none does.
-    XiControlImp* InputColumnFor(XiControlImp* wanted) const;
     // The list keeps the table its view shows, which nothing else holds;
     // the view and the row groups go before it.
     void KeepOwnTable(const XiHandle<XiDbTableImp>& table) { ownTable_ = table; }
@@ -648,20 +606,12 @@ private:
     // REQUIRES: a view.
     void ReportReadFailure();
     bool HasInsertRow() const noexcept { return insertRow_ != InsertRow::kNone && insertGroup_.IsSet(); }
-    // Whether the focus (the one a running focus move goes to) is in a
-    // cell of the list, or moves to the list itself; focus is that control.
-    bool HoldsFocus(XiHandle<XiControlImp>& focus);
-    // The cell of the XI row and column takes the focus; nothing without.
-    void RestoreCellFocus(int32_t row, int32_t column);
     bool listening_ = true; // client_ is among the view's clients (see ApplyVisibility)
 
     XiDbView view_;
     XiError viewErrorReference_;
-    XiHandleArray columns_{10};           // XiCvColumnImp column objects in definition order
-    XiDbRowGroup focusRecord_;            // the record FocusRecord found or remembered
-    bool viewOverTable_ = false;          // view_ was made here over a table the definition named
-    XiControlImp* focusColumn_ = nullptr; // borrowed from the children
-    int32_t focusIndex_ = -1;
+    XiHandleArray columns_{10};             // XiCvColumnImp column objects in definition order
+    bool viewOverTable_ = false;            // view_ was made here over a table the definition named
     XiDbRowGroup currentGroup_;             // copy of the view's row group: the row being edited
     XiHandle<XiCvContextImp> scopeContext_; // where currentGroup_ is a row scope; empty when nowhere
     int32_t currentRow_ = -1;
@@ -709,13 +659,8 @@ public:
     // outside: each takes its column object's id, the sort marks follow the
     // view, and the interface's synchronised lists are told.
     void RebuildColumns();
-    // The shown column index of the list cell that holds the interface's
-    // focus; -1 when the focus is in no cell of this list.
-    int32_t GetFocusColumnIndex() const;
-    // Gives the focus to the cell of the current record in the first shown
-    // column at or after the index that takes input; nothing for a negative
-    // index, without current row, or when no column qualifies.
-    void RestoreFocusColumn(int32_t index);
+    int32_t GetFocusColumnIndex() const { return focus_.GetColumnIndex(); }
+    void RestoreFocusColumn(int32_t index) { focus_.RestoreColumn(index); }
     // The text the shown column at the index shows for the record, cut to
     // maxLength characters; empty outside the shown columns or without view.
     XiString GetCellText(int32_t column, const XiDbRowGroup& record, int32_t maxLength);
@@ -726,6 +671,7 @@ private:
     friend class XiCvListDragDrop;
     friend class XiCvListDefinedSize;
     friend class XiCvListEditing;
+    friend class XiCvListFocus;
     friend class XiCvListKeyValues;
     friend class XiCvListMarks;
     friend class XiCvListReader;
@@ -745,6 +691,7 @@ private:
     XiCvListDefinedSize definedSize_{*this};
     XiCvListDragDrop dragDrop_{*this};
     XiCvListEditing editing_{*this};
+    XiCvListFocus focus_{*this};
     XiCvListKeyValues keyValues_{*this};
     XiCvListMarks marks_{*this};
     XiCvListReader reader_{*this};

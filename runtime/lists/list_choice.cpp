@@ -52,7 +52,7 @@ bool XiCvListChoice::Choose(int32_t index) {
     XiDbRowGroup current = view->GetRowGroup();
     if (!view->GetRecordAt(index, current))
         return false;
-    list_.focusIndex_ = index;
+    list_.focus_.SetIndex(index);
     XiHandle<XiControlImp> keep(&list_);
     RunSelectAction();
     if (dropDownMark_)

@@ -1,6 +1,6 @@
 // Column changes that statements make to a list: refreshes held back until
-// the change ends, the shown columns read again afterwards, the focus cell's
-// column remembered and given back, and the text of one cell.
+// the change ends, the shown columns read again afterwards, and the text of
+// one cell.
 #include <algorithm>
 #include <cassert>
 
@@ -43,36 +43,6 @@ void XiCvListImp::RebuildColumns() {
     sorts_.ShowSortStates();
     if (XiCvInterfaceImp* interface = RuntimeInterface())
         interface->QueueListSync(XiHandle<XiControlImp>(this));
-}
-
-int32_t XiCvListImp::GetFocusColumnIndex() const {
-    XiCvInterfaceImp* interface = RuntimeInterface();
-    if (!interface || !IsCreated())
-        return -1;
-    XiHandle<XiControlImp> focus;
-    interface->GetFocusControl(focus);
-    if (focus.IsEmpty() || !focus->IsKindOf(XiCellImp::StaticTypeId()))
-        return -1;
-    const auto& cell = static_cast<const XiCellImp&>(*focus);
-    return cell.GetListObject() == GetCObject() ? cell.GetColumn() : -1;
-}
-
-void XiCvListImp::RestoreFocusColumn(int32_t index) {
-    if (index < 0 || !IsCreated() || currentGroup_.IsEmpty())
-        return;
-    const int32_t row = FindRow(currentGroup_);
-    if (row < 0)
-        return;
-    for (int32_t i = index; i < GetChildCount(); ++i) {
-        XiColumnImp* column = ColumnAt(i);
-        if (!column || !TakesInput(*column))
-            continue;
-        XiHandle<XiCellImp> cell;
-        column->GetCell(cell, row);
-        if (cell.IsSet())
-            cell->SetFocus();
-        return;
-    }
 }
 
 XiString XiCvListImp::GetCellText(int32_t column, const XiDbRowGroup& record, int32_t maxLength) {

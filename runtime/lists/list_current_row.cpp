@@ -178,21 +178,6 @@ bool XiCvListImp::OnRowLoseFocus(XiCvRowImp& row) {
     return true;
 }
 
-void XiCvListImp::FocusFirstEditableCell(int32_t row) {
-    if (row < 0)
-        return;
-    for (int32_t i = 0; i < GetChildCount(); ++i) {
-        XiColumnImp* column = ColumnAt(i);
-        if (!column || !TakesInput(*column))
-            continue;
-        XiHandle<XiCellImp> cell;
-        column->GetCell(cell, row);
-        if (cell.IsSet())
-            cell->SetFocus();
-        return;
-    }
-}
-
 bool XiCvListImp::EnterRow(XiCvRowImp& row) {
     const int32_t fixed = GetFixedColumnCount();
     const int32_t firstVisible = GetFirstVisibleColumn();
@@ -201,7 +186,7 @@ bool XiCvListImp::EnterRow(XiCvRowImp& row) {
     XiColumnImp* fallback = nullptr;
     for (int32_t i = 0; i < GetChildCount() && !chosen; ++i) {
         XiColumnImp* column = ColumnAt(i);
-        if (!column || !TakesInput(*column))
+        if (!column || !XiCvListFocus::TakesInput(*column))
             continue;
         if (i < fixed || (i >= firstVisible && i <= lastVisible))
             chosen = column;
@@ -265,17 +250,4 @@ void XiCvListImp::GetCurrentColumn(XiHandle<XiCvColumnImp>& out) {
     const int32_t n = value.AsLong();
     if (n >= 1 && n <= GetColumnObjectCount())
         out = XiHandle<XiCvColumnImp>(ColumnObjectAt(n - 1));
-}
-
-bool XiCvListImp::IsFocusInList() {
-    XiCvInterfaceImp* interface = RuntimeInterface();
-    if (!interface)
-        return false;
-    XiHandle<XiControlImp> focus;
-    interface->GetFocusControl(focus);
-    if (focus.IsEmpty() || !focus->IsKindOf(XiCvCellImp::StaticTypeId()))
-        return false;
-    XiHandle<XiControlImp> bound;
-    static_cast<XiCvCellImp&>(*focus).GetBoundObject(bound);
-    return bound.Get() == this;
 }

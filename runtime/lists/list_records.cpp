@@ -270,7 +270,7 @@ void XiCvListImp::RedrawCurrentRow() {
         return;
     XiCvInterfaceImp* interface = RuntimeInterface();
     XiHandle<XiControlImp> focus;
-    if (!interface || interface->IsFlagSet() || !HoldsFocus(focus) ||
+    if (!interface || interface->IsFlagSet() || !focus_.Holds(focus) ||
         !focus->IsKindOf(XiCvCellImp::StaticTypeId())) {
         RefreshRow(row);
         return;
@@ -286,7 +286,7 @@ void XiCvListImp::RedrawCurrentRow() {
         return;
     focus.Reset();
     RefreshRow(row);
-    RestoreCellFocus(row, column);
+    focus_.RestoreCell(row, column);
 }
 
 // --- Type-ahead search ------------------------------------------------------------------------

@@ -52,66 +52,6 @@ void XiCvListReload::PutOff() {
         interface->GetContext()->RequestListRefresh();
 }
 
-bool XiCvListImp::HoldsFocus(XiHandle<XiControlImp>& focus) {
-    focus.Reset();
-    XiCvInterfaceImp* interface = RuntimeInterface();
-    if (!interface)
-        return false;
-    const bool moving = interface->IsFlagSet();
-    if (moving)
-        interface->GetFocusControl2(focus);
-    else
-        interface->GetFocusControl(focus);
-    if (focus.IsEmpty())
-        return false;
-    if (moving && focus.Get() == this)
-        return true;
-    if (!focus->IsKindOf(XiCvCellImp::StaticTypeId()))
-        return false;
-    XiHandle<XiControlImp> bound;
-    static_cast<XiCvCellImp&>(*focus).GetBoundObject(bound);
-    return bound.Get() == this;
-}
-
-namespace {
-// The longest text a cell's editor takes.
-constexpr int16_t kXiCellTextCapacity = 32766;
-} // namespace
-
-void XiCvListImp::RestoreCellFocus(int32_t row, int32_t column) {
-    if (row < 0 || column < 0 || column >= GetChildCount())
-        return;
-    XiColumnImp* shown = ColumnAt(column);
-    XiHandle<XiCellImp> cell;
-    if (shown)
-        shown->GetCell(cell, row);
-    if (cell.IsEmpty())
-        return;
-    // A cell that has the focus already is opened again: it reads the
-    // row's values anew.
-    XiHandle<XiControlImp> focus;
-    if (XiCvInterfaceImp* interface = RuntimeInterface())
-        interface->GetFocusControl(focus);
-    const bool focused = focus.IsSet() && focus->IsKindOf(XiCellImp::StaticTypeId()) &&
-                         static_cast<XiCellImp&>(*focus).GetRow() == row &&
-                         static_cast<XiCellImp&>(*focus).GetColumn() == column &&
-                         static_cast<XiCellImp&>(*focus).GetListObject() == GetCObject();
-    if (!focused) {
-        cell->SetFocus();
-        return;
-    }
-    // The editor keeps the text it had: it takes what the cell shows now.
-    if (const XiCvListRow* record = RowRecordAtXiRow(row)) {
-        XiCellRequest request;
-        request.first = static_cast<uintptr_t>(record->GetNumber());
-        request.value = static_cast<int16_t>(column);
-        request.capacity = kXiCellTextCapacity;
-        FillCellRequest(request);
-        cell->SetText(request.text);
-    }
-    (void)focus->OnGetFocus(focus);
-}
-
 void XiCvListReload::Run() {
     const XiDbView& view = list_.view_;
     if (list_.columnChange_.PutOffReload())
@@ -126,7 +66,7 @@ void XiCvListReload::Run() {
     // into one of its cells, reading the rows again would throw the edit
     // away: the next table-change refresh of the window's lists reloads.
     XiHandle<XiControlImp> focus;
-    const bool holdsFocus = list_.HoldsFocus(focus);
+    const bool holdsFocus = list_.focus_.Holds(focus);
     XiCvInterfaceImp* interface = list_.RuntimeInterface();
     if (holdsFocus && ((interface && interface->IsFlagSet()) || focus->IsModified())) {
         PutOff();
@@ -207,7 +147,7 @@ void XiCvListReload::Run() {
             if ((loadedIsTop || focusColumn >= 0) && at >= 0)
                 list_.SetCurrentXiRow(at);
             if (focusColumn >= 0)
-                list_.RestoreCellFocus(at, focusColumn);
+                list_.focus_.RestoreCell(at, focusColumn);
         }
     }
     list_.rowChanges_.StoreRecordCount();

@@ -307,7 +307,7 @@ void XiCvListImp::OnRowUpdated(XiDbTableImp& source, const XiDbRowImp& before, c
     XiHandle<XiControlImp> focus;
     int32_t focusColumn = -1;
     bool editStaysOpen = false;
-    if (merge && interface && !interface->IsFlagSet() && HoldsFocus(focus) &&
+    if (merge && interface && !interface->IsFlagSet() && focus_.Holds(focus) &&
         focus->IsKindOf(XiCvCellImp::StaticTypeId())) {
         auto& cell = static_cast<XiCvCellImp&>(*focus);
         focusColumn = cell.GetColumn();
@@ -328,7 +328,7 @@ void XiCvListImp::OnRowUpdated(XiDbTableImp& source, const XiDbRowImp& before, c
     const int32_t row = FindRow(currentGroup_);
     if (row >= 0)
         RefreshRow(row);
-    RestoreCellFocus(row, focusColumn);
+    focus_.RestoreCell(row, focusColumn);
 }
 
 void XiCvListRowChanges::MergeIntoCurrentRecord(const XiDbRowImp& after) {

@@ -37,11 +37,11 @@ bool XiCvListSearch::SearchStart(XiDbRowGroup& searchRow, bool fromFocus, int32_
     // goes on from the record it focused last.
     XiDbRowGroup focused;
     XiHandle<XiControlImp> focus;
-    if (list_.HoldsFocus(focus) && focus->IsKindOf(XiCellImp::StaticTypeId())) {
+    if (list_.focus_.Holds(focus) && focus->IsKindOf(XiCellImp::StaticTypeId())) {
         if (const XiCvListRow* row = list_.RowRecordAtXiRow(static_cast<XiCellImp&>(*focus).GetRow()))
             focused = row->GetRecord();
-    } else if (list_.focusIndex_ >= 0) {
-        (void)list_.view_->GetRecordAt(list_.focusIndex_, focused);
+    } else if (list_.focus_.GetIndex() >= 0) {
+        (void)list_.view_->GetRecordAt(list_.focus_.GetIndex(), focused);
     }
     if (focused.IsEmpty() || list_.IsInsertRow(focused))
         return false;
@@ -87,7 +87,7 @@ bool XiCvListSearch::SearchText(XiControlImp* column, XiDbRowGroup& searchRow, c
     int32_t index = 0;
     if (!SearchStart(searchRow, fromFocus, index))
         return false;
-    XiControlImp* focusAt = list_.InputColumnFor(focusColumn ? focusColumn : column);
+    XiControlImp* focusAt = list_.focus_.InputColumnFor(focusColumn ? focusColumn : column);
     // The whole text must match; letters are compared upper-cased.
     while (!XinWildcardMatch(SearchedText(*column, searchRow, index).c_str(), pattern.c_str(), 0)) {
         XiDbRowGroup next;
@@ -96,9 +96,7 @@ bool XiCvListSearch::SearchText(XiControlImp* column, XiDbRowGroup& searchRow, c
         searchRow = next;
         ++index;
     }
-    list_.focusIndex_ = index;
-    list_.focusRecord_ = searchRow;
-    list_.focusColumn_ = focusAt;
+    list_.focus_.Set(searchRow, index, focusAt);
     const int32_t row = list_.reload_.ShowRecord(searchRow, 0);
     if (row >= 0 && focusAt && focusAt->IsKindOf(XiColumnImp::StaticTypeId())) {
         XiHandle<XiCellImp> cell;
