@@ -76,6 +76,7 @@ public:
         root_ = nullptr;
         typeCode_ = kXiTypeUnknown;
         shape_ = kSteps;
+        runner_ = nullptr;
     }
     bool IsSet() const noexcept { return root_ != nullptr; }
     // The tree compiled; null when empty.
@@ -99,18 +100,15 @@ public:
             const XiValueImp* value = steps_.front().slot->Get();
             return value && value->PeekLongInt(out);
         }
-        // Double arithmetic goes to its own loop without RunShort's frame.
-        if (shape_ == kDoubleShort)
-            return RunDoubleShort(out);
-        if (shape_ == kDouble)
-            return RunDouble(out);
-        if (shape_ >= kLoneStep)
-            return RunShort(out);
-        return RunFrom<false>(nullptr, nullptr, -1, out);
+        // Every other shape has a runner of its own, chosen by Compile: one
+        // call whose target the processor learns per statement, instead of
+        // a test of the shape after another.
+        return runner_(*this, out);
     }
 
 private:
     enum Op : uint8_t;
+    enum Shape : uint8_t;
     struct Step {
         Op op;
         int32_t operand; // jump target, or the operator of a compound assignment
@@ -204,15 +202,24 @@ private:
     // the loop with them.
     template <bool kMembers>
     bool RunFrom(const Step* from, const int32_t* fromStack, int32_t fromTop, int32_t& out) const;
-    // Run of the shapes kLoneStep, kLeafPair, kLeafChain, kLeafStore,
-    // kLoneMember and kLeafToMember.
-    bool RunShort(int32_t& out) const;
-    // RunShort of kLeafStore, kLoneMember and kLeafToMember.
-    [[gnu::noinline]] bool RunStores(int32_t& out) const;
+    // What Run calls for a shape other than kSingle.
+    using Runner = bool (*)(const XiExprCode& code, int32_t& out);
+    // The runner of a LongInt or Boolean shape (expr_code_run.cpp) and of
+    // a Double one (expr_code_double.cpp).
+    static Runner RunnerOf(Shape shape);
+    Runner DoubleRunner() const;
+    // The runners of the shapes without the loop; each makes its steps'
+    // own checks, in order.
+    bool RunLeafPair(int32_t& out) const;
+    bool RunLoneStep(int32_t& out) const;
+    bool RunLeafChain(int32_t& out) const;
+    bool RunLeafStore(int32_t& out) const;
+    bool RunLoneMember(int32_t& out) const;
+    bool RunLeafToMember(int32_t& out) const;
     // Whether the steps make a kChain.
     bool IsChain() const;
-    // RunShort of kChain: the steps over one number kept out of memory.
-    [[gnu::noinline]] bool RunChain(int32_t& out) const;
+    // Run of kChain: the steps over one number kept out of memory.
+    bool RunChain(int32_t& out) const;
     // A fused step's operator (kAddLoad .. kNotEqualLoad) on two numbers;
     // false for a remainder by 0, which the general path reports.
     static bool Fused(Op op, int32_t left, int32_t right, int32_t& out);
@@ -253,13 +260,18 @@ private:
     // Run of the Double shape.
     bool RunDouble(int32_t& out) const;
     // Whether the Double steps make a kDoubleShort, and its run: a load,
-    // fused operators, then a store or a fused comparison, over one number.
+    // fused operators (where kFused), then the last step, of kind kLast
+    // (a store or a fused comparison) with the operator kOperator, over
+    // one number. Each kind and operator of the last step has its own
+    // runner, so that none asks for them while it runs.
     bool IsDoubleShort() const;
-    [[gnu::noinline]] bool RunDoubleShort(int32_t& out) const;
+    template <Op kLast, int32_t kOperator, bool kFused>
+    static bool RunDoubleShort(const XiExprCode& code, int32_t& out);
     // The root's store of a Double number (compound: with the target's
-    // number by the step's operator); false, nothing changed, where the
-    // general path must run.
+    // number by the operator); false, nothing changed, where the general
+    // path must run.
     static bool StoreDoubleAt(const Step& step, double number, bool compound);
+    static bool StoreDoubleAt(const Step& step, double number, bool compound, int32_t op);
     bool CompileRoot(const XiExprImp& node);
     void Append(Op op, int32_t operand = 0, const XiHandle<XiValueImp>* slot = nullptr) {
         steps_.push_back(Step{op, operand, slot});
@@ -298,4 +310,5 @@ private:
         kChain
     };
     Shape shape_ = kSteps;
+    Runner runner_ = nullptr; // the shape's runner; set with root_
 };

@@ -207,15 +207,20 @@ bool XiExprCode::CompileDoubleOperand(const XiExprImp& node, int32_t depth) {
     return true;
 }
 
-bool XiExprCode::StoreDoubleAt(const Step& step, double number, bool compound) {
+[[gnu::always_inline]] inline bool XiExprCode::StoreDoubleAt(const Step& step, double number, bool compound,
+                                                             int32_t op) {
     XiValueImp* target = step.slot ? step.slot->Get() : nullptr;
     if (!target)
         return false;
     double current = 0;
     if (compound && (target->GetTypeCode() != kXiTypeDouble || !target->PeekDouble(current) ||
-                     !DoubleArithmetic(step.operand, current, number, number)))
+                     !DoubleArithmetic(op, current, number, number)))
         return false;
     return target->StoreDouble(number);
+}
+
+bool XiExprCode::StoreDoubleAt(const Step& step, double number, bool compound) {
+    return StoreDoubleAt(step, number, compound, step.operand);
 }
 
 bool XiExprCode::IsDoubleShort() const {
@@ -229,50 +234,93 @@ bool XiExprCode::IsDoubleShort() const {
     return last == kDoubleAssign || last == kDoubleCompound || last == kDoubleCompareLoad;
 }
 
-bool XiExprCode::RunDoubleShort(int32_t& out) const {
+XiExprCode::Runner XiExprCode::DoubleRunner() const {
+    if (shape_ != kDoubleShort)
+        return [](const XiExprCode& code, int32_t& out) { return code.RunDouble(out); };
+    const Step& last = steps_.back();
+    const bool fused = steps_.size() > 2;
+#define XI_DOUBLE_SHORT(kind, op)                                                                            \
+    return fused ? &RunDoubleShort<kind, op, true> : &RunDoubleShort<kind, op, false>
+    if (last.op == kDoubleAssign)
+        XI_DOUBLE_SHORT(kDoubleAssign, kXiOpNone);
+    if (last.op == kDoubleCompound) {
+        switch (last.operand) {
+        case kXiOpAdd:
+            XI_DOUBLE_SHORT(kDoubleCompound, kXiOpAdd);
+        case kXiOpSubtract:
+            XI_DOUBLE_SHORT(kDoubleCompound, kXiOpSubtract);
+        case kXiOpMultiply:
+            XI_DOUBLE_SHORT(kDoubleCompound, kXiOpMultiply);
+        case kXiOpDivide:
+            XI_DOUBLE_SHORT(kDoubleCompound, kXiOpDivide);
+        default:
+            break;
+        }
+    } else {
+        switch (last.operand) {
+        case kXiOpLessEqual:
+            XI_DOUBLE_SHORT(kDoubleCompareLoad, kXiOpLessEqual);
+        case kXiOpGreaterEqual:
+            XI_DOUBLE_SHORT(kDoubleCompareLoad, kXiOpGreaterEqual);
+        case kXiOpLess:
+            XI_DOUBLE_SHORT(kDoubleCompareLoad, kXiOpLess);
+        case kXiOpGreater:
+            XI_DOUBLE_SHORT(kDoubleCompareLoad, kXiOpGreater);
+        case kXiOpEqual:
+            XI_DOUBLE_SHORT(kDoubleCompareLoad, kXiOpEqual);
+        case kXiOpNotEqual:
+            XI_DOUBLE_SHORT(kDoubleCompareLoad, kXiOpNotEqual);
+        default:
+            break;
+        }
+    }
+#undef XI_DOUBLE_SHORT
+    // An operator no runner is made for goes the loop's way.
+    return [](const XiExprCode& code, int32_t& out) { return code.RunDouble(out); };
+}
+
+template <XiExprCode::Op kLast, int32_t kOperator, bool kFused>
+bool XiExprCode::RunDoubleShort(const XiExprCode& code, int32_t& out) {
     const auto load = [](const Step& step, double& number) {
         const XiValueImp* value = step.slot->Get();
         return value && value->PeekDouble(number);
     };
-    const Step* step = steps_.data();
+    const Step* step = code.steps_.data();
     double top = 0, other = 0;
     if (!load(*step, top))
         return false;
-    for (++step;; ++step) {
-        switch (step->op) {
-        case kDoubleAddLoad:
+    ++step;
+    if constexpr (kFused) {
+        for (; step->op >= kDoubleAddLoad && step->op <= kDoubleDivideLoad; ++step) {
             if (!load(*step, other))
                 return false;
-            top += other;
-            break;
-        case kDoubleSubtractLoad:
-            if (!load(*step, other))
-                return false;
-            top -= other;
-            break;
-        case kDoubleMultiplyLoad:
-            if (!load(*step, other))
-                return false;
-            top *= other;
-            break;
-        case kDoubleDivideLoad:
-            if (!load(*step, other) || other == 0.0)
-                return false; // a divisor of 0 is reported by the general path
-            top /= other;
-            break;
-        case kDoubleCompareLoad:
-            if (!load(*step, other) || std::isnan(top) || std::isnan(other))
-                return false;
-            out = DoubleComparisonHolds(step->operand, top, other) ? 1 : 0;
-            return true;
-        case kDoubleAssign:
-        case kDoubleCompound:
-            out = 0;
-            return StoreDoubleAt(*step, top, step->op == kDoubleCompound);
-        default:
-            assert(false); // IsDoubleShort admits no other step
-            return false;
+            switch (step->op) {
+            case kDoubleAddLoad:
+                top += other;
+                break;
+            case kDoubleSubtractLoad:
+                top -= other;
+                break;
+            case kDoubleMultiplyLoad:
+                top *= other;
+                break;
+            default:
+                if (other == 0.0)
+                    return false; // a divisor of 0 is reported by the general path
+                top /= other;
+                break;
+            }
         }
+    }
+    assert(step->op == kLast);
+    if constexpr (kLast == kDoubleCompareLoad) {
+        if (!load(*step, other) || std::isnan(top) || std::isnan(other))
+            return false;
+        out = DoubleComparisonHolds(kOperator, top, other) ? 1 : 0;
+        return true;
+    } else {
+        out = 0;
+        return StoreDoubleAt(*step, top, kLast == kDoubleCompound, kOperator);
     }
 }
 

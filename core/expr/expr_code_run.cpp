@@ -38,44 +38,71 @@ bool StepBy(const XiHandle<XiValueImp>* slot, int32_t by, bool post, int32_t& ou
 
 } // namespace
 
-bool XiExprCode::RunShort(int32_t& out) const {
+XiExprCode::Runner XiExprCode::RunnerOf(Shape shape) {
+    switch (shape) {
+    case kLeafPair:
+        return [](const XiExprCode& code, int32_t& out) { return code.RunLeafPair(out); };
+    case kLoneStep:
+        return [](const XiExprCode& code, int32_t& out) { return code.RunLoneStep(out); };
+    case kLeafChain:
+        return [](const XiExprCode& code, int32_t& out) { return code.RunLeafChain(out); };
+    case kChain:
+        return [](const XiExprCode& code, int32_t& out) { return code.RunChain(out); };
+    case kLeafStore:
+        return [](const XiExprCode& code, int32_t& out) { return code.RunLeafStore(out); };
+    case kLoneMember:
+        return [](const XiExprCode& code, int32_t& out) { return code.RunLoneMember(out); };
+    case kLeafToMember:
+        return [](const XiExprCode& code, int32_t& out) { return code.RunLeafToMember(out); };
+    case kWithMembers:
+        return [](const XiExprCode& code, int32_t& out) {
+            return code.RunMembersFrom(code.steps_.data(), nullptr, -1, out);
+        };
+    case kSingle: // read by Run itself; the runner serves all the same
+        return [](const XiExprCode& code, int32_t& out) {
+            const XiValueImp* value = code.steps_.front().slot->Get();
+            return value && value->PeekLongInt(out);
+        };
+    default:
+        return [](const XiExprCode& code, int32_t& out) {
+            return code.RunFrom<false>(nullptr, nullptr, -1, out);
+        };
+    }
+}
+
+bool XiExprCode::RunLeafPair(int32_t& out) const {
     const Step& first = steps_.front();
     const Step& second = steps_[1];
-    // Each shape makes its steps' own checks, in order; the most frequent
-    // one, two leaves and a fused operator, is asked first. The shapes
-    // here call nothing, so that this function needs no frame; those that
-    // store or call go on in RunStores.
-    if (shape_ == kLeafPair) {
-        const XiValueImp* left = first.slot->Get();
-        int32_t number = 0;
-        if (!left || !left->PeekLongInt(number))
-            return false;
-        const XiValueImp* right = second.slot->Get();
+    const XiValueImp* left = first.slot->Get();
+    int32_t number = 0;
+    if (!left || !left->PeekLongInt(number))
+        return false;
+    const XiValueImp* right = second.slot->Get();
+    int32_t other = 0;
+    if (!right || !right->PeekLongInt(other))
+        return false;
+    return Fused(second.op, number, other, out);
+}
+
+bool XiExprCode::RunLoneStep(int32_t& out) const {
+    const Step& first = steps_.front();
+    return StepBy(first.slot, (first.operand & kStepUp) ? 1 : -1, (first.operand & kStepPost) != 0, out);
+}
+
+bool XiExprCode::RunLeafChain(int32_t& out) const {
+    // A leaf and fused operators one after the other (`i % 2 == 0`).
+    const XiValueImp* left = steps_.front().slot->Get();
+    int32_t number = 0;
+    if (!left || !left->PeekLongInt(number))
+        return false;
+    for (const Step* step = &steps_[1]; step->op != kEnd; ++step) {
+        const XiValueImp* right = step->slot->Get();
         int32_t other = 0;
-        if (!right || !right->PeekLongInt(other))
+        if (!right || !right->PeekLongInt(other) || !Fused(step->op, number, other, number))
             return false;
-        return Fused(second.op, number, other, out);
     }
-    if (shape_ == kLoneStep)
-        return StepBy(first.slot, (first.operand & kStepUp) ? 1 : -1, (first.operand & kStepPost) != 0, out);
-    if (shape_ == kLeafChain) {
-        // A leaf and fused operators one after the other (`i % 2 == 0`).
-        const XiValueImp* left = first.slot->Get();
-        int32_t number = 0;
-        if (!left || !left->PeekLongInt(number))
-            return false;
-        for (const Step* step = &second; step->op != kEnd; ++step) {
-            const XiValueImp* right = step->slot->Get();
-            int32_t other = 0;
-            if (!right || !right->PeekLongInt(other) || !Fused(step->op, number, other, number))
-                return false;
-        }
-        out = number;
-        return true;
-    }
-    if (shape_ == kChain)
-        return RunChain(out);
-    return RunStores(out);
+    out = number;
+    return true;
 }
 
 bool XiExprCode::RunChain(int32_t& out) const {
@@ -153,34 +180,38 @@ decline:
     return false;
 }
 
-bool XiExprCode::RunStores(int32_t& out) const {
+bool XiExprCode::RunLeafToMember(int32_t& out) const {
+    // A leaf stored or combined into a member (`o.k = n`, `k = k + x`), as
+    // the member steps store it.
     const Step& first = steps_.front();
     const Step& second = steps_[1];
-    if (shape_ == kLeafToMember) {
-        // A leaf stored or combined into a member (`o.k = n`, `k = k + x`),
-        // as the member steps store it.
-        const XiValueImp* leaf = first.slot->Get();
-        int32_t number = 0;
-        if (!leaf || !leaf->PeekLongInt(number))
-            return false;
-        const Member& reference = members_[static_cast<size_t>(second.operand)];
-        const bool compound = second.op == kCompoundMember;
-        XiValueImp* target = MemberValue(reference, compound && reference.read);
-        int32_t current = 0;
-        if (!target || (compound && (!target->PeekLongInt(current) ||
-                                     !Arithmetic(reference.op, current, number, number))))
-            return false;
-        if (!target->StoreLongInt(number))
-            return false;
-        out = number;
-        return true;
-    }
-    if (shape_ == kLoneMember) {
-        // The member step and the end of the loop, which answers its number.
-        const XiValueImp* value = MemberValue(members_[static_cast<size_t>(first.operand)], true);
-        return value && value->PeekLongInt(out);
-    }
+    const XiValueImp* leaf = first.slot->Get();
+    int32_t number = 0;
+    if (!leaf || !leaf->PeekLongInt(number))
+        return false;
+    const Member& reference = members_[static_cast<size_t>(second.operand)];
+    const bool compound = second.op == kCompoundMember;
+    XiValueImp* target = MemberValue(reference, compound && reference.read);
+    int32_t current = 0;
+    if (!target ||
+        (compound && (!target->PeekLongInt(current) || !Arithmetic(reference.op, current, number, number))))
+        return false;
+    if (!target->StoreLongInt(number))
+        return false;
+    out = number;
+    return true;
+}
+
+bool XiExprCode::RunLoneMember(int32_t& out) const {
+    // The member step and the end of the loop, which answers its number.
+    const XiValueImp* value = MemberValue(members_[static_cast<size_t>(steps_.front().operand)], true);
+    return value && value->PeekLongInt(out);
+}
+
+bool XiExprCode::RunLeafStore(int32_t& out) const {
     // A leaf assigned or compound-assigned to a plain variable.
+    const Step& first = steps_.front();
+    const Step& second = steps_[1];
     const XiValueImp* leaf = first.slot->Get();
     int32_t number = 0;
     if (!leaf || !leaf->PeekLongInt(number))
@@ -215,8 +246,6 @@ bool XiExprCode::RunFrom(const Step* from, const int32_t* fromStack, int32_t fro
         top = fromTop;
         for (int32_t i = 0; i <= top; ++i)
             stack[i] = fromStack[i];
-    } else if (shape_ == kWithMembers) {
-        return RunMembersFrom(begin, stack, -1, out);
     }
     // Each step jumps to the next one's code by itself (threaded dispatch):
     // a jump per kind of step, whose target the processor learns, instead

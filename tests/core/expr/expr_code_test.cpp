@@ -189,6 +189,24 @@ const Row kRows[] = {
      [](auto& a, auto& b) { return B(kXiOpAssign, a, B(kXiOpAdd, a, b)); }, false},
     {"DoubleUpdateOfAnotherVariable", D("4"), D("0.5"),
      [](auto& a, auto& b) { return B(kXiOpAssign, a, B(kXiOpAdd, b, a)); }, true},
+    // Each operator of a Double store, with and without a fused step
+    // before it.
+    {"DoubleSelfUpdateBySums", D("3000000000.5"), D("-4.25"),
+     [](auto& a, auto& b) { return B(kXiOpAssign, a, B(kXiOpAdd, a, B(kXiOpDivide, b, Lit(4)))); }, true},
+    {"DoubleSelfProduct", D("2.5"), D("1.5"),
+     [](auto& a, auto& b) { return B(kXiOpAssign, a, B(kXiOpMultiply, a, B(kXiOpAdd, b, Lit(1)))); }, true},
+    {"DoubleSelfQuotientByAComputedZeroDeclines", D("2.5"), D("-1"),
+     [](auto& a, auto& b) { return B(kXiOpAssign, a, B(kXiOpDivide, a, B(kXiOpAdd, b, Lit(1)))); }, false},
+    {"DoubleAddAssign", D("1.25"), L("2"), [](auto& a, auto& b) { return B(kXiOpAddAssign, a, b); }, true},
+    {"DoubleSubtractAssign", D("1.25"), D("0.5"),
+     [](auto& a, auto& b) { return B(kXiOpSubtractAssign, a, b); }, true},
+    {"DoubleMultiplyAssign", D("1.5"), D("-4"), [](auto& a, auto& b) { return B(kXiOpMultiplyAssign, a, b); },
+     true},
+    {"DoubleDivideAssign", D("3"), D("8"), [](auto& a, auto& b) { return B(kXiOpDivideAssign, a, b); }, true},
+    {"DoubleDivideAssignByZeroDeclines", D("3"), L("0"),
+     [](auto& a, auto& b) { return B(kXiOpDivideAssign, a, b); }, false},
+    {"DoubleAssignOfAProduct", D("3"), D("8"),
+     [](auto& a, auto& b) { return B(kXiOpAssign, a, B(kXiOpMultiply, b, Lit(0.25))); }, true},
 };
 
 TEST(ExprCode, AgreesWithTheTreeOrDeclinesUntouched) {
@@ -249,9 +267,11 @@ TEST(ExprCode, ComparesDoublesAsTheTree) {
     };
     for (const Pair& pair : pairs) {
         for (const int32_t op : ops) {
-            for (const bool computed : {false, true}) {
+            // Computed: the right side (and the left one), or the left side alone.
+            for (const int computed : {0, 1, 2}) {
                 SCOPED_TRACE(std::string(pair.a.text ? pair.a.text : "null") + " op " + std::to_string(op) +
-                             " " + (pair.b.text ? pair.b.text : "null") + (computed ? " computed" : ""));
+                             " " + (pair.b.text ? pair.b.text : "null") + " computed " +
+                             std::to_string(computed));
                 const auto a = Make(pair.a), b = Make(pair.b);
                 // "nan" reads as a NaN, not as a null.
                 if (pair.a.text && std::string(pair.a.text) == "nan") {
@@ -261,7 +281,7 @@ TEST(ExprCode, ComparesDoublesAsTheTree) {
                     ASSERT_TRUE(std::isnan(XiValue(b->GetValueHandle()).AsDouble()));
                 }
                 const XiExpr right =
-                    computed ? B(kXiOpMultiply, B(kXiOpAdd, Var(b), Lit(0.5)), Lit(2.0)) : Var(b);
+                    computed == 1 ? B(kXiOpMultiply, B(kXiOpAdd, Var(b), Lit(0.5)), Lit(2.0)) : Var(b);
                 const XiExpr tree = B(op, computed ? B(kXiOpSubtract, Var(a), Lit(1.0)) : Var(a), right);
                 XiExprCode code;
                 ASSERT_TRUE(code.Compile(tree));
