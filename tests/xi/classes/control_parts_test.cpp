@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,37 @@ protected:
         auto c = XiMake<T>(def, args...);
         itf->AddChild(XiHandle<XiControlImp>(c.Get()));
         return c;
+    }
+    // A list (id 10) with a column of each heading (ids 20 on), created with
+    // three rows (ids 100 to 102); list is its control. The list's object,
+    // null when the creation failed.
+    XiObj* CreateListWithThreeRows(std::initializer_list<const char*> headings, XiHandle<PartControl>& list) {
+        XiObjDef* def = AddDef(nullptr, XIT_LIST, 10, nullptr);
+        auto* ld = TypeDef<XiListDef>(def);
+        ld->attrib = kXiAttrVisible | kXiAttrEnabled;
+        ld->pixel_rect = XiRect{10, 10, 110, 200};
+        def->type_def = ld;
+        uint16_t order = 1;
+        for (const char* heading : headings) {
+            xi_add_column_def(def, 19 + order, kXiAttrVisible | kXiAttrEnabled, order, 8, 20, heading);
+            ++order;
+        }
+        list = Add(def);
+        CreateIt();
+        XiObj* obj = list->GetCObject();
+        if (obj)
+            for (int32_t r = 0; r < 3; ++r)
+                xi_insert_row(obj, 100 + r, 0);
+        return obj;
+    }
+    // A row object of the list for the row, as the list hands one out.
+    static XiObj RowObject(XiObj* list, int32_t row) {
+        XiObj object{};
+        object.itf = list->itf;
+        object.parent = list;
+        object.type = XIT_ROW;
+        object.extra = row;
+        return object;
     }
 };
 
@@ -153,20 +185,10 @@ TEST_F(ControlPartsTest, OnceCreatedTheObjectTakesThePartsAndOnlyTheInterfaceHas
 // manager forget what its owner said, so that it is asked again; a cell of
 // a special kind has no owner data and keeps its text.
 TEST_F(ControlPartsTest, RequestingCellsMakesTheListForgetTheirTexts) {
-    XiObjDef* def = AddDef(nullptr, XIT_LIST, 10, nullptr);
-    auto* ld = TypeDef<XiListDef>(def);
-    ld->attrib = kXiAttrVisible | kXiAttrEnabled;
-    ld->pixel_rect = XiRect{10, 10, 110, 200};
-    def->type_def = ld;
-    xi_add_column_def(def, 20, kXiAttrVisible | kXiAttrEnabled, 1, 8, 20, "a");
-    xi_add_column_def(def, 21, kXiAttrVisible | kXiAttrEnabled, 2, 8, 20, "b");
-    auto list = Add(def);
-    CreateIt();
-    XiObj* obj = list->GetCObject();
+    XiHandle<PartControl> list;
+    XiObj* obj = CreateListWithThreeRows({"a", "b"}, list);
     ASSERT_NE(obj, nullptr);
     LM lm = XiListLm(obj);
-    for (int32_t r = 0; r < 3; ++r)
-        xi_insert_row(obj, 100 + r, 0);
     const auto fill = [&] {
         for (int32_t r = 0; r < 3; ++r)
             for (int32_t c = 0; c < 2; ++c)
@@ -176,11 +198,7 @@ TEST_F(ControlPartsTest, RequestingCellsMakesTheListForgetTheirTexts) {
         const char* text = lm_get_text(lm, nullptr, 0, r, c, 0);
         return text && std::string(text) == "kept";
     };
-    XiObj row{};
-    row.itf = obj->itf;
-    row.parent = obj;
-    row.type = XIT_ROW;
-    row.extra = 1;
+    XiObj row = RowObject(obj, 1);
     auto row_control = XiMake<PartControl>(nullptr);
     struct Case {
         const char* name;
@@ -214,24 +232,11 @@ TEST_F(ControlPartsTest, RequestingCellsMakesTheListForgetTheirTexts) {
 // A row object has no colour of its own: the colour goes to its row in the
 // list manager, which draws the row's text in it; other rows keep theirs.
 TEST_F(ControlPartsTest, ARowsColourReachesItsRowInTheList) {
-    XiObjDef* def = AddDef(nullptr, XIT_LIST, 10, nullptr);
-    auto* ld = TypeDef<XiListDef>(def);
-    ld->attrib = kXiAttrVisible | kXiAttrEnabled;
-    ld->pixel_rect = XiRect{10, 10, 110, 200};
-    def->type_def = ld;
-    xi_add_column_def(def, 20, kXiAttrVisible | kXiAttrEnabled, 1, 8, 20, "a");
-    auto list = Add(def);
-    CreateIt();
-    XiObj* obj = list->GetCObject();
+    XiHandle<PartControl> list;
+    XiObj* obj = CreateListWithThreeRows({"a"}, list);
     ASSERT_NE(obj, nullptr);
     LM lm = XiListLm(obj);
-    for (int32_t r = 0; r < 3; ++r)
-        xi_insert_row(obj, 100 + r, 0);
-    XiObj row{};
-    row.itf = obj->itf;
-    row.parent = obj;
-    row.type = XIT_ROW;
-    row.extra = 1;
+    XiObj row = RowObject(obj, 1);
     auto row_control = XiMake<PartControl>(nullptr);
     row_control->AttachCObject(&row);
     row_control->SetColor(0, XiColor(0x0000FF));
