@@ -86,6 +86,14 @@ protected:
         font->GetMetrics(&leading, &ascent, &descent);
         return ascent + descent;
     }
+    // The default font's line height: its leading, ascent and descent.
+    static int32_t LineHeight() {
+        XiFontHandle font;
+        XiFontGetDefault(font);
+        int32_t leading = 0, ascent = 0, descent = 0;
+        font->GetMetrics(&leading, &ascent, &descent);
+        return leading + ascent + descent;
+    }
     // The test schema with the keywords of the control kinds added.
     static XiHandle<XiResCompositePropertyImp> ControlSchema() {
         auto root = TestSchema();

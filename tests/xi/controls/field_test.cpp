@@ -22,14 +22,7 @@ protected:
         return static_cast<XiFieldDef*>(f->GetDefinition()->type_def);
     }
     static XiHandle<XiFieldImp> NewField(int32_t id = 0) { return XiMake<XiFieldImp>(id, XiPoint{}, 10, 20); }
-    // The default font's line height and average character width.
-    static int32_t LineHeight() {
-        XiFontHandle font;
-        XiFontGetDefault(font);
-        int32_t leading = 0, ascent = 0, descent = 0;
-        font->GetMetrics(&leading, &ascent, &descent);
-        return leading + ascent + descent;
-    }
+    // The default font's average character width.
     static int32_t CharWidth() {
         XiFontHandle font;
         XiFontGetDefault(font);

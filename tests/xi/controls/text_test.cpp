@@ -18,13 +18,6 @@ std::vector<int32_t> SizesOf(const XiLayoutSizes& s) {
 class TextTest : public ControlsTest {
 protected:
     XiTextDef* Def(const XiHandle<XiTextImp>& t) { return static_cast<XiTextDef*>(t->GetDefinition()->type_def); }
-    static int32_t LineHeight() {
-        XiFontHandle font;
-        XiFontGetDefault(font);
-        int32_t leading = 0, ascent = 0, descent = 0;
-        font->GetMetrics(&leading, &ascent, &descent);
-        return leading + ascent + descent + 2;
-    }
 };
 
 TEST_F(TextTest, MeasuresOneLineOfTheShownText) {
@@ -34,7 +27,7 @@ TEST_F(TextTest, MeasuresOneLineOfTheShownText) {
     marked->EnableMnemonic();
     marked->SetText(XiString("&Name"));
     CreateWith({named, empty, marked});
-    const int32_t w = TextWidth("Name"), h = LineHeight();
+    const int32_t w = TextWidth("Name"), h = LineHeight() + 2;
     ASSERT_GT(w, 1);
     struct Case {
         const char* name;

@@ -31,13 +31,7 @@ protected:
         return list;
     }
     XiColumnImp& ColumnOf(const XiHandle<XiListImp>& list, int32_t index) { return *list->ColumnAt(index); }
-    int32_t RowHeight() {
-        XiFontHandle font;
-        XiFontGetDefault(font);
-        int32_t leading = 0, ascent = 0, descent = 0;
-        font->GetMetrics(&leading, &ascent, &descent);
-        return leading + ascent + descent + 4;
-    }
+    int32_t RowHeight() { return LineHeight() + 4; }
 };
 
 TEST_F(ListTest, TheFrameAllowanceFollowsTheScrollBarAndTheWidth) {

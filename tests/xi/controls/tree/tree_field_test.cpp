@@ -28,13 +28,6 @@ public:
 
 class TreeFieldTest : public TreeTest {
 protected:
-    static int32_t LineHeight() {
-        XiFontHandle font;
-        XiFontGetDefault(font);
-        int32_t leading = 0, ascent = 0, descent = 0;
-        font->GetMetrics(&leading, &ascent, &descent);
-        return leading + ascent + descent;
-    }
     XiHandle<XiNodeFieldElementImp> AddField(bool multiLine, const char* text) {
         Create();
         node = XiMake<RecordingNode>(tree);
