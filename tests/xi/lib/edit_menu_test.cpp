@@ -51,17 +51,30 @@ protected:
         XinMenuFree(menu);
         XiLibTest::TearDown();
     }
-    XiObj* MakeWithField(XiObj** field) {
+    // An interface definition whose edit menu is the test frame's.
+    XiObjDef* EditMenuDef() {
         XiObjDef* def = ItfDef();
         auto* id = static_cast<XiItfDef*>(def->type_def);
         id->edit_menu = 1;
         id->menu_window = reinterpret_cast<uintptr_t>(frame_record);
+        return def;
+    }
+    // A field (id 5) of the definition that takes the edit commands.
+    static void AddEditField(XiObjDef* def) {
         XiObjDef* f = FieldDef(def, 5, {20, 10, 40, 200});
         static_cast<XiFieldDef*>(f->type_def)->attrib |= 0x2;
-        XiObj* itf = Make(def);
-        *field = xi_get_obj(itf, 5);
+    }
+    // The interface's window made the active one.
+    static void Activate(XiObj* itf) {
         XinWindowActivate(XiItfDataOf(itf)->window);
         plat::PumpUntilIdle();
+    }
+    XiObj* MakeWithField(XiObj** field) {
+        XiObjDef* def = EditMenuDef();
+        AddEditField(def);
+        XiObj* itf = Make(def);
+        *field = xi_get_obj(itf, 5);
+        Activate(itf);
         return itf;
     }
     bool On(int32_t tag) const { return XinWindowMenuItemIsEnabled(frame_record, tag) != 0; }
@@ -138,18 +151,14 @@ TEST_F(EditMenuTest, APasteIsOneInsertWhileThePreferenceAllowsIt) {
 // the field it edits in place): Paste follows the clipboard, cut and copy
 // stay off, and the command changes nothing at this level.
 TEST_F(EditMenuTest, ASelfDrawnFocusIsOfferedPasteByTheClipboard) {
-    XiObjDef* def = ItfDef();
-    auto* id = static_cast<XiItfDef*>(def->type_def);
-    id->edit_menu = 1;
-    id->menu_window = reinterpret_cast<uintptr_t>(frame_record);
+    XiObjDef* def = EditMenuDef();
     XiObjDef* area = AddDef(def, XIT_SELF_DRAWN, 5, nullptr);
     auto* sd = TypeDef<XiSelfDrawnDef>(area);
     sd->pixel_rect = {10, 10, 40, 200};
     sd->attrib = kXiAttrVisible | kXiAttrEnabled;
     area->type_def = sd;
     XiObj* itf = Make(def);
-    XinWindowActivate(XiItfDataOf(itf)->window);
-    plat::PumpUntilIdle();
+    Activate(itf);
     if (XinWindowGetActive() != XiItfDataOf(itf)->window)
         GTEST_SKIP() << "the window system gives no active window";
     ASSERT_TRUE(xi_focus_set(xi_get_obj(itf, 5), 0));
@@ -193,10 +202,7 @@ TEST_F(EditMenuTest, ClearAndCutDeleteOnlyASelection) {
 // field, and the cell's text (what its owner reads) holds a paste made in
 // one insert; a cell of a column without the attribute is left alone.
 TEST_F(EditMenuTest, CutCopyAndPasteReachAFocusCellOfAColumnThatTakesThem) {
-    XiObjDef* def = ItfDef();
-    auto* id = static_cast<XiItfDef*>(def->type_def);
-    id->edit_menu = 1;
-    id->menu_window = reinterpret_cast<uintptr_t>(frame_record);
+    XiObjDef* def = EditMenuDef();
     XiObjDef* l = xi_add_list_def(def, 30, 6, 2, 160, kXiAttrVisible | kXiAttrEnabled, 0, 0, 0, 0, 0, 11);
     xi_add_column_def(l, 40, kXiAttrVisible | kXiAttrEnabled | 0x2, 1, 10, 20, "takes");
     xi_add_column_def(l, 41, kXiAttrVisible | kXiAttrEnabled, 2, 10, 20, "plain");
@@ -205,8 +211,7 @@ TEST_F(EditMenuTest, CutCopyAndPasteReachAFocusCellOfAColumnThatTakesThem) {
     ASSERT_NE(list, nullptr);
     for (int32_t r = 0; r < 6; ++r)
         xi_insert_row(list, 100 + r, 0);
-    XinWindowActivate(XiItfDataOf(itf)->window);
-    plat::PumpUntilIdle();
+    Activate(itf);
     const struct {
         const char* name;
         int32_t column, tag;
@@ -245,20 +250,15 @@ TEST_F(EditMenuTest, CutCopyAndPasteReachAFocusCellOfAColumnThatTakesThem) {
 // with nothing selected, offers neither.
 TEST_F(EditMenuTest, AFocusListCopiesWhileItsSelectionKindHoldsSomething) {
     XiObj* field = nullptr;
-    XiObjDef* def = ItfDef();
-    auto* id = static_cast<XiItfDef*>(def->type_def);
-    id->edit_menu = 1;
-    id->menu_window = reinterpret_cast<uintptr_t>(frame_record);
-    XiObjDef* f = FieldDef(def, 5, {20, 10, 40, 200});
-    static_cast<XiFieldDef*>(f->type_def)->attrib |= 0x2;
+    XiObjDef* def = EditMenuDef();
+    AddEditField(def);
     XiObjDef* l = xi_add_list_def(def, 30, 6, 2, 3, kXiAttrVisible | kXiAttrEnabled, 0, 0, 0, 0, 0, 11);
     xi_add_column_def(l, 40, kXiAttrVisible | kXiAttrEnabled, 1, 5, 20, "a");
     XiObj* itf = Make(def);
     field = xi_get_obj(itf, 5);
     XiObj* list = xi_get_obj(itf, 30);
     ASSERT_NE(list, nullptr);
-    XinWindowActivate(XiItfDataOf(itf)->window);
-    plat::PumpUntilIdle();
+    Activate(itf);
     if (XinWindowGetActive() != XiItfDataOf(itf)->window)
         GTEST_SKIP() << "the window system gives no active window";
     XinClipboardPut(0, 3, "abc");
