@@ -9,6 +9,7 @@
 
 #include "platform/window/message_queue.h"
 #include "platform/window/test_answerer.h"
+#include "tests/xi/list/probe_deadline.h"
 #include "tests/xin/probe_frame.h"
 #include "xi/base/font.h"
 #include "xi/classes/interface.h"
@@ -65,10 +66,6 @@ XiHandle<XiWindowImp> Open(const char* title, const XiRect& rect, bool anchored)
     return window;
 }
 
-void GiveUp(plat::HWND, plat::UINT, uintptr_t, plat::DWORD) {
-    plat::PostQuitMessage(2);
-}
-
 } // namespace
 
 int main() {
@@ -96,7 +93,7 @@ int main() {
         names += std::string(" ") + w->GetName().c_str();
     std::printf("list%s\nready\n", names.c_str());
     std::fflush(stdout);
-    plat::SetTimer(nullptr, 0, 15000, GiveUp);
+    xiprobe::StartDeadline();
     const int code = app.Run();
     XiWindowImp::CloseAll(XiHandle<XiWindowImp>());
     plat::PumpUntilIdle();

@@ -13,6 +13,7 @@
 #include "platform/gdi/screen_grab.h"
 #include "platform/window/message_queue.h"
 #include "platform/window/test_answerer.h"
+#include "tests/xi/list/probe_deadline.h"
 #include "tests/xin/probe_frame.h"
 #include "xi/base/font.h"
 #include "xi/classes/interface.h"
@@ -110,10 +111,6 @@ void Report(plat::HWND, plat::UINT, uintptr_t, plat::DWORD) {
     std::fflush(stdout);
 }
 
-void GiveUp(plat::HWND, plat::UINT, uintptr_t, plat::DWORD) {
-    plat::PostQuitMessage(2);
-}
-
 // A label-first row of the text and a field.
 XiHandle<XiBoxImp> Row(const XiHandle<XiInterfaceImp>& itf, const XiHandle<XiFormImp>& form,
                        const char* label, int32_t id, XiHandle<XiFieldImp>& field) {
@@ -182,7 +179,7 @@ int main() {
     std::printf("check %d %d\nready\n", c.x, c.y);
     Report(nullptr, 0, 0, 0);
     plat::SetTimer(nullptr, 0, 300, Report);
-    plat::SetTimer(nullptr, 0, 15000, GiveUp);
+    xiprobe::StartDeadline();
     const int code = app.Run();
     g_box.Reset();
     g_line.Reset();

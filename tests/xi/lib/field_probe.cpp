@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "platform/window/message_queue.h"
+#include "tests/xi/list/probe_deadline.h"
 #include "tests/xin/probe_frame.h"
 #include "platform/gdi/screen_grab.h"
 #include "platform/window/window.h"
@@ -67,10 +68,6 @@ void Handler(XinWindow*, XinEvent* event) {
     plat::SetTimer(nullptr, 7, 500, Grab); // restarted by every key
 }
 
-void GiveUp(plat::HWND, plat::UINT, uintptr_t, plat::DWORD) {
-    plat::PostQuitMessage(2);
-}
-
 } // namespace
 
 int main() {
@@ -110,7 +107,7 @@ int main() {
     std::printf("field %d %d\n", g_origin.x + g_field->text_rect.left + 2,
                 g_origin.y + g_field->text_rect.top + 3);
     std::fflush(stdout);
-    plat::SetTimer(nullptr, 0, 15000, GiveUp);
+    xiprobe::StartDeadline();
     const int code = app.Run();
     stx_delete(g_field);
     g_font = XiFontHandle();

@@ -9,6 +9,7 @@
 
 #include "platform/window/message_queue.h"
 #include "platform/window/test_answerer.h"
+#include "tests/xi/list/probe_deadline.h"
 #include "tests/xin/probe_frame.h"
 #include "tests/xi/lib/record_owner.h"
 #include "xi/base/font.h"
@@ -60,10 +61,6 @@ XiObjDef* Definition() {
     return def;
 }
 
-void GiveUp(plat::HWND, plat::UINT, uintptr_t, plat::DWORD) {
-    plat::PostQuitMessage(2);
-}
-
 } // namespace
 
 int main() {
@@ -94,7 +91,7 @@ int main() {
     plat::POINT p{cell.left + 4, (cell.top + cell.bottom) / 2};
     plat::ClientToScreen(w->native->GetSafeHwnd(), &p);
     Print("cell %d %d\n", p.x, p.y);
-    plat::SetTimer(nullptr, 0, 15000, GiveUp);
+    xiprobe::StartDeadline();
     const int code = app.Run();
     if (XiItfAlive(itf))
         xi_delete(itf);

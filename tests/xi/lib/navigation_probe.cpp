@@ -15,6 +15,7 @@
 #include "platform/gdi/gdi.h"
 #include "platform/window/message_queue.h"
 #include "platform/window/test_answerer.h"
+#include "tests/xi/list/probe_deadline.h"
 #include "tests/xin/probe_frame.h"
 #include "xi/base/font.h"
 #include "xi/lib/access.h"
@@ -119,10 +120,6 @@ XiObjDef* Definition() {
     return def;
 }
 
-void GiveUp(plat::HWND, plat::UINT, uintptr_t, plat::DWORD) {
-    plat::PostQuitMessage(2);
-}
-
 } // namespace
 
 int main() {
@@ -151,7 +148,7 @@ int main() {
     plat::POINT p{r.left + 5, (r.top + r.bottom) / 2};
     plat::ClientToScreen(w->native->GetSafeHwnd(), &p);
     Print("field %d %d\n", p.x, p.y);
-    plat::SetTimer(nullptr, 0, 15000, GiveUp);
+    xiprobe::StartDeadline();
     const int code = app.Run();
     if (XiItfAlive(itf))
         xi_delete(itf);

@@ -11,6 +11,7 @@
 
 #include "platform/window/message_queue.h"
 #include "platform/window/window.h"
+#include "tests/xi/list/probe_deadline.h"
 #include "tests/xi/list/served_rows.h"
 #include "tests/xin/probe_frame.h"
 #include "xi/base/font.h"
@@ -58,10 +59,6 @@ void Handler(XinWindow* window, XinEvent* event) {
     LM own = window == g_source_popup ? g_source : g_target;
     if (own)
         lm_event(nullptr, own, event);
-}
-
-void GiveUp(plat::HWND, plat::UINT, uintptr_t, plat::DWORD) {
-    plat::PostQuitMessage(2);
 }
 
 XinWindow* Popup(const char* title, XiRect rect) {
@@ -126,7 +123,7 @@ int main() {
     PrintPoint("from", g_source_popup, g_source, 1);
     PrintPoint("to", target, g_target, 2);
     std::fflush(stdout);
-    plat::SetTimer(nullptr, 0, 15000, GiveUp);
+    xiprobe::StartDeadline();
     const int code = app.Run();
     lm_delete(g_source);
     lm_delete(g_target);

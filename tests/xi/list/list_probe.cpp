@@ -13,6 +13,7 @@
 
 #include "platform/window/message_queue.h"
 #include "platform/window/window.h"
+#include "tests/xi/list/probe_deadline.h"
 #include "tests/xi/list/served_rows.h"
 #include "tests/xin/probe_frame.h"
 #include "xi/base/font.h"
@@ -81,10 +82,6 @@ void WatchTips(plat::HWND, plat::UINT, uintptr_t, plat::DWORD) {
     last = shown;
 }
 
-void GiveUp(plat::HWND, plat::UINT, uintptr_t, plat::DWORD) {
-    plat::PostQuitMessage(2);
-}
-
 } // namespace
 
 int main() {
@@ -141,7 +138,7 @@ int main() {
     std::printf("heading %d %d %d\n", origin.x + (first.left + first.right) / 2,
                 origin.y + (first.top + first.bottom) / 2, origin.x + last.right - 2);
     std::fflush(stdout);
-    plat::SetTimer(nullptr, 0, 15000, GiveUp);
+    xiprobe::StartDeadline();
     plat::SetTimer(nullptr, 0, 100, WatchTips);
     const int code = app.Run();
     lm_delete(g_list);

@@ -10,6 +10,7 @@
 #include "platform/window/message_queue.h"
 #include "platform/window/test_answerer.h"
 #include "platform/window/window.h"
+#include "tests/xi/list/probe_deadline.h"
 #include "tests/xin/probe_frame.h"
 #include "xi/base/font.h"
 #include "xi/classes/event_records.h"
@@ -84,10 +85,6 @@ uint16_t PrintError(int32_t code, int32_t severity, int32_t argument) {
     return 0;
 }
 
-void GiveUp(plat::HWND, plat::UINT, uintptr_t, plat::DWORD) {
-    plat::PostQuitMessage(2);
-}
-
 } // namespace
 
 int main() {
@@ -133,7 +130,7 @@ int main() {
     std::printf("bar %d %d\n", static_cast<int>(origin.x + client.right / 2),
                 static_cast<int>(origin.y + client.bottom - 30));
     std::fflush(stdout);
-    plat::SetTimer(nullptr, 0, 15000, GiveUp);
+    xiprobe::StartDeadline();
     const int code = app.Run();
     list.Reset();
     window.Reset();
