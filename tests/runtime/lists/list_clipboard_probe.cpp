@@ -240,20 +240,11 @@ int Show(XinAppBase& app, ctlprobe::RuntimeProbe& probe) {
 } // namespace
 
 int main(int argc, char** argv) {
-    const bool check = argc == 3 && std::string(argv[1]) == "check";
-    if (argc != 2 && !check) {
-        std::fprintf(stderr, "usage: list_clipboard_probe [check] <folder>\n");
-        return 2;
-    }
-    gFolder = argv[argc - 1];
-    XinAppBase app("RT-List-Clipboard-Probe");
-    ctlprobe::RuntimeProbe probe;
-    if (!probe.Start("RT-Main", &ctlprobe::NoGroups))
-        return 1;
-    const int code = check ? Check(probe) : Show(app, probe);
-    probe.End();
-    // The columns' bitmaps went with the window, inside End.
-    if (!check)
-        XinImageCacheFree();
-    return code;
+    // The columns' bitmaps go with the window, inside End.
+    return listprobe::RunShowOrCheck(argc, argv, gFolder,
+                                     {.program = "list_clipboard_probe",
+                                      .applicationName = "RT-List-Clipboard-Probe",
+                                      .show = Show,
+                                      .check = Check,
+                                      .afterShowEnd = XinImageCacheFree});
 }

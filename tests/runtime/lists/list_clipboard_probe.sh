@@ -10,37 +10,16 @@
 # bitmap's green. Exits 77 (skipped) when the X tools are missing or Xvfb
 # does not start.
 probe="$1"
+pixels="$(dirname "$0")/../windows/actions/xwd_pixels.py"
 screen="/usr/bin/python3 $(dirname "$0")/../../xvfb_screen.py"
 xvfb_tools="Xvfb xwininfo xdotool xclip openbox python3"
 . "$(dirname "$0")/../../xvfb_start.sh"
-xvfb_start_wm
 mkdir "$work/db"
-sleep 0.5
-"$probe" "$work/db" >"$work/out" 2>"$work/probe.err" &
-probe_pid=$!
-xvfb_wait_probe "$work/out" ready RT-Main
+xvfb_run_probe RT-Main "$probe" "$work/db"
 wait_line() { xvfb_wait_out -x "$1"; }
 # How many pixels of the rectangle are mostly of the colour channel
 # (0 red, 1 green, 2 blue).
-count_colour() {
-    /usr/bin/python3 - "$1" "$2" $3 <<'PY'
-import struct, sys
-data = open(sys.argv[1], "rb").read()
-f = struct.unpack(">25I", data[:100])
-offset, bpl, step = f[0] + f[19] * 12, f[12], f[11] // 8
-channel = int(sys.argv[2])
-left, top, right, bottom = (int(v) for v in sys.argv[3:7])
-count = 0
-for y in range(top, bottom):
-    for x in range(left, right):
-        s = offset + y * bpl + x * step
-        v = int.from_bytes(data[s:s + step], "little" if f[7] == 0 else "big") & 0xFFFFFF
-        rgb = (v >> 16 & 255, v >> 8 & 255, v & 255)
-        if rgb[channel] > 150 and all(c < 90 for i, c in enumerate(rgb) if i != channel):
-            count += 1
-print(count)
-PY
-}
+count_colour() { /usr/bin/python3 "$pixels" channel "$1" "$2" $3; }
 sleep 0.5
 grep -q '^error' "$work/out" && fail "the window reported errors"
 read -r _ head <<<"$(grep '^head ' "$work/out")"

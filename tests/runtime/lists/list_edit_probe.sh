@@ -13,15 +13,12 @@
 # stay as they were. Exits 77 (skipped)
 # when the X tools are missing or Xvfb does not start.
 probe="$1"
+pixels="$(dirname "$0")/../windows/actions/xwd_pixels.py"
 screen="/usr/bin/python3 $(dirname "$0")/../../xvfb_screen.py"
 xvfb_tools="Xvfb xwininfo xdotool openbox python3"
 . "$(dirname "$0")/../../xvfb_start.sh"
-xvfb_start_wm
 mkdir "$work/db"
-sleep 0.5
-"$probe" "$work/db" >"$work/out" 2>"$work/probe.err" &
-probe_pid=$!
-xvfb_wait_probe "$work/out" ready RT-Main
+xvfb_run_probe RT-Main "$probe" "$work/db"
 # Waits for the last line that begins with the first word to be the text.
 wait_last() {
     for _ in $(seq 50); do
@@ -34,23 +31,7 @@ wait_marked() { wait_last marked "$1"; }
 wait_current() { wait_last current "$1"; }
 # The rightmost column of the rectangle that holds a pixel darker than the
 # rectangle's background by more than 60; -1 when none does.
-last_dark() {
-    /usr/bin/python3 - "$1" $2 <<'PY'
-import collections, struct, sys
-data = open(sys.argv[1], "rb").read()
-f = struct.unpack(">25I", data[:100])
-offset, bpl, step = f[0] + f[19] * 12, f[12], f[11] // 8
-left, top, right, bottom = (int(v) for v in sys.argv[2:6])
-def lum(x, y):
-    s = offset + y * bpl + x * step
-    v = int.from_bytes(data[s:s + step], "little" if f[7] == 0 else "big") & 0xFFFFFF
-    return (299 * (v >> 16 & 255) + 587 * (v >> 8 & 255) + 114 * (v & 255)) // 1000
-values = {(x, y): lum(x, y) for y in range(top, bottom) for x in range(left, right)}
-background = collections.Counter(values.values()).most_common(1)[0][0]
-dark = [x for (x, y), v in values.items() if background - v > 60]
-print(max(dark) if dark else -1)
-PY
-}
+last_dark() { /usr/bin/python3 "$pixels" lastdark "$1" $2; }
 sleep 0.5
 grep -q '^error' "$work/out" && fail "the window reported errors"
 read -r _ nx ny <<<"$(grep '^name3 ' "$work/out")"

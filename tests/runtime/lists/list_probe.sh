@@ -31,26 +31,7 @@ wait_first 1 || fail "the list does not start at its first record"
 
 # The rows show text: grabbed, then the rows' area has bands of dark pixels.
 $screen "$work/screen.xwd" || fail "no screen dump"
-bands=$(/usr/bin/python3 - "$work/screen.xwd" "$rl" "$rt" "$rr" "$rb" <<'PY'
-import collections, struct, sys
-data = open(sys.argv[1], "rb").read()
-f = struct.unpack(">25I", data[:100])
-offset, bpl, step = f[0] + f[19] * 12, f[12], f[11] // 8
-left, top, right, bottom = (int(v) for v in sys.argv[2:6])
-def lum(x, y):
-    s = offset + y * bpl + x * step
-    v = int.from_bytes(data[s:s + step], "little" if f[7] == 0 else "big") & 0xFFFFFF
-    return (299 * (v >> 16 & 255) + 587 * (v >> 8 & 255) + 114 * (v & 255)) // 1000
-values = [lum(x, y) for y in range(top, bottom) for x in range(left, right)]
-background = collections.Counter(values).most_common(1)[0][0]
-count, inside = 0, False
-for y in range(top, bottom):
-    dark = any(background - lum(x, y) > 30 for x in range(left, right))
-    count += dark and not inside
-    inside = dark
-print(count)
-PY
-)
+bands=$(/usr/bin/python3 "$pixels" textrows "$work/screen.xwd" "$rl" "$rt" "$rr" "$rb")
 [ "${bands:-0}" -ge 3 ] || fail "the rows' area shows $bands bands of text, not the rows"
 
 xdotool mousemove "$cx" "$cy" click 1

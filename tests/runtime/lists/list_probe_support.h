@@ -2,11 +2,13 @@
 
 // What the Xvfb probes of the runtime lists share beside the runtime probes'
 // steps: a file database in the probe's folder, made with its records or
-// opened again for the check, its records printed, and a list cell's place
-// on the screen.
+// opened again for the check, its records printed, a list cell's place on
+// the screen, and the main of a probe that shows its window or checks its
+// database.
 
 #include <cstdio>
 #include <filesystem>
+#include <string>
 
 #include "db/core/database.h"
 #include "db/core/database_registry.h"
@@ -85,6 +87,39 @@ inline XiRect CellOnScreen(XiCvWindowImp& window, XiCvListImp& list, int32_t row
     XiRect r{};
     lm_get_cell_rect(&r, XiListLm(list.GetCObject()), row, column, true, true);
     return ctlprobe::OnScreen(window, r);
+}
+
+// The two runs of a probe over a database in its folder: Show makes the
+// database and shows the window, Check opens the database again afterwards
+// and prints its records.
+struct ShowOrCheck {
+    const char* program = ""; // named in the usage line
+    const char* applicationName = "";
+    int (*show)(XinAppBase&, ctlprobe::RuntimeProbe&) = nullptr;
+    int (*check)(ctlprobe::RuntimeProbe&) = nullptr;
+    void (*afterShowEnd)() = nullptr; // runs after End when the run was Show
+};
+
+// The main of such a probe, called "<program> <folder>" to show or
+// "<program> check <folder>" to check: the folder into folder, the runtime
+// started, the run made and the runtime ended. Answers the run's code, 1
+// when the runtime did not start, or 2 after the usage line.
+inline int RunShowOrCheck(int argc, char** argv, std::filesystem::path& folder, const ShowOrCheck& runs) {
+    const bool check = argc == 3 && std::string(argv[1]) == "check";
+    if (argc != 2 && !check) {
+        std::fprintf(stderr, "usage: %s [check] <folder>\n", runs.program);
+        return 2;
+    }
+    folder = argv[argc - 1];
+    XinAppBase app(runs.applicationName);
+    ctlprobe::RuntimeProbe probe;
+    if (!probe.Start("RT-Main", &ctlprobe::NoGroups))
+        return 1;
+    const int code = check ? runs.check(probe) : runs.show(app, probe);
+    probe.End();
+    if (!check && runs.afterShowEnd)
+        runs.afterShowEnd();
+    return code;
 }
 
 } // namespace listprobe

@@ -177,18 +177,8 @@ int Show(XinAppBase& app, ctlprobe::RuntimeProbe& probe) {
 } // namespace
 
 int main(int argc, char** argv) {
-    const bool check = argc == 3 && std::string(argv[1]) == "check";
-    if (argc != 2 && !check) {
-        std::fprintf(stderr, "usage: matrix_probe [check] <folder>\n");
-        return 2;
-    }
-    gFolder = argv[argc - 1];
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    XinAppBase app("RT-Matrix-Probe");
-    ctlprobe::RuntimeProbe probe;
-    if (!probe.Start("RT-Main", &ctlprobe::NoGroups))
-        return 1;
-    const int code = check ? Check(probe) : Show(app, probe);
-    probe.End();
-    return code;
+    return listprobe::RunShowOrCheck(
+        argc, argv, gFolder,
+        {.program = "matrix_probe", .applicationName = "RT-Matrix-Probe", .show = Show, .check = Check});
 }

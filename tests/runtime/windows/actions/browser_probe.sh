@@ -9,33 +9,15 @@
 # screen holds text (pixels that stand out) where the list was blank before. Exits 77 (skipped) when the X
 # tools are missing or Xvfb does not start.
 probe="$1"
+pixels="$(dirname "$0")/xwd_pixels.py"
 screen="/usr/bin/python3 $(dirname "$0")/../../../xvfb_screen.py"
 xvfb_tools="Xvfb xwininfo xdotool openbox python3 sqlite3"
 . "$(dirname "$0")/../../../xvfb_start.sh"
-xvfb_start_wm
 mkdir "$work/db"
-sleep 0.5
-"$probe" "$work/db" >"$work/out" 2>"$work/probe.err" &
-probe_pid=$!
-xvfb_wait_probe "$work/out" ready RT-Main
+xvfb_run_probe RT-Main "$probe" "$work/db"
 # The number of pixels of the rectangle that differ from its most common
 # luminance by more than 60 (text on a plain or a highlighted row).
-dark_pixels() {
-    /usr/bin/python3 - "$1" $2 <<'PY'
-import collections, struct, sys
-data = open(sys.argv[1], "rb").read()
-f = struct.unpack(">25I", data[:100])
-offset, bpl, step = f[0] + f[19] * 12, f[12], f[11] // 8
-left, top, right, bottom = (int(v) for v in sys.argv[2:6])
-def lum(x, y):
-    s = offset + y * bpl + x * step
-    v = int.from_bytes(data[s:s + step], "little" if f[7] == 0 else "big") & 0xFFFFFF
-    return (299 * (v >> 16 & 255) + 587 * (v >> 8 & 255) + 114 * (v & 255)) // 1000
-values = {(x, y): lum(x, y) for y in range(top, bottom) for x in range(left, right)}
-background = collections.Counter(values.values()).most_common(1)[0][0]
-print(sum(1 for v in values.values() if abs(background - v) > 60))
-PY
-}
+dark_pixels() { /usr/bin/python3 "$pixels" standout "$1" $2; }
 wait_line() {
     for _ in $(seq 60); do
         grep -q "$1" "$work/out" && return 0
