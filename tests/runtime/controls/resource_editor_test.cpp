@@ -444,33 +444,8 @@ TEST_F(ResourceEditorTest, AReadOnlyEditorOffersNothing) {
     EXPECT_FALSE(editor.CollectCompletions(names, marked, resources));
 }
 
-std::vector<std::string>& ShownMenus() {
-    static std::vector<std::string> shown;
-    return shown;
-}
-
-// A project whose every resource is an empty popup menu.
-class MenuProject : public TableProject {
-public:
-    using TableProject::TableProject;
-    void GetResource(XiResource& out, const XiString&, int32_t, const XiString&, uint8_t) override {
-        XiResNodeBuilder builder(XiMake<XiResCompositePropertyImp>(XiString("PopupMenu"), -1));
-        out = XiMake<XiResourceImp>(builder.Root(), XiError(XiMake<XiErrorGroupImp>()));
-    }
-};
-
 TEST_F(ResourceEditorTest, ItsPopupMenuOpensAtTheCaretFromKeysAndMouse) {
-    const XiCvPopupMenuHooks before = SetPopupMenuHooks(XiCvPopupMenuHooks{
-        [](XiHandleBase& out, XiResourceImp&, const XiHandle<XiCvContextImp>&, XiWindowImp*) {
-            out = XiMake<XiErrorGroupImp>(); // any object stands for the menu
-        },
-        [](const XiHandleBase&, XiWindowImp*, const XiPoint& point, int32_t control) {
-            ShownMenus().push_back(std::to_string(point.horizontal) + "," + std::to_string(point.vertical) +
-                                   " for " + std::to_string(control));
-        },
-        nullptr});
-    ShownMenus().clear();
-    application->SetMainProject(XiMake<MenuProject>(XiError(errors)));
+    const XiCvPopupMenuHooks before = NotePopupMenus();
     Edit("Window {\n  Width( 5 )\n}\n");
     XiHandle<XiCvWindowImp> window =
         Open({Control(kXiTypeResourceEditor, 100, {wintest::Text(kXiKwControlPopupMenu, "Menu")}),

@@ -70,6 +70,23 @@ public:
     }
 };
 
+// The popup menus noted by ShownControlsTest::NotePopupMenus, each as
+// "<x>,<y> for <control id>".
+inline std::vector<std::string>& ShownMenus() {
+    static std::vector<std::string> shown;
+    return shown;
+}
+
+// A project whose every resource is an empty popup menu.
+class MenuProject : public TableProject {
+public:
+    using TableProject::TableProject;
+    void GetResource(XiResource& out, const XiString&, int32_t, const XiString&, uint8_t) override {
+        XiResNodeBuilder builder(XiMake<XiResCompositePropertyImp>(XiString("PopupMenu"), -1));
+        out = XiMake<XiResourceImp>(builder.Root(), XiError(XiMake<XiErrorGroupImp>()));
+    }
+};
+
 class ShownControlsTest : public WindowTest {
 protected:
     static void SetUpTestSuite() {
@@ -107,6 +124,23 @@ protected:
             out += (i ? " " : "") + NodeText(node);
         }
         return out;
+    }
+    // Popup menus noted in ShownMenus (emptied first) instead of shown, over
+    // a MenuProject as the main project. Answers the hooks it replaced; the
+    // test sets them back, and project as the main project again.
+    XiCvPopupMenuHooks NotePopupMenus() {
+        const XiCvPopupMenuHooks before = SetPopupMenuHooks(XiCvPopupMenuHooks{
+            [](XiHandleBase& out, XiResourceImp&, const XiHandle<XiCvContextImp>&, XiWindowImp*) {
+                out = XiMake<XiErrorGroupImp>(); // any object stands for the menu
+            },
+            [](const XiHandleBase&, XiWindowImp*, const XiPoint& point, int32_t control) {
+                ShownMenus().push_back(std::to_string(point.horizontal) + "," +
+                                       std::to_string(point.vertical) + " for " + std::to_string(control));
+            },
+            nullptr});
+        ShownMenus().clear();
+        application->SetMainProject(XiMake<MenuProject>(XiError(errors)));
+        return before;
     }
     XiHandle<TableProject> project;
 };
