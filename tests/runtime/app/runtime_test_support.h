@@ -6,11 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "core/xin_services.h"
+#include "db/core/database_registry.h"
 #include "db/core/key.h"
 #include "db/core/memory_table.h"
 #include "platform/window/message_queue.h"
@@ -20,6 +22,22 @@
 #include "xin/dialogs.h"
 
 namespace runtimetest {
+
+// The file database of the newer kind that the text describes (read through
+// the schema, its mistakes into errors), made anew at the path; empty when
+// it could not be read or made.
+inline XiDbDatabase NewFileDatabase(XiCvApplication& application, const char* text,
+                                    const XiHandle<XiResCompositePropertyImp>& schema,
+                                    const std::filesystem::path& path,
+                                    const XiHandle<XiErrorGroupImp>& errors) {
+    XiResource reader = dbtest::ReaderOf(text, schema, XiMake<XiResVariableContextImp>(), errors);
+    XiDbDatabase database;
+    CreateDatabase(database, kXiDbTypeFile, *reader, application.GetRootContext(), kXiDbLoadProject,
+                   XiString());
+    if (database.IsEmpty() || !database->Create(XiString(path.c_str()), XiString(), XiString(), XiString()))
+        return XiDbDatabase();
+    return database;
+}
 
 // A project without files whose "DatabaseSchema" resources are texts of the
 // given schema.

@@ -103,7 +103,8 @@ protected:
         RegisterKFS2Database(kXiDbTypeFile);
         dir = std::filesystem::temp_directory_path() / ("runtime_fields_" + std::to_string(getpid()));
         std::filesystem::create_directories(dir);
-        XiResource reader = dbtest::ReaderOf(
+        shop = runtimetest::NewFileDatabase(
+            *application,
             "Name( Shop ) Version( \"1.0\" ) "
             "Domain { Name( Money ) DataType( LongInt ) "
             "  Color { If( Money > 100 ) Text( 255 ) Back( 65280 ) } "
@@ -114,11 +115,8 @@ protected:
             "Field { Name( Price ) Domain( Money ) AllowNull( TRUE ) } "
             "Field { Name( Note ) DataType( VarString ) Length( 30 ) AllowNull( TRUE ) } "
             "Key { Part( Id ) } }",
-            Schema(), XiMake<XiResVariableContextImp>(), dbErrors);
-        CreateDatabase(shop, kXiDbTypeFile, *reader, application->GetRootContext(), kXiDbLoadProject,
-                       XiString());
+            Schema(), dir / "shop", dbErrors);
         ASSERT_TRUE(shop.IsSet());
-        ASSERT_TRUE(shop->Create(XiString((dir / "shop").c_str()), XiString(), XiString(), XiString()));
         application->GetRootContext()->AddDatabase(shop);
         shop->FindTable(items, XiString("Items"));
         ASSERT_TRUE(items.IsSet());

@@ -18,6 +18,7 @@
 #include "runtime/controls/registration.h"
 #include "runtime/windows/interface.h"
 #include "tests/db/fileeng/fileeng_test_support.h"
+#include "tests/runtime/app/runtime_test_support.h"
 #include "tests/runtime/windows/window_fixture.h"
 
 namespace graphtest {
@@ -99,12 +100,9 @@ protected:
                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
-        XiResource reader = dbtest::ReaderOf(kPointsSchema, fileengtest::FileDatabaseSchema(),
-                                             XiMake<XiResVariableContextImp>(), dbErrors);
-        CreateDatabase(shop, kXiDbTypeFile, *reader, application->GetRootContext(), kXiDbLoadProject,
-                       XiString());
+        shop = runtimetest::NewFileDatabase(*application, kPointsSchema, fileengtest::FileDatabaseSchema(),
+                                            dir / "shop", dbErrors);
         ASSERT_TRUE(shop.IsSet());
-        ASSERT_TRUE(shop->Create(XiString((dir / "shop").c_str()), XiString(), XiString(), XiString()));
         application->GetRootContext()->AddDatabase(shop);
         XiDbTable found;
         shop->FindTable(found, XiString("Points"));

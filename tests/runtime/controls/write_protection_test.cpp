@@ -30,15 +30,13 @@ protected:
         RegisterKFS2Database(kXiDbTypeFile);
         dir = std::filesystem::temp_directory_path() / ("bound_controls_" + std::to_string(getpid()));
         std::filesystem::create_directories(dir);
-        XiResource reader = dbtest::ReaderOf(
+        shop = runtimetest::NewFileDatabase(
+            *application,
             "Name( Shop ) Version( \"1.0\" ) Table { Name( Items ) Field { Name( Id ) DataType( LongInt ) } "
             "Field { Name( Qty ) DataType( LongInt ) } Field { Name( Pic ) DataType( Binary ) } "
             "Key { Part( Id ) } }",
-            fileengtest::FileDatabaseSchema(), XiMake<XiResVariableContextImp>(), dbErrors);
-        CreateDatabase(shop, kXiDbTypeFile, *reader, application->GetRootContext(), kXiDbLoadProject,
-                       XiString());
+            fileengtest::FileDatabaseSchema(), dir / "shop", dbErrors);
         ASSERT_TRUE(shop.IsSet());
-        ASSERT_TRUE(shop->Create(XiString((dir / "shop").c_str()), XiString(), XiString(), XiString()));
         application->GetRootContext()->AddDatabase(shop);
         shop->FindTable(items, XiString("Items"));
         ASSERT_TRUE(items.IsSet());

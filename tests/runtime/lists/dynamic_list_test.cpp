@@ -24,18 +24,16 @@ protected:
     void SetUp() override {
         ListTest::SetUp();
         RegisterDynamicList();
-        XiResource reader = dbtest::ReaderOf(
+        labels = runtimetest::NewFileDatabase(
+            *application,
             "Name( Labels ) Version( \"1.0\" ) Table { Name( Labelled ) Field { Name( Id ) DataType( LongInt "
             ") } "
             "Field { Name( Two ) DataType( VarString ) Length( 3 ) Heading( \"ab\nabcdefghij\" ) } "
             "Key { Part( Id ) } } "
             "Table { Name( Widths ) Field { Name( Id ) DataType( LongInt ) } "
             "Field { Name( None ) DataType( VarString ) Length( 4 ) Width( 0 ) } Key { Part( Id ) } }",
-            fileengtest::FileDatabaseSchema(), XiMake<XiResVariableContextImp>(), dbErrors);
-        CreateDatabase(labels, kXiDbTypeFile, *reader, application->GetRootContext(), kXiDbLoadProject,
-                       XiString());
+            fileengtest::FileDatabaseSchema(), dir / "labels", dbErrors);
         ASSERT_TRUE(labels.IsSet());
-        ASSERT_TRUE(labels->Create(XiString((dir / "labels").c_str()), XiString(), XiString(), XiString()));
         application->GetRootContext()->AddDatabase(labels);
         Insert({{1, 10, 100}, {2, 20, 200}});
     }

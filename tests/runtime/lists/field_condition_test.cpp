@@ -193,15 +193,12 @@ TEST_F(FieldConditionTest, AsAViewFilterItSelectsWhatSqliteSelects) {
 // A typed day on a DateTime field selects the records of that day, as
 // sqlite3 does with d >= X AND d < date(X, '+1 day') over the same times.
 TEST_F(FieldConditionTest, ADayOnADateTimeFieldSelectsThatDayAsSqliteDoes) {
-    XiResource reader = dbtest::ReaderOf(
+    XiDbDatabase diary = runtimetest::NewFileDatabase(
+        *application,
         "Name( Diary ) Version( \"1.0\" ) Table { Name( Events ) Field { Name( Name ) DataType( VarString ) "
         "Length( 10 ) } Field { Name( D ) DataType( DateTime ) AllowNull( true ) } Key { Part( Name ) } }",
-        fileengtest::FileDatabaseSchema(), XiMake<XiResVariableContextImp>(), dbErrors);
-    XiDbDatabase diary;
-    CreateDatabase(diary, kXiDbTypeFile, *reader, application->GetRootContext(), kXiDbLoadProject,
-                   XiString());
+        fileengtest::FileDatabaseSchema(), dir / "diary", dbErrors);
     ASSERT_TRUE(diary.IsSet());
-    ASSERT_TRUE(diary->Create(XiString((dir / "diary").c_str()), XiString(), XiString(), XiString()));
     XiDbTable events;
     diary->FindTable(events, XiString("Events"));
     ASSERT_TRUE(events.IsSet());

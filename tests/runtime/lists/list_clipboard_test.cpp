@@ -367,15 +367,13 @@ class ListPasteEmptyTest : public ListTest {
 protected:
     void SetUp() override {
         ListTest::SetUp();
-        XiResource reader = dbtest::ReaderOf(
+        memo = runtimetest::NewFileDatabase(
+            *application,
             "Name( Memo ) Version( \"1.0\" ) Table { Name( Notes ) Field { Name( Id ) DataType( LongInt ) } "
             "Field { Name( T ) DataType( VarString ) Length( 10 ) AllowNull( true ) } "
             "Field { Name( U ) DataType( VarString ) Length( 10 ) AllowNull( true ) } Key { Part( Id ) } }",
-            fileengtest::FileDatabaseSchema(), XiMake<XiResVariableContextImp>(), dbErrors);
-        CreateDatabase(memo, kXiDbTypeFile, *reader, application->GetRootContext(), kXiDbLoadProject,
-                       XiString());
+            fileengtest::FileDatabaseSchema(), dir / "memo", dbErrors);
         ASSERT_TRUE(memo.IsSet());
-        ASSERT_TRUE(memo->Create(XiString((dir / "memo").c_str()), XiString(), XiString(), XiString()));
         application->GetRootContext()->AddDatabase(memo);
         memo->FindTable(notes, XiString("Notes"));
         ASSERT_TRUE(notes.IsSet());

@@ -531,7 +531,8 @@ protected:
         domain->AddProperty(dbtest::Keywords("DataType", 2012, {{"LongInt", 2002}}), 0);
         domain->AddProperty(dbtest::Simple("Number", 2081, kXiKindInteger), 0);
         schema->AddProperty(XiResProperty(domain.Get()), 0);
-        XiResource reader = dbtest::ReaderOf(
+        labels = runtimetest::NewFileDatabase(
+            *application,
             "Name( Labels ) Version( \"1.0\" ) Domain { Name( Wide ) DataType( LongInt ) Number( 120 ) } "
             "Table { Name( Labelled ) Field { Name( Id ) DataType( LongInt ) } "
             "Field { Name( Two ) DataType( VarString ) Length( 20 ) Width( 3 ) Heading( \"abcde\nabcdef\" ) "
@@ -540,11 +541,8 @@ protected:
             "Field { Name( Double ) DataType( LongInt ) Heading( \"a&&b\" ) } "
             "Field { Name( Last ) DataType( LongInt ) Heading( \"ab&\" ) } "
             "Field { Name( Priced ) Domain( Wide ) Heading( \"abcde\nabcdef\" ) } Key { Part( Id ) } }",
-            schema, XiMake<XiResVariableContextImp>(), dbErrors);
-        CreateDatabase(labels, kXiDbTypeFile, *reader, application->GetRootContext(), kXiDbLoadProject,
-                       XiString());
+            schema, dir / "labels", dbErrors);
         ASSERT_TRUE(labels.IsSet());
-        ASSERT_TRUE(labels->Create(XiString((dir / "labels").c_str()), XiString(), XiString(), XiString()));
         labels->FindTable(labelled, XiString("Labelled"));
         ASSERT_TRUE(labelled.IsSet());
         EXPECT_EQ(MessagesOf(*dbErrors), std::vector<std::string>{}) << "the definition reads";

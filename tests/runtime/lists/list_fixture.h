@@ -25,6 +25,7 @@
 #include "db/views/view.h"
 #include "runtime/lists/list.h"
 #include "tests/db/fileeng/fileeng_test_support.h"
+#include "tests/runtime/app/runtime_test_support.h"
 #include "tests/runtime/windows/window_fixture.h"
 #include "xin/printing/bitmap_window.h"
 
@@ -61,7 +62,8 @@ protected:
         RegisterDataBoundList();
         dir = std::filesystem::temp_directory_path() / ("runtime_lists_" + std::to_string(getpid()));
         std::filesystem::create_directories(dir);
-        XiResource reader = dbtest::ReaderOf(
+        shop = runtimetest::NewFileDatabase(
+            *application,
             "Name( Shop ) Version( \"1.0\" ) Table { Name( Items ) Field { Name( Id ) DataType( LongInt ) } "
             "Field { Name( A ) DataType( LongInt ) AllowNull( true ) } "
             "Field { Name( B ) DataType( LongInt ) AllowNull( true ) } Key { Part( Id ) } } "
@@ -71,11 +73,8 @@ protected:
             "Field { Name( Title ) DataType( VarString ) Length( 20 ) } "
             "Field { Name( Year ) DataType( LongInt ) AllowNull( true ) } Key { Part( Id ) } "
             "Index { Name( ByTitle ) Part( Title ) Unique( True ) } }",
-            fileengtest::FileDatabaseSchema(), XiMake<XiResVariableContextImp>(), dbErrors);
-        CreateDatabase(shop, kXiDbTypeFile, *reader, application->GetRootContext(), kXiDbLoadProject,
-                       XiString());
+            fileengtest::FileDatabaseSchema(), dir / "shop", dbErrors);
         ASSERT_TRUE(shop.IsSet());
-        ASSERT_TRUE(shop->Create(XiString((dir / "shop").c_str()), XiString(), XiString(), XiString()));
         application->GetRootContext()->AddDatabase(shop);
         shop->FindTable(items, XiString("Items"));
         ASSERT_TRUE(items.IsSet());

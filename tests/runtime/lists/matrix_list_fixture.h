@@ -66,7 +66,8 @@ protected:
         ListTest::SetUp();
         XiStringTableAppend(new MatrixIds);
         RegisterMatrixList();
-        XiResource reader = dbtest::ReaderOf(
+        grid = runtimetest::NewFileDatabase(
+            *application,
             "Name( Grid ) Version( \"1.0\" ) "
             "Table { Name( RowT ) Field { Name( Id ) DataType( LongInt ) } "
             "Field { Name( Name ) DataType( VarString ) Length( 10 ) AllowNull( true ) } Key { Part( Id ) } "
@@ -83,11 +84,8 @@ protected:
             "Index { Name( ByCol ) Part( Col ) Part( Row ) Part( Kind ) Part( Slot ) } "
             "ForeignKey { Name( ToRow ) Part( Row ) Table( RowT ) } "
             "ForeignKey { Name( ToCol ) Part( Col ) Table( ColT ) } }",
-            fileengtest::FileDatabaseSchema(), XiMake<XiResVariableContextImp>(), dbErrors);
-        CreateDatabase(grid, kXiDbTypeFile, *reader, application->GetRootContext(), kXiDbLoadProject,
-                       XiString());
+            fileengtest::FileDatabaseSchema(), dir / "grid", dbErrors);
         ASSERT_TRUE(grid.IsSet());
-        ASSERT_TRUE(grid->Create(XiString((dir / "grid").c_str()), XiString(), XiString(), XiString()));
         application->GetRootContext()->AddDatabase(grid);
         for (const char* name : {"RowT", "ColT", "Cells"}) {
             XiDbTable table;

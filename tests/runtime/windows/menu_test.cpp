@@ -11,6 +11,7 @@
 #include "runtime/app/start.h"
 #include "runtime/windows/rules.h"
 #include "tests/db/fileeng/fileeng_test_support.h"
+#include "tests/runtime/app/runtime_test_support.h"
 #include "tests/runtime/windows/window_fixture.h"
 #include "tests/xi/classes/resource_fixture.h"
 #include "xin/image_cache.h"
@@ -391,14 +392,12 @@ TEST_F(MenuTest, ANoRecordRuleFollowsARealFileTableThatStartsEmpty) {
         std::filesystem::temp_directory_path() / ("menu_rows_" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     XiHandle<XiErrorGroupImp> dbErrors = XiMake<XiErrorGroupImp>();
-    XiResource reader = dbtest::ReaderOf(
+    XiDbDatabase shop = runtimetest::NewFileDatabase(
+        *application,
         "Name( Shop ) Version( \"1.0\" ) Table { Name( Items ) Field { Name( Id ) DataType( LongInt ) } "
         "Key { Part( Id ) } }",
-        fileengtest::FileDatabaseSchema(), XiMake<XiResVariableContextImp>(), dbErrors);
-    XiDbDatabase shop;
-    CreateDatabase(shop, kXiDbTypeFile, *reader, application->GetRootContext(), kXiDbLoadProject, XiString());
+        fileengtest::FileDatabaseSchema(), dir / "shop", dbErrors);
     ASSERT_TRUE(shop.IsSet());
-    ASSERT_TRUE(shop->Create(XiString((dir / "shop").c_str()), XiString(), XiString(), XiString()));
     application->GetRootContext()->AddDatabase(shop);
 
     project->resources["Bar"] = {
