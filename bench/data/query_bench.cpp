@@ -17,7 +17,8 @@
 // round, in processor time. With QN_BENCH_PLANS set, each query's plan goes
 // to stderr, each chain's once before its planning rounds, which stay quiet,
 // with the chain's answer (rows and Id sums) to compare plans by. With QN_PROFILE_PLAN=N only the
-// chain of N rows is planned, a hundred times each side, for a profiler.
+// chain of N rows is planned, a hundred times each side (QN_PROFILE_ROUNDS
+// times when set), for a profiler.
 //
 // Why the two sides do the same work:
 //   durability    nothing is timed that writes; the file database is filled
@@ -406,7 +407,7 @@ double LitePlan(sqlite3* db, int32_t n) {
 }
 
 // For a profile of one chain's planning (callgrind's --toggle-collect on
-// ProfileOurs and ProfileLite): a hundred plans of each side, nothing timed.
+// ProfileOurs and ProfileLite): plans of each side in turns, nothing timed.
 __attribute__((noinline)) void ProfileOurs(const XiHandle<XiDbRangeArgumentsImp>& arguments) {
     XiDbKFS2QueryBuilder query(*arguments);
     if (query.RunOptimizer(false).IsNull())
@@ -423,7 +424,9 @@ __attribute__((noinline)) void ProfileLite(sqlite3* db, const std::string& sql) 
 void ProfilePlans(FileDb& f, sqlite3* lite, int32_t n) {
     auto arguments = ChainArguments(f, n);
     const std::string sql = ChainSql(n);
-    for (int k = 0; k < 100; ++k) {
+    const char* given = std::getenv("QN_PROFILE_ROUNDS");
+    const int rounds = given ? std::atoi(given) : 100;
+    for (int k = 0; k < rounds; ++k) {
         ProfileOurs(arguments);
         ProfileLite(lite, sql);
     }

@@ -4,13 +4,20 @@
 
 namespace {
 
+// Whether the pattern operator is of the class's kind. The classes kept
+// beside the operators answer the common case, the very same class, without
+// asking the operator.
+bool OfKind(XiTypeId type, const XiDbOptExprImp& pattern) {
+    return type == pattern.OperatorClass() || pattern.Operator()->IsKindOf(type);
+}
+
 // Whether a multi-expression's operator matches a pattern's operator node:
 // the same arity, a class of the pattern operator's kind, and a pattern
 // input for every input.
-bool OperatorMatches(const XiDbOptOpImp& op, const XiDbOptExprImp& pattern) {
-    const XiDbOptOpImp& patternOp = *pattern.Operator();
-    const int32_t n = op.Arity();
-    return n == patternOp.Arity() && patternOp.IsKindOf(op.ClassId()) && n <= pattern.InputCount();
+bool OperatorMatches(const XiDbOptMultiExprImp& m, const XiDbOptExprImp& pattern) {
+    const int32_t n = m.Operator()->Arity();
+    return n == pattern.Operator()->Arity() && n <= pattern.InputCount() &&
+           OfKind(m.OperatorClass(), pattern);
 }
 
 } // namespace
@@ -50,9 +57,8 @@ XiDbOptBinding::Single XiDbOptBinding::SingleMatch(XiDbOptMultiExprImp& m, const
         return Single::kOne;
     }
     // MatchCurrent's test; the leaves then match once each.
-    const XiDbOptOpImp& op = *m.Operator();
-    const int32_t n = op.Arity();
-    if (n != patternOp.Arity() || !patternOp.IsKindOf(op.ClassId()))
+    const int32_t n = m.Operator()->Arity();
+    if (n != patternOp.Arity() || !OfKind(m.OperatorClass(), *rule.Before()))
         return Single::kNone;
     // Extract's shortcut; anything else is left to a binding.
     if (n > 3 || n != m.InputCount())
@@ -91,9 +97,8 @@ bool XiDbOptBinding::AdvanceMatched() {
 }
 
 bool XiDbOptBinding::MatchCurrent() {
-    const XiDbOptOpImp& op = *current_->Operator();
-    const int32_t n = op.Arity();
-    if (!OperatorMatches(op, *pattern_)) {
+    const int32_t n = current_->Operator()->Arity();
+    if (!OperatorMatches(*current_, *pattern_)) {
         state_ = 2;
         return false;
     }
@@ -228,7 +233,7 @@ int32_t XiDbOptMatchWalk::Find(int32_t i, int32_t from) const {
     const XiDbOptExprImp& pattern = pattern_.InputRef(i);
     const XiDbOptHandleList<8>& list = m_.Input(i)->LogicalList();
     for (int32_t k = from; k < list.GetCount(); ++k) {
-        if (OperatorMatches(*list.AtAs<XiDbOptMultiExprImp>(k)->Operator(), pattern))
+        if (OperatorMatches(*list.AtAs<XiDbOptMultiExprImp>(k), pattern))
             return k;
     }
     return -1;
@@ -242,7 +247,7 @@ void XiDbOptMatchWalk::Choose(int32_t i, int32_t at) {
 bool XiDbOptMatchWalk::First() {
     if (pattern_.Operator()->IsLeaf())
         return true;
-    if (!OperatorMatches(*m_.Operator(), pattern_))
+    if (!OperatorMatches(m_, pattern_))
         return false;
     const int32_t n = m_.Operator()->Arity();
     assert(n <= kMaxInputs && "Reads admits no more inputs");

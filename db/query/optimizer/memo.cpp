@@ -6,11 +6,19 @@
 #include "db/query/optimizer/logical_ops.h"
 #include "db/query/optimizer/physical_ops.h"
 
+namespace {
+
+XiTypeId ClassOf(const XiDbOptOp& op) {
+    return op.IsSet() ? op->ClassId() : XiTypeId{};
+}
+
+} // namespace
+
 // ---- expressions ----
 
 XiDbOptExprImp::XiDbOptExprImp(const XiDbOptOp& op, const XiDbOptExpr& input1, const XiDbOptExpr& input2,
                                const XiDbOptExpr& input3)
-    : op_(op) {
+    : op_(op), class_(ClassOf(op)) {
     const XiDbOptExpr* inputs[] = {&input1, &input2, &input3};
     for (const XiDbOptExpr* input : inputs) {
         if (input->IsNull())
@@ -19,7 +27,8 @@ XiDbOptExprImp::XiDbOptExprImp(const XiDbOptOp& op, const XiDbOptExpr& input1, c
     }
 }
 
-XiDbOptExprImp::XiDbOptExprImp(const XiDbOptOp& op, const XiHandleArray& inputs) : op_(op) {
+XiDbOptExprImp::XiDbOptExprImp(const XiDbOptOp& op, const XiHandleArray& inputs)
+    : op_(op), class_(ClassOf(op)) {
     for (int32_t i = 0; i < inputs.GetCount(); ++i)
         AppendInput(XiDbOptExpr::Cast(inputs.At(i)));
 }
@@ -105,7 +114,7 @@ uint32_t MixInput(uint32_t hash, int32_t i, const XiDbOptGroupImp& input) {
 // Operators never change once made, so the memo shares the expression's
 // operator instead of copying it (a join's copy makes two attribute lists).
 XiDbOptMultiExprImp::XiDbOptMultiExprImp(XiDbOptSearchSpaceImp& space, const XiDbOptExprImp& expression)
-    : op_(expression.Operator()), space_(&space), hash_(op_->Hash()) {
+    : op_(expression.Operator()), class_(expression.OperatorClass()), space_(&space), hash_(op_->Hash()) {
     for (int32_t i = 0; i < expression.InputCount(); ++i) {
         const XiDbOptExprImp& input = expression.InputRef(i);
         XiDbOptGroupImp* group = nullptr;
@@ -124,7 +133,7 @@ XiDbOptMultiExprImp::XiDbOptMultiExprImp(XiDbOptSearchSpaceImp& space, const XiD
 
 XiDbOptMultiExprImp::XiDbOptMultiExprImp(XiDbOptSearchSpaceImp& space, const XiDbOptOp& op,
                                          XiDbOptGroupImp* const* inputs, int32_t count, uint32_t hash)
-    : op_(op), space_(&space), hash_(hash) {
+    : op_(op), class_(ClassOf(op)), space_(&space), hash_(hash) {
     for (int32_t i = 0; i < count; ++i)
         AppendInput(inputs[i]);
 }
@@ -172,8 +181,7 @@ XiDbOptMultiExpr XiDbOptMultiExprImp::CopyIn(const XiDbOptOp& op, XiDbOptGroupIm
 }
 
 bool XiDbOptMultiExprImp::Equals(const XiDbOptMultiExprImp& other) const {
-    if (op_->ClassId() != other.op_->ClassId() || Arity() != other.Arity() ||
-        InputCount() != other.InputCount())
+    if (class_ != other.class_ || Arity() != other.Arity() || InputCount() != other.InputCount())
         return false;
     for (int32_t i = InputCount() - 1; i >= 0; --i) {
         if (Input(i) != other.Input(i))
@@ -546,7 +554,7 @@ XiDbOptMultiExprImp* XiDbOptSearchSpaceImp::FindDuplicate(uint32_t hash, const X
     if (hashedCount_ == 0)
         return nullptr;
     for (XiDbOptMultiExprImp* x = buckets_[hash % static_cast<uint32_t>(bucketCount_)]; x; x = x->Next()) {
-        if (x->Hash() != hash || x->Operator()->ClassId() != op.ClassId() || x->Arity() != op.Arity() ||
+        if (x->Hash() != hash || x->OperatorClass() != op.ClassId() || x->Arity() != op.Arity() ||
             x->InputCount() != count)
             continue;
         bool same = true;

@@ -29,6 +29,9 @@ public:
     ~XiDbOptExprImp() override;
 
     const XiDbOptOp& Operator() const noexcept { return op_; }
+    // The operator's ClassId (empty without an operator), kept: rules
+    // compare it with every multi-expression they try to match.
+    XiTypeId OperatorClass() const noexcept { return class_; }
     int32_t InputCount() const noexcept { return count_; }
     // REQUIRES: 0 <= i < InputCount().
     XiHandle<XiDbOptExprImp> Input(int32_t i) const;
@@ -49,6 +52,7 @@ private:
     // without a list to allocate.
     static constexpr int32_t kInlineInputs = 3;
     XiDbOptOp op_;
+    XiTypeId class_;                               // op_'s ClassId; operators never change
     int32_t count_ = 0;                            // inputs in all
     XiHandle<XiDbOptExprImp> near_[kInlineInputs]; // the first inputs, in input order
     XiHandleArray* far_ = nullptr;                 // owned, XiDbOptExprImp: the inputs past the first three
@@ -76,6 +80,9 @@ public:
 
     int32_t Arity() const noexcept { return op_->Arity(); }
     const XiDbOptOp& Operator() const noexcept { return op_; }
+    // The operator's ClassId, kept: the search asks it of every
+    // multi-expression it schedules rules for, looks up or matches.
+    XiTypeId OperatorClass() const noexcept { return class_; }
     int32_t InputCount() const noexcept { return count_; }
     // REQUIRES: 0 <= i < InputCount().
     XiDbOptGroupImp* Input(int32_t i) const noexcept {
@@ -183,6 +190,7 @@ private:
     uint32_t scheduled_ = 0; // bit i: a task applying rule i is pending
     uint32_t owed_ = 0;      // bit i: rule i's substitute was left to this one (IsOwed)
     XiDbOptOp op_;           // shared with the expression it was made from
+    XiTypeId class_;         // op_'s ClassId; operators never change
     void AppendInput(XiDbOptGroupImp* group);
 
     // The memo makes thousands of these and reads their inputs all the

@@ -417,14 +417,14 @@ void XiDbOptTaskOptimizeExpressionImp::Perform() {
     if (rules.Count() <= TopRules::kMostRules) {
         // The candidates from the highest index down, as the loop below
         // meets them.
-        uint32_t candidates = RulesByTop().For(rules, op.ClassId(), explore_ != 0) & ~m_->FiredRules();
+        uint32_t candidates = RulesByTop().For(rules, m_->OperatorClass(), explore_ != 0) & ~m_->FiredRules();
         while (candidates != 0) {
             const int32_t i = 31 - std::countl_zero(candidates);
             candidates &= ~(1u << i);
             consider(rules.At(i));
         }
     } else {
-        const XiTypeId type = op.ClassId();
+        const XiTypeId type = m_->OperatorClass();
         for (int32_t i = rules.Count() - 1; i >= 0; --i) {
             XiDbOptRuleImp* rule = rules.At(i);
             if (!m_->CanFire(i) || (explore_ && !rule->HasLogicalSubstitute()) || !rule->TopMatchClass(type))
