@@ -277,7 +277,7 @@ bool XiCvListImp::SetCurrentRow(int32_t index) {
     currentIsInsert_ = false;
     editing_.ForgetListEdits();
     focus_.SetIndex(index);
-    PropagateCurrentRecord();
+    followers_.PropagateCurrentRecord();
     return true;
 }
 
@@ -316,7 +316,7 @@ XiCvListImp::~XiCvListImp() {
 }
 
 void XiCvListImp::ReleaseRowScope() {
-    UnregisterFromContext();
+    followers_.Unregister();
     if (scopeContext_.IsSet() && currentGroup_.IsSet())
         (void)scopeContext_->PopRowScope(currentGroup_.Get(), nullptr);
     if (scopeContext_.IsSet() && selection_.GetView().IsSet())
@@ -330,7 +330,7 @@ void XiCvListImp::CreateSelectionTable(XiCvInterfaceImp* interface, const XiErro
         scopeContext_ = interface->GetContext();
         scopeContext_->PushRowScope(currentGroup_, view_, XiDbClient(), errors, XiResAction());
     }
-    RegisterInContext(interface); // detail lists of the window follow this list's current record
+    followers_.Register(interface); // detail lists of the window follow this list's current record
     selection_.Create(scopeContext_.Get(), errors);
 }
 

@@ -24,6 +24,7 @@
 #include "runtime/lists/list_drag_drop.h"
 #include "runtime/lists/list_editing.h"
 #include "runtime/lists/list_focus.h"
+#include "runtime/lists/list_followers.h"
 #include "runtime/lists/list_key_values.h"
 #include "runtime/lists/list_keywords.h"
 #include "runtime/lists/list_marks.h"
@@ -386,13 +387,6 @@ public:
     void SetCurrentColumn(const XiCvColumnImp* column);
     void GetCurrentColumn(XiHandle<XiCvColumnImp>& out);
     bool IsFocusInList() { return focus_.IsInList(); }
-    // The lists of a context that follow the named row: each one whose view
-    // depends on a list's current-row group of that name reads again.
-    // Installed as the context's hook when the first list registers.
-    static void RefreshListsOfTable(XiCvContextImp& context, const XiString& name);
-    // The lists of the context that put off a reload carry it out (the
-    // application's change pass calls it for a context that asked).
-    static void RefreshWantedLists(XiCvContextImp& context);
 
     // --- Definition state ----------------------------------------------------------
 
@@ -640,13 +634,9 @@ private:
     XiCvListRowTable rows_;
     XiHandle<XiDbTableImp> ownTable_; // a table the definition made; shown by view_
     bool idRegistered_ = false;       // the list's own id is in its interface's list
-    // Editing rows and marks (list_current_row.cpp, list_write_back.cpp, list_marks.cpp).
-    void PropagateCurrentRecord();
+    // Runs the action with the interface's context; nothing outside a window.
     void RunListAction(const XiResAction& action);
-    void RegisterInContext(XiCvInterfaceImp* interface);
-    void UnregisterFromContext();
-    bool currentIsInsert_ = false;                // the current record is the insert row
-    XiCvContextImp* registeredContext_ = nullptr; // where RegisterInContext put the list; not counted
+    bool currentIsInsert_ = false; // the current record is the insert row
 
 public:
     // --- Column changes made by statements (XiCvListColumnChange) ------------------------
@@ -672,6 +662,7 @@ private:
     friend class XiCvListDefinedSize;
     friend class XiCvListEditing;
     friend class XiCvListFocus;
+    friend class XiCvListFollowers;
     friend class XiCvListKeyValues;
     friend class XiCvListMarks;
     friend class XiCvListReader;
@@ -692,6 +683,7 @@ private:
     XiCvListDragDrop dragDrop_{*this};
     XiCvListEditing editing_{*this};
     XiCvListFocus focus_{*this};
+    XiCvListFollowers followers_{*this};
     XiCvListKeyValues keyValues_{*this};
     XiCvListMarks marks_{*this};
     XiCvListReader reader_{*this};

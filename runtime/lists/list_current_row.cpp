@@ -1,10 +1,6 @@
 // The data-bound list's current row: which record the user is on, how its
-// values reach the window's variables and the detail lists that follow it,
-// the row focus events, the row action, and the current column.
-#include <algorithm>
-#include <utility>
-#include <vector>
-
+// values reach the window's variables, the row focus events, the row
+// action, and the current column.
 #include "runtime/app/application.h"
 #include "runtime/app/context.h"
 #include "runtime/lists/list.h"
@@ -13,95 +9,7 @@
 #include "runtime/windows/window.h"
 #include "xi/classes/interface.h"
 
-namespace {
-
-// The lists that registered in a runtime context, so that a master list's
-// new current record reaches the detail lists of the same window. Plain
-// pointers: a list takes itself out before it goes. GUI thread only.
-std::vector<std::pair<XiCvContextImp*, XiCvListImp*>>& ContextLists() {
-    static std::vector<std::pair<XiCvContextImp*, XiCvListImp*>> lists;
-    return lists;
-}
-
-bool SameName(const XiString& a, const XiString& b) {
-    return a.Compare(b.c_str(), true) == 0;
-}
-
-} // namespace
-
 // --- Following the current record -----------------------------------------------------
-
-void XiCvListImp::RegisterInContext(XiCvInterfaceImp* interface) {
-    if (!interface || interface->GetContext().IsEmpty() || registeredContext_)
-        return;
-    registeredContext_ = interface->GetContext().Get();
-    ContextLists().emplace_back(registeredContext_, this);
-    XiCvContextHooks hooks = GetContextHooks();
-    if (hooks.refreshListsOfTable != &XiCvListImp::RefreshListsOfTable ||
-        hooks.refreshWantedLists != &XiCvListImp::RefreshWantedLists) {
-        hooks.refreshListsOfTable = &XiCvListImp::RefreshListsOfTable;
-        hooks.refreshWantedLists = &XiCvListImp::RefreshWantedLists;
-        (void)SetContextHooks(hooks);
-    }
-}
-
-void XiCvListImp::UnregisterFromContext() {
-    if (!registeredContext_)
-        return;
-    auto& lists = ContextLists();
-    lists.erase(std::remove(lists.begin(), lists.end(), std::make_pair(registeredContext_, this)),
-                lists.end());
-    registeredContext_ = nullptr;
-}
-
-void XiCvListImp::RefreshListsOfTable(XiCvContextImp& context, const XiString& name) {
-    // A list that reads again may make or drop lists: work on a copy.
-    std::vector<XiHandle<XiCvListImp>> lists;
-    XiHandleArray changes(10);
-    for (const auto& [where, list] : ContextLists()) {
-        if (where != &context)
-            continue;
-        lists.emplace_back(list);
-        const XiDbRowGroup& group = list->GetCurrentRowGroup();
-        if (group.IsSet() && group->GetAccessRowCount() > 0 &&
-            SameName(group->AccessRowAt(0)->GetName(), name))
-            changes.Append(XiHandle<XiExprContextImp>(group->GetContext().Get()));
-    }
-    if (changes.GetCount() == 0)
-        return;
-    for (const XiHandle<XiCvListImp>& list : lists) {
-        const XiDbRowGroup& group = list->GetCurrentRowGroup();
-        const bool master = group.IsSet() && group->GetAccessRowCount() > 0 &&
-                            SameName(group->AccessRowAt(0)->GetName(), name);
-        if (!master)
-            list->RefreshDependents(changes);
-    }
-}
-
-void XiCvListImp::RefreshWantedLists(XiCvContextImp& context) {
-    // A list that reloads may make or drop lists: work on held copies.
-    std::vector<XiHandle<XiCvListImp>> lists;
-    for (const auto& [where, list] : ContextLists())
-        if (where == &context && list->reload_.IsPending())
-            lists.emplace_back(list);
-    const XiHandleArray none(1);
-    for (const XiHandle<XiCvListImp>& list : lists)
-        list->RefreshDependents(none);
-}
-
-void XiCvListImp::PropagateCurrentRecord() {
-    XiCvInterfaceImp* interface = RuntimeInterface();
-    if (!interface || interface->GetContext().IsEmpty() || currentGroup_.IsEmpty() ||
-        currentGroup_->GetAccessRowCount() == 0)
-        return;
-    const XiString name = currentGroup_->AccessRowAt(0)->GetName();
-    // A list that re-reads may close or rebuild this list's window: held.
-    const XiHandle<XiCvContextImp> context = interface->GetContext();
-    context->RefreshListsOfTable(name);
-    // Windows opened with a copy of this row (a detail window) take the new
-    // record too.
-    context->RunCopiesOfRow(name);
-}
 
 bool XiCvListImp::IsCurrentRecord(const XiDbRowGroup& record) {
     if (record.IsEmpty() || currentGroup_.IsEmpty())

@@ -90,7 +90,7 @@ bool XiCvListEditing::StoreGroup(XiDbRowGroupImp& group, bool current) {
     }
     if (current) {
         listEdits_.clear();
-        list_.PropagateCurrentRecord();
+        list_.followers_.PropagateCurrentRecord();
     }
     if (XiCvApplication* application = XiCvApplication::Get())
         application->UpdateDatabaseChangedState();

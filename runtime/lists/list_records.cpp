@@ -314,7 +314,7 @@ void XiCvListImp::SetCurrentRecord(const XiDbRowGroup& record) {
     currentIsInsert_ = insert;
     editing_.ForgetListEdits();
     if (moved)
-        PropagateCurrentRecord();
+        followers_.PropagateCurrentRecord();
 }
 
 // Letter case counts: the view answers to its exact name only.

@@ -233,7 +233,7 @@ void XiCvMatrixListImp::BeginCellEdit() {
     editFound_ = cellFound_;
     XiCvInterfaceImp* interface = RuntimeInterface();
     if (interface && interface->GetContext().IsSet())
-        RefreshListsOfTable(*interface->GetContext(), editBuffer_->AccessRowAt(0)->GetName());
+        XiCvListFollowers::RefreshListsOfTable(*interface->GetContext(), editBuffer_->AccessRowAt(0)->GetName());
     if (beforeEdit_.IsSet()) {
         const XiHandle<XiResVariableContextImp> cells = CellRowGroupContext();
         beforeEdit_->Execute(cells.IsSet() ? cells
