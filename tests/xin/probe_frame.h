@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+
+#include "platform/window/test_answerer.h"
 #include "platform/window/window.h"
 #include "xin/app.h"
 #include "xin/main_frame.h"
@@ -25,4 +28,17 @@ inline XinWindow* ProbeFrameStart(const char* title) {
     frame->ShowWindow(plat::SW_SHOW);
     frame->UpdateWindow();
     return record;
+}
+
+// The probe's main frame as ProbeFrameStart makes it, then the task window,
+// and the platform's questions answered with nothing, so that no dialog of
+// the system waits for a user. The frame's record, or null when the frame
+// cannot be made.
+inline XinWindow* ProbeTaskStart(const char* frameTitle) {
+    XinWindow* frame = ProbeFrameStart(frameTitle);
+    if (!frame)
+        return nullptr;
+    XinWindowTaskSet(XinWindowRecordNew(nullptr, XinKindTask));
+    plat::SetTestAnswerer([](const plat::TestQuestion&) { return std::string(); });
+    return frame;
 }

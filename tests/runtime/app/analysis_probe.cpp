@@ -79,11 +79,8 @@ void Show(AnalysisWindowImp& window) {
 
 int main() {
     XinAppBase app("RT-Analysis-Probe");
-    if (!ProbeFrameStart("RT-Main"))
+    if (!ProbeTaskStart("RT-Main"))
         return 1;
-    XinWindow* task = XinWindowRecordNew(nullptr, XinKindTask);
-    XinWindowTaskSet(task);
-    plat::SetTestAnswerer([](const plat::TestQuestion&) { return std::string(); });
     auto* application = new XiCvApplication;
     XiCvServiceHooks hooks;
     hooks.runAnalysisWindow = Show;

@@ -119,11 +119,8 @@ void GiveUp(plat::HWND, plat::UINT, uintptr_t, plat::DWORD) {
 
 int main() {
     XinAppBase app("RT-Graph-Probe");
-    if (!ProbeFrameStart("RT-Graph-Main"))
+    if (!ProbeTaskStart("RT-Graph-Main"))
         return 1;
-    XinWindow* task = XinWindowRecordNew(nullptr, XinKindTask);
-    XinWindowTaskSet(task);
-    plat::SetTestAnswerer([](const plat::TestQuestion&) { return std::string(); });
     // The script's scratch folder (TMPDIR) holds ours: the script ends the
     // probe by a signal, and its own folder goes with the script's.
     const char* scratch = std::getenv("TMPDIR");

@@ -240,11 +240,9 @@ class RuntimeProbe {
 public:
     bool Start(const char* frameTitle,
                XiResActionImp* (*groups)(XiResourceImp&, const XiHandle<XiResVariableContextImp>&)) {
-        frame_ = ProbeFrameStart(frameTitle);
+        frame_ = ProbeTaskStart(frameTitle);
         if (!frame_)
             return false;
-        XinWindowTaskSet(XinWindowRecordNew(nullptr, XinKindTask));
-        plat::SetTestAnswerer([](const plat::TestQuestion&) { return std::string(); });
         application_ = new XiCvApplication;
         errors_ = XiMake<XiErrorGroupImp>();
         application_->SetErrorHandler(errors_);

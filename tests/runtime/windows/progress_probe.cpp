@@ -37,11 +37,8 @@ XinRect OnScreen(XiCvBarWindowImp& window, int32_t id) {
 
 int main() {
     XinAppBase app("RT-Progress-Probe");
-    if (!ProbeFrameStart("RT-Main"))
+    if (!ProbeTaskStart("RT-Main"))
         return 1;
-    XinWindow* task = XinWindowRecordNew(nullptr, XinKindTask);
-    XinWindowTaskSet(task);
-    plat::SetTestAnswerer([](const plat::TestQuestion&) { return std::string(); });
     auto* application = new XiCvApplication;
     int code = 2;
     {

@@ -72,11 +72,8 @@ void WatchClosed(plat::HWND, plat::UINT, uintptr_t, plat::DWORD) {
 
 int main() {
     XinAppBase app("RT-Win-Probe");
-    if (!ProbeFrameStart("RT-Main"))
+    if (!ProbeTaskStart("RT-Main"))
         return 1;
-    XinWindow* task = XinWindowRecordNew(nullptr, XinKindTask);
-    XinWindowTaskSet(task);
-    plat::SetTestAnswerer([](const plat::TestQuestion&) { return std::string(); });
     auto* application = new XiCvApplication;
     auto errors = XiMake<XiErrorGroupImp>();
     application->SetErrorHandler(errors);
