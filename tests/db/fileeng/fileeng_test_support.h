@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "db/core/database_registry.h"
+#include "db/core/range.h"
+#include "db/core/row_group.h"
 #include "db/fileeng/kfs2_database.h"
 #include "db/fileeng/kfs2_files.h"
 #include "db/fileeng/kfs2_table.h"
@@ -130,6 +132,21 @@ protected:
         XiString text;
         row.ColumnAt(column)->GetValue()->ToString(text);
         return row.ColumnAt(column)->GetValue()->IsNull() ? "null" : text.c_str();
+    }
+    // Every record of the table in its order, each as its column texts (as
+    // Text gives them) joined by commas.
+    static std::vector<std::string> Contents(XiDbTableImp& table) {
+        XiDbRowGroup group = XiMake<XiDbRowGroupImp>(table);
+        XiDbRange range;
+        table.CreateRange(range, XiMake<XiDbRangeArgumentsImp>(XiExpr(), group));
+        std::vector<std::string> out;
+        for (bool more = range->MoveFirst(*group); more; more = range->MoveNext(*group)) {
+            std::string line;
+            for (int32_t i = 0; i < group->GetFirstRow()->GetColumnCount(); ++i)
+                line += (i ? "," : "") + Text(*group->GetFirstRow(), i);
+            out.push_back(line);
+        }
+        return out;
     }
     // Inserts inside one transaction level.
     static bool Insert(XiDbTableImp& table, XiDbRowImp& row) {

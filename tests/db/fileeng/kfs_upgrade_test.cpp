@@ -47,19 +47,6 @@ protected:
         plan->AddChange(change);
         return plan;
     }
-    std::vector<std::string> Contents(XiDbTableImp& table) {
-        XiDbRowGroup group = XiMake<XiDbRowGroupImp>(table);
-        XiDbRange range;
-        table.CreateRange(range, XiMake<XiDbRangeArgumentsImp>(XiExpr(), group));
-        std::vector<std::string> out;
-        for (bool more = range->MoveFirst(*group); more; more = range->MoveNext(*group)) {
-            std::string line;
-            for (int32_t i = 0; i < group->GetFirstRow()->GetColumnCount(); ++i)
-                line += (i ? "," : "") + Text(*group->GetFirstRow(), i);
-            out.push_back(line);
-        }
-        return out;
-    }
 };
 
 TEST_F(KfsUpgradeTest, TheOlderKindNeitherPurgesNorMergesRecords) {
