@@ -6,6 +6,7 @@
 #include "db/core/row_group.h"
 #include "db/fileeng/kfs_set.h"
 #include "db/views/set_access_row.h"
+#include "tests/db/core/node_shape.h"
 #include "tests/db/fileeng/fileeng_test_support.h"
 
 namespace {
@@ -21,17 +22,7 @@ const char* const kLibrary = "Name( Library ) Version( \"1\" )\n"
                              "  Key { Part( Id ) } }\n"
                              "Set { Name( Holds ) Owner( Shelf ) Member( Book ) }\n";
 
-// The keyword ids of the node's children, depth first, composites bracketed.
-std::string Shape(const XiResNodeImp& node) {
-    std::string out;
-    for (int32_t i = 0; i < node.GetChildCount(); ++i) {
-        const XiResNodeImp* child = node.ChildAt(i);
-        out += (out.empty() ? "" : " ") + std::to_string(child->GetKeywordId());
-        if (child->GetChildCount() > 0)
-            out += "[" + Shape(*child) + "]";
-    }
-    return out;
-}
+using dbtest::Shape;
 
 class KfsSetTest : public fileengtest::FileDbTest {
 protected:

@@ -7,6 +7,7 @@
 #include "db/views/foreign_key_row.h"
 #include "db/views/row_group_reader.h"
 #include "db/views/set_access_row.h"
+#include "tests/db/core/node_shape.h"
 #include "tests/db/views/views_test_support.h"
 
 namespace {
@@ -174,17 +175,7 @@ TEST_F(RowGroupReaderTest, ASearchRowOverAnotherDatabaseIsRefused) {
     EXPECT_EQ(Errors()[1].code, 101);
 }
 
-// The keyword ids of the node's children, depth first, composites bracketed.
-std::string Shape(const XiResNodeImp& node) {
-    std::string out;
-    for (int32_t i = 0; i < node.GetChildCount(); ++i) {
-        const XiResNodeImp* child = node.ChildAt(i);
-        out += (out.empty() ? "" : " ") + std::to_string(child->GetKeywordId());
-        if (child->GetChildCount() > 0)
-            out += "[" + Shape(*child) + "]";
-    }
-    return out;
-}
+using dbtest::Shape;
 
 TEST_F(RowGroupReaderTest, WrittenDefinitionsNestTheFollowingRows) {
     XiDbRowGroup group =

@@ -7,6 +7,7 @@
 #include "db/core/database_registry.h"
 #include "db/core/memory_table.h"
 #include "db/views/related_views.h"
+#include "tests/db/core/node_shape.h"
 #include "tests/db/views/view_test_support.h"
 
 namespace {
@@ -56,17 +57,7 @@ XiHandle<XiResCompositePropertyImp> ViewSchema() {
     return root;
 }
 
-// The keyword ids of the node's children, depth first, composites bracketed.
-std::string Shape(const XiResNodeImp& node) {
-    std::string out;
-    for (int32_t i = 0; i < node.GetChildCount(); ++i) {
-        const XiResNodeImp* child = node.ChildAt(i);
-        out += (out.empty() ? "" : " ") + std::to_string(child->GetKeywordId());
-        if (child->GetChildCount() > 0)
-            out += "[" + Shape(*child) + "]";
-    }
-    return out;
-}
+using dbtest::Shape;
 
 std::string TextOf(const XiExpr& expression) {
     if (expression.IsEmpty())
