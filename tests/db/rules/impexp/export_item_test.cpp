@@ -18,6 +18,7 @@
 #include "db/rules/impexp/export_root.h"
 #include "db/rules/impexp/export_values.h"
 #include "tests/db/core/db_test_support.h"
+#include "tests/db/rules/impexp/csv_read_back.h"
 
 namespace {
 
@@ -93,25 +94,6 @@ TEST_F(ExportLayoutTest, ValuesAreSeparatedFittedQuotedAndEscaped) {
     }
 }
 
-// What Python's csv reader makes of a file: one line per record, its fields
-// joined by '|'.
-std::string ReadBack(const std::string& folder, const std::string& file, bool tabbed) {
-    const std::string script = folder + "/read.py";
-    std::ofstream(script) << "import csv, sys\n"
-                             "with open(sys.argv[1], newline='') as f:\n"
-                             "    rows = csv.reader(f, "
-                          << (tabbed ? "dialect='excel-tab'" : "escapechar='\\\\', doublequote=False")
-                          << ")\n"
-                             "    with open(sys.argv[2], 'w') as out:\n"
-                             "        for row in rows: out.write('|'.join(row) + '\\n')\n";
-    const std::string result = folder + "/rows.txt";
-    const std::string command = "python3 " + script + " " + file + " " + result;
-    if (std::system(command.c_str()) != 0)
-        return "python3 failed";
-    std::ifstream in(result, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // Short values are copied into the writer's buffer a byte at a time, long
 // ones and those that would reach past the buffer's end go the general way:
 // every byte must arrive either way, line feeds widened only in text mode.
@@ -151,7 +133,8 @@ TEST_F(ExportLayoutTest, WrittenFilesReadBackAsTheirDialect) {
         const std::string bytes = Written(values, tabbed);
         const std::string file = folder_ + "/back.txt";
         std::ofstream(file, std::ios::binary) << bytes;
-        EXPECT_EQ(ReadBack(folder_, file, tabbed != 0), "1|a, \"b\"\\c|2.5\n2|plain|\n");
+        EXPECT_EQ(impexptest::ReadBackThroughCsv(folder_, file, tabbed != 0),
+                  "1|a, \"b\"\\c|2.5\n2|plain|\n");
     }
 }
 

@@ -16,6 +16,7 @@
 #include "db/rules/impexp/export_refs.h"
 #include "db/rules/impexp/export_root.h"
 #include "tests/db/fileeng/fileeng_test_support.h"
+#include "tests/db/rules/impexp/csv_read_back.h"
 
 namespace {
 
@@ -157,22 +158,6 @@ protected:
              const XiDbProgressBar& progress = XiDbProgressBar()) {
         return root->Run(XiString(name), XiString(file.c_str()), progress, tabbed);
     }
-    // What Python's csv reader makes of the file: its rows, fields joined
-    // by '|'.
-    std::string ReadBack(const std::string& file, bool tabbed) {
-        const std::string script = folder_ + "/read.py";
-        std::ofstream(script) << "import csv, sys\n"
-                                 "with open(sys.argv[1], newline='') as f:\n"
-                                 "    rows = csv.reader(f, "
-                              << (tabbed ? "dialect='excel-tab'" : "escapechar='\\\\', doublequote=False")
-                              << ")\n"
-                                 "    with open(sys.argv[2], 'w') as out:\n"
-                                 "        for row in rows: out.write('|'.join(row) + '\\n')\n";
-        const std::string result = folder_ + "/rows.txt";
-        if (std::system(("/usr/bin/python3 " + script + " " + file + " " + result).c_str()) != 0)
-            return "python3 failed";
-        return fileengtest::FileContents(result);
-    }
     std::vector<std::string> RunCodes() const {
         std::vector<std::string> out;
         for (const dbtest::Reported& r : dbtest::ReportedOf(runErrors))
@@ -214,7 +199,8 @@ TEST_F(ExportRunTest, RecordsWriteEveryRowWithTheirNestedRecordsAndReadBack) {
                                                 "1,\"a, \\\"quoted\\\"\",25,5,7\r\n"
                                                 "2,\"plain\",4\r\n"
                                                 "3,\"back\\\\slash\",,9\r\n");
-    EXPECT_EQ(ReadBack(comma, false), "items3\n1|a, \"quoted\"|25|5|7\n2|plain|4\n3|back\\slash||9\n");
+    EXPECT_EQ(impexptest::ReadBackThroughCsv(folder_, comma, false),
+              "items3\n1|a, \"quoted\"|25|5|7\n2|plain|4\n3|back\\slash||9\n");
     // Run again, tabbed: the views are read afresh.
     const std::string tabbed = folder_ + "/items.txt";
     ASSERT_TRUE(Run("ITEMS", tabbed, 1));
@@ -222,7 +208,8 @@ TEST_F(ExportRunTest, RecordsWriteEveryRowWithTheirNestedRecordsAndReadBack) {
                                                  "1\t\"a, \"\"quoted\"\"\"\t25\t5\t7\r\n"
                                                  "2\t\"plain\"\t4\r\n"
                                                  "3\t\"back\\slash\"\t\t9\r\n");
-    EXPECT_EQ(ReadBack(tabbed, true), "items3\n1|a, \"quoted\"|25|5|7\n2|plain|4\n3|back\\slash||9\n");
+    EXPECT_EQ(impexptest::ReadBackThroughCsv(folder_, tabbed, true),
+              "items3\n1|a, \"quoted\"|25|5|7\n2|plain|4\n3|back\\slash||9\n");
     EXPECT_TRUE(RunCodes().empty());
 }
 
