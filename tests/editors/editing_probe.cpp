@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "editors/res_text_editor.h"
+#include "tests/editors/editor_probe_support.h"
 #include "tests/xi/controls/probe_support.h"
 #include "xi/lib/edit_menu.h"
 
@@ -95,20 +96,9 @@ int main(int argc, char** argv) {
         return 1;
     g_editor = XiMake<CountingEditor>();
     g_editor->SetId(100);
-    g_editor->SetPixelRect(XiRect{10, 10, 270, 470});
-    XiFontHandle mono;
-    g_editor->SetFont(XiFontGet(mono, 0, 10, false, false, false));
-    if (!g_editor->LoadFromFile(argv[1]))
+    g_window = ProbeShowEditor(itf, g_editor, argv[1], "XI-Edit-Probe");
+    if (g_window.IsEmpty())
         return 1;
-    itf->AddChild(g_editor);
-    g_window = XiMake<XiWindowImp>(itf);
-    g_window->SetName(XiString("XI-Edit-Probe"));
-    if (!g_window->CreateFrame())
-        return 1;
-    ProbeStopAnswering();
-    g_editor->RebuildLineStarts();
-    XinWindowRectInvalidate(g_window->GetNativeWindow(), nullptr);
-    plat::PumpUntilIdle();
 
     const XiTextViewState& v = g_editor->View();
     const plat::POINT origin = ProbeScreenOf(*g_window, v.rect.left, v.rect.top);

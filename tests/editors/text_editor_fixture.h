@@ -33,17 +33,21 @@ private:
 
 class TextEditorTest : public ControlsTest {
 protected:
+    // Where a case of a table made an editor before: its editor goes now, its
+    // window with the fixture, and a fresh interface takes the next one.
+    void DropEditorOfCaseBefore() {
+        if (editor.IsEmpty())
+            return;
+        editor.Reset();
+        if (itf->GetCObject())
+            made.push_back(itf->GetCObject());
+        window.Reset();
+        itf = XiMake<XiInterfaceImp>(ItfDef());
+    }
     // An editor over text whose pane shows `lines` whole lines, created in
     // the offscreen interface and laid out from the first line.
     void Make(const std::string& text, int32_t lines = 20, int32_t firstLine = 0) {
-        if (editor.IsSet()) {
-            // A case of a table before: its editor goes first, its window with the fixture.
-            editor.Reset();
-            if (itf->GetCObject())
-                made.push_back(itf->GetCObject());
-            window.Reset();
-            itf = XiMake<XiInterfaceImp>(ItfDef());
-        }
+        DropEditorOfCaseBefore();
         editor = XiMake<XiTextEditorImp>(100, XiRect{});
         XiRect rect;
         rect.Set(0, 0, 800, 1000); // top, left, bottom, right

@@ -400,13 +400,7 @@ TEST_F(TextEditingTest, TheNativeScrollBarsStandAtTheControlsEdgesAndFollowItsVi
     auto Visible = [](XinWindow* bar) { return bar->native && bar->native->IsWindowVisible(); };
     for (bool shown : {true, false}) {
         SCOPED_TRACE(shown ? "shown" : "hidden");
-        if (editor.IsSet()) {
-            editor.Reset();
-            if (itf->GetCObject())
-                made.push_back(itf->GetCObject());
-            window.Reset();
-            itf = XiMake<XiInterfaceImp>(ItfDef());
-        }
+        DropEditorOfCaseBefore();
         editor = XiMake<XiTextEditorImp>(100, XiRect{});
         XiRect rect;
         rect.Set(10, 20, 210, 420);

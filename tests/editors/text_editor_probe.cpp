@@ -11,6 +11,7 @@
 #include <cstdlib>
 
 #include "editors/text_editor.h"
+#include "tests/editors/editor_probe_support.h"
 #include "tests/xi/controls/probe_support.h"
 #include "xin/window_record.h"
 
@@ -42,20 +43,9 @@ int main(int argc, char** argv) {
     if (g_itf.IsEmpty())
         return 1;
     g_editor = XiMake<XiTextEditorImp>(100, XiRect{});
-    g_editor->SetPixelRect(XiRect{10, 10, 270, 470}); // top, left, bottom, right
-    XiFontHandle mono;
-    g_editor->SetFont(XiFontGet(mono, 0, 10, false, false, false));
-    if (!g_editor->LoadFromFile(argv[1]))
+    g_window = ProbeShowEditor(g_itf, g_editor, argv[1], "XI-Text-Probe");
+    if (g_window.IsEmpty())
         return 1;
-    g_itf->AddChild(g_editor);
-    g_window = XiMake<XiWindowImp>(g_itf);
-    g_window->SetName(XiString("XI-Text-Probe"));
-    if (!g_window->CreateFrame())
-        return 1;
-    ProbeStopAnswering();
-    g_editor->RebuildLineStarts();
-    XinWindowRectInvalidate(g_window->GetNativeWindow(), nullptr);
-    plat::PumpUntilIdle();
 
     const XiTextViewState& v = g_editor->View();
     const plat::POINT origin = ProbeScreenOf(*g_window, v.rect.left, v.rect.top);

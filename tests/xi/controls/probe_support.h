@@ -51,8 +51,6 @@ inline plat::POINT ProbeScreenOf(const XiWindowImp& window, int32_t x, int32_t y
     return plat::POINT{r.left, r.top};
 }
 
-// Reports now and every 300 ms until the milliseconds are up; true when
-// the loop ended then.
 // Runs the probe until its script is done with it (the file QN_PROBE_DONE
 // names exists), at most for the given time, reporting every 300 ms. A
 // loaded machine may need most of that time; an idle one ends early.
