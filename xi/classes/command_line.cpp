@@ -54,14 +54,7 @@ void CommandLineParser::ReadLong(const char* text) {
                 continue;
             if (plat::XinStringCompareN(row->longName, name.c_str(), length) != 0)
                 continue;
-            Found(*row);
-            if (row->kind == kCommandLineFlag) {
-                if (row->target)
-                    *static_cast<bool*>(row->target) = true;
-                ++index_;
-            } else {
-                TakeValue(*row, equals ? equals + 1 : nullptr, equals != nullptr);
-            }
+            TakeOption(*row, equals ? equals + 1 : nullptr, equals != nullptr);
             return;
         }
     }
@@ -69,18 +62,22 @@ void CommandLineParser::ReadLong(const char* text) {
     ++index_;
 }
 
+void CommandLineParser::TakeOption(const CommandLineOption& option, const char* inlineValue, bool hasInline) {
+    Found(option);
+    if (option.kind == kCommandLineFlag) {
+        if (option.target)
+            *static_cast<bool*>(option.target) = true;
+        ++index_;
+    } else {
+        TakeValue(option, inlineValue, hasInline);
+    }
+}
+
 void CommandLineParser::ReadShort(char letter) {
     for (const CommandLineOption* row = options_; row->kind != kCommandLineTableEnd; ++row) {
         if (row->letter == 0 || row->letter != letter)
             continue;
-        Found(*row);
-        if (row->kind == kCommandLineFlag) {
-            if (row->target)
-                *static_cast<bool*>(row->target) = true;
-            ++index_;
-        } else {
-            TakeValue(*row, nullptr, false);
-        }
+        TakeOption(*row, nullptr, false);
         return;
     }
     result_ = -1;

@@ -49,6 +49,9 @@ private:
     // argument) and stores it; -1 when there is none.
     void TakeValue(const CommandLineOption& option, const char* inlineValue, bool hasInline);
     void Found(const CommandLineOption& option);
+    // The option found: a flag is set and its argument passed, a value
+    // option's value taken as TakeValue does.
+    void TakeOption(const CommandLineOption& option, const char* inlineValue, bool hasInline);
 
     char** argv_;                      // the arguments, not owned
     const CommandLineOption* options_; // the table, not owned

@@ -377,3 +377,10 @@ void ReadBitmapDefinition(XiResourceImp& node, const XiString& directory, XiHand
         (void)errorReference->Report(kXiErrBitmapNoImage, message);
     bitmap.Reset();
 }
+
+void ReadApplicationBitmap(XiResourceImp& node, XiHandle<XiBitmapImp>& bitmap) {
+    XiString directory;
+    if (XiApplication* app = XiApplication::Get())
+        directory = app->GetName(0);
+    ReadBitmapDefinition(node, directory, bitmap, true);
+}

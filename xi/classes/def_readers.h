@@ -92,3 +92,6 @@ bool ReadFontDefinition(XiResourceImp& node, XiFontHandle& out);
 // expression file name is not loaded here; with load false nothing is.
 void ReadBitmapDefinition(XiResourceImp& node, const XiString& directory, XiHandle<XiBitmapImp>& bitmap,
                           bool load);
+// The same, loaded, with the file looked for in the application's directory
+// (its name 0; none without an application).
+void ReadApplicationBitmap(XiResourceImp& node, XiHandle<XiBitmapImp>& bitmap);

@@ -342,11 +342,8 @@ bool ReadButtonImageProperty(XiResourceImp& node, const XiHandle<XiButtonImp>& c
     default:
         return false;
     }
-    XiString directory;
-    if (XiApplication* app = XiApplication::Get())
-        directory = app->GetName(0);
     XiHandle<XiBitmapImp> bitmap;
-    ReadBitmapDefinition(node, directory, bitmap, true);
+    ReadApplicationBitmap(node, bitmap);
     if (bitmap.IsSet())
         ((*control).*set)(bitmap);
     return true;

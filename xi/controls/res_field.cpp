@@ -193,11 +193,8 @@ bool XiResFieldImp::ReadFieldProperty(XiResourceImp& node) {
         SetOption1657(node.GetBoolean());
         return true;
     case kKwButtonBitmap: {
-        XiString directory;
-        if (XiApplication* app = XiApplication::Get())
-            directory = app->GetName(0);
         XiHandle<XiBitmapImp> bitmap;
-        ReadBitmapDefinition(node, directory, bitmap, true);
+        ReadApplicationBitmap(node, bitmap);
         if (bitmap.IsSet())
             SetButtonBitmap(bitmap);
         return true;

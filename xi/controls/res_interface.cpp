@@ -183,11 +183,8 @@ bool XiResInterfaceImp::ReadProperty(XiResourceImp& node) {
         SetSizeB(node.GetInteger());
         return true;
     case kKwIcon: {
-        XiString directory;
-        if (XiApplication* app = XiApplication::Get())
-            directory = app->GetName(0);
         XiHandle<XiBitmapImp> bitmap;
-        ReadBitmapDefinition(node, directory, bitmap, true);
+        ReadApplicationBitmap(node, bitmap);
         if (bitmap.IsSet())
             SetIcon(bitmap->GetImage());
         SetDefaultBackground(false);

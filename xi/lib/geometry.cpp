@@ -219,36 +219,40 @@ void XiItfMeasureCell(XiObj* itf) {
     d->char_height = XiFontCharHeight(d->font.Get());
 }
 
-void XiFuToPixels(const XiObj* itf, XiPoint* points, int32_t n) {
-    const int32_t cw = XiCharWidth(itf), ch = XiCharHeight(itf);
+namespace {
+
+// Form units are eighths of the character cell: cw and ch are the cell's
+// width and height in pixels.
+void ScaleFuToPixels(XiPoint* points, int32_t n, int32_t cw, int32_t ch) {
     for (int32_t i = 0; i < n; ++i) {
         points[i].vertical = To16(points[i].vertical * ch / 8);
         points[i].horizontal = To16(points[i].horizontal * cw / 8);
     }
+}
+
+void ScalePixelsToFu(XiPoint* points, int32_t n, int32_t cw, int32_t ch) {
+    for (int32_t i = 0; i < n; ++i) {
+        points[i].vertical = To16(points[i].vertical * 8 / ch);
+        points[i].horizontal = To16(points[i].horizontal * 8 / cw);
+    }
+}
+
+} // namespace
+
+void XiFuToPixels(const XiObj* itf, XiPoint* points, int32_t n) {
+    ScaleFuToPixels(points, n, XiCharWidth(itf), XiCharHeight(itf));
 }
 
 void XiPixelsToFu(const XiObj* itf, XiPoint* points, int32_t n) {
-    const int32_t cw = XiCharWidth(itf), ch = XiCharHeight(itf);
-    for (int32_t i = 0; i < n; ++i) {
-        points[i].vertical = To16(points[i].vertical * 8 / ch);
-        points[i].horizontal = To16(points[i].horizontal * 8 / cw);
-    }
+    ScalePixelsToFu(points, n, XiCharWidth(itf), XiCharHeight(itf));
 }
 
 void XiFuToPixelsWithFont(const XiFontImp* font, XiPoint* points, int32_t n) {
-    const int32_t cw = XiFontCharWidth(font), ch = XiFontCharHeight(font);
-    for (int32_t i = 0; i < n; ++i) {
-        points[i].vertical = To16(points[i].vertical * ch / 8);
-        points[i].horizontal = To16(points[i].horizontal * cw / 8);
-    }
+    ScaleFuToPixels(points, n, XiFontCharWidth(font), XiFontCharHeight(font));
 }
 
 void XiPixelsToFuWithFont(const XiFontImp* font, XiPoint* points, int32_t n) {
-    const int32_t cw = XiFontCharWidth(font), ch = XiFontCharHeight(font);
-    for (int32_t i = 0; i < n; ++i) {
-        points[i].vertical = To16(points[i].vertical * 8 / ch);
-        points[i].horizontal = To16(points[i].horizontal * 8 / cw);
-    }
+    ScalePixelsToFu(points, n, XiFontCharWidth(font), XiFontCharHeight(font));
 }
 
 void XiFuToPixelsRect(const XiObj* itf, XiRect* r) {
