@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/fuzz_bytes.h"
 #include "fuzz/fuzz_entries.h"
 #include "project/edit/edit_buffer.h"
 
@@ -25,11 +26,9 @@ struct Model {
 };
 
 // Reads the input byte by byte; 0 past its end.
-class Reader {
+class Reader : public FuzzBytes {
 public:
-    Reader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-    bool More() const { return next_ < size_; }
-    uint8_t Byte() { return next_ < size_ ? data_[next_++] : 0; }
+    using FuzzBytes::FuzzBytes;
     // A position from 0 to length.
     int32_t Position(size_t length) {
         const uint32_t v = Byte() | (Byte() << 8);
@@ -45,11 +44,6 @@ public:
         }
         return out;
     }
-
-private:
-    const uint8_t* data_;
-    size_t size_;
-    size_t next_ = 0;
 };
 
 std::string BufferText(XiEditBufferImp& buffer) {
@@ -76,7 +70,7 @@ int FuzzEditBuffer(const uint8_t* data, size_t size) {
     buffer->Reset();
     Model model;
     Reader in(data, size);
-    for (size_t step = 0; in.More() && step < 2000; ++step) {
+    for (size_t step = 0; !in.AtEnd() && step < 2000; ++step) {
         const uint8_t op = in.Byte() % 6;
         const std::string& now = model.Text();
         switch (op) {

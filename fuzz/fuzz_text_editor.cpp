@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "editors/text_editor.h"
+#include "fuzz/fuzz_bytes.h"
 #include "fuzz/fuzz_entries.h"
 #include "fuzz/fuzz_frame.h"
 #include "platform/window/message_queue.h"
@@ -44,12 +45,10 @@ namespace {
 constexpr size_t kMaxSteps = 400;
 constexpr int32_t kMaxText = 20000; // steps that would grow the text further are skipped
 
-// The bytes of the input, read front to back; reads past the end give 0.
-class Reader {
+// The input read as the target's numbers and texts.
+class Reader : public FuzzBytes {
 public:
-    Reader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-    bool AtEnd() const noexcept { return at_ >= size_; }
-    uint8_t Byte() noexcept { return at_ < size_ ? data_[at_++] : 0; }
+    using FuzzBytes::FuzzBytes;
     uint16_t Word() noexcept { return static_cast<uint16_t>(Byte() | Byte() << 8); }
     // A position from 0 to length.
     int32_t Position(int32_t length) noexcept { return static_cast<int32_t>(Word() % (length + 1)); }
@@ -63,11 +62,6 @@ public:
         }
         return out;
     }
-
-private:
-    const uint8_t* data_;
-    size_t size_;
-    size_t at_ = 0;
 };
 
 

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/date_time.h"
+#include "fuzz/fuzz_bytes.h"
 #include "fuzz/fuzz_entries.h"
 #include "fuzz/fuzz_frame.h"
 #include "graphs/graph_control.h"
@@ -36,12 +37,10 @@ constexpr int32_t kMaxPoints = 400;
 constexpr int32_t kMaxPages = 4;
 constexpr GraphKind kCandles = 26;
 
-// The bytes of the input, read front to back; reads past the end give 0.
-class Reader {
+// The input read as the target's numbers and texts.
+class Reader : public FuzzBytes {
 public:
-    Reader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-    bool AtEnd() const noexcept { return at_ >= size_; }
-    uint8_t Byte() noexcept { return at_ < size_ ? data_[at_++] : 0; }
+    using FuzzBytes::FuzzBytes;
     double Double() noexcept {
         uint8_t bytes[8] = {};
         for (uint8_t& b : bytes)
@@ -52,11 +51,6 @@ public:
     }
     // One signed byte or a whole double, as the flag says.
     double Value(bool small) noexcept { return small ? static_cast<int8_t>(Byte()) : Double(); }
-
-private:
-    const uint8_t* data_;
-    size_t size_;
-    size_t at_ = 0;
 };
 
 
