@@ -206,13 +206,18 @@ private:
     using Runner = bool (*)(const XiExprCode& code, int32_t& out);
     // The runner of a LongInt or Boolean shape (expr_code_run.cpp) and of
     // a Double one (expr_code_double.cpp).
-    static Runner RunnerOf(Shape shape);
+    Runner LongRunner() const;
     Runner DoubleRunner() const;
     // The runners of the shapes without the loop; each makes its steps'
-    // own checks, in order.
-    bool RunLeafPair(int32_t& out) const;
-    bool RunLoneStep(int32_t& out) const;
-    bool RunLeafChain(int32_t& out) const;
+    // own checks, in order. Those of the most frequent shapes are made for
+    // the operators of their steps, so that none asks for them while it
+    // runs: kOp and kNext a fused step's, kOperator a store's (kXiOpNone
+    // for the plain assignment), kOperand an increment's bits.
+    template <Op kOp> static bool RunLeafPair(const XiExprCode& code, int32_t& out);
+    template <Op kOp, Op kNext> static bool RunLeafPairChain(const XiExprCode& code, int32_t& out);
+    template <Op kOp> static bool RunLeafPairStore(const XiExprCode& code, int32_t& out);
+    template <int32_t kOperator> static bool RunLeafStore(const XiExprCode& code, int32_t& out);
+    template <int32_t kOperand> static bool RunLoneStep(const XiExprCode& code, int32_t& out);
     bool RunLeafStore(int32_t& out) const;
     bool RunLoneMember(int32_t& out) const;
     bool RunLeafToMember(int32_t& out) const;

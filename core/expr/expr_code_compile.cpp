@@ -97,7 +97,7 @@ bool XiExprCode::Compile(const XiExpr& root) {
         : IsChain()                                                                           ? kChain
         : members_.empty() && patterns_.empty() && joins_.empty() && textComparisons_.empty() ? kSteps
                                                                                               : kWithMembers;
-    runner_ = shape_ == kDouble || shape_ == kDoubleShort ? DoubleRunner() : RunnerOf(shape_);
+    runner_ = shape_ == kDouble || shape_ == kDoubleShort ? DoubleRunner() : LongRunner();
     Append(kEnd);
     typeCode_ = code;
     root_ = root.Get();

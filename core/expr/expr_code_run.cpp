@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "core/expr/expr_binary.h"
 #include "core/expr/expr_code_steps.h"
@@ -38,18 +39,69 @@ bool StepBy(const XiHandle<XiValueImp>* slot, int32_t by, bool post, int32_t& ou
 
 } // namespace
 
-XiExprCode::Runner XiExprCode::RunnerOf(Shape shape) {
-    switch (shape) {
-    case kLeafPair:
-        return [](const XiExprCode& code, int32_t& out) { return code.RunLeafPair(out); };
-    case kLoneStep:
-        return [](const XiExprCode& code, int32_t& out) { return code.RunLoneStep(out); };
+XiExprCode::Runner XiExprCode::LongRunner() const {
+    // The runners made for each fused step kind from kAddLoad on: those of
+    // the arithmetic (kAddLoad .. kRemainderLoad) and the comparisons.
+    constexpr size_t kArithmetic = kRemainderLoad - kAddLoad + 1, kFused = kNotEqualLoad - kAddLoad + 1;
+    const auto fused = [](Op op) { return static_cast<size_t>(op - kAddLoad); };
+    const auto arithmetic = [&](Op op) { return op >= kAddLoad && op <= kRemainderLoad; };
+    const Step& first = steps_.front();
+    switch (shape_) {
+    case kLeafPair: {
+        static constexpr Runner kPairs[] = {&RunLeafPair<kAddLoad>,       &RunLeafPair<kSubtractLoad>,
+                                            &RunLeafPair<kMultiplyLoad>,  &RunLeafPair<kRemainderLoad>,
+                                            &RunLeafPair<kLessEqualLoad>, &RunLeafPair<kGreaterEqualLoad>,
+                                            &RunLeafPair<kLessLoad>,      &RunLeafPair<kGreaterLoad>,
+                                            &RunLeafPair<kEqualLoad>,     &RunLeafPair<kNotEqualLoad>};
+        static_assert(sizeof kPairs / sizeof kPairs[0] == kFused, "one runner per fused step kind");
+        return kPairs[fused(steps_[1].op)];
+    }
+    case kLoneStep: {
+        static constexpr Runner kSteps[] = {&RunLoneStep<0>, &RunLoneStep<1>, &RunLoneStep<2>,
+                                            &RunLoneStep<3>};
+        return kSteps[first.operand & (kStepUp | kStepPost)];
+    }
     case kLeafChain:
-        return [](const XiExprCode& code, int32_t& out) { return code.RunLeafChain(out); };
+        // An arithmetic step and any other (`i % 2 == 0`), else the chain's
+        // loop.
+        if (steps_.size() == 3 && arithmetic(steps_[1].op)) {
+            const auto row = []<size_t... kNext>(std::index_sequence<kNext...>, Op op)->const Runner* {
+                static constexpr Runner kAdd[] = {&RunLeafPairChain<kAddLoad, Op(kAddLoad + kNext)>...};
+                static constexpr Runner kSubtract[] = {
+                    &RunLeafPairChain<kSubtractLoad, Op(kAddLoad + kNext)>...};
+                static constexpr Runner kMultiply[] = {
+                    &RunLeafPairChain<kMultiplyLoad, Op(kAddLoad + kNext)>...};
+                static constexpr Runner kRemainder[] = {
+                    &RunLeafPairChain<kRemainderLoad, Op(kAddLoad + kNext)>...};
+                static constexpr const Runner* kRows[] = {kAdd, kSubtract, kMultiply, kRemainder};
+                static_assert(sizeof kRows / sizeof kRows[0] == kArithmetic, "one row per arithmetic step");
+                return kRows[op - kAddLoad];
+            };
+            return row(std::make_index_sequence<kFused>(), steps_[1].op)[fused(steps_[2].op)];
+        }
+        return [](const XiExprCode& code, int32_t& out) { return code.RunChain(out); };
     case kChain:
+        // An arithmetic step stored (`i = i + 1`), else the chain's loop.
+        if (steps_.size() == 3 && arithmetic(steps_[1].op) && steps_[2].op == kAssign) {
+            static constexpr Runner kStores[] = {
+                &RunLeafPairStore<kAddLoad>, &RunLeafPairStore<kSubtractLoad>,
+                &RunLeafPairStore<kMultiplyLoad>, &RunLeafPairStore<kRemainderLoad>};
+            static_assert(sizeof kStores / sizeof kStores[0] == kArithmetic,
+                          "one runner per arithmetic step");
+            return kStores[fused(steps_[1].op)];
+        }
         return [](const XiExprCode& code, int32_t& out) { return code.RunChain(out); };
     case kLeafStore:
-        return [](const XiExprCode& code, int32_t& out) { return code.RunLeafStore(out); };
+        if (steps_[1].op == kAssign)
+            return &RunLeafStore<kXiOpNone>;
+        switch (steps_[1].operand) {
+        case kXiOpAdd:
+            return &RunLeafStore<kXiOpAdd>;
+        case kXiOpSubtract:
+            return &RunLeafStore<kXiOpSubtract>;
+        default:
+            return [](const XiExprCode& code, int32_t& out) { return code.RunLeafStore(out); };
+        }
     case kLoneMember:
         return [](const XiExprCode& code, int32_t& out) { return code.RunLoneMember(out); };
     case kLeafToMember:
@@ -70,39 +122,68 @@ XiExprCode::Runner XiExprCode::RunnerOf(Shape shape) {
     }
 }
 
-bool XiExprCode::RunLeafPair(int32_t& out) const {
-    const Step& first = steps_.front();
-    const Step& second = steps_[1];
-    const XiValueImp* left = first.slot->Get();
-    int32_t number = 0;
-    if (!left || !left->PeekLongInt(number))
-        return false;
-    const XiValueImp* right = second.slot->Get();
-    int32_t other = 0;
-    if (!right || !right->PeekLongInt(other))
-        return false;
-    return Fused(second.op, number, other, out);
+namespace {
+
+// A LongInt leaf's number, as a load step reads it; false where the value
+// is not a non-null LongInt.
+[[gnu::always_inline]] inline bool LeafNumber(const XiHandle<XiValueImp>* slot, int32_t& number) {
+    const XiValueImp* value = slot->Get();
+    return value && value->PeekLongInt(number);
 }
 
-bool XiExprCode::RunLoneStep(int32_t& out) const {
-    const Step& first = steps_.front();
-    return StepBy(first.slot, (first.operand & kStepUp) ? 1 : -1, (first.operand & kStepPost) != 0, out);
+} // namespace
+
+template <XiExprCode::Op kOp> bool XiExprCode::RunLeafPair(const XiExprCode& code, int32_t& out) {
+    const Step* steps = code.steps_.data();
+    int32_t number = 0, other = 0;
+    return LeafNumber(steps[0].slot, number) && LeafNumber(steps[1].slot, other) &&
+           Fused(kOp, number, other, out);
 }
 
-bool XiExprCode::RunLeafChain(int32_t& out) const {
-    // A leaf and fused operators one after the other (`i % 2 == 0`).
-    const XiValueImp* left = steps_.front().slot->Get();
-    int32_t number = 0;
-    if (!left || !left->PeekLongInt(number))
+template <XiExprCode::Op kOp, XiExprCode::Op kNext>
+bool XiExprCode::RunLeafPairChain(const XiExprCode& code, int32_t& out) {
+    const Step* steps = code.steps_.data();
+    int32_t number = 0, other = 0;
+    if (!LeafNumber(steps[0].slot, number) || !LeafNumber(steps[1].slot, other) ||
+        !Fused(kOp, number, other, number) || !LeafNumber(steps[2].slot, other))
         return false;
-    for (const Step* step = &steps_[1]; step->op != kEnd; ++step) {
-        const XiValueImp* right = step->slot->Get();
-        int32_t other = 0;
-        if (!right || !right->PeekLongInt(other) || !Fused(step->op, number, other, number))
-            return false;
-    }
+    return Fused(kNext, number, other, out);
+}
+
+template <XiExprCode::Op kOp> bool XiExprCode::RunLeafPairStore(const XiExprCode& code, int32_t& out) {
+    const Step* steps = code.steps_.data();
+    int32_t number = 0, other = 0;
+    if (!LeafNumber(steps[0].slot, number) || !LeafNumber(steps[1].slot, other) ||
+        !Fused(kOp, number, other, number))
+        return false;
+    XiValueImp* target = steps[2].slot ? steps[2].slot->Get() : nullptr;
+    if (!target || !target->StoreLongInt(number))
+        return false;
     out = number;
     return true;
+}
+
+template <int32_t kOperator> bool XiExprCode::RunLeafStore(const XiExprCode& code, int32_t& out) {
+    const Step* steps = code.steps_.data();
+    int32_t number = 0;
+    if (!LeafNumber(steps[0].slot, number))
+        return false;
+    XiValueImp* target = steps[1].slot ? steps[1].slot->Get() : nullptr;
+    if (!target)
+        return false;
+    if constexpr (kOperator != kXiOpNone) {
+        int32_t current = 0;
+        if (!target->PeekLongInt(current) || !Arithmetic(kOperator, current, number, number))
+            return false;
+    }
+    if (!target->StoreLongInt(number))
+        return false;
+    out = number;
+    return true;
+}
+
+template <int32_t kOperand> bool XiExprCode::RunLoneStep(const XiExprCode& code, int32_t& out) {
+    return StepBy(code.steps_.front().slot, (kOperand & kStepUp) ? 1 : -1, (kOperand & kStepPost) != 0, out);
 }
 
 bool XiExprCode::RunChain(int32_t& out) const {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/expr/expr_code.h"
 #include "tests/core/expr/expr_test_support.h"
@@ -298,6 +299,71 @@ TEST(ExprCode, ComparesDoublesAsTheTree) {
     }
 }
 
+// The short LongInt shapes over each operator: two leaves, an arithmetic
+// step followed by another step, and an arithmetic step stored, the store
+// into one of its own leaves or into another variable. The same result and
+// variables as the tree's, or (a remainder by 0) untouched.
+TEST(ExprCode, RunsEachOperatorOfTheShortShapesAsTheTree) {
+    const std::vector<int32_t> arithmetic = {kXiOpAdd, kXiOpSubtract, kXiOpMultiply, kXiOpRemainder};
+    const std::vector<int32_t> any = {kXiOpAdd,       kXiOpSubtract,     kXiOpMultiply, kXiOpRemainder,
+                                      kXiOpLessEqual, kXiOpGreaterEqual, kXiOpLess,     kXiOpGreater,
+                                      kXiOpEqual,     kXiOpNotEqual};
+    const std::vector<int32_t> none = {kXiOpNone};
+    const char* const pairs[][2] = {{"7", "3"},          {"-8", "3"},           {"4", "4"},
+                                    {"2147483647", "1"}, {"-2147483648", "-1"}, {"5", "0"},
+                                    {"-3", "2147483647"}};
+    using Build =
+        std::function<XiExpr(int32_t op, int32_t next, const XiExpr& a, const XiExpr& b, const XiExpr& c)>;
+    const struct Shape {
+        const char* name;
+        const std::vector<int32_t>& ops;
+        const std::vector<int32_t>& nexts; // the operators after op
+        int divisor;                       // which of the pair is op's right side
+        Build build;
+    } shapes[] = {
+        {"Pair", any, none, 1, [](int32_t op, int32_t, auto& a, auto& b, auto&) { return B(op, a, b); }},
+        {"Chain", arithmetic, any, 1,
+         [](int32_t op, int32_t next, auto& a, auto& b, auto&) { return B(next, B(op, a, b), Lit(3)); }},
+        {"StoreIntoALeaf", arithmetic, none, 1,
+         [](int32_t op, int32_t, auto& a, auto& b, auto&) { return B(kXiOpAssign, a, B(op, a, b)); }},
+        {"StoreIntoAnother", arithmetic, none, 0,
+         [](int32_t op, int32_t, auto& a, auto& b, auto& c) { return B(kXiOpAssign, c, B(op, b, a)); }},
+    };
+    for (const Shape& shape : shapes) {
+        for (const int32_t op : shape.ops) {
+            for (const int32_t next : shape.nexts) {
+                for (const auto& pair : pairs) {
+                    SCOPED_TRACE(std::string(shape.name) + " " + pair[0] + " op " + std::to_string(op) + " " +
+                                 pair[1] + " next " + std::to_string(next));
+                    const auto fastA = Make(L(pair[0])), fastB = Make(L(pair[1])), fastC = Make(L("9"));
+                    const auto slowA = Make(L(pair[0])), slowB = Make(L(pair[1])), slowC = Make(L("9"));
+                    const XiExpr fast = shape.build(op, next, Var(fastA), Var(fastB), Var(fastC));
+                    const XiExpr slow = shape.build(op, next, Var(slowA), Var(slowB), Var(slowC));
+                    XiExprCode code;
+                    ASSERT_TRUE(code.Compile(fast));
+                    int32_t number = 0;
+                    const bool ran = code.Run(number);
+                    const bool byZero = std::string(pair[shape.divisor]) == "0" && op == kXiOpRemainder;
+                    EXPECT_EQ(ran, !byZero);
+                    const XiValue general = Eval(slow, Context());
+                    if (ran) {
+                        ASSERT_TRUE(general.IsSet());
+                        if (code.GetTypeCode() == kXiTypeBoolean)
+                            EXPECT_EQ(number != 0, general.AsBoolean());
+                        else
+                            EXPECT_EQ(number, general.AsLongInt());
+                    } else {
+                        (void)Eval(fast, Context());
+                    }
+                    EXPECT_EQ(Describe(fastA), Describe(slowA));
+                    EXPECT_EQ(Describe(fastB), Describe(slowB));
+                    EXPECT_EQ(Describe(fastC), Describe(slowC));
+                }
+            }
+        }
+    }
+}
+
 TEST(ExprCode, TakesOnlyWhatItCanAnswer) {
     const auto a = Variable("a", kXiTypeLongInt, "1");
     const auto d = Variable("d", kXiTypeDouble, "1");
@@ -331,10 +397,13 @@ TEST(ExprCode, StoresOnlyThroughThePlainAssignment) {
     const XiExpr assignment = Bin(kXiOpAssign, Var(variable), Var(b));
     const XiExpr sum = Bin(kXiOpAdd, Var(variable), Lit(1));
     const XiExpr step = Un(kXiOpPreIncrement, Var(variable));
-    XiExprCode assign;
+    const XiExpr assignmentOfASum = Bin(kXiOpAssign, Var(variable), Bin(kXiOpAdd, Var(b), Lit(1)));
+    XiExprCode assign, assignSum;
     ASSERT_TRUE(assign.Compile(assignment));
+    ASSERT_TRUE(assignSum.Compile(assignmentOfASum));
     int32_t number = 0;
     EXPECT_FALSE(assign.Run(number));
+    EXPECT_FALSE(assignSum.Run(number));
     EXPECT_EQ(noting->sets, 0);
     // Its node reads the value and increments it in place without its
     // access, and so does the compact form.
