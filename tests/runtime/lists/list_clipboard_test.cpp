@@ -28,13 +28,11 @@ using namespace listtest;
 
 const std::vector<Item> kItems = {{1, 10, 100}, {2, 20, 200}, {3, 30, 300}, {4, 40, 400}, {5, 50, 500}};
 
-class ListClipboardTest : public ListTest {
+class ListClipboardTest : public NotedListTest {
 protected:
+    ListClipboardTest() : NotedListTest(kItems) {}
     void SetUp() override {
-        ListTest::SetUp();
-        Insert(kItems);
-        GetActionNoteErrors(savedNotes);
-        SetActionNoteErrors(notes);
+        NotedListTest::SetUp();
         // Wide and high enough to show every record.
         list = ReadList({Text(3008, "Items"), Int(1731, 300), Int(1732, 220)}, window);
         ASSERT_NE(list, nullptr);
@@ -44,10 +42,6 @@ protected:
         ASSERT_TRUE(window->Show());
         lm = XiListLm(list->GetCObject());
         ASSERT_NE(lm, nullptr);
-    }
-    void TearDown() override {
-        SetActionNoteErrors(savedNotes);
-        ListTest::TearDown();
     }
     // The selection: of the kind, the XI rows and (cells kind) the columns.
     void Select(uint32_t kind, const std::vector<int32_t>& rows, const std::vector<int32_t>& columns = {}) {
@@ -78,8 +72,6 @@ protected:
     XiHandle<XiCvWindowImp> window;
     XiCvListImp* list = nullptr;
     LM lm = nullptr;
-    XiHandle<XiErrorGroupImp> notes = XiMake<XiErrorGroupImp>();
-    XiError savedNotes;
 };
 
 TEST(ListTextSplitting, LinesAndFieldsFollowLineFeedsTabsAndCarriageReturns) {

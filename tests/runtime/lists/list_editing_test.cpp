@@ -29,18 +29,9 @@ constexpr int32_t kClick = 3;
 
 const std::vector<Item> kItems = {{1, 3, 0}, {2, 1, 0}, {3, 3, 0}, {4, 2, 0}, {5, 1, 0}, {6, 3, 0}};
 
-class ListEditingTest : public ListTest {
+class ListEditingTest : public NotedListTest {
 protected:
-    void SetUp() override {
-        ListTest::SetUp();
-        Insert(kItems);
-        GetActionNoteErrors(savedNotes);
-        SetActionNoteErrors(notes);
-    }
-    void TearDown() override {
-        SetActionNoteErrors(savedNotes);
-        ListTest::TearDown();
-    }
+    ListEditingTest() : NotedListTest(kItems) {}
     static void Set(const XiDbRowGroup& group, int32_t column, int32_t value) {
         ASSERT_TRUE(group->GetFirstRow()->ColumnAt(column)->GetValue()->AssignFrom(XiValue(value)));
     }
@@ -57,9 +48,6 @@ protected:
         EXPECT_TRUE(window->Show());
         return list;
     }
-
-    XiHandle<XiErrorGroupImp> notes = XiMake<XiErrorGroupImp>();
-    XiError savedNotes;
 };
 
 // The XI list moves its focus into a cell when the user clicks it; the

@@ -17,6 +17,7 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "db/core/database.h"
@@ -24,6 +25,7 @@
 #include "db/fileeng/kfs2_database.h"
 #include "db/views/view.h"
 #include "runtime/lists/list.h"
+#include "script/model/action_errors.h"
 #include "tests/db/fileeng/fileeng_test_support.h"
 #include "tests/runtime/app/runtime_test_support.h"
 #include "tests/runtime/windows/window_fixture.h"
@@ -139,6 +141,29 @@ protected:
     XiHandle<XiErrorGroupImp> dbErrors = XiMake<XiErrorGroupImp>();
     XiDbDatabase shop;
     XiDbTable items;
+};
+
+// A list test over the given records of Items, whose action notes go to
+// notes while it runs.
+class NotedListTest : public ListTest {
+protected:
+    explicit NotedListTest(std::vector<Item> records) : records_(std::move(records)) {}
+    void SetUp() override {
+        ListTest::SetUp();
+        Insert(records_);
+        GetActionNoteErrors(savedNotes);
+        SetActionNoteErrors(notes);
+    }
+    void TearDown() override {
+        SetActionNoteErrors(savedNotes);
+        ListTest::TearDown();
+    }
+
+    XiHandle<XiErrorGroupImp> notes = XiMake<XiErrorGroupImp>();
+    XiError savedNotes;
+
+private:
+    std::vector<Item> records_;
 };
 
 // The lines sqlite3 answers for the statements over a database in memory,

@@ -36,18 +36,9 @@ constexpr int32_t kClick = 3;
 
 const std::vector<Item> kItems = {{1, 3, 0}, {2, 1, 0}, {3, 3, 0}, {4, 2, 0}, {5, 1, 0}};
 
-class ListRowFocusTest : public ListTest {
+class ListRowFocusTest : public NotedListTest {
 protected:
-    void SetUp() override {
-        ListTest::SetUp();
-        Insert(kItems);
-        GetActionNoteErrors(savedNotes);
-        SetActionNoteErrors(notes);
-    }
-    void TearDown() override {
-        SetActionNoteErrors(savedNotes);
-        ListTest::TearDown();
-    }
+    ListRowFocusTest() : NotedListTest(kItems) {}
     // A shown list of every record with a column Id whose leave check runs
     // the probe action, and a column A with the further properties.
     XiCvListImp* Show(std::vector<Prop> columnA = {}, std::vector<Prop> list = {},
@@ -108,8 +99,6 @@ protected:
     }
 
     XiHandle<XiCvWindowImp> window;
-    XiHandle<XiErrorGroupImp> notes = XiMake<XiErrorGroupImp>();
-    XiError savedNotes;
 };
 
 TEST_F(ListRowFocusTest, ARowThatGetsTheFocusBackKeepsTheUsersValues) {
