@@ -84,46 +84,38 @@ int32_t PlanInputsOf(const XiDbOptMultiExprImp& m) {
     return possible;
 }
 
-// What every plan input of m that is not a leaf must deliver for m to meet
-// the order; false when m cannot meet it, or has more inputs than a costing
-// holds. A costing of m fails on either at its first step, whatever the memo
-// holds and whatever the bound: the requirements depend only on the
-// operator, the order and the inputs' logical properties, none of which
-// ever changes.
-bool RequirementsOf(const XiDbOptMultiExprImp& m, const XiDbOptPhysicalPropImp& required,
-                    const XiDbOptPhysicalPropImp** out) {
+// Whether a costing of m would give up at its first step, and otherwise
+// what every plan input of m that is not a leaf must deliver for m to meet
+// the order (out, for the costing). It gives up when m cannot meet the
+// order, or has more inputs than a costing holds: whatever the memo holds
+// and whatever the bound, as the requirements depend only on the operator,
+// the order and the inputs' logical properties, none of which ever changes.
+// It also gives up when some input has no plan at all for its requirement,
+// or the sum of m's own cost with its inputs' plans (an input without one
+// at the floor a search has proven) reaches the bound. Nothing performed
+// before the costing changes that answer: an input group with a plan, or
+// searched without a bound and found without one, is never searched again
+// for the same order, no search of an input group is under way (an input
+// group's search never reaches the groups above it), floors only rise and
+// no plan costs less than its group's floor, and the bound only falls (or
+// the context is done, when a costing does nothing but complete the group).
+// A costing left out for this hands its last flag on, as one that gives up
+// would complete the group. One walk over the inputs answers both.
+bool GivesUpAtOnce(XiDbOptMultiExprImp& m, const XiDbOptPhysicalPropImp& required,
+                   const XiDbOptCostImp& bound, const XiDbOptPhysicalPropImp** out) {
     const int32_t inputs = PlanInputsOf(m);
     if (inputs > XiDbOptTaskOptimizeInputsImp::kMaxPlanInputs)
-        return false;
-    for (int32_t i = 0; i < inputs; ++i) {
-        if (!m.Input(i)->IsLeaf() && !RequirementOf(m, required, i, out[i]))
-            return false;
-    }
-    return true;
-}
-
-// Whether a costing of m would give up at its first step: some input has
-// no plan at all for its requirement, or the sum of m's own cost with its
-// inputs' plans (an input without one at the floor a search has proven)
-// reaches the bound. Nothing performed before the costing changes that
-// answer: an input group with a plan, or searched without a bound and found
-// without one, is never searched again for the same order, no search of an
-// input group is under way (an input group's search never reaches the
-// groups above it), floors only rise and no plan costs less than its
-// group's floor, and the bound only falls (or the context is done, when a
-// costing does nothing but complete the group). A costing left out for this
-// hands its last flag on, as one that gives up would complete the group.
-bool FailsOnSettledInputs(XiDbOptMultiExprImp& m, const XiDbOptPhysicalPropImp* const* requirements,
-                          const XiDbOptCostImp& bound) {
-    const int32_t inputs = PlanInputsOf(m);
+        return true;
     double costs[XiDbOptTaskOptimizeInputsImp::kMaxPlanInputs] = {};
     for (int32_t i = 0; i < inputs; ++i) {
         const XiDbOptGroupImp& input = *m.Input(i);
         if (input.IsLeaf())
             continue;
+        if (!RequirementOf(m, required, i, out[i]))
+            return true;
         bool more = false;
         const XiDbOptWinnerImp* winner = nullptr;
-        const bool settled = AskWinner(input, *requirements[i], winner, more);
+        const bool settled = AskWinner(input, *out[i], winner, more);
         if (!more && !settled)
             return true;
         // The lower bound is not sure to stay below what a search of the
@@ -295,9 +287,7 @@ bool XiDbOptGroupImp::PushInputTasks(const XiHandle<XiDbOptContextImp>& context,
     const XiDbOptPhysicalPropImp* requirements[XiDbOptTaskOptimizeInputsImp::kMaxPlanInputs] = {};
     for (int32_t i = physical_.GetCount() - 1; i >= 0; --i) {
         XiDbOptMultiExprImp& m = *physical_.AtAs<XiDbOptMultiExprImp>(i);
-        if (!RequirementsOf(m, *context->required, requirements))
-            continue;
-        if (FailsOnSettledInputs(m, requirements, *context->upperBound))
+        if (GivesUpAtOnce(m, *context->required, *context->upperBound, requirements))
             continue;
         auto* task = new XiDbOptTaskOptimizeInputsImp(context, XiDbOptMultiExpr(&m), epsilon, last);
         task->TakeRequirements(requirements);
@@ -498,8 +488,7 @@ void XiDbOptTaskApplyRuleImp::PushCosting(const XiDbOptMultiExpr& n) {
     if (context_->done)
         return;
     const XiDbOptPhysicalPropImp* requirements[XiDbOptTaskOptimizeInputsImp::kMaxPlanInputs] = {};
-    if (!RequirementsOf(*n, *context_->required, requirements) ||
-        FailsOnSettledInputs(*n, requirements, *context_->upperBound))
+    if (GivesUpAtOnce(*n, *context_->required, *context_->upperBound, requirements))
         return;
     auto* task = new XiDbOptTaskOptimizeInputsImp(context_, n, epsilon_, last_ != 0);
     last_ = 0;
