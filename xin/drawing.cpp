@@ -57,7 +57,17 @@ XIDC* XinWindowDrawContextGet(XinWindow* w, CWnd** out_native) {
     CWnd* target = w->native;
     if (w->kind == XinKindMainFrame && XinMdiClientGet())
         target = XinMdiClientGet();
-    auto* owner = dynamic_cast<XIDCOwner*>(target);
+    XIDCOwner* owner = nullptr;
+    if (target == w->native) {
+        // The record's own window lives as long as the record holds it.
+        if (w->drawn_native != target) {
+            w->drawn_native = target;
+            w->drawn_state = dynamic_cast<XIDCOwner*>(target);
+        }
+        owner = w->drawn_state;
+    } else {
+        owner = dynamic_cast<XIDCOwner*>(target);
+    }
     if (!owner)
         return nullptr;
     if (out_native)
@@ -292,12 +302,30 @@ void XinWindowIconDraw(XinWindow* w, int32_t h, int32_t v, uint32_t icon_id) {
     DestroyIcon(icon); // each load makes a new icon object
 }
 
-void XinWindowTextDraw(XinWindow* w, CXinFont* font, int32_t h, int32_t v, const char* text, int32_t length) {
-    XinWindowTextAngleDraw(w, font, h, v, 0, text, length);
+namespace {
+
+// Draws opaque text whose width in the selected font is known: the box goes
+// first as the text's own background, so that the text is shaped once (a
+// boxed run is otherwise measured before it is drawn). False when the text
+// is not plain opaque text at its top-left, which the ordinary draw takes.
+bool OpaqueTextOfWidthDrawn(HDC dc, int32_t h, int32_t top, const char* text, int n, int32_t width) {
+    if (width <= 0 || n <= 0 || GetBkMode(dc) != OPAQUE)
+        return false;
+    const UINT align = SetTextAlign(dc, TA_LEFT | TA_TOP);
+    if (align != (TA_LEFT | TA_TOP)) {
+        (void)SetTextAlign(dc, align);
+        return false;
+    }
+    TEXTMETRIC tm{};
+    if (!GetTextMetrics(dc, &tm))
+        return false;
+    const RECT box{h, top, h + width, top + tm.tmHeight};
+    return ExtTextOut(dc, h, top, ETO_OPAQUE, &box, text, static_cast<UINT>(n), nullptr) != FALSE;
 }
 
-void XinWindowTextAngleDraw(XinWindow* w, CXinFont* font, int32_t h, int32_t v, int32_t angle,
-                            const char* text, int32_t length) {
+// width: the text's measure in font (XinFontTextWidthGet), or -1.
+void DrawTextRun(XinWindow* w, CXinFont* font, int32_t h, int32_t v, int32_t angle, const char* text,
+                 int32_t length, int32_t width) {
     Held held(w);
     HDC dc = held.dc();
     if (!dc || !text)
@@ -311,6 +339,9 @@ void XinWindowTextAngleDraw(XinWindow* w, CXinFont* font, int32_t h, int32_t v, 
         top = v - MetricsOf(dc, measured).tmAscent;
     HFONT temporary = nullptr;
     HGDIOBJ old = nullptr;
+    // A measure counts only for the font it was taken in: a font the
+    // printer made again is not the one measured.
+    bool measureHolds = font && width > 0 && angle == 0 && !font->printer_mapped;
     if (font) {
         HFONT chosen = *font;
         if (angle != 0) {
@@ -319,15 +350,36 @@ void XinWindowTextAngleDraw(XinWindow* w, CXinFont* font, int32_t h, int32_t v, 
             lf.lfEscapement = (360 - angle) * 10;
             temporary = CreateFontIndirect(&lf);
             chosen = temporary;
+        } else if (measureHolds) {
+            LOGFONT lf;
+            font->GetLogFont(&lf);
+            measureHolds = lf.lfEscapement == 0;
         }
         old = SelectObject(dc, chosen);
     }
     const int n = length < 0 ? static_cast<int>(std::strlen(text)) : length;
-    TextOut(dc, h, top, text, n);
+    if (!measureHolds || !OpaqueTextOfWidthDrawn(dc, h, top, text, n, width))
+        TextOut(dc, h, top, text, n);
     if (old)
         SelectObject(dc, old);
     if (temporary)
         DeleteObject(temporary);
+}
+
+} // namespace
+
+void XinWindowTextDraw(XinWindow* w, CXinFont* font, int32_t h, int32_t v, const char* text, int32_t length) {
+    DrawTextRun(w, font, h, v, 0, text, length, -1);
+}
+
+void XinWindowTextMeasuredDraw(XinWindow* w, CXinFont* font, int32_t h, int32_t v, const char* text,
+                               int32_t length, int32_t width) {
+    DrawTextRun(w, font, h, v, 0, text, length, width);
+}
+
+void XinWindowTextAngleDraw(XinWindow* w, CXinFont* font, int32_t h, int32_t v, int32_t angle,
+                            const char* text, int32_t length) {
+    DrawTextRun(w, font, h, v, angle, text, length, -1);
 }
 
 int16_t XinWindowTextInkGet(XinWindow* w, CXinFont* font, const char* text, int32_t length, XiRect* ink) {

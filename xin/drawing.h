@@ -51,6 +51,12 @@ void XinWindowBitmapStretchDraw(XinWindow* w, plat::HBITMAP bitmap, const XiRect
 void XinWindowIconDraw(XinWindow* w, int32_t h, int32_t v, uint32_t icon_id);
 // v is the baseline when a font (given or the window's) is known, else the top.
 void XinWindowTextDraw(XinWindow* w, CXinFont* font, int32_t h, int32_t v, const char* text, int32_t length);
+// The same for a text whose width in font is known (XinFontTextWidthGet of
+// the same text, font not made again since): opaque text then takes its
+// background box from it instead of measuring the text once more. The
+// pixels are those of XinWindowTextDraw.
+void XinWindowTextMeasuredDraw(XinWindow* w, CXinFont* font, int32_t h, int32_t v, const char* text,
+                               int32_t length, int32_t width);
 void XinWindowTextAngleDraw(XinWindow* w, CXinFont* font, int32_t h, int32_t v, int32_t angle,
                             const char* text, int32_t length);
 void XinWindowTextRectDraw(XinWindow* w, CXinFont* font, const XiRect* r, int32_t horizontal,

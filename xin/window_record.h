@@ -36,6 +36,8 @@ enum XinWindowKind : int32_t {
 constexpr uint16_t kXinWindowSignature = 1000;
 constexpr int kXinHotKeySlots = 36;
 
+class XIDCOwner;
+
 struct XinWindow {
     uint32_t shift_down, control_down, alt_down; // modifier state as last refreshed
     int32_t nesting;                             // events of the window being handled
@@ -76,6 +78,10 @@ struct XinWindow {
     int32_t control_id;
     int32_t kind;
     int32_t native_class;
+    // The drawing state of native, found once: a window's class never
+    // changes while the record holds it, and every drawing call asks.
+    plat::CWnd* drawn_native; // the window drawn_state belongs to; null until asked
+    XIDCOwner* drawn_state;   // null when that window keeps no drawing state
 };
 
 // Fills every field with its default for the kind; native may be null.

@@ -612,24 +612,31 @@ void XiCvTreeV2Imp::GetDisplayRow(XiHandle<XiCvTreeDisplayNodeImp>& out, int32_t
 void XiCvTreeV2Imp::RowAfter(XiHandle<XiCvTreeDisplayNodeImp>& out, const XiCvTreeDisplayNodeImp& previous) {
     out.Reset();
     XiCvTreeViewIndex place;
-    const XiCvTreeViewIndex from = previous.ViewIndex()->Clone(XiIndexRows::kCopied, XiIndexNode::kKept);
+    // The step changes no place of the chain it starts from, and the row
+    // made for the next place takes its own copy of it: a clone of the
+    // row's place is needed only where cloning would fill in records.
+    const XiCvTreeViewIndex& own = previous.ViewIndex();
+    const XiCvTreeViewIndex from =
+        own->HoldsOwnRecords() ? own : own->Clone(XiIndexRows::kCopied, XiIndexNode::kKept);
     if (previous.IsExpanded())
         from->NextInView(place);
     else
         from->NextPastChildren(place);
     if (place.IsEmpty())
         return;
+    XiCvTreeScriptNodeV2Imp* node = place->GetNode(); // held by its definition's tree
+    const int32_t position = place->GetPosition();
     FindDisplayRow(out, place);
     if (out.IsSet()) {
         out->ViewIndex()->CopyPositions(*place);
     } else {
         // The row's texts and bitmaps read the records of its place.
-        place->GetNode()->PositionOn(place);
-        out = XiMake<XiCvTreeDisplayNodeImp>(place);
+        node->PositionOn(place);
+        out = XiMake<XiCvTreeDisplayNodeImp>(std::move(place));
         AddDisplayRow(out);
     }
     if (XiNodeExpandBoxElementV2Imp* box = out->FindExpandBox())
-        box->SetHasChildren(place->GetNode()->HasChildren(place->GetPosition()));
+        box->SetHasChildren(node->HasChildren(position));
 }
 
 void XiCvTreeV2Imp::FindDisplayRow(XiHandle<XiCvTreeDisplayNodeImp>& out,
@@ -637,7 +644,8 @@ void XiCvTreeV2Imp::FindDisplayRow(XiHandle<XiCvTreeDisplayNodeImp>& out,
     out.Reset();
     for (int32_t i = 0; i < rows_.GetCount(); ++i) {
         auto* row = rows_.AtAs<XiCvTreeDisplayNodeImp>(i);
-        if (row->ViewIndex()->Matches(index, true)) {
+        const XiCvTreeViewIndexImp& cached = *row->ViewIndex();
+        if (cached.MayMatch(*index, true) && cached.Matches(index, true)) {
             out = XiHandle<XiCvTreeDisplayNodeImp>(row);
             return;
         }

@@ -21,11 +21,11 @@ constexpr int32_t kKeyEnter = 13, kKeySpace = 32;
 
 } // namespace
 
-XiCvTreeDisplayNodeImp::XiCvTreeDisplayNodeImp(const XiCvTreeViewIndex& index) {
+XiCvTreeDisplayNodeImp::XiCvTreeDisplayNodeImp(XiCvTreeViewIndex index) {
     assert(index.IsSet());
     IncRef();
     node_ = index->GetNodeHandle();
-    index_ = index->Clone(XiIndexRows::kCopied, XiIndexNode::kKept);
+    index_ = XiCvTreeViewIndexImp::Keep(std::move(index));
     XiCvTreeScriptNodeV2Imp& node = *node_;
     auto box = XiMake<XiNodeExpandBoxElementV2Imp>(this);
     box->SetHasChildren(node.HasChildren(index_->GetPosition()));

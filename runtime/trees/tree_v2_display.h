@@ -180,7 +180,9 @@ class XiCvTreeDisplayNodeImp : public XiImp {
     XI_TYPE_OWN(XiCvTreeDisplayNodeImp)
 
 public:
-    explicit XiCvTreeDisplayNodeImp(const XiCvTreeViewIndex& index);
+    // The row keeps its own copy of the place; a place the caller gives up
+    // (moved in) lends it the records nothing else holds.
+    explicit XiCvTreeDisplayNodeImp(XiCvTreeViewIndex index);
     ~XiCvTreeDisplayNodeImp() override = default;
     XiCvTreeDisplayNodeImp(const XiCvTreeDisplayNodeImp&) = delete;
     XiCvTreeDisplayNodeImp& operator=(const XiCvTreeDisplayNodeImp&) = delete;

@@ -79,7 +79,9 @@ void XiNodeTextElementV2Imp::Draw(XiDrawContext& context, const XiPoint& point) 
         context.SetForeColor(hidden_ ? SystemColour(kXinGreyText) : textColour_);
     }
     (void)context.SetFont(font_);
-    context.DrawText(font_, Pt(point.horizontal, point.vertical + baseline_), text_.c_str(), -1);
+    // The width is the text's measure in font_, taken when the text was set.
+    context.DrawMeasuredText(font_, Pt(point.horizontal, point.vertical + baseline_), text_.c_str(), -1,
+                             GetWidth());
 }
 
 bool XiNodeTextElementV2Imp::OnPress() {

@@ -204,14 +204,14 @@ void XiCvTreeDatabaseNodeV2Imp::DisplayNodeAtRow(XiHandle<XiCvTreeDisplayNodeImp
         // the levels above just took: the row's texts read this level's.
         if (recursive_)
             ShowCursorInArguments();
-        const XiCvTreeViewIndex place = NewPlace(this, k, CursorCopy(*this), parent);
+        XiCvTreeViewIndex place = NewPlace(this, k, CursorCopy(*this), parent);
         if (GetTree())
             GetTree()->FindDisplayRow(out, place);
         if (out.IsSet()) {
             out->ViewIndex()->CopyPositions(*place);
             *remaining = -1;
         } else {
-            out = XiMake<XiCvTreeDisplayNodeImp>(place);
+            out = XiMake<XiCvTreeDisplayNodeImp>(std::move(place));
         }
         if (XiNodeExpandBoxElementV2Imp* box = out->FindExpandBox())
             box->SetHasChildren(HasChildren(k));

@@ -441,8 +441,22 @@ public:
     // The same place: equal known positions, the same node when asked, equal
     // record keys where a position is unknown, and matching parents.
     bool Matches(const XiCvTreeViewIndex& other, bool compareNodes) const;
+    // The cheap first test of Matches: false when the places plainly differ.
+    bool MayMatch(const XiCvTreeViewIndexImp& other, bool compareNodes) const noexcept {
+        return (position_ == -1 || other.position_ == -1 || position_ == other.position_) &&
+               (!compareNodes || node_.Get() == other.node_.Get());
+    }
     // A new chain of places; the parents always take their database node's.
     XiCvTreeViewIndex Clone(XiIndexRows rows, XiIndexNode node) const;
+    // Clone(kCopied, kKept) of a place its holder gives up: the records of
+    // the places of the chain that nothing else holds move to the new chain
+    // instead of being copied (the given chain goes with the handle).
+    static XiCvTreeViewIndex Keep(XiCvTreeViewIndex&& place);
+    // True when Clone(kCopied, kKept) would give this chain's own content:
+    // every place holds its records or has none to take, and every parent
+    // stands for its database node. A walk that changes no place of the
+    // chain may then step from the chain itself instead of from a clone.
+    bool HoldsOwnRecords() const;
     void CopyPositions(const XiCvTreeViewIndexImp& other);
     // Finds the positions again from the records' keys; false when a record
     // of the chain is gone.
@@ -470,6 +484,9 @@ public:
 
 private:
     void NextPlace(XiCvTreeViewIndex& out, bool intoChildren, XiIndexRows rows) const;
+    // Clone's chain copy; given is this place when its records may move
+    // (its holder gives it up), else null.
+    XiCvTreeViewIndex CopyChain(XiCvTreeViewIndexImp* given, XiIndexRows rows, XiIndexNode node) const;
 
     int32_t position_;                       // -1: to be found again
     XiDbRowGroup rows_;                      // may be empty

@@ -45,11 +45,7 @@ bool XiCvTreeKeysEqual(const XiDbRowImp& a, const XiDbRowImp& b, bool exactTexts
 }
 
 bool XiCvTreeViewIndexImp::Matches(const XiCvTreeViewIndex& other, bool compareNodes) const {
-    if (other.IsEmpty())
-        return false;
-    if (position_ != -1 && other->position_ != -1 && position_ != other->position_)
-        return false;
-    if (compareNodes && node_.Get() != other->node_.Get())
+    if (other.IsEmpty() || !MayMatch(*other, compareNodes))
         return false;
     if (rows_.IsSet() && other->rows_.IsSet() && (position_ == -1 || other->position_ == -1)) {
         for (int32_t i = rows_->GetAccessRowCount() - 1; i >= 0; --i) {
@@ -72,12 +68,30 @@ bool XiCvTreeViewIndexImp::Matches(const XiCvTreeViewIndex& other, bool compareN
 }
 
 XiCvTreeViewIndex XiCvTreeViewIndexImp::Clone(XiIndexRows withRows, XiIndexNode keep) const {
+    return CopyChain(nullptr, withRows, keep);
+}
+
+XiCvTreeViewIndex XiCvTreeViewIndexImp::Keep(XiCvTreeViewIndex&& place) {
+    assert(place.IsSet());
+    const XiCvTreeViewIndex given = std::move(place);
+    return given->CopyChain(given.Get(), XiIndexRows::kCopied, XiIndexNode::kKept);
+}
+
+XiCvTreeViewIndex XiCvTreeViewIndexImp::CopyChain(XiCvTreeViewIndexImp* given, XiIndexRows withRows,
+                                                  XiIndexNode keep) const {
+    assert(!given || given == this);
+    // Only the one handle holds a given place: no other place or row can
+    // see its records, so they need no copy.
+    const bool alone = given && GetRefCount() == 1;
     XiCvTreeScriptNodeV2Imp* holder = node_->GetDatabaseNode();
     XiDbRowGroup rows;
     if (withRows == XiIndexRows::kCopied) {
         // A row group's copy takes the values with the access rows.
         if (rows_.IsSet()) {
-            rows = XiDbRowGroup(new XiDbRowGroupImp(*rows_));
+            if (alone && rows_->GetRefCount() == 1)
+                rows = std::move(given->rows_);
+            else
+                rows = XiDbRowGroup(new XiDbRowGroupImp(*rows_));
         } else if (holder) {
             XiDbRowGroup cursor;
             holder->GetCursor(cursor);
@@ -89,9 +103,26 @@ XiCvTreeViewIndex XiCvTreeViewIndexImp::Clone(XiIndexRows withRows, XiIndexNode 
     }
     XiCvTreeViewIndex parent;
     if (parent_.IsSet())
-        parent = parent_->Clone(withRows, XiIndexNode::kDatabase);
+        parent = parent_->CopyChain(alone ? parent_.Get() : nullptr, withRows, XiIndexNode::kDatabase);
     XiCvTreeScriptNodeV2Imp* node = keep == XiIndexNode::kKept || !holder ? node_.Get() : holder;
-    return XiMake<XiCvTreeViewIndexImp>(XiHandle<XiCvTreeScriptNodeV2Imp>(node), position_, rows, parent);
+    return XiMake<XiCvTreeViewIndexImp>(XiHandle<XiCvTreeScriptNodeV2Imp>(node), position_, std::move(rows),
+                                        parent);
+}
+
+bool XiCvTreeViewIndexImp::HoldsOwnRecords() const {
+    bool top = true;
+    for (const XiCvTreeViewIndexImp* place = this; place; place = place->parent_.Get(), top = false) {
+        XiCvTreeScriptNodeV2Imp* holder = place->node_->GetDatabaseNode();
+        if (!top && holder && holder != place->node_.Get())
+            return false;
+        if (place->rows_.IsEmpty() && holder) {
+            XiDbRowGroup cursor;
+            holder->GetCursor(cursor);
+            if (cursor.IsSet())
+                return false;
+        }
+    }
+    return true;
 }
 
 void XiCvTreeViewIndexImp::CopyPositions(const XiCvTreeViewIndexImp& other) {

@@ -265,6 +265,12 @@ void XiDrawContext::DrawText(const XiFontHandle& font, const XiPoint& point, con
     XinWindowTextDraw(GetXinWindow(), XinFontOf(font), p.horizontal, p.vertical, text, length);
 }
 
+void XiDrawContext::DrawMeasuredText(const XiFontHandle& font, const XiPoint& point, const char* text,
+                                     int32_t length, int32_t width) {
+    const XiPoint p = ToWindow(point);
+    XinWindowTextMeasuredDraw(GetXinWindow(), XinFontOf(font), p.horizontal, p.vertical, text, length, width);
+}
+
 void XiDrawContext::DrawTextRotated(const XiFontHandle& font, const XiPoint& point, int32_t angle,
                                     const char* text, int32_t length) {
     const XiPoint p = ToWindow(point);

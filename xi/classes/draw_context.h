@@ -104,6 +104,10 @@ public:
     // The point is the left end of the base line; length -1 draws up to the
     // terminating zero.
     void DrawText(const XiFontHandle& font, const XiPoint& point, const char* text, int32_t length);
+    // The same for a text the caller measured in font (TextWidth): opaque
+    // text takes its box from the width instead of measuring again.
+    void DrawMeasuredText(const XiFontHandle& font, const XiPoint& point, const char* text, int32_t length,
+                          int32_t width);
     // The same turned clockwise by angle whole degrees.
     void DrawTextRotated(const XiFontHandle& font, const XiPoint& point, int32_t angle, const char* text,
                          int32_t length);
