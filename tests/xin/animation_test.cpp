@@ -49,12 +49,31 @@ void MakeClip(const fs::path& path, const char* inputs) {
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
 }
 
+// A temporary folder (its name the prefix and the process id) holding
+// clip.avi of two colours, the image cache's folder while the object lives;
+// the cache is freed and the folder removed at its end.
+class ClipFolder {
+public:
+    explicit ClipFolder(const char* prefix)
+        : dir(fs::temp_directory_path() / (std::string(prefix) + "_" + std::to_string(::getpid()))) {
+        fs::create_directories(dir);
+        MakeClip(dir / "clip.avi", kTwoColours);
+        XinImageCacheInit();
+        XinImageCacheDirectorySet(dir.c_str());
+    }
+    ~ClipFolder() {
+        XinImageCacheFree();
+        fs::remove_all(dir);
+    }
+    ClipFolder(const ClipFolder&) = delete;
+    ClipFolder& operator=(const ClipFolder&) = delete;
+
+    const fs::path dir;
+};
+
 TEST_F(XinTest, AnimationNeedsItsClipAndActiveXIsNotMade) {
-    const fs::path dir = fs::temp_directory_path() / ("xin_clip_" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    MakeClip(dir / "clip.avi", kTwoColours);
-    XinImageCacheInit();
-    XinImageCacheDirectorySet(dir.c_str());
+    const ClipFolder clips("xin_clip");
+    const fs::path& dir = clips.dir;
 
     XinWindow* record = nullptr;
     EXPECT_EQ(XinAnimationCreate(&record, DocRecord(), "missing.avi", XiRect{0, 0, 20, 20}, true, 5, 0), 0u);
@@ -68,16 +87,10 @@ TEST_F(XinTest, AnimationNeedsItsClipAndActiveXIsNotMade) {
     XinWindow* host = reinterpret_cast<XinWindow*>(1);
     EXPECT_EQ(XinActiveXCreate(&host, nullptr), 0u);
     EXPECT_EQ(host, nullptr);
-    XinImageCacheFree();
-    fs::remove_all(dir);
 }
 
 TEST_F(XinTest, WindowCreateHandsControlKindsToTheirCreators) {
-    const fs::path dir = fs::temp_directory_path() / ("xin_kinds_" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    MakeClip(dir / "clip.avi", kTwoColours);
-    XinImageCacheInit();
-    XinImageCacheDirectorySet(dir.c_str());
+    const ClipFolder clips("xin_kinds");
     struct Row {
         const char* name;
         uint32_t kind;
@@ -133,16 +146,10 @@ TEST_F(XinTest, WindowCreateHandsControlKindsToTheirCreators) {
     no_rect.parent = DocRecord();
     XinWindow* record = nullptr;
     EXPECT_EQ(XinWindowCreate(&record, &no_rect), 0);
-    XinImageCacheFree();
-    fs::remove_all(dir);
 }
 
 TEST_F(XinTest, AMovedAnimationLeavesItsOldPlaceInTheFaceColour) {
-    const fs::path dir = fs::temp_directory_path() / ("xin_move_" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    MakeClip(dir / "clip.avi", kTwoColours);
-    XinImageCacheInit();
-    XinImageCacheDirectorySet(dir.c_str());
+    const ClipFolder clips("xin_move");
     struct Row {
         const char* name;
         uint32_t kind;
@@ -177,8 +184,6 @@ TEST_F(XinTest, AMovedAnimationLeavesItsOldPlaceInTheFaceColour) {
         EXPECT_EQ(moved.left - origin.x, 40);
         EXPECT_EQ(moved.top - origin.y, 40);
     }
-    XinImageCacheFree();
-    fs::remove_all(dir);
 }
 
 // An animation window in the document window, its clips in a folder of the
