@@ -182,6 +182,13 @@ public:
     // The bodies of the graphs that centre their items in the categories.
     void DrawCategoryAxis(XiDrawContext& dc);
     void DrawBarGraph(XiDrawContext& dc);
+    // Where the framed paint sequence draws the axes: with the frame, under
+    // the data, or over the data (the bars of the category graphs).
+    enum class AxesLayer { kUnderData, kOverData };
+    // The framed paint sequence: the notice alone for a plot too small to
+    // lay out; else, when the frame shows, the frame, titles and the grid
+    // unless hidden, then the data, the axes on the layer asked.
+    void DrawFramed(XiDrawContext& dc, AxesLayer axes);
     int32_t CategoryCenterX(int32_t index) const;
     void DrawBarGrid(XiDrawContext& dc);
 

@@ -42,6 +42,10 @@ bool XiBgObjectImp::Needs(XiDrawContext& dc, int32_t top, int32_t left, int32_t 
 void XiBgObjectImp::Draw(XiDrawContext& dc) {
     if (right_ - plotLeft_ < categoryWidth_)
         layoutValid_ = false;
+    DrawFramed(dc, AxesLayer::kUnderData);
+}
+
+void XiBgObjectImp::DrawFramed(XiDrawContext& dc, AxesLayer axes) {
     if (!layoutValid_ || visibleCount_ <= 0) {
         DrawTooSmall(dc);
         return;
@@ -49,29 +53,19 @@ void XiBgObjectImp::Draw(XiDrawContext& dc) {
     BeginPaint(dc);
     if (showFrame_) {
         DrawFrame(dc);
-        DrawAxes(dc);
+        if (axes == AxesLayer::kUnderData)
+            DrawAxes(dc);
         DrawTitles(dc);
         if (hideGrid_ == 0)
             DrawGrid(dc);
     }
     DrawData(dc);
+    if (showFrame_ && axes == AxesLayer::kOverData)
+        DrawAxes(dc);
 }
 
 void XiBgObjectImp::DrawBarGraph(XiDrawContext& dc) {
-    if (!layoutValid_ || visibleCount_ <= 0) {
-        DrawTooSmall(dc);
-        return;
-    }
-    BeginPaint(dc);
-    if (showFrame_) {
-        DrawFrame(dc);
-        DrawTitles(dc);
-        if (hideGrid_ == 0)
-            DrawGrid(dc);
-    }
-    DrawData(dc);
-    if (showFrame_)
-        DrawAxes(dc);
+    DrawFramed(dc, AxesLayer::kOverData);
 }
 
 void XiBgObjectImp::DrawTooSmall(XiDrawContext& dc) {
