@@ -315,25 +315,6 @@ XiCvListImp::~XiCvListImp() {
     }
 }
 
-void XiCvListImp::ReleaseRowScope() {
-    followers_.Unregister();
-    if (scopeContext_.IsSet() && currentGroup_.IsSet())
-        (void)scopeContext_->PopRowScope(currentGroup_.Get(), nullptr);
-    if (scopeContext_.IsSet() && selection_.GetView().IsSet())
-        (void)scopeContext_->PopRowScope(selection_.GetView()->GetRowGroup().Get(), nullptr);
-    scopeContext_.Reset();
-}
-
-void XiCvListImp::CreateSelectionTable(XiCvInterfaceImp* interface, const XiError& errors) {
-    // The window's scripts name the row being edited by its access rows' names.
-    if (interface && currentGroup_.IsSet() && interface->GetContext().IsSet() && scopeContext_.IsEmpty()) {
-        scopeContext_ = interface->GetContext();
-        scopeContext_->PushRowScope(currentGroup_, view_, XiDbClient(), errors, XiResAction());
-    }
-    followers_.Register(interface); // detail lists of the window follow this list's current record
-    selection_.Create(scopeContext_.Get(), errors);
-}
-
 bool XiCvListImp::FocusSearch(XiControlImp* column, const XiString& text, bool fromFocus,
                               XiControlImp* second) {
     return search_.StartSearch(column, text, fromFocus, second);

@@ -33,6 +33,7 @@
 #include "runtime/lists/list_row.h"
 #include "runtime/lists/list_row_changes.h"
 #include "runtime/lists/list_row_event.h"
+#include "runtime/lists/list_row_scope.h"
 #include "runtime/lists/list_row_window.h"
 #include "runtime/lists/list_search.h"
 #include "runtime/lists/list_selection.h"
@@ -346,12 +347,7 @@ public:
     // The row record of the XI row; null when none (or not created).
     XiCvListRow* RowRecordAtXiRow(int32_t row);
 
-    // --- Editing rows, link values and marks -----------------------------------------
-    //
-    // The current record follows the row that got the focus; leaving a
-    // changed row writes it to its tables in a transaction of its own, with
-    // an undo record on the interface's change list. While the busy flag is
-    // set (a write or a mark change under way) leaving a row writes nothing.
+    // --- Editing rows (XiCvListEditing), link values and marks -------------------------
 
     // The XI row's record becomes the current record; nothing without one.
     void SetCurrentXiRow(int32_t row);
@@ -413,15 +409,12 @@ public:
     // HasListEdits); false when a table refuses.
     virtual bool LeaveRow() { return editing_.StoreOnLeave(); }
     void GetFocusCell(XiHandle<XiCvCellImp>& out) { focus_.GetCell(out); }
-    // Run once the definition is read. The current row group becomes a row
-    // scope of the interface's context (a name taken there is reported to
-    // the errors); then the selection table and view (XiCvListSelection::
-    // Create), the view's row group a second row scope.
-    void CreateSelectionTable(XiCvInterfaceImp* interface, const XiError& errors);
-    // Takes the edited row's scope out of the window's context again. A list
-    // that owns its view's table calls it before the table goes: the scope's
-    // rows name the table without holding it.
-    void ReleaseRowScope();
+    // The row being edited as a row scope of the window (XiCvListRowScope),
+    // made once the definition is read, with the selection table and view.
+    void CreateSelectionTable(XiCvInterfaceImp* interface, const XiError& errors) {
+        rowScope_.Create(interface, errors);
+    }
+    void ReleaseRowScope() { rowScope_.Release(); }
     // The selection (XiCvListSelection).
     XiCvListSelection& Selection() noexcept { return selection_; }
     const XiCvListSelection& Selection() const noexcept { return selection_; }
@@ -467,10 +460,7 @@ public:
     bool HasDropDownMark() const noexcept { return choice_.HasDropDownMark(); }
     bool Choose(int32_t index) { return choice_.Choose(index); }
 
-    // --- Rows and their targets ----------------------------------------------------
-    //
-    // The least of the runtime list's row operations that the lists built
-    // on it override. GUI thread only.
+    // --- Value targets, binding and refresh -------------------------------------------
 
     // The value targets are the link values (XiCvListKeyValues).
     void AddValueTarget(XiResourceImp& node) { keyValues_.AddTarget(node); }
@@ -503,11 +493,7 @@ public:
     // view says it was affected.
     virtual void OnDataChanged(const XiExprContext& item, const XiExprContext& context);
 
-    // --- Single record changes ------------------------------------------------------
-    //
-    // A record of the list's table inserted, updated or deleted elsewhere
-    // changes only its own row: the other rows stay, their positions (and
-    // row-number columns) follow, and the current record keeps in step.
+    // --- Single record changes (XiCvListRowChanges) -------------------------------------
 
     XiCvListRowChanges& RowChanges() noexcept { return rowChanges_; }
     void OnRowInserted(XiDbTableImp& source, const XiDbRowImp& record) override;
@@ -604,10 +590,9 @@ private:
 
     XiDbView view_;
     XiError viewErrorReference_;
-    XiHandleArray columns_{10};             // XiCvColumnImp column objects in definition order
-    bool viewOverTable_ = false;            // view_ was made here over a table the definition named
-    XiDbRowGroup currentGroup_;             // copy of the view's row group: the row being edited
-    XiHandle<XiCvContextImp> scopeContext_; // where currentGroup_ is a row scope; empty when nowhere
+    XiHandleArray columns_{10};  // XiCvColumnImp column objects in definition order
+    bool viewOverTable_ = false; // view_ was made here over a table the definition named
+    XiDbRowGroup currentGroup_;  // copy of the view's row group: the row being edited
     int32_t currentRow_ = -1;
 
     XiHandle<XiCvListClientImp> client_; // registered with view_ while it is bound
@@ -669,6 +654,7 @@ private:
     friend class XiCvListReload;
     friend class XiCvListRowChanges;
     friend class XiCvListRowEvent;
+    friend class XiCvListRowScope;
     friend class XiCvListRowWindow;
     friend class XiCvListSearch;
     friend class XiCvListSelection;
@@ -690,6 +676,7 @@ private:
     XiCvListReload reload_{*this};
     XiCvListRowChanges rowChanges_{*this};
     XiCvListRowEvent rowEvent_{*this};
+    XiCvListRowScope rowScope_{*this};
     XiCvListRowWindow rowWindow_{*this};
     XiCvListSearch search_{*this};
     XiCvListSelection selection_{*this};
