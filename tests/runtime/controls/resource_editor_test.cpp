@@ -87,6 +87,15 @@ protected:
         application->SetResourceFile(info->GetMainFile());
         application->SetResourceName(XiString("Res"));
     }
+    // Closes the editors' windows and lets go of the resource Edit made, so
+    // that a further case can Edit again.
+    void EndEditing(XiHandle<XiCvWindowImp>& window) {
+        XiWindowImp::CloseAll(XiHandle<XiWindowImp>());
+        window.Reset();
+        application->SetResourceFile(XiHandle<XiResFileImp>());
+        info->Detach(files.Get());
+        info.Reset();
+    }
     // A project in the temporary folder that knows the resource "Res".
     void UseProject() {
         auto project = XiMake<XiResProjectImp>(XiString((dir / "app.qnx").c_str()), XiError(errors),
@@ -332,11 +341,7 @@ TEST_F(ResourceEditorTest, HelpNamesTheDefinitionUnderTheCaret) {
             editor.View().Select(nullptr, static_cast<int32_t>(from), static_cast<int32_t>(to - 1), -1);
         }
         EXPECT_EQ(editor.HelpKeyword(), c.keyword);
-        XiWindowImp::CloseAll(XiHandle<XiWindowImp>());
-        window.Reset();
-        application->SetResourceFile(XiHandle<XiResFileImp>());
-        info->Detach(files.Get());
-        info.Reset();
+        EndEditing(window);
     }
 }
 
@@ -376,11 +381,7 @@ TEST_F(ResourceEditorTest, CompletionOffersWhatTheSchemaAllowsAtTheCaret) {
         EXPECT_EQ(offered && (names.GetCount() + marked.GetCount()) > 0, c.offered);
         EXPECT_EQ(join(names), c.names);
         EXPECT_EQ(join(marked), c.marked);
-        XiWindowImp::CloseAll(XiHandle<XiWindowImp>());
-        window.Reset();
-        application->SetResourceFile(XiHandle<XiResFileImp>());
-        info->Detach(files.Get());
-        info.Reset();
+        EndEditing(window);
     }
 }
 
@@ -422,11 +423,7 @@ TEST_F(ResourceEditorTest, APickIsInsertedWithItsBracesOrParentheses) {
         EXPECT_EQ(Text(), expected);
         EXPECT_EQ(editor.View().caret_offset, wantCaret);
         EXPECT_EQ(editor.GetCandidateProperties().GetCount(), 0);
-        XiWindowImp::CloseAll(XiHandle<XiWindowImp>());
-        window.Reset();
-        application->SetResourceFile(XiHandle<XiResFileImp>());
-        info->Detach(files.Get());
-        info.Reset();
+        EndEditing(window);
     }
 }
 
