@@ -165,8 +165,10 @@ namespace {
 // x is m's join with the inputs, the pairs' sides and the outer kinds
 // exchanged.
 bool IsMirror(const XiDbOptMultiExprImp& x, const XiDbOptEqJoinOpImp& join, const XiDbOptMultiExprImp& m) {
-    if (x.Operator()->ClassId() != join.ClassId() || x.InputCount() != 2 || x.Input(0) != m.Input(1) ||
-        x.Input(1) != m.Input(0))
+    // The inputs first: they tell most of the group's joins apart without
+    // asking an operator.
+    if (x.InputCount() != 2 || x.Input(0) != m.Input(1) || x.Input(1) != m.Input(0) ||
+        x.OperatorClass() != join.ClassId())
         return false;
     const auto& other = static_cast<const XiDbOptEqJoinOpImp&>(*x.Operator());
     return other.JoinKind() == XiDbOptEqJoinOpImp::MirroredKind(join.JoinKind()) &&
