@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "platform/gdi/clipboard.h"
 #include "platform/gdi/gdi.h"
@@ -136,6 +137,62 @@ TEST_F(DrawingApiTest, TextWithoutAnyFontHasItsTopAtV) {
             }
     ASSERT_GE(top, 30);
     EXPECT_LE(top, 34); // the glyphs' own internal leading
+}
+
+// A text drawn with its measure gives the pixels of the plain draw, opaque
+// (its background box from the measure) or not, over other pixels, in
+// fonts whose box differs from the ink; an unknown measure draws as plain.
+TEST_F(DrawingApiTest, TextDrawnWithItsMeasureGivesThePlainDrawsPixels) {
+    struct Row {
+        const char* name;
+        int32_t points;
+        bool italic, opaque;
+        const char* text;
+        bool measured;
+    };
+    const Row rows[] = {
+        {"opaque", 10, false, true, "Node 100099", true},
+        {"opaque, italic overhang", 24, true, true, "fjf Wy", true},
+        {"opaque, upper half", 18, false, true, "\xC5g\x80\xFF", true},
+        {"opaque, one space", 12, false, true, " ", true},
+        {"transparent", 14, false, false, "Group 7", true},
+        {"opaque, not measured", 12, false, true, "abc", false},
+    };
+    constexpr int kW = 200, kH = 150;
+    CXinFont* font = XinFontCreate();
+    ASSERT_NE(font, nullptr);
+    const auto paint = [&](const Row& row, bool measured) {
+        const RECT all{0, 0, kW, kH};
+        FillRect(xidc->DC(), &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        const RECT band{0, 40, kW, 60}; // pixels the box must cover as the plain draw does
+        FillRect(xidc->DC(), &band, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+        XinWindowTextOpaqueSet(w, row.opaque ? 1 : 0);
+        XinWindowColorTextBackSet(w, 0x00C0FF);
+        XinWindowColorTextForeSet(w, 0x800000);
+        const int h = 15, v = 60;
+        if (measured)
+            XinWindowTextMeasuredDraw(w, font, h, v, row.text, -1,
+                                      row.measured ? XinFontTextWidthGet(font, row.text, -1) : -1);
+        else
+            XinWindowTextDraw(w, font, h, v, row.text, -1);
+        std::vector<COLORREF> pixels;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x)
+                pixels.push_back(At(x, y));
+        return pixels;
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        XinFontSizeSet(font, row.points);
+        XinFontItalicSet(font, row.italic ? 1 : 0);
+        XinWindowFontMap(w, font);
+        const std::vector<COLORREF> plain = paint(row, false);
+        const std::vector<COLORREF> measured = paint(row, true);
+        EXPECT_NE(std::count(plain.begin(), plain.end(), kWhite), static_cast<long>(plain.size()));
+        EXPECT_TRUE(plain == measured);
+    }
+    XinWindowTextOpaqueSet(w, 0);
+    XinFontDestroy(font);
 }
 
 // What decides whether a text needs a clip: every pixel the draw inks lies
