@@ -30,7 +30,9 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_main_frame.h"
 #include "bench/paired_benchmark.h"
+#include "bench/report/pdf_pages.h"
 #include "platform/window/message_queue.h"
 #include "platform/window/window.h"
 #include "xi/classes/event_records.h"
@@ -51,11 +53,7 @@ constexpr int kPages = 1000;
 constexpr int kCols = 4;
 constexpr uint16_t kColWidth = 120; // form units: 15 characters
 
-const bool kFontsPinned = [] {
-    setenv("FONTCONFIG_FILE", QN_BENCH_FONTS_CONF, 1);
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    return true;
-}();
+const bool kFontsPinned = bench::PinWindowEnvironment();
 
 int g_rows = 0; // rows of the list: the rows a page holds times kPages
 
@@ -94,22 +92,6 @@ private:
     }
 };
 
-class BenchApp : public XinAppBase {
-public:
-    BenchApp() : XinAppBase("print-bench") {}
-};
-
-int CountPages(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    int pages = 0;
-    for (size_t at = bytes.find("/Type /Page"); at != std::string::npos;
-         at = bytes.find("/Type /Page", at + 1))
-        if (bytes.compare(at, 12, "/Type /Pages") != 0)
-            ++pages;
-    return pages;
-}
-
 // The geometry of the run's pages, as the writer repeats it.
 struct Geometry {
     int rows_per_page = 0;
@@ -123,16 +105,8 @@ class Sides {
 public:
     Sides() {
         plat::EnableTestMode();
-        static BenchApp app;
-        frame_ = new XinFrameBase;
-        XinMainFrameSet(frame_);
-        frame_->Create(nullptr, "main", plat::WS_OVERLAPPEDWINDOW, plat::RECT{0, 0, 800, 600});
-        XinWindow* frame_record = XinWindowRecordNew(frame_, XinKindMainFrame);
-        frame_->GetCore()->XinWCoreAttach(frame_record, 0, true, 0, false);
-        XinWindowSignatureSet(frame_record, kXinWindowSignature);
-        XinWindowStore(frame_record);
-        frame_->ShowWindow(plat::SW_SHOW);
-        xin_started = 1;
+        static bench::BenchApp app("print-bench");
+        frame_ = bench::MakeMainFrame(plat::RECT{0, 0, 800, 600});
         // The interface's own events go nowhere: only the run's row and cell
         // requests reach the window (through the job's event handler).
         itf_ = XiMake<XiInterfaceImp>(xi_create_itf_def(
@@ -167,7 +141,7 @@ public:
         return bench::TimeRound([&] {
             window_->highest = 0;
             job_->PrintToPdf(itf_, XiString(ours_path_.c_str()));
-            return Answer(CountPages(ours_path_), window_->highest);
+            return Answer(bench::CountPdfPages(ours_path_), window_->highest);
         });
     }
 
@@ -215,7 +189,7 @@ public:
                 }
             }
             painter.end();
-            return Answer(CountPages(peer_path_), row - 1);
+            return Answer(bench::CountPdfPages(peer_path_), row - 1);
         });
     }
 

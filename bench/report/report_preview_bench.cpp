@@ -37,7 +37,9 @@
 #include <iterator>
 #include <string>
 
+#include "bench/bench_main_frame.h"
 #include "bench/paired_benchmark.h"
+#include "bench/report/pdf_pages.h"
 #include "platform/window/message_queue.h"
 #include "platform/window/test_answerer.h"
 #include "platform/window/window.h"
@@ -60,31 +62,11 @@ constexpr int32_t kPrintRows = 10000;
 constexpr int kColumns = 5;
 constexpr uint16_t kColumnWidth = 120; // hundredths of an inch
 
-const bool kFontsPinned = [] {
-    setenv("FONTCONFIG_FILE", QN_BENCH_FONTS_CONF, 1);
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    return true;
-}();
+const bool kFontsPinned = bench::PinWindowEnvironment();
 
 const char* ColumnText(int c) {
     static const char* const texts[kColumns] = {"Order 10423", "Customer A", "1234.50", "bulk", "Cu"};
     return texts[c];
-}
-
-class BenchApp : public XinAppBase {
-public:
-    BenchApp() : XinAppBase("report-preview-bench") {}
-};
-
-int CountPages(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    int pages = 0;
-    for (size_t at = bytes.find("/Type /Page"); at != std::string::npos;
-         at = bytes.find("/Type /Page", at + 1))
-        if (bytes.compare(at, 12, "/Type /Pages") != 0)
-            ++pages;
-    return pages;
 }
 
 XiHandle<XiRwReportImp> MakeReport(int32_t rows) {
@@ -115,16 +97,8 @@ class Sides {
 public:
     Sides() {
         plat::EnableTestMode();
-        static BenchApp app;
-        frame_ = new XinFrameBase;
-        XinMainFrameSet(frame_);
-        frame_->Create(nullptr, "main", plat::WS_OVERLAPPEDWINDOW, plat::RECT{0, 0, 800, 600});
-        XinWindow* record = XinWindowRecordNew(frame_, XinKindMainFrame);
-        frame_->GetCore()->XinWCoreAttach(record, 0, true, 0, false);
-        XinWindowSignatureSet(record, kXinWindowSignature);
-        XinWindowStore(record);
-        frame_->ShowWindow(plat::SW_SHOW);
-        xin_started = 1;
+        static bench::BenchApp app("report-preview-bench");
+        frame_ = bench::MakeMainFrame(plat::RECT{0, 0, 800, 600});
         plat::SetTestAnswerer([](const plat::TestQuestion&) { return std::string("1"); });
         application_ = new XiCvApplication;
         previewReport_ = MakeReport(kPreviewRows);
@@ -207,7 +181,7 @@ public:
                                          QString::fromLatin1(ColumnText(c)));
             }
             painter.end();
-            return Answer(CountPages(peerPdf_), drawn);
+            return Answer(bench::CountPdfPages(peerPdf_), drawn);
         });
     }
 
@@ -221,7 +195,7 @@ private:
         (void)XiMake<XiRwReportPrintImp>(printReport_, record, kRwNoBand);
         plat::PumpUntilIdle();
         XinPrintRecordDestroy(record);
-        return CountPages(oursPdf_);
+        return bench::CountPdfPages(oursPdf_);
     }
 
     // The rows the consumer lays on a page: the rows over the pages of one

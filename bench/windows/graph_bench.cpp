@@ -43,6 +43,7 @@
 #include <vector>
 
 #include "bench/paired_benchmark.h"
+#include "bench/bench_main_frame.h"
 #include "graphs/graph_control.h"
 #include "platform/gdi/gdi.h"
 #include "platform/window/message_queue.h"
@@ -73,36 +74,10 @@ constexpr int32_t kZoom25 = 0, kZoom100 = 2;
 constexpr uint32_t kSeriesColours[8] = {0x808080, 0x0000FF, 0xFF0000, 0xFFFF00,
                                         0x00FF00, 0xFF00FF, 0x00FFFF, 0x000080};
 
-const bool kEnvironment = [] {
-    setenv("FONTCONFIG_FILE", QN_BENCH_FONTS_CONF, 1);
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    return true;
-}();
+const bool kEnvironment = bench::PinWindowEnvironment();
 
-class BenchApp : public XinAppBase {
-public:
-    BenchApp() : XinAppBase("graph-bench") {}
-};
-
-// A main frame in the message queue's test mode, as the tests make it.
 void MainFrameStart() {
-    static bool started = false;
-    if (started)
-        return;
-    started = true;
-    plat::EnableTestMode();
-    static BenchApp app;
-    XinFocusReset();
-    auto* frame = new XinFrameBase;
-    XinMainFrameSet(frame);
-    frame->Create(nullptr, "main", plat::WS_OVERLAPPEDWINDOW, plat::RECT{0, 0, kWidth + 40, kHeight + 80});
-    XinWindow* record = XinWindowRecordNew(frame, XinKindMainFrame);
-    frame->GetCore()->XinWCoreAttach(record, 0, true, 0, false);
-    XinWindowSignatureSet(record, kXinWindowSignature);
-    XinWindowStore(record);
-    frame->ShowWindow(plat::SW_SHOW);
-    xin_started = 1;
-    plat::PumpUntilIdle();
+    bench::StartMainFrame("graph-bench", plat::RECT{0, 0, kWidth + 40, kHeight + 80});
 }
 
 // The same values on both sides: series s, category i.

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "bench/paired_benchmark.h"
+#include "bench/bench_main_frame.h"
 #include "platform/window/message_queue.h"
 #include "platform/window/window.h"
 #include "xi/classes/interface.h"
@@ -39,32 +40,10 @@ constexpr int32_t kJumps = 1000;
 constexpr int32_t kWidth = 420;
 constexpr int32_t kHeight = 400;
 
-const bool kEnvironment = [] {
-    setenv("FONTCONFIG_FILE", QN_BENCH_FONTS_CONF, 1);
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    return true;
-}();
+const bool kEnvironment = bench::PinWindowEnvironment();
 
-class BenchApp : public XinAppBase {
-public:
-    BenchApp() : XinAppBase("xi-list-bench") {}
-};
-
-// A main frame in the message queue's test mode, as the tests make it.
 void MainFrameStart() {
-    plat::EnableTestMode();
-    static BenchApp app;
-    XinFocusReset();
-    auto* frame = new XinFrameBase;
-    XinMainFrameSet(frame);
-    frame->Create(nullptr, "main", plat::WS_OVERLAPPEDWINDOW, plat::RECT{0, 0, 800, 600});
-    XinWindow* record = XinWindowRecordNew(frame, XinKindMainFrame);
-    frame->GetCore()->XinWCoreAttach(record, 0, true, 0, false);
-    XinWindowSignatureSet(record, kXinWindowSignature);
-    XinWindowStore(record);
-    frame->ShowWindow(plat::SW_SHOW);
-    xin_started = 1;
-    plat::PumpUntilIdle();
+    bench::StartMainFrame("xi-list-bench", plat::RECT{0, 0, 800, 600});
 }
 
 // The thumb positions both sides jump to.

@@ -32,6 +32,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_main_frame.h"
 #include "bench/paired_benchmark.h"
 #include "platform/window/message_queue.h"
 #include "xi/base/font.h"
@@ -48,11 +49,7 @@ constexpr int kWidth = 800;
 constexpr int kHeight = 600;
 constexpr int kColWidth = kWidth / kCols - 5; // the list's spacing is 5
 
-const bool kFontsPinned = [] {
-    setenv("FONTCONFIG_FILE", QN_BENCH_FONTS_CONF, 1);
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    return true;
-}();
+const bool kFontsPinned = bench::PinWindowEnvironment();
 
 const std::vector<std::string>& Cells() {
     static std::vector<std::string> cells = [] {
@@ -101,27 +98,13 @@ void Owner(LmEvent* e) {
         e->words[kLmWordRecord] = static_cast<uint32_t>(record);
 }
 
-class BenchApp : public XinAppBase {
-public:
-    BenchApp() : XinAppBase("xi-list-bench") {}
-};
-
 // The list's side: a document window of a main frame, the list in it.
 class ListSide {
 public:
     ListSide() {
         plat::EnableTestMode();
-        static BenchApp app;
-        frame_ = new XinFrameBase;
-        XinMainFrameSet(frame_);
-        frame_->Create(nullptr, "main", plat::WS_OVERLAPPEDWINDOW,
-                       plat::RECT{0, 0, kWidth + 100, kHeight + 200});
-        XinWindow* frame_record = XinWindowRecordNew(frame_, XinKindMainFrame);
-        frame_->GetCore()->XinWCoreAttach(frame_record, 0, true, 0, false);
-        XinWindowSignatureSet(frame_record, kXinWindowSignature);
-        XinWindowStore(frame_record);
-        frame_->ShowWindow(plat::SW_SHOW);
-        xin_started = 1;
+        static bench::BenchApp app("xi-list-bench");
+        frame_ = bench::MakeMainFrame(plat::RECT{0, 0, kWidth + 100, kHeight + 200});
         doc_ = new CChildFrame;
         doc_->Create(nullptr, "doc", plat::WS_CHILD | plat::WS_VISIBLE,
                      plat::RECT{0, 0, kWidth + 20, kHeight + 20}, frame_);
