@@ -365,9 +365,11 @@ int kfs_close() {
     // Closing writes the tree headers once more (only when they changed)
     // and syncs each file written since the last commit; the journal ends
     // only after that.
-    ok = kfs_tree_close(&g_kfs.index) == 0 && ok;
-    ok = KfsDataClose(&g_kfs.data) && ok;
-    ok = kfs_tree_close(&g_kfs.defs) == 0 && ok;
+    // The descriptors stay open for the seal, which stamps these very files.
+    int fds[4]; // .idx, .dat, .inf, .def
+    ok = kfs_tree_close(&g_kfs.index, &fds[0]) == 0 && ok;
+    ok = KfsDataClose(&g_kfs.data, &fds[1], &fds[2]) && ok;
+    ok = kfs_tree_close(&g_kfs.defs, &fds[3]) == 0 && ok;
     const KfsSealPlan seal = KfsSealPlanAtClose();
     // A set a reorganisation left unsettled keeps its journal as it stands:
     // the next open settles the files by it.
@@ -378,7 +380,10 @@ int kfs_close() {
     // Last, once all of the set is written (and synced, with durable
     // commits): the next open may then skip its walk.
     if (ok)
-        KfsSealAfterClose(seal, g_kfs.names, lastCommit);
+        KfsSealAfterClose(seal, fds, lastCommit);
+    for (int fd : fds)
+        if (fd >= 0)
+            ok = plat::RawClose(fd) == 0 && ok;
     FreeNames(g_kfs);
     return ok ? 1 : 0;
 }

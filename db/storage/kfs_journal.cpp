@@ -681,16 +681,26 @@ int KfsJournalRecover(char* const* names, uint32_t* lastGeneration) {
     // A committed journal (its first entry whole but for the cleared
     // marker) holds nothing to undo: only that entry is read, for its
     // generation, and the file stays.
-    uint8_t head[kHeader];
+    // The first read takes a short first entry whole (a committed journal's
+    // is often no more than its header).
+    uint8_t head[256];
+    const int32_t got = size >= kHeader ? plat::RawReadAt(fd, 0, head, sizeof head) : -1;
     const uint8_t cleared[4] = {};
-    if (size >= kHeader && plat::RawReadAt(fd, 0, head, kHeader) == kHeader &&
-        std::memcmp(head, cleared, 4) == 0 && KfsGet32(head + 16) <= static_cast<uint64_t>(size - kHeader)) {
-        std::vector<uint8_t> first(kHeader + static_cast<size_t>(KfsGet32(head + 16)));
-        if (plat::RawReadAt(fd, 0, first.data(), static_cast<int32_t>(first.size())) ==
-                static_cast<int32_t>(first.size()) &&
-            WholeEntry(first.data(), first.size(), kMarker)) {
+    if (got >= kHeader && std::memcmp(head, cleared, 4) == 0 &&
+        KfsGet32(head + 16) <= static_cast<uint64_t>(size - kHeader)) {
+        const size_t length = kHeader + static_cast<size_t>(KfsGet32(head + 16));
+        std::vector<uint8_t> rest;
+        const uint8_t* first = head;
+        if (length > static_cast<size_t>(got)) {
+            rest.resize(length);
+            first = plat::RawReadAt(fd, 0, rest.data(), static_cast<int32_t>(length)) ==
+                            static_cast<int32_t>(length)
+                        ? rest.data()
+                        : nullptr;
+        }
+        if (first && WholeEntry(first, length, kMarker)) {
             plat::RawClose(fd);
-            *lastGeneration = KfsGet32(first.data() + 20);
+            *lastGeneration = KfsGet32(first + 20);
             return 0;
         }
     }

@@ -96,12 +96,6 @@ uint32_t MatchingSeal(uint32_t lastCommit) {
     return kind;
 }
 
-void CloseAll(const int* fds) {
-    for (int i = 0; i < 4; ++i)
-        if (fds[i] >= 0)
-            (void)plat::RawClose(fds[i]);
-}
-
 } // namespace
 
 void KfsSealCheckAtOpen(uint32_t lastCommit, bool created) {
@@ -140,18 +134,12 @@ KfsSealPlan KfsSealPlanAtClose() {
     return {sound && !g_kfs.sealed && g_kfs.data.writeThrough, KfsJournalSyncs(g_kfs.journal)};
 }
 
-void KfsSealAfterClose(const KfsSealPlan& plan, char* const* names, uint32_t lastCommit) {
+void KfsSealAfterClose(const KfsSealPlan& plan, const int* fds, uint32_t lastCommit) {
     if (!plan.seal)
         return;
-    int fds[4] = {-1, -1, -1, -1};
-    const int order[4] = {kKfsIdx, kKfsDat, kKfsInf, kKfsDef};
-    for (int i = 0; i < 4; ++i) {
-        fds[i] = plat::RawOpen(names[order[i]]);
-        if (fds[i] < 0) {
-            CloseAll(fds);
+    for (int i = 0; i < 4; ++i)
+        if (fds[i] < 0)
             return;
-        }
-    }
     bool ok = true;
     // A durable seal vouches for bytes on the disk: files that an earlier
     // session may have left unsynced are synced first (a sync of a file
@@ -166,5 +154,4 @@ void KfsSealAfterClose(const KfsSealPlan& plan, char* const* names, uint32_t las
          plat::RawWriteAt(fds[3], kKfsSealOffset, seal, kKfsSealSize) &&
          (!plan.durable || plat::RawSync(fds[3]));
     (void)ok; // an unwritten or torn seal only makes the next open verify whole
-    CloseAll(fds);
 }

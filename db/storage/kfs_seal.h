@@ -64,8 +64,9 @@ struct KfsSealPlan {
     bool durable; // its commits sync
 };
 KfsSealPlan KfsSealPlanAtClose();
-// After the close of the set whose file names these are: writes the seal
-// the plan asks for (lastCommit: the journal's last commit at its close).
-// A seal that cannot be written is no failure of the close: the next open
-// then verifies whole.
-void KfsSealAfterClose(const KfsSealPlan& plan, char* const* names, uint32_t lastCommit);
+// At the close of the set whose descriptors these are (.idx, .dat, .inf,
+// .def; its trees and data closed, its journal ended, the descriptors still
+// open): writes the seal the plan asks for (lastCommit: the journal's last
+// commit at its close). A seal that cannot be written is no failure of the
+// close: the next open then verifies whole.
+void KfsSealAfterClose(const KfsSealPlan& plan, const int* fds, uint32_t lastCommit);

@@ -133,7 +133,9 @@ struct KfsDataFile {
 // size, fails the open too; nothing is written then.
 int KfsDataOpen(KfsDataFile* file, const char* datPath, const char* infPath, KfsJournal* journal = nullptr);
 // Closes both files and frees the caches; 1, or 0 when a close failed.
-int KfsDataClose(KfsDataFile* file);
+// With keptDat and keptInf, the two descriptors are handed to the caller
+// there instead of closed (-1 for a file not open).
+int KfsDataClose(KfsDataFile* file, int* keptDat = nullptr, int* keptInf = nullptr);
 // Writes every changed block, then what changed of the .inf (write-through
 // off: all of it); 1/0.
 int KfsDataFlush(KfsDataFile* file);

@@ -239,10 +239,12 @@ bool WriteInf(KfsDataFile* file) {
 // Reads .inf into the fill table; nothing in it is trusted: a short file,
 // an unknown version, an unusable block size or a fill level past the block
 // fail.
-bool ReadInfTable(KfsDataFile* file) {
-    int64_t size = plat::RawSize(file->infFd);
+// size: the file's length, -1 to ask the system.
+bool ReadInfTable(KfsDataFile* file, int64_t size) {
+    if (size < 0)
+        size = plat::RawSize(file->infFd);
     uint8_t head[kInfHeader] = {};
-    int32_t got = plat::RawReadAt(file->infFd, 0, head, kInfHeader);
+    int32_t got = KfsMapReadAt(&file->infMap, file->infFd, 0, head, kInfHeader);
     if (got < 2)
         return false;
     bool old = KfsGet16(head) != kInfMarker;
@@ -269,13 +271,20 @@ bool ReadInfTable(KfsDataFile* file) {
     if (!file->fill)
         return false;
     std::vector<uint8_t> table(2 * static_cast<size_t>(count) + 1);
-    if (count && plat::RawReadAt(file->infFd, file->tablePos, table.data(),
-                                 static_cast<int32_t>(2 * count)) != 2 * count)
+    if (count && KfsMapReadAt(&file->infMap, file->infFd, file->tablePos, table.data(),
+                              static_cast<int32_t>(2 * count)) != 2 * count)
+        return false;
+    // One append makes room for the whole table, then each level is checked
+    // as it is put in place.
+    if (count && !kfs_array_append(file->fill, static_cast<int32_t>(count), nullptr))
         return false;
     for (int64_t b = 0; b < count; ++b) {
-        uint16_t v = KfsGet16(&table[2 * static_cast<size_t>(b)]);
-        if ((g_kfsReadChecks && v > file->blockSize) || !kfs_array_append(file->fill, 1, &v))
+        const uint16_t v = KfsGet16(&table[2 * static_cast<size_t>(b)]);
+        if (g_kfsReadChecks && v > file->blockSize) {
+            file->fill->count = static_cast<int32_t>(b); // the levels read before it, as a reader left them
             return false;
+        }
+        std::memcpy(kfs_array_at(file->fill, static_cast<int32_t>(b)), &v, sizeof v);
     }
     file->countPos = 4;
     file->tablePos = kInfHeader;
@@ -288,8 +297,8 @@ bool ReadInfTable(KfsDataFile* file) {
     return true;
 }
 
-bool ReadInf(KfsDataFile* file) {
-    if (ReadInfTable(file))
+bool ReadInf(KfsDataFile* file, int64_t size = -1) {
+    if (ReadInfTable(file, size))
         return true;
     file->damagedInf = true;
     return false;
@@ -477,8 +486,14 @@ int KfsDataOpen(KfsDataFile* file, const char* datPath, const char* infPath, Kfs
     file->cacheRing = static_cast<CacheEntry*>(std::calloc(kKfsDataCacheLimit, sizeof(CacheEntry)));
     bool ok = file->cacheRing != nullptr;
     file->datFd = plat::RawOpen(datPath);
+    // Files that are there are mapped first: the fill table is read from
+    // the mapping, and the lengths it is checked against are the mappings'.
+    if (file->infFd >= 0)
+        KfsMapOpen(&file->infMap, file->infFd);
+    if (file->datFd >= 0)
+        KfsMapOpen(&file->datMap, file->datFd);
     if (ok && file->infFd >= 0) {
-        ok = ReadInf(file);
+        ok = ReadInf(file, file->infMap.base ? file->infMap.inside : -1);
     } else if (ok && file->datFd >= 0 && plat::RawSize(file->datFd) > 0) {
         ok = false; // records without their fill table: nothing is created
         file->damagedInf = true;
@@ -501,7 +516,8 @@ int KfsDataOpen(KfsDataFile* file, const char* datPath, const char* infPath, Kfs
     // A new block is written before .inf counts it, so .dat may be longer
     // than the count says, never shorter.
     if (ok && g_kfsReadChecks &&
-        plat::RawSize(file->datFd) < static_cast<int64_t>(KfsBlockCount(file)) * file->blockSize) {
+        (file->datMap.base ? file->datMap.inside : plat::RawSize(file->datFd)) <
+            static_cast<int64_t>(KfsBlockCount(file)) * file->blockSize) {
         ok = false;
         file->damagedDat = true;
     }
@@ -509,8 +525,10 @@ int KfsDataOpen(KfsDataFile* file, const char* datPath, const char* infPath, Kfs
         KfsDataClose(file);
         return 0;
     }
-    KfsMapOpen(&file->datMap, file->datFd);
-    KfsMapOpen(&file->infMap, file->infFd);
+    if (!file->datMap.base)
+        KfsMapOpen(&file->datMap, file->datFd);
+    if (!file->infMap.base)
+        KfsMapOpen(&file->infMap, file->infFd);
     // Files created just now are not journaled: undoing would leave them
     // empty rather than new.
     file->journal = journal;
@@ -547,15 +565,20 @@ int KfsDataOpen(KfsDataFile* file, const char* datPath, const char* infPath, Kfs
     return 1;
 }
 
-int KfsDataClose(KfsDataFile* file) {
+int KfsDataClose(KfsDataFile* file, int* keptDat, int* keptInf) {
     bool ok = true;
     KfsMapClose(&file->datMap);
     KfsMapClose(&file->infMap);
     ok = KfsJournalFileClosing(file->journal, kKfsDat, file->datFd) && ok;
     ok = KfsJournalFileClosing(file->journal, kKfsInf, file->infFd) && ok;
-    if (file->datFd >= 0)
+    const bool keep = keptDat && keptInf;
+    if (keep) {
+        *keptDat = file->datFd;
+        *keptInf = file->infFd;
+    }
+    if (file->datFd >= 0 && !keep)
         ok = plat::RawClose(file->datFd) == 0 && ok;
-    if (file->infFd >= 0)
+    if (file->infFd >= 0 && !keep)
         ok = plat::RawClose(file->infFd) == 0 && ok;
     file->datFd = file->infFd = -1;
     ForgetPending(file);

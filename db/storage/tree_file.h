@@ -175,8 +175,10 @@ int kfs_tree_open(const char* path, KfsTree* tree, KfsCompareFn compare, KfsEntr
 int kfs_tree_flush(KfsTree* tree);
 // Saves into the journal what kfs_tree_flush will replace.
 void kfs_tree_presave(KfsTree* tree);
-// Writes the header, frees the cache and closes; 0 or -1.
-int kfs_tree_close(KfsTree* tree);
+// Writes the header, frees the cache and closes; 0 or -1. With kept, the
+// descriptor is handed to the caller there instead of closed (-1 when the
+// tree had none).
+int kfs_tree_close(KfsTree* tree, int* kept = nullptr);
 // Drops changed nodes unwritten and reads the header again; 1 or 0.
 int kfs_tree_reload(KfsTree* tree);
 

@@ -445,9 +445,10 @@ bool WriteHeader(KfsTree* tree) {
     return true;
 }
 
-bool ReadHeader(KfsTree* tree) {
+// size: the file's length, -1 to ask the system.
+bool ReadHeader(KfsTree* tree, int64_t size) {
     uint8_t fields[kHeaderFieldsSize];
-    if (plat::RawReadAt(tree->fd, 4, fields, kHeaderFieldsSize) != kHeaderFieldsSize)
+    if (KfsMapReadAt(&tree->map, tree->fd, 4, fields, kHeaderFieldsSize) != kHeaderFieldsSize)
         return false;
     tree->height = KfsGetI16(fields);
     tree->blockCount = KfsGet16(fields + 2);
@@ -463,8 +464,11 @@ bool ReadHeader(KfsTree* tree) {
         return false;
     // Blocks are written before the header counts them, so a file may be
     // longer than its count says, never shorter.
-    if (g_kfsReadChecks && plat::RawSize(tree->fd) < static_cast<int64_t>(tree->blockCount) * kKfsNodeSize)
-        return false;
+    if (g_kfsReadChecks) {
+        const int64_t length = size < 0 ? plat::RawSize(tree->fd) : size;
+        if (length < static_cast<int64_t>(tree->blockCount) * kKfsNodeSize)
+            return false;
+    }
     KfsPut32(tree->diskHeader, kKfsTreeVersion);
     std::memcpy(tree->diskHeader + 4, fields, sizeof tree->diskHeader - 4);
     if (!kfs_array_reserve(tree->path, tree->height - tree->path->count))
@@ -538,8 +542,12 @@ int kfs_tree_open(const char* path, KfsTree* tree, KfsCompareFn compare, KfsEntr
     tree->fd = plat::RawOpen(path);
     if (tree->fd < 0)
         return -1;
+    // Mapped first: the header and the nodes of the first path come from
+    // the mapping, and its length is the one the header is checked against.
+    KfsMapOpen(&tree->map, tree->fd);
     uint8_t word[4];
-    if (plat::RawReadAt(tree->fd, 0, word, 4) != 4 || KfsGet32(word) != kKfsTreeVersion) {
+    if (KfsMapReadAt(&tree->map, tree->fd, 0, word, 4) != 4 || KfsGet32(word) != kKfsTreeVersion) {
+        KfsMapClose(&tree->map);
         plat::RawClose(tree->fd);
         tree->fd = -1;
         return -3;
@@ -551,16 +559,17 @@ int kfs_tree_open(const char* path, KfsTree* tree, KfsCompareFn compare, KfsEntr
     tree->cache = kfs_array_new(sizeof(CacheEntry), kKfsTreeCacheLimit);
     tree->path = kfs_array_new(sizeof(KfsPathStep), 4);
     tree->released = kfs_array_new(sizeof(KfsReleased), 16);
-    if (!tree->cache || !tree->path || !tree->released || !ReadHeader(tree) || kfs_tree_first(tree) != 0) {
+    if (!tree->cache || !tree->path || !tree->released ||
+        !ReadHeader(tree, tree->map.base ? tree->map.inside : -1) || kfs_tree_first(tree) != 0) {
         tree->damaged = tree->cache && tree->path && tree->released;
         FreeCache(tree);
         kfs_array_free(tree->path);
         tree->path = nullptr;
+        KfsMapClose(&tree->map);
         plat::RawClose(tree->fd);
         tree->fd = -1;
         return -1;
     }
-    KfsMapOpen(&tree->map, tree->fd);
     return 0;
 }
 
@@ -595,7 +604,9 @@ int kfs_tree_flush(KfsTree* tree) {
     return ok ? 0 : -1;
 }
 
-int kfs_tree_close(KfsTree* tree) {
+int kfs_tree_close(KfsTree* tree, int* kept) {
+    if (kept)
+        *kept = -1;
     if (tree->fd < 0)
         return -1;
     bool ok = WriteReleased(tree);
@@ -605,7 +616,10 @@ int kfs_tree_close(KfsTree* tree) {
     tree->path = nullptr;
     KfsMapClose(&tree->map);
     ok = KfsJournalFileClosing(tree->journal, tree->journalFile, tree->fd) && ok;
-    ok = plat::RawClose(tree->fd) == 0 && ok;
+    if (kept)
+        *kept = tree->fd;
+    else
+        ok = plat::RawClose(tree->fd) == 0 && ok;
     tree->fd = -1;
     return ok ? 0 : -1;
 }
@@ -615,7 +629,7 @@ int kfs_tree_reload(KfsTree* tree) {
     DropChanged(tree);
     tree->released->count = 0; // never written: the file's free list stands
     tree->writeFailed = false;
-    if (!ReadHeader(tree))
+    if (!ReadHeader(tree, -1))
         return 0;
     return kfs_tree_first(tree) == 0 ? 1 : 0;
 }

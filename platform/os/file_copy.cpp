@@ -110,8 +110,12 @@ bool CopyToNewFile(const char* source, const char* destination, CopySide* side) 
 }
 
 bool EntryExists(const char* path) noexcept {
+    PathSeen seen;
+    const std::string resolved = ResolvePath(path, &seen);
+    if (seen != PathSeen::kUnknown)
+        return seen == PathSeen::kThere;
     struct stat info;
-    return ::lstat(ResolvePath(path).c_str(), &info) == 0;
+    return ::lstat(resolved.c_str(), &info) == 0;
 }
 
 bool WriteWholeFile(const char* path, const char* temporary, const void* bytes, long n,

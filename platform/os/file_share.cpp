@@ -61,13 +61,40 @@ std::string Join(const std::string& directory, const std::string& name) {
 } // namespace
 
 std::string ResolvePath(const char* path) {
+    return ResolvePath(path, nullptr);
+}
+
+std::string ResolvePath(const char* path, PathSeen* seen) {
+    PathSeen unused;
+    PathSeen& found = seen ? *seen : unused;
+    found = PathSeen::kUnknown;
     std::string normal(path ? path : "");
     for (char& c : normal) {
         if (c == '\\')
             c = '/';
     }
-    if (normal.empty() || Exists(normal))
+    if (normal.empty())
         return normal;
+    if (Exists(normal)) {
+        found = PathSeen::kThere;
+        return normal;
+    }
+
+    // Most often only the last component is missing as spelt (a file about
+    // to be made, a marker that is not there): when its folder is there as
+    // spelt, that folder alone is searched, which is what the walk below
+    // comes to after looking up each folder on the way once more.
+    const size_t last = normal.rfind('/');
+    const std::string name = last == std::string::npos ? normal : normal.substr(last + 1);
+    if (!name.empty() && name != "." && name != ".." && normal.find("//") == std::string::npos) {
+        const std::string folder =
+            last == std::string::npos ? std::string() : normal.substr(0, last == 0 ? 1 : last);
+        if (folder.empty() || Exists(folder)) {
+            const std::string entry = FindEntry(folder, name);
+            found = entry.empty() ? PathSeen::kAbsent : PathSeen::kThere;
+            return entry.empty() ? normal : Join(folder, entry);
+        }
+    }
 
     std::vector<std::string> parts;
     size_t start = 0;
@@ -103,6 +130,9 @@ std::string ResolvePath(const char* path) {
             resolved = Join(resolved, entry);
         }
     }
+    // A component that matched nothing leaves a path that names nothing.
+    if (!matching)
+        found = PathSeen::kAbsent;
     return resolved;
 }
 

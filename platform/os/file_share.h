@@ -28,6 +28,13 @@ constexpr int kShareDenyNone = 0x40;
 // component that matches nothing is kept as written, and so are the rest
 // (so a file about to be created keeps its given name).
 std::string ResolvePath(const char* path);
+// What the lookup of ResolvePath saw of the path it answers: there (it
+// exists, or its folder lists it), absent (a component matched nothing),
+// or unknown (not looked at as a whole).
+enum class PathSeen { kUnknown, kThere, kAbsent };
+// ResolvePath, telling what it saw: for a caller that would otherwise ask
+// the system again whether the answer exists.
+std::string ResolvePath(const char* path, PathSeen* seen);
 
 // fopen with one of the modes "rb", "r+b", "w+b" (also without 'b'), under
 // the sharing mode. The path is resolved first (ResolvePath). A "w" mode

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include <fcntl.h>
@@ -49,11 +50,26 @@ RawFileObserver SetRawFileObserver(RawFileObserver observer) noexcept {
 // per read. The kernel refuses O_NOATIME on a file of another owner; that
 // file opens as before.
 int RawOpen(const char* path) noexcept {
-    std::string resolved = ResolvePath(path);
-    int fd = ::open(resolved.c_str(), O_RDWR | O_CLOEXEC | O_NOATIME);
-    if (fd < 0 && errno == EPERM)
-        fd = ::open(resolved.c_str(), O_RDWR | O_CLOEXEC);
-    return fd;
+    const auto open = [](const char* name) {
+        const int fd = ::open(name, O_RDWR | O_CLOEXEC | O_NOATIME);
+        return fd < 0 && errno == EPERM ? ::open(name, O_RDWR | O_CLOEXEC) : fd;
+    };
+    // A file named as it is spelt (every file of a set, once its base is
+    // resolved) opens at the first call; only a name the system does not
+    // find is looked for in another letter case.
+    if (path && !std::strchr(path, '\\')) {
+        const int fd = open(path);
+        if (fd >= 0 || errno != ENOENT)
+            return fd;
+    }
+    PathSeen seen;
+    const std::string resolved = ResolvePath(path, &seen);
+    // Nothing else to try: the name matches nothing, or only as spelt.
+    if (path && !std::strchr(path, '\\') && (seen == PathSeen::kAbsent || resolved == path)) {
+        errno = ENOENT;
+        return -1;
+    }
+    return open(resolved.c_str());
 }
 
 int RawCreate(const char* path) noexcept {

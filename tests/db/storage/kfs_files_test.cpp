@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
@@ -95,6 +96,49 @@ TEST_F(KfsFilesTest, CommitWritesOnlyInWriteThroughMode) {
     ASSERT_EQ(inf.size(), 18u) << "the fill entry went to .inf at once";
     EXPECT_EQ(inf[16], 12 + 2 * 6) << "two chunks of 6 bytes";
     EXPECT_EQ(kfs_discard(), 0) << "written changes cannot be discarded";
+}
+
+// A set named in another letter case (its folder too) is the set on the
+// disk: it opens on the seal its files carry, reads its records, and its
+// close leaves its files as they were, with no file made under the other
+// spelling.
+TEST_F(KfsFilesTest, ASetNamedInAnotherLetterCaseOpensItsOwnFiles) {
+    std::filesystem::create_directory(Path("Sub"));
+    const std::string base = Path("Sub/Shop");
+    ASSERT_EQ(kfs_open(1, base.c_str()), 1);
+    kfs_set_write_through(1);
+    const int16_t type = DefineType({{kKfsTypeI32, 4 | kKfsIndexed}});
+    Values in(1);
+    in.I32(0, 42);
+    uint32_t address;
+    ASSERT_EQ(kfs_insert(type, in.get(), &address), 1);
+    ASSERT_EQ(kfs_close(), 1);
+    std::vector<std::vector<uint8_t>> before;
+    for (const char* ext : {".idx", ".dat", ".inf", ".def"})
+        before.push_back(ReadBytes(base + ext));
+
+    for (const char* other : {"Sub/SHOP", "SUB/shop", "sub/Shop"}) {
+        SCOPED_TRACE(other);
+        ASSERT_EQ(kfs_open(0, Path(other).c_str()), 1);
+        EXPECT_EQ(kfs_verify_opened(), 1);
+        EXPECT_EQ(kfs_is_sealed(), 1) << "the seal was made for these very files";
+        Values out(1);
+        ASSERT_EQ(kfs_read(type, address, out.get()), 1);
+        EXPECT_EQ(out.AsI32(0), 42);
+        ASSERT_EQ(kfs_close(), 1);
+    }
+    size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_))
+        files += entry.path().filename() != "Sub";
+    EXPECT_EQ(files, 0u) << "nothing was made beside the folder";
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(Path("Sub")))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Shop.dat", "Shop.def", "Shop.idx", "Shop.inf", "Shop.trl"}));
+    size_t i = 0;
+    for (const char* ext : {".idx", ".dat", ".inf", ".def"})
+        EXPECT_EQ(ReadBytes(base + ext), before[i++]) << ext;
 }
 
 // Blocks added and filled while write-through was off reach .inf when it is
