@@ -249,6 +249,69 @@ TEST_F(SelfDrawnDatabaseTest, TableChangesReachTheShownRows) {
     ASSERT_TRUE(shop->EndTransaction(true));
 }
 
+// The rows a pane makes while paging down (each from the row above it)
+// keep places of their own: after another writer moves a shown record to
+// another group and inserts one beside it, every row, those made while
+// paging among them, reads as in a tree shown afresh over the same records.
+TEST_F(SelfDrawnDatabaseTest, RowsMadeWhilePagingDownFollowChangesAsAFreshTreeShowsThem) {
+    InsertGroups({1, 2, 3, 4, 5, 6});
+    std::vector<treetest::Row> rows;
+    for (int32_t g = 1; g <= 6; ++g)
+        for (int32_t c = 1; c <= 15; ++c)
+            rows.push_back({g * 100 + c, g});
+    InsertNodes(rows);
+    const std::vector<Def> defs = {
+        DatabaseNode("Groups", XiExpr(), {DatabaseNode("Nodes", Id("Nodes.Parent") == Id("Groups.Id"))})};
+    const auto allRows = [](XiCvTreeV2Imp& tree) {
+        std::vector<std::string> texts;
+        for (int32_t r = 0; r < tree.GetRowCount(); ++r)
+            texts.push_back(TextOf(*Row(tree, r)));
+        return texts;
+    };
+    XiCvTreeV2Imp* tree = ShowV2(defs);
+    ASSERT_NE(tree, nullptr);
+    tree->SetStateByPath(XiString(), 0, true, XiPathDepth::kFromTop);
+    tree->RefreshRows();
+    XiRect control;
+    tree->GetRect(control);
+    tree->Paint(control);
+    XiCvTreeViewportImp* pane = tree->GetFirstPane();
+    ASSERT_NE(pane, nullptr);
+    for (int32_t page = 0; page < 3; ++page) {
+        const int32_t top = pane->GetTopRow();
+        pane->Scroll(4);
+        tree->Paint(control);
+        ASSERT_GT(pane->GetTopRow(), top) << "the pane holds fewer rows than the tree";
+    }
+    // A node the pane shows moves to the first group; one is inserted beside it.
+    const int32_t shown = pane->GetTopRow() + 1;
+    const std::string text = TextOf(*Row(*tree, shown));
+    const auto record = std::find_if(rows.begin(), rows.end(),
+                                     [&](const treetest::Row& r) { return std::to_string(r.id) == text; });
+    ASSERT_NE(record, rows.end()) << "the row shown is a node: " << text;
+    const auto made = [&](int32_t id, int32_t parent) {
+        XiDbRow row(new XiDbRowImp(*nodes));
+        (void)row->ColumnAt(0)->GetValue()->AssignFrom(XiValue(id));
+        (void)row->ColumnAt(1)->GetValue()->AssignFrom(XiValue(parent));
+        return row;
+    };
+    ASSERT_TRUE(shop->BeginTransaction(false));
+    ASSERT_TRUE(nodes->UpdateRecord(*made(record->id, record->parent), *made(record->id, 1)));
+    ASSERT_TRUE(nodes->InsertRecord(*made(record->parent * 100 + 99, record->parent), false));
+    ASSERT_TRUE(shop->EndTransaction(true));
+    plat::PumpUntilIdle();
+    tree->RefreshRows();
+    tree->Paint(control);
+    const std::vector<std::string> followed = allRows(*tree);
+    CloseWindow();
+    XiCvTreeV2Imp* fresh = ShowV2(defs);
+    ASSERT_NE(fresh, nullptr);
+    fresh->SetStateByPath(XiString(), 0, true, XiPathDepth::kFromTop);
+    fresh->RefreshRows();
+    EXPECT_EQ(followed, allRows(*fresh));
+    EXPECT_EQ(followed.size(), rows.size() + 6 + 1);
+}
+
 // A client of the table told of each change before the tree: it counts
 // the tree in full at once, so that the tree's count already holds the
 // changes the tree's nodes are told of after it.
