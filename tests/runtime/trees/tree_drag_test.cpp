@@ -351,16 +351,7 @@ class SelfDrawnDropTest : public TreeDropTest {
 protected:
     XiCvTreeV2Imp* ShowV2(std::vector<Def> tree) {
         RegisterRuntimeTreeV2();
-        const std::vector<Def> place = {DInt(1050, 5), DInt(1727, 0), DInt(1728, 0), DInt(1729, 300),
-                                        DInt(1730, 400)};
-        tree.insert(tree.begin(), place.begin(), place.end());
-        XiResNodeBuilder builder(XiMake<XiResCompositePropertyImp>(XiString("W"), -1));
-        AddDef(builder, DComp(kXiTypeTreeV2, std::move(tree)));
-        XiResource reader = XiMake<XiResourceImp>(builder.Root(), XiError(readErrors));
-        window = XiMake<XiCvWindowImp>(reader.Get(), XiHandle<XiWindowImp>(), XiString("W"), XiResAction(),
-                                       XiResAction());
-        AddVariable(window->GetContext(), "May", XiValue(true));
-        EXPECT_TRUE(window->Show());
+        ShowTreeWindow(kXiTypeTreeV2, std::move(tree), {{"May", XiValue(true)}});
         XiCvTreeV2Imp* shown = Find<XiCvTreeV2Imp>(window, 5);
         if (shown) {
             XiRect control;

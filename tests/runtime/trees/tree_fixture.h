@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -125,10 +126,49 @@ struct Row {
     int32_t id, parent;
 };
 
-class TreeV1Test : public WindowTest {
+// The window of the tree under test, as both generations' fixtures make it.
+class TreeWindowTest : public WindowTest {
+protected:
+    // Makes a window holding a tree control of the kind (id 5, 400 by 300
+    // pixels at the window's corner) of the definition, with the variables
+    // in its context, and shows it (the tree binds and refreshes). The
+    // reader of the definition lives until Show has returned.
+    void ShowTreeWindow(XiResKeywordId kind, std::vector<Def> tree,
+                        const std::vector<std::pair<const char*, XiValue>>& variables) {
+        const std::vector<Def> place = {DInt(1050, 5), DInt(1727, 0), DInt(1728, 0), DInt(1729, 300),
+                                        DInt(1730, 400)};
+        tree.insert(tree.begin(), place.begin(), place.end());
+        XiResNodeBuilder builder(XiMake<XiResCompositePropertyImp>(XiString("W"), -1));
+        AddDef(builder, DComp(kind, std::move(tree)));
+        XiResource reader = XiMake<XiResourceImp>(builder.Root(), XiError(readErrors));
+        window = XiMake<XiCvWindowImp>(reader.Get(), XiHandle<XiWindowImp>(), XiString("W"), XiResAction(),
+                                       XiResAction());
+        for (const auto& [variable, value] : variables)
+            AddVariable(window->GetContext(), variable, value);
+        EXPECT_TRUE(window->Show());
+    }
+    void CloseWindow() {
+        XiWindowImp::CloseAll(XiHandle<XiWindowImp>());
+        plat::PumpUntilIdle();
+        window.Reset();
+    }
+    // The message ids that reading reported, in order.
+    std::vector<std::string> ReadIds() const {
+        std::vector<std::string> ids;
+        for (const std::string& text : MessagesOf(*readErrors)) {
+            const size_t start = text.find(' ');
+            ids.push_back(start == std::string::npos ? text : text.substr(start + 1));
+        }
+        return ids;
+    }
+
+    XiHandle<XiCvWindowImp> window;
+};
+
+class TreeV1Test : public TreeWindowTest {
 protected:
     void SetUp() override {
-        WindowTest::SetUp();
+        TreeWindowTest::SetUp();
         XiStringTableAppend(new TreeIds);
         RegisterKFS2Database(kXiDbTypeFile);
         RegisterRuntimeTree();
@@ -159,14 +199,12 @@ protected:
                "}";
     }
     void TearDown() override {
-        XiWindowImp::CloseAll(XiHandle<XiWindowImp>());
-        plat::PumpUntilIdle();
-        window.Reset();
+        CloseWindow();
         groups.Reset();
         nodes.Reset();
         application->GetRootContext()->CloseDatabases();
         shop.Reset();
-        WindowTest::TearDown();
+        TreeWindowTest::TearDown();
         std::filesystem::remove_all(dir);
     }
     void InsertNodes(const std::vector<Row>& rows) {
@@ -193,40 +231,14 @@ protected:
     // tree was made.
     XiCvTreeImp* ShowTree(std::vector<Def> tree,
                           const std::vector<std::pair<const char*, XiValue>>& variables = {}) {
-        // 400 by 300 pixels at the window's corner.
-        const std::vector<Def> place = {DInt(1050, 5), DInt(1727, 0), DInt(1728, 0), DInt(1729, 300),
-                                        DInt(1730, 400)};
-        tree.insert(tree.begin(), place.begin(), place.end());
-        XiResNodeBuilder builder(XiMake<XiResCompositePropertyImp>(XiString("W"), -1));
-        AddDef(builder, DComp(kXiTypeTree, std::move(tree)));
-        XiResource reader = XiMake<XiResourceImp>(builder.Root(), XiError(readErrors));
-        window = XiMake<XiCvWindowImp>(reader.Get(), XiHandle<XiWindowImp>(), XiString("W"), XiResAction(),
-                                       XiResAction());
-        for (const auto& [variable, value] : variables)
-            AddVariable(window->GetContext(), variable, value);
-        EXPECT_TRUE(window->Show());
+        ShowTreeWindow(kXiTypeTree, std::move(tree), variables);
         return Find<XiCvTreeImp>(window, 5);
-    }
-    void CloseWindow() {
-        XiWindowImp::CloseAll(XiHandle<XiWindowImp>());
-        plat::PumpUntilIdle();
-        window.Reset();
-    }
-    // The message ids that reading reported, in order.
-    std::vector<std::string> ReadIds() const {
-        std::vector<std::string> ids;
-        for (const std::string& text : MessagesOf(*readErrors)) {
-            const size_t start = text.find(' ');
-            ids.push_back(start == std::string::npos ? text : text.substr(start + 1));
-        }
-        return ids;
     }
 
     std::filesystem::path dir;
     XiHandle<XiErrorGroupImp> dbErrors = XiMake<XiErrorGroupImp>();
     XiDbDatabase shop;
     XiDbTable groups, nodes;
-    XiHandle<XiCvWindowImp> window;
 };
 
 // The lines that sqlite3 answers for the statement over the Nodes rows.

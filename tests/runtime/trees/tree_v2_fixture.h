@@ -49,50 +49,24 @@ inline std::string TextOf(const XiCvTreeDisplayNodeImp& row) {
     return row.FindText() ? row.FindText()->GetText().c_str() : "";
 }
 
-class SelfDrawnTreeTest : public WindowTest {
+class SelfDrawnTreeTest : public TreeWindowTest {
 protected:
     void SetUp() override {
-        WindowTest::SetUp();
+        TreeWindowTest::SetUp();
         XiStringTableAppend(new V2Ids);
         RegisterRuntimeTreeV2();
     }
     void TearDown() override {
-        XiWindowImp::CloseAll(XiHandle<XiWindowImp>());
-        plat::PumpUntilIdle();
-        window.Reset();
-        WindowTest::TearDown();
+        CloseWindow();
+        TreeWindowTest::TearDown();
     }
     // A window holding the tree (id 5, 300 x 400 pixels) of the definition,
     // shown (the tree binds and refreshes); null when no tree was made.
     XiCvTreeV2Imp* ShowTree(std::vector<Def> tree, XiResKeywordId type = kXiTypeTreeV2,
                             const std::vector<std::pair<const char*, XiValue>>& variables = {}) {
-        const std::vector<Def> place = {DInt(1050, 5), DInt(1727, 0), DInt(1728, 0), DInt(1729, 300),
-                                        DInt(1730, 400)};
-        tree.insert(tree.begin(), place.begin(), place.end());
-        XiResNodeBuilder builder(XiMake<XiResCompositePropertyImp>(XiString("W"), -1));
-        AddDef(builder, DComp(type, std::move(tree)));
-        XiResource reader = XiMake<XiResourceImp>(builder.Root(), XiError(readErrors));
-        window = XiMake<XiCvWindowImp>(reader.Get(), XiHandle<XiWindowImp>(), XiString("W"), XiResAction(),
-                                       XiResAction());
-        for (const auto& [variable, value] : variables)
-            AddVariable(window->GetContext(), variable, value);
-        EXPECT_TRUE(window->Show());
+        ShowTreeWindow(type, std::move(tree), variables);
         return Find<XiCvTreeV2Imp>(window, 5);
     }
-    void CloseWindow() {
-        XiWindowImp::CloseAll(XiHandle<XiWindowImp>());
-        plat::PumpUntilIdle();
-        window.Reset();
-    }
-    std::vector<std::string> ReadIds() const {
-        std::vector<std::string> ids;
-        for (const std::string& text : MessagesOf(*readErrors)) {
-            const size_t start = text.find(' ');
-            ids.push_back(start == std::string::npos ? text : text.substr(start + 1));
-        }
-        return ids;
-    }
-    XiHandle<XiCvWindowImp> window;
 };
 
 // The same window over the file database of the first generation's fixture.
@@ -104,15 +78,7 @@ protected:
         RegisterRuntimeTreeV2();
     }
     XiCvTreeV2Imp* ShowV2(std::vector<Def> tree) {
-        const std::vector<Def> place = {DInt(1050, 5), DInt(1727, 0), DInt(1728, 0), DInt(1729, 300),
-                                        DInt(1730, 400)};
-        tree.insert(tree.begin(), place.begin(), place.end());
-        XiResNodeBuilder builder(XiMake<XiResCompositePropertyImp>(XiString("W"), -1));
-        AddDef(builder, DComp(kXiTypeTreeV2, std::move(tree)));
-        XiResource reader = XiMake<XiResourceImp>(builder.Root(), XiError(readErrors));
-        window = XiMake<XiCvWindowImp>(reader.Get(), XiHandle<XiWindowImp>(), XiString("W"), XiResAction(),
-                                       XiResAction());
-        EXPECT_TRUE(window->Show());
+        ShowTreeWindow(kXiTypeTreeV2, std::move(tree), {});
         return Find<XiCvTreeV2Imp>(window, 5);
     }
 };
