@@ -46,12 +46,7 @@ XiHandle<XiResCompositePropertyImp> Schema() {
     return schema;
 }
 
-std::string Read(const fs::path& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using utiltest::Read;
 
 class FileActionsTest : public utiltest::UtilActionsTest {
 protected:

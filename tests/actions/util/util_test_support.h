@@ -10,7 +10,10 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <poll.h>
+#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -29,6 +32,14 @@
 #include "tests/runtime/app/runtime_test_support.h"
 
 namespace utiltest {
+
+// The whole text of the file; empty when it cannot be read.
+inline std::string Read(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
 
 // One statement of the schema: its name, type code and expression properties.
 struct StatementDef {
