@@ -24,23 +24,11 @@
 #include "report/doc/report_query.h"
 #include "report/doc/simple_lines.h"
 #include "runtime/app/application.h"
+#include "tests/report/expr/recording_application.h"
 #include "xin/dialogs.h"
 
 namespace reporttest {
 
-// The application, with its warning dialog replaced by a record.
-class RecordingApplication : public XiCvApplication {
-public:
-    void Warning(const char* format, ...) override {
-        char text[4096];
-        va_list args;
-        va_start(args, format);
-        std::vsnprintf(text, sizeof text, format, args);
-        va_end(args);
-        warnings.emplace_back(text);
-    }
-    std::vector<std::string> warnings;
-};
 
 class ReportTest : public ::testing::Test {
 protected:

@@ -10,6 +10,7 @@
 
 #include "report/expr/report_utilities.h"
 #include "runtime/app/application.h"
+#include "tests/report/expr/recording_application.h"
 
 namespace {
 
@@ -83,19 +84,7 @@ TEST(ReportUtilitiesTest, ScaleAndSpans) {
     EXPECT_TRUE(XiRwLineSpan{}.IsEmpty());
 }
 
-// The application, with its warning dialog replaced by a record.
-class RecordingApplication : public XiCvApplication {
-public:
-    void Warning(const char* format, ...) override {
-        char text[4096];
-        va_list args;
-        va_start(args, format);
-        std::vsnprintf(text, sizeof text, format, args);
-        va_end(args);
-        warnings.emplace_back(text);
-    }
-    std::vector<std::string> warnings;
-};
+using reporttest::RecordingApplication;
 
 // A folder of its own made current, with the application.
 class ScriptMapTest : public ::testing::Test {
