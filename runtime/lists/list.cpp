@@ -247,50 +247,6 @@ void XiCvListImp::OnEvent48(XiEvent48Record& request) {
     XiCvAbstractListImp::OnEvent48(request);
 }
 
-bool XiCvListImp::SetCurrentRow(int32_t index) {
-    if (view_.IsEmpty() || currentGroup_.IsEmpty())
-        return false;
-    // The record being edited may have moved or gone since it was read (a
-    // statement may have taken it out of the table): it is found again by
-    // the values it was read with.
-    const int32_t now = CurrentRecordIndex();
-    // Reading the current record again would lose its edits.
-    if (now >= 0 && now == index) {
-        currentRow_ = now;
-        focus_.SetIndex(now);
-        return true;
-    }
-    if (now >= 0) {
-        XiHandle<XiCvCellImp> cell;
-        focus_.GetCell(cell);
-        if (cell.IsSet() && (!cell->CheckLeaveRow(0) || !cell->CheckLeaveField(0)))
-            return false;
-        if (!LeaveRow())
-            return false;
-    }
-    if (!view_->GetRecordAt(index, currentGroup_))
-        return false;
-    // The saved rows take what was read, so that edits show as changes.
-    currentGroup_->MakeSavedRows();
-    currentGroup_->WriteBack();
-    currentRow_ = index;
-    currentIsInsert_ = false;
-    editing_.ForgetListEdits();
-    focus_.SetIndex(index);
-    followers_.PropagateCurrentRecord();
-    return true;
-}
-
-int32_t XiCvListImp::CurrentRecordIndex() const {
-    if (currentRow_ < 0)
-        return -1;
-    // A current row is only ever set from a record of the view.
-    assert(view_.IsSet() && currentGroup_.IsSet());
-    XiDbRowGroup read = XiMake<XiDbRowGroupImp>(*view_->GetRowGroup());
-    read->CopySavedFrom(*currentGroup_);
-    return view_->IndexOf(read);
-}
-
 XiCvListImp::~XiCvListImp() {
     sorts_.Clear();
     rows_.Clear();
@@ -349,7 +305,7 @@ void XiCvListImp::BindNames(const XiHandle<XiResVariableContextImp>& context) {
     if (markChangedAction_.IsSet())
         markChangedAction_->Bind(context);
     rowEvent_.ResolveRows(context);
-    for (ActionExpression* variable : {&countVariable_, &currentColumnVariable_, &markedCountVariable_})
+    for (ActionExpression* variable : {&countVariable_, &current_.ColumnVariable(), &markedCountVariable_})
         if (!variable->IsEmpty())
             BindOrEmpty(*variable, context);
     rowEvent_.Bind(context);

@@ -21,6 +21,7 @@
 #include "runtime/lists/list_clipboard.h"
 #include "runtime/lists/list_column_change.h"
 #include "runtime/lists/list_columns.h"
+#include "runtime/lists/list_current_row.h"
 #include "runtime/lists/list_drag_drop.h"
 #include "runtime/lists/list_editing.h"
 #include "runtime/lists/list_focus.h"
@@ -29,6 +30,7 @@
 #include "runtime/lists/list_keywords.h"
 #include "runtime/lists/list_marks.h"
 #include "runtime/lists/list_reader.h"
+#include "runtime/lists/list_records.h"
 #include "runtime/lists/list_reload.h"
 #include "runtime/lists/list_row.h"
 #include "runtime/lists/list_row_changes.h"
@@ -71,12 +73,6 @@ class XiResVariableContextImp;
 // objects (shown or not) apart from the shown column controls among its
 // children; column changes made through it are reported to its
 // interface's synchronisation entry points, as a user's change would be.
-//
-// The record operations put an optional insert row (an empty record for
-// entering a new one) before the first or after the last record of the
-// view, so that every caller sees one sequence; the insert row exists from
-// the first Refresh on. A record in them is a row-group handle; an empty
-// out handle receives a new copy of the view's row group first.
 //
 // The XI list keeps a 32-bit word for each row's record: the list hands it
 // the number of a row record of its own table (XiCvListRowTable), never a
@@ -191,26 +187,22 @@ public:
     void MakeRow(XiHandle<XiRowImp>& out, const XiObj& rowRecord) override;
     using XiListImp::MakeRow;
 
-    // --- Record sequence -------------------------------------------------------------
+    // --- Record sequence with its insert row (XiCvListRecords) --------------------------
 
-    // Where the insert row stands.
     enum class InsertRow : int32_t { kNone = 0, kFirst = 1, kLast = 2 };
     InsertRow GetInsertRowPosition() const noexcept { return insertRow_; }
     void SetInsertRowPosition(InsertRow position) noexcept { insertRow_ = position; }
     // The insert row's values; empty before the first Refresh.
     const XiDbRowGroup& GetInsertRowGroup() const noexcept { return insertGroup_; }
-    // Each answers false (or 0) without a view.
-    virtual int32_t IndexOfRecord(const XiDbRowGroup& record);
-    virtual int32_t GetRecordCount();
-    virtual bool NextRecord(const XiDbRowGroup& record, XiDbRowGroup& out);
-    virtual bool PrevRecord(const XiDbRowGroup& record, XiDbRowGroup& out);
-    virtual bool FirstRecord(XiDbRowGroup& out);
-    virtual bool LastRecord(XiDbRowGroup& out);
-    virtual bool RecordAt(int32_t index, XiDbRowGroup& out);
-    // The record's position counting the insert row.
+    virtual int32_t IndexOfRecord(const XiDbRowGroup& record) { return records_.IndexOfRecord(record); }
+    virtual int32_t GetRecordCount() { return records_.GetRecordCount(); }
+    virtual bool NextRecord(const XiDbRowGroup& r, XiDbRowGroup& out) { return records_.NextRecord(r, out); }
+    virtual bool PrevRecord(const XiDbRowGroup& r, XiDbRowGroup& out) { return records_.PrevRecord(r, out); }
+    virtual bool FirstRecord(XiDbRowGroup& out) { return records_.FirstRecord(out); }
+    virtual bool LastRecord(XiDbRowGroup& out) { return records_.LastRecord(out); }
+    virtual bool RecordAt(int32_t index, XiDbRowGroup& out) { return records_.RecordAt(index, out); }
     int32_t PositionOfRecord(const XiDbRowGroup& record) override { return IndexOfRecord(record); }
-    // Whether the record equals the insert row.
-    bool IsInsertRow(const XiDbRowGroup& record);
+    bool IsInsertRow(const XiDbRowGroup& record) { return records_.IsInsertRow(record); }
 
     // The row records behind the displayed rows.
     XiCvListRow* TakeRowRecord() { return rows_.Take(); }
@@ -218,16 +210,8 @@ public:
     // The row record of a number the list manager kept; null when none.
     XiCvListRow* RowRecordOf(int32_t number) const noexcept { return rows_.Find(number); }
     const XiCvListRowTable& GetRowTable() const noexcept { return rows_; }
-
-    // The XI row that shows a record equal to the given one, by binary
-    // search over the XI rows in the view's order, then the insert row;
-    // -1 when none (also while the view is suspended).
-    int32_t FindRow(const XiDbRowGroup& record);
-    // Where a record with the key stands among the XI rows, in the view's
-    // order, the insert row left out: true with its index when a row shows
-    // it, else false with the index where it would go. A view that cannot
-    // compare (suspended) ends the search there, not found.
-    bool FindRowIndex(const XiDbRowGroup& key, int32_t& index);
+    int32_t FindRow(const XiDbRowGroup& record) { return records_.FindRow(record); }
+    bool FindRowIndex(const XiDbRowGroup& key, int32_t& index) { return records_.FindRowIndex(key, index); }
     // --- Row requests of the XI list (XiCvListRowWindow) --------------------------------
 
     XiCvListRowWindow& RowWindow() noexcept { return rowWindow_; }
@@ -245,9 +229,7 @@ public:
     // current-row group by a fetch; null when none.
     const XiCvListRow* GetInsertRowRecord() const noexcept { return insertRecord_; }
     const XiCvListRow* GetLoadedRecord() const noexcept { return loadedRecord_; }
-    // The row record becomes the loaded record: its values go into the
-    // current-row group.
-    void LoadRecord(XiCvListRow& row);
+    void LoadRecord(XiCvListRow& row) { current_.LoadRecord(row); }
     // The contents of one painted cell (the request's record and column
     // index), filled by the column; the insert row's cells carry flag1.
     // Nothing for an unknown record, column or a record without values.
@@ -275,9 +257,7 @@ public:
     bool OnEvent38(const XiHandle<XiControlImp>& control, XiEvent38Record& request) override;
     void OnEvent48(XiEvent48Record& request) override;
 
-    // Redraws the XI row of the current record; a focused cell of the list
-    // gives the focus up for the redraw and takes it back.
-    void RedrawCurrentRow();
+    void RedrawCurrentRow() { current_.RedrawCurrentRow(); }
     // The user's heading sorts (XiCvListSorting).
     XiCvListSorting& Sorting() noexcept { return sorts_; }
     void SortByColumn(XiCvColumnImp& column, bool descending) { sorts_.SortByColumn(column, descending); }
@@ -311,8 +291,8 @@ public:
     // The searches (XiCvListSearch); list kinds may search otherwise.
     virtual void OnSearchText(const XiCvSearchEvent& event) { search_.OnSearchText(event); }
     const XiString& GetSearchText() const noexcept { return search_.GetSearchText(); }
-    // The record made current (its values go into the current row group).
-    virtual void SetCurrentRecord(const XiDbRowGroup& record);
+    // The record made current (XiCvListCurrentRow).
+    virtual void SetCurrentRecord(const XiDbRowGroup& record) { current_.SetCurrentRecord(record); }
     // The link values (XiCvListKeyValues) take the record's key.
     virtual void AssignLinkValues(const XiDbRowGroup& record) { keyValues_.Assign(record); }
 
@@ -349,10 +329,9 @@ public:
 
     // --- Editing rows (XiCvListEditing), link values and marks -------------------------
 
-    // The XI row's record becomes the current record; nothing without one.
-    void SetCurrentXiRow(int32_t row);
-    // Whether the XI row shows the current record, or no record at all.
-    bool IsCurrentXiRow(int32_t row);
+    // The current row (XiCvListCurrentRow).
+    void SetCurrentXiRow(int32_t row) { current_.SetCurrentXiRow(row); }
+    bool IsCurrentXiRow(int32_t row) { return current_.IsCurrentXiRow(row); }
     static bool HasChangedValues(const XiDbRowGroupImp& row) {
         return XiCvListEditing::HasChangedValues(row);
     }
@@ -376,12 +355,9 @@ public:
     virtual bool IsRecordMarked(const XiDbRowGroup& row) { return marks_.IsRecordMarked(row); }
     [[nodiscard]] bool SetMark(const XiDbRowGroup& row, bool mark) { return marks_.SetMark(row, mark); }
     bool MarkRecord(const XiDbRowGroup& group, bool mark) { return marks_.MarkRecord(group, mark); }
-    // Whether the record is the current record (the insert row too).
-    bool IsCurrentRecord(const XiDbRowGroup& record);
-    // The current column published through the current-column variable
-    // (its position from 1, null without column), and read back from it.
-    void SetCurrentColumn(const XiCvColumnImp* column);
-    void GetCurrentColumn(XiHandle<XiCvColumnImp>& out);
+    bool IsCurrentRecord(const XiDbRowGroup& record) { return current_.IsCurrentRecord(record); }
+    void SetCurrentColumn(const XiCvColumnImp* column) { current_.SetCurrentColumn(column); }
+    void GetCurrentColumn(XiHandle<XiCvColumnImp>& out) { current_.GetCurrentColumn(out); }
     bool IsFocusInList() { return focus_.IsInList(); }
 
     // --- Definition state ----------------------------------------------------------
@@ -398,12 +374,8 @@ public:
     // row group holding its values, edits included.
     int32_t GetCurrentRow() const noexcept { return currentRow_; }
     const XiDbRowGroup& GetCurrentRowGroup() const noexcept { return currentGroup_; }
-    // Moves the editing to the view's record at the index: the focus cell
-    // of the row left is checked (leaving its row, then itself), then the
-    // row is left (LeaveRow); false, staying, when one of them refuses or
-    // there is no such record. A row whose record has left the view is
-    // dropped without checks.
-    [[nodiscard]] bool SetCurrentRow(int32_t index);
+    // Moves the editing to the view's record at the index (XiCvListCurrentRow).
+    [[nodiscard]] bool SetCurrentRow(int32_t index) { return current_.SetCurrentRow(index); }
     // The list's work when the current row is left: the changes the row's
     // record was given are written to its tables (see XiCvListEditing::
     // HasListEdits); false when a table refuses.
@@ -568,23 +540,12 @@ protected:
     virtual bool RecordOfRow(int32_t row, XiDbRowGroup& out);
 
 private:
-    // The view index of the record being edited, found by the values it was
-    // read with; -1 when there is none or it is no longer in the view.
-    int32_t CurrentRecordIndex() const;
-
     // The XI list's interactions of the record operations; the XI list's
     // rows while it is created, none before.
     virtual int32_t XiRowCount();
     virtual bool XiRowRecord(int32_t row, XiDbRowGroup& out);
     virtual void XiSelectRow(int32_t row);
     virtual void XiScroll(int32_t request);
-    // The insert row into out (a new copy of the view's row group when empty).
-    // REQUIRES: a view and an insert row.
-    void CopyInsertRow(XiDbRowGroup& out);
-    // A view without a first record: its table's error goes to the
-    // application's errors and is cleared.
-    // REQUIRES: a view.
-    void ReportReadFailure();
     bool HasInsertRow() const noexcept { return insertRow_ != InsertRow::kNone && insertGroup_.IsSet(); }
     bool listening_ = true; // client_ is among the view's clients (see ApplyVisibility)
 
@@ -601,8 +562,7 @@ private:
     XiString tableName_;                 // of the view's source table
     ActionExpression countVariable_;     // 3375
     ActionExpression markedCountVariable_;
-    ActionExpression currentColumnVariable_; // 3685
-    ActionExpression searchVariable_;        // 3763
+    ActionExpression searchVariable_; // 3763
     XiResAction enterRowAction_, leaveRowAction_, rowChangedAction_, markChangedAction_, rowAction_;
     bool compositeFlag_ = false;             // 3119
     bool reloadFromTop_ = false;             // 3891
@@ -643,6 +603,7 @@ public:
 private:
     friend class XiCvListChoice;
     friend class XiCvListClipboard;
+    friend class XiCvListCurrentRow;
     friend class XiCvListDragDrop;
     friend class XiCvListDefinedSize;
     friend class XiCvListEditing;
@@ -651,6 +612,7 @@ private:
     friend class XiCvListKeyValues;
     friend class XiCvListMarks;
     friend class XiCvListReader;
+    friend class XiCvListRecords;
     friend class XiCvListReload;
     friend class XiCvListRowChanges;
     friend class XiCvListRowEvent;
@@ -665,6 +627,7 @@ private:
     XiCvListChoice choice_{*this};
     XiCvListClipboard clipboard_{*this};
     XiCvListColumnChange columnChange_{*this};
+    XiCvListCurrentRow current_{*this};
     XiCvListDefinedSize definedSize_{*this};
     XiCvListDragDrop dragDrop_{*this};
     XiCvListEditing editing_{*this};
@@ -673,6 +636,7 @@ private:
     XiCvListKeyValues keyValues_{*this};
     XiCvListMarks marks_{*this};
     XiCvListReader reader_{*this};
+    XiCvListRecords records_{*this};
     XiCvListReload reload_{*this};
     XiCvListRowChanges rowChanges_{*this};
     XiCvListRowEvent rowEvent_{*this};

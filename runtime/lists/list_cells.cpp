@@ -74,7 +74,3 @@ void XiCvListImp::FillCellRequest(XiCellRequest& request) {
     IconNumbersToPictures(request);
 }
 
-void XiCvListImp::LoadRecord(XiCvListRow& row) {
-    loadedRecord_ = &row;
-    SetCurrentRecord(row.GetRecord());
-}

@@ -11,25 +11,125 @@
 
 // --- Following the current record -----------------------------------------------------
 
-bool XiCvListImp::IsCurrentRecord(const XiDbRowGroup& record) {
-    if (record.IsEmpty() || currentGroup_.IsEmpty())
+bool XiCvListCurrentRow::SetCurrentRow(int32_t index) {
+    if (list_.view_.IsEmpty() || list_.currentGroup_.IsEmpty())
         return false;
-    if (currentIsInsert_)
-        return IsInsertRow(record);
-    return currentRow_ >= 0 && view_.IsSet() && view_->IndexOf(record) == currentRow_;
+    // The record being edited may have moved or gone since it was read (a
+    // statement may have taken it out of the table): it is found again by
+    // the values it was read with.
+    const int32_t now = CurrentRecordIndex();
+    // Reading the current record again would lose its edits.
+    if (now >= 0 && now == index) {
+        list_.currentRow_ = now;
+        list_.focus_.SetIndex(now);
+        return true;
+    }
+    if (now >= 0) {
+        XiHandle<XiCvCellImp> cell;
+        list_.focus_.GetCell(cell);
+        if (cell.IsSet() && (!cell->CheckLeaveRow(0) || !cell->CheckLeaveField(0)))
+            return false;
+        if (!list_.LeaveRow())
+            return false;
+    }
+    if (!list_.view_->GetRecordAt(index, list_.currentGroup_))
+        return false;
+    // The saved rows take what was read, so that edits show as changes.
+    list_.currentGroup_->MakeSavedRows();
+    list_.currentGroup_->WriteBack();
+    list_.currentRow_ = index;
+    list_.currentIsInsert_ = false;
+    list_.editing_.ForgetListEdits();
+    list_.focus_.SetIndex(index);
+    list_.followers_.PropagateCurrentRecord();
+    return true;
 }
 
-bool XiCvListImp::IsCurrentXiRow(int32_t row) {
-    const XiCvListRow* record = RowRecordAtXiRow(row);
+int32_t XiCvListCurrentRow::CurrentRecordIndex() const {
+    if (list_.currentRow_ < 0)
+        return -1;
+    // A current row is only ever set from a record of the view.
+    assert(list_.view_.IsSet() && list_.currentGroup_.IsSet());
+    XiDbRowGroup read = XiMake<XiDbRowGroupImp>(*list_.view_->GetRowGroup());
+    read->CopySavedFrom(*list_.currentGroup_);
+    return list_.view_->IndexOf(read);
+}
+
+void XiCvListCurrentRow::LoadRecord(XiCvListRow& row) {
+    list_.loadedRecord_ = &row;
+    list_.SetCurrentRecord(row.GetRecord());
+}
+
+bool XiCvListCurrentRow::IsCurrentRecord(const XiDbRowGroup& record) {
+    if (record.IsEmpty() || list_.currentGroup_.IsEmpty())
+        return false;
+    if (list_.currentIsInsert_)
+        return list_.IsInsertRow(record);
+    return list_.currentRow_ >= 0 && list_.view_.IsSet() && list_.view_->IndexOf(record) == list_.currentRow_;
+}
+
+bool XiCvListCurrentRow::IsCurrentXiRow(int32_t row) {
+    const XiCvListRow* record = list_.RowRecordAtXiRow(row);
     if (!record || record->GetRecord().IsEmpty())
         return true; // no record to move to: nothing is left
-    return record == loadedRecord_ || IsCurrentRecord(record->GetRecord());
+    return record == list_.loadedRecord_ || IsCurrentRecord(record->GetRecord());
 }
 
-void XiCvListImp::SetCurrentXiRow(int32_t row) {
-    XiCvListRow* record = RowRecordAtXiRow(row);
+void XiCvListCurrentRow::SetCurrentXiRow(int32_t row) {
+    XiCvListRow* record = list_.RowRecordAtXiRow(row);
     if (record && record->GetRecord().IsSet())
         LoadRecord(*record);
+}
+
+void XiCvListCurrentRow::RedrawCurrentRow() {
+    const int32_t row = list_.FindRow(list_.currentGroup_);
+    if (row < 0)
+        return;
+    XiCvInterfaceImp* interface = list_.RuntimeInterface();
+    XiHandle<XiControlImp> focus;
+    if (!interface || interface->IsFlagSet() || !list_.focus_.Holds(focus) ||
+        !focus->IsKindOf(XiCvCellImp::StaticTypeId())) {
+        list_.RefreshRow(row);
+        return;
+    }
+    // The cell's editor would keep its old text: its edit is closed in
+    // place (moving the focus away would leave the row and store it), the
+    // row redrawn, and the cell of the same column opened again. A cell
+    // that refuses its text keeps its edit; its row is not redrawn under it.
+    auto& cell = static_cast<XiCvCellImp&>(*focus);
+    const int32_t column = cell.GetColumn();
+    XiFocusEvent closing;
+    if (!cell.OnLoseFocus(closing))
+        return;
+    focus.Reset();
+    list_.RefreshRow(row);
+    list_.focus_.RestoreCell(row, column);
+}
+
+void XiCvListCurrentRow::SetCurrentRecord(const XiDbRowGroup& record) {
+    if (record.IsEmpty() || list_.currentGroup_.IsEmpty())
+        return;
+    const bool insert = list_.IsInsertRow(record);
+    const int32_t index = !insert && list_.view_.IsSet() ? list_.view_->IndexOf(record) : -1;
+    // The record being edited again (the row got the focus back, a search
+    // found it): its group keeps the user's values, also those a refused
+    // store left there. An unchanged group takes the record's values, which
+    // may be newer than the ones it was read with.
+    const bool same = insert ? list_.currentIsInsert_
+                             : list_.currentRow_ >= 0 && index >= 0 && index == CurrentRecordIndex();
+    if (same && list_.HasChangedValues(*list_.currentGroup_)) {
+        list_.currentRow_ = index; // where it stands now: rows may have come or gone before it
+        return;
+    }
+    const bool moved = index != list_.currentRow_ || insert != list_.currentIsInsert_;
+    list_.currentGroup_->CopyFrom(*record);
+    list_.currentGroup_->MakeSavedRows();
+    list_.currentGroup_->WriteBack();
+    list_.currentRow_ = index;
+    list_.currentIsInsert_ = insert;
+    list_.editing_.ForgetListEdits();
+    if (moved)
+        list_.followers_.PropagateCurrentRecord();
 }
 
 // --- Row focus ---------------------------------------------------------------------------
@@ -128,34 +228,34 @@ void XiCvListImp::OnRowSelect(bool choose) {
 
 // --- Current column ----------------------------------------------------------------------
 
-void XiCvListImp::SetCurrentColumn(const XiCvColumnImp* column) {
-    XiCvInterfaceImp* interface = RuntimeInterface();
-    if (currentColumnVariable_.IsEmpty() || !interface || interface->GetContext().IsEmpty())
+void XiCvListCurrentRow::SetCurrentColumn(const XiCvColumnImp* column) {
+    XiCvInterfaceImp* interface = list_.RuntimeInterface();
+    if (columnVariable_.IsEmpty() || !interface || interface->GetContext().IsEmpty())
         return;
     const XiHandle<XiResVariableContextImp> context(interface->GetContext().Get());
     if (!column) {
         XiValue none(int32_t{0});
         none->SetNull(true);
-        (void)XiCvAssignThrough(currentColumnVariable_, context, none);
+        (void)XiCvAssignThrough(columnVariable_, context, none);
         return;
     }
-    for (int32_t i = 0; i < GetColumnObjectCount(); ++i)
-        if (ColumnObjectAt(i)->GetId() == column->GetId()) {
-            (void)XiCvAssignThrough(currentColumnVariable_, context, XiValue(i + 1));
+    for (int32_t i = 0; i < list_.GetColumnObjectCount(); ++i)
+        if (list_.ColumnObjectAt(i)->GetId() == column->GetId()) {
+            (void)XiCvAssignThrough(columnVariable_, context, XiValue(i + 1));
             return;
         }
 }
 
-void XiCvListImp::GetCurrentColumn(XiHandle<XiCvColumnImp>& out) {
+void XiCvListCurrentRow::GetCurrentColumn(XiHandle<XiCvColumnImp>& out) {
     out.Reset();
-    XiCvInterfaceImp* interface = RuntimeInterface();
-    if (currentColumnVariable_.IsEmpty() || !interface || interface->GetContext().IsEmpty())
+    XiCvInterfaceImp* interface = list_.RuntimeInterface();
+    if (columnVariable_.IsEmpty() || !interface || interface->GetContext().IsEmpty())
         return;
     XiValue value;
-    currentColumnVariable_.Evaluate(value, XiExprContext(interface->GetContext().Get()), false);
+    columnVariable_.Evaluate(value, XiExprContext(interface->GetContext().Get()), false);
     if (value.IsEmpty() || value->IsNull())
         return;
     const int32_t n = value.AsLong();
-    if (n >= 1 && n <= GetColumnObjectCount())
-        out = XiHandle<XiCvColumnImp>(ColumnObjectAt(n - 1));
+    if (n >= 1 && n <= list_.GetColumnObjectCount())
+        out = XiHandle<XiCvColumnImp>(list_.ColumnObjectAt(n - 1));
 }

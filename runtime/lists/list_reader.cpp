@@ -134,7 +134,7 @@ bool XiCvListImp::ReadProperty(XiResourceImp& node, const XiHandleBase& second,
         variable = &markedCountVariable_;
         break;
     case kXiKwListCurrentColumnVariable:
-        variable = &currentColumnVariable_;
+        variable = &current_.ColumnVariable();
         break;
     case kXiKwListSearchVariable:
         variable = &searchVariable_;

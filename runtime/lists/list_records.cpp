@@ -79,23 +79,24 @@ bool XiCvListImp::RecordOfRequest(uintptr_t record, XiDbRowGroup& out) {
 
 // --- Record sequence ---------------------------------------------------------------------
 
-bool XiCvListImp::IsInsertRow(const XiDbRowGroup& record) {
-    if (!HasInsertRow() || record.IsEmpty())
+bool XiCvListRecords::IsInsertRow(const XiDbRowGroup& record) {
+    if (!list_.HasInsertRow() || record.IsEmpty())
         return false;
-    return record.SameObject(insertGroup_) || view_->CompareRecords(insertGroup_, record) == 0;
+    return record.SameObject(list_.insertGroup_) ||
+           list_.view_->CompareRecords(list_.insertGroup_, record) == 0;
 }
 
-void XiCvListImp::CopyInsertRow(XiDbRowGroup& out) {
-    assert(view_.IsSet() && HasInsertRow());
+void XiCvListRecords::CopyInsertRow(XiDbRowGroup& out) {
+    assert(list_.view_.IsSet() && list_.HasInsertRow());
     if (out.IsEmpty())
-        out = XiMake<XiDbRowGroupImp>(*view_->GetRowGroup());
-    if (!out.SameObject(insertGroup_))
-        out->CopyFrom(*insertGroup_);
+        out = XiMake<XiDbRowGroupImp>(*list_.view_->GetRowGroup());
+    if (!out.SameObject(list_.insertGroup_))
+        out->CopyFrom(*list_.insertGroup_);
 }
 
-void XiCvListImp::ReportReadFailure() {
-    assert(view_.IsSet());
-    XiDbTableImp* table = view_->GetTable();
+void XiCvListRecords::ReportReadFailure() {
+    assert(list_.view_.IsSet());
+    XiDbTableImp* table = list_.view_->GetTable();
     if (!table)
         return;
     const XiError& errors = table->GetErrorReceiver();
@@ -106,122 +107,122 @@ void XiCvListImp::ReportReadFailure() {
     errors->Clear();
 }
 
-int32_t XiCvListImp::IndexOfRecord(const XiDbRowGroup& record) {
-    if (view_.IsEmpty())
+int32_t XiCvListRecords::IndexOfRecord(const XiDbRowGroup& record) {
+    if (list_.view_.IsEmpty())
         return 0;
     if (IsInsertRow(record))
-        return insertRow_ == InsertRow::kFirst ? 0 : view_->GetRecordCount();
-    const int32_t index = view_->IndexOf(record);
-    return HasInsertRow() && insertRow_ == InsertRow::kFirst ? index + 1 : index;
+        return list_.insertRow_ == XiCvListImp::InsertRow::kFirst ? 0 : list_.view_->GetRecordCount();
+    const int32_t index = list_.view_->IndexOf(record);
+    return list_.HasInsertRow() && list_.insertRow_ == XiCvListImp::InsertRow::kFirst ? index + 1 : index;
 }
 
-int32_t XiCvListImp::GetRecordCount() {
-    if (view_.IsEmpty())
+int32_t XiCvListRecords::GetRecordCount() {
+    if (list_.view_.IsEmpty())
         return 0;
-    return view_->GetRecordCount() + (HasInsertRow() ? 1 : 0);
+    return list_.view_->GetRecordCount() + (list_.HasInsertRow() ? 1 : 0);
 }
 
-bool XiCvListImp::NextRecord(const XiDbRowGroup& record, XiDbRowGroup& out) {
-    if (view_.IsEmpty())
+bool XiCvListRecords::NextRecord(const XiDbRowGroup& record, XiDbRowGroup& out) {
+    if (list_.view_.IsEmpty())
         return false;
-    if (HasInsertRow() && insertRow_ == InsertRow::kFirst && IsInsertRow(record)) {
-        if (view_->First(out))
+    if (list_.HasInsertRow() && list_.insertRow_ == XiCvListImp::InsertRow::kFirst && IsInsertRow(record)) {
+        if (list_.view_->First(out))
             return true;
         ReportReadFailure();
         return false;
     }
-    if (HasInsertRow() && insertRow_ == InsertRow::kLast) {
+    if (list_.HasInsertRow() && list_.insertRow_ == XiCvListImp::InsertRow::kLast) {
         if (IsInsertRow(record))
             return false;
-        if (!view_->Next(record, out))
+        if (!list_.view_->Next(record, out))
             CopyInsertRow(out);
         return true;
     }
-    return view_->Next(record, out);
+    return list_.view_->Next(record, out);
 }
 
-bool XiCvListImp::PrevRecord(const XiDbRowGroup& record, XiDbRowGroup& out) {
-    if (view_.IsEmpty())
+bool XiCvListRecords::PrevRecord(const XiDbRowGroup& record, XiDbRowGroup& out) {
+    if (list_.view_.IsEmpty())
         return false;
-    if (HasInsertRow() && insertRow_ == InsertRow::kLast && IsInsertRow(record))
-        return view_->Last(out);
-    if (HasInsertRow() && insertRow_ == InsertRow::kFirst) {
+    if (list_.HasInsertRow() && list_.insertRow_ == XiCvListImp::InsertRow::kLast && IsInsertRow(record))
+        return list_.view_->Last(out);
+    if (list_.HasInsertRow() && list_.insertRow_ == XiCvListImp::InsertRow::kFirst) {
         if (IsInsertRow(record))
             return false;
-        if (!view_->Prev(record, out))
+        if (!list_.view_->Prev(record, out))
             CopyInsertRow(out);
         return true;
     }
-    return view_->Prev(record, out);
+    return list_.view_->Prev(record, out);
 }
 
-bool XiCvListImp::FirstRecord(XiDbRowGroup& out) {
-    if (view_.IsEmpty())
+bool XiCvListRecords::FirstRecord(XiDbRowGroup& out) {
+    if (list_.view_.IsEmpty())
         return false;
-    if (HasInsertRow() && insertRow_ == InsertRow::kFirst) {
+    if (list_.HasInsertRow() && list_.insertRow_ == XiCvListImp::InsertRow::kFirst) {
         CopyInsertRow(out);
         return true;
     }
-    if (view_->First(out))
+    if (list_.view_->First(out))
         return true;
     ReportReadFailure();
-    if (HasInsertRow() && insertRow_ == InsertRow::kLast) {
+    if (list_.HasInsertRow() && list_.insertRow_ == XiCvListImp::InsertRow::kLast) {
         CopyInsertRow(out);
         return true;
     }
     return false;
 }
 
-bool XiCvListImp::LastRecord(XiDbRowGroup& out) {
-    if (view_.IsEmpty())
+bool XiCvListRecords::LastRecord(XiDbRowGroup& out) {
+    if (list_.view_.IsEmpty())
         return false;
-    if (HasInsertRow() && insertRow_ == InsertRow::kLast) {
+    if (list_.HasInsertRow() && list_.insertRow_ == XiCvListImp::InsertRow::kLast) {
         CopyInsertRow(out);
         return true;
     }
-    if (view_->Last(out))
+    if (list_.view_->Last(out))
         return true;
-    if (HasInsertRow() && insertRow_ == InsertRow::kFirst) {
+    if (list_.HasInsertRow() && list_.insertRow_ == XiCvListImp::InsertRow::kFirst) {
         CopyInsertRow(out);
         return true;
     }
     return false;
 }
 
-bool XiCvListImp::RecordAt(int32_t index, XiDbRowGroup& out) {
-    if (view_.IsEmpty())
+bool XiCvListRecords::RecordAt(int32_t index, XiDbRowGroup& out) {
+    if (list_.view_.IsEmpty())
         return false;
-    if (HasInsertRow()) {
-        if (insertRow_ == InsertRow::kFirst) {
+    if (list_.HasInsertRow()) {
+        if (list_.insertRow_ == XiCvListImp::InsertRow::kFirst) {
             if (index == 0) {
                 CopyInsertRow(out);
                 return true;
             }
-            return view_->GetRecordAt(index - 1, out);
+            return list_.view_->GetRecordAt(index - 1, out);
         }
-        if (index == view_->GetRecordCount()) {
+        if (index == list_.view_->GetRecordCount()) {
             CopyInsertRow(out);
             return true;
         }
     }
-    return view_->GetRecordAt(index, out);
+    return list_.view_->GetRecordAt(index, out);
 }
 
 // --- Rows of records ----------------------------------------------------------------------
 
-int32_t XiCvListImp::FindRow(const XiDbRowGroup& record) {
-    if (view_.IsEmpty() || record.IsEmpty())
+int32_t XiCvListRecords::FindRow(const XiDbRowGroup& record) {
+    if (list_.view_.IsEmpty() || record.IsEmpty())
         return -1;
-    const int32_t n = XiRowCount();
+    const int32_t n = list_.XiRowCount();
     int32_t low = 0;
     int32_t high = n - 1;
     XiDbRowGroup shown;
     while (low <= high) {
         const int32_t middle = (low + high) / 2;
         // A row without a record (the insert row) ends the search.
-        if (!XiRowRecord(middle, shown))
+        if (!list_.XiRowRecord(middle, shown))
             break;
-        const int32_t order = view_->CompareRecords(shown, record);
+        const int32_t order = list_.view_->CompareRecords(shown, record);
         if (order == -1)
             low = middle + 1;
         else if (order == 1)
@@ -231,24 +232,24 @@ int32_t XiCvListImp::FindRow(const XiDbRowGroup& record) {
         else
             break; // a suspended view compares nothing
     }
-    if (HasInsertRow() && insertRecord_ && n > 0 && IsInsertRow(record))
-        return insertRow_ == InsertRow::kFirst ? 0 : n - 1;
+    if (list_.HasInsertRow() && list_.insertRecord_ && n > 0 && IsInsertRow(record))
+        return list_.insertRow_ == XiCvListImp::InsertRow::kFirst ? 0 : n - 1;
     return -1;
 }
 
-bool XiCvListImp::FindRowIndex(const XiDbRowGroup& key, int32_t& index) {
-    int32_t low = insertRow_ == InsertRow::kFirst ? 1 : 0;
-    int32_t high = XiRowCount() - 1 - (insertRow_ == InsertRow::kLast ? 1 : 0);
+bool XiCvListRecords::FindRowIndex(const XiDbRowGroup& key, int32_t& index) {
+    int32_t low = list_.insertRow_ == XiCvListImp::InsertRow::kFirst ? 1 : 0;
+    int32_t high = list_.XiRowCount() - 1 - (list_.insertRow_ == XiCvListImp::InsertRow::kLast ? 1 : 0);
     index = low;
-    if (view_.IsEmpty() || key.IsEmpty())
+    if (list_.view_.IsEmpty() || key.IsEmpty())
         return false;
     XiDbRowGroup shown;
     while (low <= high) {
         const int32_t middle = (low + high) / 2;
-        assert(middle >= 0 && middle < XiRowCount());
-        if (!XiRowRecord(middle, shown))
+        assert(middle >= 0 && middle < list_.XiRowCount());
+        if (!list_.XiRowRecord(middle, shown))
             break;
-        const int32_t order = view_->CompareRecords(shown, key);
+        const int32_t order = list_.view_->CompareRecords(shown, key);
         if (order == -1) {
             low = middle + 1;
         } else if (order == 1) {
@@ -262,59 +263,6 @@ bool XiCvListImp::FindRowIndex(const XiDbRowGroup& key, int32_t& index) {
     }
     index = low;
     return false;
-}
-
-void XiCvListImp::RedrawCurrentRow() {
-    const int32_t row = FindRow(currentGroup_);
-    if (row < 0)
-        return;
-    XiCvInterfaceImp* interface = RuntimeInterface();
-    XiHandle<XiControlImp> focus;
-    if (!interface || interface->IsFlagSet() || !focus_.Holds(focus) ||
-        !focus->IsKindOf(XiCvCellImp::StaticTypeId())) {
-        RefreshRow(row);
-        return;
-    }
-    // The cell's editor would keep its old text: its edit is closed in
-    // place (moving the focus away would leave the row and store it), the
-    // row redrawn, and the cell of the same column opened again. A cell
-    // that refuses its text keeps its edit; its row is not redrawn under it.
-    auto& cell = static_cast<XiCvCellImp&>(*focus);
-    const int32_t column = cell.GetColumn();
-    XiFocusEvent closing;
-    if (!cell.OnLoseFocus(closing))
-        return;
-    focus.Reset();
-    RefreshRow(row);
-    focus_.RestoreCell(row, column);
-}
-
-// --- Type-ahead search ------------------------------------------------------------------------
-
-void XiCvListImp::SetCurrentRecord(const XiDbRowGroup& record) {
-    if (record.IsEmpty() || currentGroup_.IsEmpty())
-        return;
-    const bool insert = IsInsertRow(record);
-    const int32_t index = !insert && view_.IsSet() ? view_->IndexOf(record) : -1;
-    // The record being edited again (the row got the focus back, a search
-    // found it): its group keeps the user's values, also those a refused
-    // store left there. An unchanged group takes the record's values, which
-    // may be newer than the ones it was read with.
-    const bool same =
-        insert ? currentIsInsert_ : currentRow_ >= 0 && index >= 0 && index == CurrentRecordIndex();
-    if (same && HasChangedValues(*currentGroup_)) {
-        currentRow_ = index; // where it stands now: rows may have come or gone before it
-        return;
-    }
-    const bool moved = index != currentRow_ || insert != currentIsInsert_;
-    currentGroup_->CopyFrom(*record);
-    currentGroup_->MakeSavedRows();
-    currentGroup_->WriteBack();
-    currentRow_ = index;
-    currentIsInsert_ = insert;
-    editing_.ForgetListEdits();
-    if (moved)
-        followers_.PropagateCurrentRecord();
 }
 
 // Letter case counts: the view answers to its exact name only.
