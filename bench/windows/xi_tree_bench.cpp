@@ -11,16 +11,12 @@
 #include <cstdlib>
 #include <vector>
 
+#include "bench/bench_main_frame.h"
 #include "platform/window/message_queue.h"
-#include "platform/window/window.h"
 #include "xi/lib/interface.h"
 #include "xi/lib/lib_init.h"
 #include "xi/base/tree_memory.h"
 #include "xi/lib/xi_obj.h"
-#include "xin/app.h"
-#include "xin/focus.h"
-#include "xin/main_frame.h"
-#include "xin/window_classes.h"
 
 namespace {
 
@@ -29,33 +25,7 @@ constexpr int kPerKind = 25;
 constexpr int kObjects = kForms * kPerKind * 4;
 constexpr int kBlocks = 100000;
 
-const bool kEnvironment = [] {
-    setenv("FONTCONFIG_FILE", QN_BENCH_FONTS_CONF, 1);
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    return true;
-}();
-
-class BenchApp : public XinAppBase {
-public:
-    BenchApp() : XinAppBase("xi-tree-bench") {}
-};
-
-// A main frame in the message queue's test mode, as the tests make it.
-void MainFrameStart() {
-    plat::EnableTestMode();
-    static BenchApp app;
-    XinFocusReset();
-    auto* frame = new XinFrameBase;
-    XinMainFrameSet(frame);
-    frame->Create(nullptr, "main", plat::WS_OVERLAPPEDWINDOW, plat::RECT{0, 0, 800, 600});
-    XinWindow* record = XinWindowRecordNew(frame, XinKindMainFrame);
-    frame->GetCore()->XinWCoreAttach(record, 0, true, 0, false);
-    XinWindowSignatureSet(record, kXinWindowSignature);
-    XinWindowStore(record);
-    frame->ShowWindow(plat::SW_SHOW);
-    xin_started = 1;
-    plat::PumpUntilIdle();
-}
+const bool kEnvironment = bench::PinWindowEnvironment();
 
 void Callback(XiObj*, XiEvent*) {}
 
@@ -263,7 +233,7 @@ BENCHMARK(BM_MallocEach)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     (void)kEnvironment;
-    MainFrameStart();
+    bench::StartMainFrame("xi-tree-bench", plat::RECT{0, 0, 800, 600});
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -5,7 +5,6 @@
 #include "core/defs/node_builder.h"
 #include "core/defs/resource_reader.h"
 #include "runtime/windows/interface.h"
-#include "xi/classes/application.h"
 #include "xi/classes/def_readers.h"
 #include "xi/classes/res_registry.h"
 
@@ -130,11 +129,8 @@ bool XiCvRectangleImp::ReadProperty(XiResourceImp& node, XiCvInterfaceImp* inter
         return true;
     case kXiKwPicture: {
         // Pictures are looked for in the main project's folder.
-        XiString directory;
-        if (XiApplication* app = XiApplication::Get())
-            directory = app->GetName(0);
         picture_.Reset();
-        ReadBitmapDefinition(node, directory, picture_, true);
+        ReadApplicationBitmap(node, picture_);
         return true;
     }
     default:

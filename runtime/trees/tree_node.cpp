@@ -13,7 +13,6 @@
 #include "runtime/trees/tree.h"
 #include "runtime/windows/interface.h"
 #include "script/model/action_group.h"
-#include "xi/classes/application.h"
 #include "xi/classes/bitmap.h"
 #include "xi/classes/def_readers.h"
 #include "xi/classes/event_records.h"
@@ -241,11 +240,8 @@ bool XiCvTreeAbstractNodeImp::ReadProperty(XiResourceImp& reader, XiCvInterfaceI
         expressionBitmaps_.Append(XiMake<XiCvTreeExpressionBitmapImp>(reader));
         return true;
     case kXiKwTreeNodeBitmap: {
-        XiString directory;
-        if (XiApplication* application = XiApplication::Get())
-            directory = application->GetName(0);
         XiHandle<XiBitmapImp> bitmap;
-        ReadBitmapDefinition(reader, directory, bitmap, true);
+        ReadApplicationBitmap(reader, bitmap);
         if (bitmap.IsSet()) {
             bitmap->SetOffsetX(0);
             bitmap->SetOffsetY(0);

@@ -5,7 +5,6 @@
 #include "runtime/trees/tree_node.h"
 #include "runtime/windows/interface.h"
 #include "script/model/action_group.h"
-#include "xi/classes/application.h"
 #include "xi/classes/bitmap.h"
 #include "xi/classes/def_readers.h"
 
@@ -17,10 +16,7 @@ XiCvTreeExpressionBitmapImp::XiCvTreeExpressionBitmapImp(XiResourceImp& reader) 
     while (reader.NextInOrder()) {
         switch (reader.GetKeywordId()) {
         case kXiKwTreeNodeBitmap: {
-            XiString directory;
-            if (XiApplication* application = XiApplication::Get())
-                directory = application->GetName(0);
-            ReadBitmapDefinition(reader, directory, bitmap_, true);
+            ReadApplicationBitmap(reader, bitmap_);
             if (bitmap_.IsSet()) {
                 bitmap_->SetOffsetX(0);
                 bitmap_->SetOffsetY(0);

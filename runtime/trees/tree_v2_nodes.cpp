@@ -13,7 +13,6 @@
 #include "runtime/windows/drop_info.h"
 #include "runtime/windows/interface.h"
 #include "script/model/action_group.h"
-#include "xi/classes/application.h"
 #include "xi/classes/bitmap.h"
 #include "xi/classes/def_readers.h"
 #include "xi/classes/window.h"
@@ -84,11 +83,8 @@ bool XiCvTreeScriptNodeV2Imp::ReadProperty(XiResourceImp& reader, XiCvInterfaceI
     const XiHandle<XiResVariableContextImp> context = ContextOf(interface);
     switch (reader.GetKeywordId()) {
     case kXiKwTreeNodeBitmap: {
-        XiString directory;
-        if (XiApplication* application = XiApplication::Get())
-            directory = application->GetName(0);
         XiHandle<XiBitmapImp> bitmap;
-        ReadBitmapDefinition(reader, directory, bitmap, true);
+        ReadApplicationBitmap(reader, bitmap);
         if (bitmap.IsSet()) {
             bitmap->SetOffsetX(0);
             bitmap->SetOffsetY(0);
