@@ -145,9 +145,22 @@ ExecuteStatus XiResActionGroupImp::RunCompactly(const XiCompactStatement& form, 
     // What the statement's Execute does, without its call: the focus check
     // (while the group counts as executing, as the check may run script),
     // the compact form, and where that declines the rest of the general way.
-    SetExecuting(true);
-    XiValidateFocusInline(localScope_);
+    XiResVariableContextImp* scope = localScope_.Get();
+    XiResVariableContextImp* focus = scope->FocusTarget();
     ExecuteStatus status = kXiExecuteGoOn;
+    if (form.kind == XiCompactStatement::kDo && !focus) {
+        // No focus check runs and a Do's pure code runs no script, so
+        // nothing can see the executing flag while it runs: the flag is
+        // only left cleared, as after any statement.
+        int32_t number = 0;
+        if (form.expression->RunCompact(number, scope)) {
+            SetExecuting(false);
+            return kXiExecuteGoOn;
+        }
+    }
+    SetExecuting(true);
+    if (focus)
+        (void)focus->ValidateFocus();
     // A statement that runs script is held, as Execute holds it; a compact
     // run runs none.
     if (form.kind != XiCompactStatement::kBranch) {
