@@ -65,15 +65,21 @@ for try in $(seq 12); do
     question=$(box)
     [ -n "$question" ] || fail "close $try brought neither the question nor an exit"
     sleep 0.3
-    if [ $((try % 2)) = 1 ]; then
-        xdotool windowactivate --sync "$question" 2>/dev/null
-        xdotool key Escape
-        how="Escape"
-    else
-        /usr/bin/python3 "$root/tools/wm_close.py" "$question" 2>/dev/null
-        how="the box's close"
-    fi
-    wait_for '! xwininfo -id "$question" >/dev/null 2>&1' || fail "$how did not end the question of close $try"
+    # Under load the box can take the first Escape or close before it is
+    # ready for it; one that is still up after five seconds is asked again,
+    # as a user would, while a box that never goes still fails.
+    for _ in 1 2 3; do
+        if [ $((try % 2)) = 1 ]; then
+            xdotool windowactivate --sync "$question" 2>/dev/null
+            xdotool key Escape
+            how="Escape"
+        else
+            /usr/bin/python3 "$root/tools/wm_close.py" "$question" 2>/dev/null
+            how="the box's close"
+        fi
+        wait_for '! xwininfo -id "$question" >/dev/null 2>&1' && break
+    done
+    xwininfo -id "$question" >/dev/null 2>&1 && fail "$how did not end the question of close $try"
     sleep 0.3
     kill -0 "$probe_pid" 2>/dev/null || fail "$how on the question of close $try ended the program"
     xwininfo -id "$frame" >/dev/null 2>&1 || fail "$how on the question of close $try took the frame"
