@@ -62,13 +62,7 @@ protected:
         return window;
     }
     XiResAction Make(const Prop& property, const XiCvContext& context) {
-        XiResource reader = PropertyReader(property, readErrors);
-        XiResAction action;
-        MakeAction(action, *reader, XiResVariableContext(context));
-        EXPECT_TRUE(action.IsSet());
-        if (action.IsSet())
-            action->Bind(XiResVariableContext(context));
-        return action;
+        return stmttest::MakeBound(property, context, readErrors);
     }
     static std::vector<uint32_t> Attributes(XiControlImp& list) {
         std::vector<uint32_t> out;
