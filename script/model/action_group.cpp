@@ -146,6 +146,7 @@ ExecuteStatus XiResActionGroupImp::RunCompactly(const XiCompactStatement& form, 
     // (while the group counts as executing, as the check may run script),
     // the compact form, and where that declines the rest of the general way.
     XiResVariableContextImp* scope = localScope_.Get();
+    assert(scope && "a running group holds its scope");
     XiResVariableContextImp* focus = scope->FocusTarget();
     ExecuteStatus status = kXiExecuteGoOn;
     if (form.kind == XiCompactStatement::kDo && !focus) {
