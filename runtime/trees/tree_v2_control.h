@@ -156,6 +156,10 @@ private:
     // The pane at once, through a drawing context of the interface's window.
     void PaintNow();
     void DrawButton(XiDrawContext& context, const XiRect& square, int32_t state, XiBitmapImp* bitmap);
+    // The shown row under a window point and its element there (empty when
+    // none); false when no row is drawn there or the row is hidden.
+    bool ShownRowAt(const XiPoint& point, XiHandle<XiCvTreeDisplayNodeImp>& row,
+                    XiHandle<XiNodeElementV2Imp>& element) const;
 
     XiCvTreeV2Imp* tree_;      // not counted: the tree owns its panes
     XinWindow* bar_ = nullptr; // the vertical scroll bar; destroyed with its window

@@ -559,15 +559,22 @@ void XiCvTreeViewportImp::HitTest(XiHandle<XiCvTreeDisplayNodeImp>& out, const X
     }
 }
 
+bool XiCvTreeViewportImp::ShownRowAt(const XiPoint& point, XiHandle<XiCvTreeDisplayNodeImp>& row,
+                                     XiHandle<XiNodeElementV2Imp>& element) const {
+    XiPoint local;
+    HitTest(row, point, local);
+    if (row.IsEmpty() || row->IsHidden())
+        return false;
+    row->ElementAt(element, local);
+    return true;
+}
+
 void XiCvTreeViewportImp::ElementAt(XiHandle<XiNodeElementV2Imp>& out, const XiPoint& point) const {
     out.Reset();
     if (!rect_.Contains(point))
         return;
     XiHandle<XiCvTreeDisplayNodeImp> row;
-    XiPoint local;
-    HitTest(row, point, local);
-    if (row.IsSet() && !row->IsHidden())
-        row->ElementAt(out, local);
+    ShownRowAt(point, row, out);
 }
 
 int32_t XiCvTreeViewportImp::RowAtPoint(const XiPoint& point) const {
@@ -603,12 +610,9 @@ bool XiCvTreeViewportImp::OnMouseDown(const XiMouseEvent& record) {
         return false;
     XiHandle<XiControlImp> keepTree(tree_);
     XiHandle<XiCvTreeDisplayNodeImp> row;
-    XiPoint local;
-    HitTest(row, record.point, local);
-    if (row.IsEmpty() || row->IsHidden())
-        return true;
     XiHandle<XiNodeElementV2Imp> element;
-    row->ElementAt(element, local);
+    if (!ShownRowAt(record.point, row, element))
+        return true;
     if (element.IsSet() && element->OnPress()) {
         tree_->NoteElementPress();
         tree_->InvalidateAll();
@@ -631,12 +635,9 @@ bool XiCvTreeViewportImp::OnMouseUp(const XiMouseEvent& record, XiPressKeys atPr
         return false;
     XiHandle<XiControlImp> keepTree(tree_);
     XiHandle<XiCvTreeDisplayNodeImp> row;
-    XiPoint local;
-    HitTest(row, record.point, local);
-    if (row.IsEmpty() || row->IsHidden())
-        return true;
     XiHandle<XiNodeElementV2Imp> element;
-    row->ElementAt(element, local);
+    if (!ShownRowAt(record.point, row, element))
+        return true;
     if (element.IsSet() && element->OnRelease(*row, element.Get())) {
         tree_->InvalidateAll();
         return true;
@@ -669,12 +670,9 @@ bool XiCvTreeViewportImp::OnDoubleClick(const XiMouseEvent& record) {
         return false;
     XiHandle<XiControlImp> keepTree(tree_);
     XiHandle<XiCvTreeDisplayNodeImp> row;
-    XiPoint local;
-    HitTest(row, record.point, local);
-    if (row.IsEmpty() || row->IsHidden())
-        return true;
     XiHandle<XiNodeElementV2Imp> element;
-    row->ElementAt(element, local);
+    if (!ShownRowAt(record.point, row, element))
+        return true;
     if (element.IsSet() && element->OnDoubleClick())
         tree_->InvalidateAll();
     else
