@@ -289,7 +289,7 @@ bool XiDbOptGroupImp::PushInputTasks(const XiHandle<XiDbOptContextImp>& context,
         XiDbOptMultiExprImp& m = *physical_.AtAs<XiDbOptMultiExprImp>(i);
         if (GivesUpAtOnce(m, *context->required, *context->upperBound, requirements))
             continue;
-        auto* task = new XiDbOptTaskOptimizeInputsImp(context, XiDbOptMultiExpr(&m), epsilon, last);
+        auto* task = new XiDbOptTaskOptimizeInputsImp(context, &m, epsilon, last);
         task->TakeRequirements(requirements);
         XiDbOptTaskStack::Push(XiDbOptTask(task));
         last = false;
@@ -299,8 +299,8 @@ bool XiDbOptGroupImp::PushInputTasks(const XiHandle<XiDbOptContextImp>& context,
 
 // ---- rules: scheduling ----
 
-void XiDbOptScheduleRule(const XiDbOptRule& rule, const XiHandle<XiDbOptContextImp>& context,
-                         const XiDbOptMultiExpr& m, bool explore, double epsilon, bool last) {
+void XiDbOptScheduleRule(const XiDbOptRuleImp* rule, const XiHandle<XiDbOptContextImp>& context,
+                         XiDbOptMultiExprImp* m, bool explore, double epsilon, bool last) {
     XiDbOptTaskStack::PushNew<XiDbOptTaskApplyRuleImp>(context, rule, m, explore, epsilon, last);
     m->SetScheduled(rule->Index());
     const XiDbOptExprImp& before = *rule->Before();
@@ -319,8 +319,7 @@ void XiDbOptScheduleRule(const XiDbOptRule& rule, const XiHandle<XiDbOptContextI
 
 void XiDbOptRuleImp::ScheduleTasks(const XiHandle<XiDbOptContextImp>& context, const XiDbOptMultiExpr& m,
                                    bool explore, const XiDbOptCost& epsilon, bool last) const {
-    XiDbOptScheduleRule(XiDbOptRule(const_cast<XiDbOptRuleImp*>(this)), context, m, explore, epsilon->value,
-                        last);
+    XiDbOptScheduleRule(this, context, m.Get(), explore, epsilon->value, last);
 }
 
 // ---- OptimizeGroup ----
@@ -339,13 +338,13 @@ void XiDbOptTaskOptimizeGroupImp::Perform() {
     if (!group_->IsOptimized()) {
         if (required->OrderKind() == XiDbOptPhysicalPropImp::kNoOrder) {
             group_->SetSearchBound(required, context_->upperBound);
-            XiDbOptTaskStack::PushNew<XiDbOptTaskOptimizeExpressionImp>(context_, first, false, epsilon_,
-                                                                        true);
+            XiDbOptTaskStack::PushNew<XiDbOptTaskOptimizeExpressionImp>(context_, first.Get(), false,
+                                                                        epsilon_, true);
             return;
         }
-        XiDbOptTaskStack::PushNew<XiDbOptTaskOptimizeGroupImp>(context_, group_.Get(), epsilon_, true);
+        XiDbOptTaskStack::PushNew<XiDbOptTaskOptimizeGroupImp>(context_, group_, epsilon_, true);
         auto unordered = NewContext(NoOrder(), context_->upperBound, epsilon_);
-        XiDbOptTaskStack::PushNew<XiDbOptTaskOptimizeGroupImp>(unordered, group_.Get(), epsilon_, true);
+        XiDbOptTaskStack::PushNew<XiDbOptTaskOptimizeGroupImp>(unordered, group_, epsilon_, true);
         return;
     }
     // The sort enforcer comes after the plans the group already has: a plan
@@ -356,7 +355,7 @@ void XiDbOptTaskOptimizeGroupImp::Perform() {
     const bool enforce = required->OrderKind() == XiDbOptPhysicalPropImp::kOrdered && !settled &&
                          rules.IsSet() && rules->Count() > 6;
     if (enforce)
-        XiDbOptTaskStack::PushNew<XiDbOptTaskApplyRuleImp>(context_, XiDbOptRule(rules->At(6)), first, false,
+        XiDbOptTaskStack::PushNew<XiDbOptTaskApplyRuleImp>(context_, rules->At(6), first.Get(), false,
                                                            epsilon_, true);
     const bool owed = group_->PushInputTasks(context_, epsilon_, !enforce);
     if (!settled)
@@ -372,8 +371,8 @@ void XiDbOptTaskExploreGroupImp::Perform() {
         return;
     group_->SetExploring();
     group_->SetExplored(false);
-    XiDbOptTaskStack::PushNew<XiDbOptTaskOptimizeExpressionImp>(context_, group_->FirstLogicalMultiExpr(),
-                                                                true, epsilon_, true);
+    XiDbOptTaskStack::PushNew<XiDbOptTaskOptimizeExpressionImp>(
+        context_, group_->FirstLogicalMultiExpr().Get(), true, epsilon_, true);
 }
 
 // ---- OptimizeExpression ----
@@ -433,7 +432,7 @@ void XiDbOptTaskOptimizeExpressionImp::Perform() {
     }
     bool last = last_ != 0;
     for (int32_t i = 0; i < count; ++i) {
-        XiDbOptScheduleRule(XiDbOptRule(moves[i].rule), context_, m_, explore_ != 0, epsilon_, last);
+        XiDbOptScheduleRule(moves[i].rule, context_, m_, explore_ != 0, epsilon_, last);
         last = false;
     }
 }
@@ -441,7 +440,7 @@ void XiDbOptTaskOptimizeExpressionImp::Perform() {
 // ---- ApplyRule ----
 
 XiDbOptTaskApplyRuleImp::~XiDbOptTaskApplyRuleImp() {
-    if (!last_ || m_.IsNull())
+    if (!last_ || !m_)
         return;
     XiDbOptGroupImp* group = m_->Group();
     if (explore_) {
@@ -470,17 +469,17 @@ void XiDbOptTaskApplyRuleImp::ApplyTo(const AppliedRule& rule, const Bound& boun
             continue;
         n->SetFiredMask(rule_->Mask());
         if (!explore_ && !n->Operator()->IsLogical()) {
-            PushCosting(n);
+            PushCosting(n.Get());
             continue;
         }
         const bool last = last_ != 0;
         last_ = 0;
-        XiDbOptTaskStack::PushNew<XiDbOptTaskOptimizeExpressionImp>(context_, n, explore_ != 0, epsilon_,
-                                                                    last);
+        XiDbOptTaskStack::PushNew<XiDbOptTaskOptimizeExpressionImp>(context_, n.Get(), explore_ != 0,
+                                                                    epsilon_, last);
     } while (more != 0);
 }
 
-void XiDbOptTaskApplyRuleImp::PushCosting(const XiDbOptMultiExpr& n) {
+void XiDbOptTaskApplyRuleImp::PushCosting(XiDbOptMultiExprImp* n) {
     // A costing that would give up at once is left out, as the group's
     // search does (PushInputTasks): the last flag stays here for the next
     // substitute, or for this task's end to complete the group. A done
@@ -524,7 +523,7 @@ void XiDbOptTaskApplyRuleImp::Perform() {
         ApplyTo(*rule_, *bound);
         break;
     case XiDbOptBinding::Single::kMany: {
-        XiDbOptBinding binding(m_, *rule_);
+        XiDbOptBinding binding(XiDbOptMultiExpr(m_), *rule_);
         while (binding.Advance()) {
             bound = binding.Extract();
             ApplyTo(*rule_, *bound);
@@ -699,7 +698,7 @@ void XiDbOptTaskOptimizeInputsImp::FinishWith(const XiHandle<XiDbOptWinnerImp>& 
         // takes its plan as good enough.
         if (!last_)
             g_cutShort = true;
-        group->RecordWinner(m_, required, total, true);
+        group->RecordWinner(XiDbOptMultiExpr(m_), required, total, true);
         context_->upperBound = total;
         context_->done = 1;
         return;
@@ -707,7 +706,7 @@ void XiDbOptTaskOptimizeInputsImp::FinishWith(const XiHandle<XiDbOptWinnerImp>& 
     if (AtLeast(*total, *context_->upperBound))
         return;
     if (previous.IsNull() || previous->plan.IsNull() || total->Compare(*previous->cost) < 0) {
-        group->RecordWinner(m_, required, total, last_ != 0);
+        group->RecordWinner(XiDbOptMultiExpr(m_), required, total, last_ != 0);
         context_->upperBound = total;
     }
 }

@@ -14,6 +14,9 @@
 // The search: small tasks on one process-wide last-in, first-out stack. A
 // task that must run after others is pushed before them. Every task carries
 // the context it works for; a done context stops every later task on it.
+// The groups, multi-expressions and rules a task names are not counted: the
+// memo and the rule set outlive every task of their search (the stack is
+// empty when a search ends), and a search pushes and pops thousands.
 class XiDbOptTaskImp : public XiImp {
     XI_TYPE_OWN(XiDbOptTaskImp)
 
@@ -72,8 +75,8 @@ public:
     void Perform() override;
 
 private:
-    XiDbOptGroup group_;
-    double epsilon_; // the cost that is good enough for the search
+    XiDbOptGroupImp* group_; // the memo's
+    double epsilon_;         // the cost that is good enough for the search
     uint8_t last_;
 };
 
@@ -89,8 +92,8 @@ public:
     void Perform() override;
 
 private:
-    XiDbOptGroup group_;
-    double epsilon_; // the cost that is good enough for the search
+    XiDbOptGroupImp* group_; // the memo's
+    double epsilon_;         // the cost that is good enough for the search
     uint8_t last_;
 };
 
@@ -100,14 +103,14 @@ class XiDbOptTaskOptimizeExpressionImp : public XiDbOptTaskImp {
     XI_DB_OPT_TASK_BLOCKS(XiDbOptTaskOptimizeExpressionImp)
 
 public:
-    XiDbOptTaskOptimizeExpressionImp(const XiHandle<XiDbOptContextImp>& context, const XiDbOptMultiExpr& m,
+    XiDbOptTaskOptimizeExpressionImp(const XiHandle<XiDbOptContextImp>& context, XiDbOptMultiExprImp* m,
                                      bool explore, double epsilon, bool last)
         : XiDbOptTaskImp(context), m_(m), epsilon_(epsilon), explore_(explore ? 1 : 0), last_(last ? 1 : 0) {}
     void Perform() override;
 
 private:
-    XiDbOptMultiExpr m_;
-    double epsilon_; // the cost that is good enough for the search
+    XiDbOptMultiExprImp* m_; // the memo's
+    double epsilon_;         // the cost that is good enough for the search
     uint8_t explore_;
     uint8_t last_;
 };
@@ -123,7 +126,7 @@ public:
     // The most plan inputs an operator has.
     static constexpr int32_t kMaxPlanInputs = 4;
 
-    XiDbOptTaskOptimizeInputsImp(const XiHandle<XiDbOptContextImp>& context, const XiDbOptMultiExpr& m,
+    XiDbOptTaskOptimizeInputsImp(const XiHandle<XiDbOptContextImp>& context, XiDbOptMultiExprImp* m,
                                  double epsilon, bool last)
         : XiDbOptTaskImp(context), m_(m), last_(last ? 1 : 0), epsilon_(epsilon) {}
     // Hands over what each plan input must deliver, found already for the
@@ -165,7 +168,7 @@ private:
     void FinishWith(const XiHandle<XiDbOptWinnerImp>& winner, const XiDbOptCost& total);
     void Complete();
 
-    XiDbOptMultiExpr m_;
+    XiDbOptMultiExprImp* m_; // the memo's
     uint8_t last_;
     uint8_t given_ = 0;      // requirements_ were handed over
     int8_t planInputs_ = -1; // PlanInputCount, kept by PrepareInputs
@@ -193,17 +196,17 @@ class XiDbOptTaskApplyRuleImp : public XiDbOptTaskImp {
     XI_DB_OPT_TASK_BLOCKS(XiDbOptTaskApplyRuleImp)
 
 public:
-    XiDbOptTaskApplyRuleImp(const XiHandle<XiDbOptContextImp>& context, const XiDbOptRule& rule,
-                            const XiDbOptMultiExpr& m, bool explore, double epsilon, bool last)
+    XiDbOptTaskApplyRuleImp(const XiHandle<XiDbOptContextImp>& context, const XiDbOptRuleImp* rule,
+                            XiDbOptMultiExprImp* m, bool explore, double epsilon, bool last)
         : XiDbOptTaskImp(context), rule_(rule), m_(m), epsilon_(epsilon), explore_(explore ? 1 : 0),
           last_(last ? 1 : 0) {}
     // Completes the group when the task still holds the last flag.
     ~XiDbOptTaskApplyRuleImp() override;
     void Perform() override;
 
-    const XiDbOptRule& Rule() const noexcept { return rule_; }
+    const XiDbOptRuleImp* Rule() const noexcept { return rule_; }
     // The multi-expression the rule is applied to.
-    const XiDbOptMultiExpr& Expression() const noexcept { return m_; }
+    XiDbOptMultiExprImp* Expression() const noexcept { return m_; }
 
 private:
     // The condition, then each substitute copied in and its task pushed:
@@ -212,10 +215,10 @@ private:
     template <class AppliedRule, class Bound> void ApplyTo(const AppliedRule& rule, const Bound& bound);
     // Pushes the costing of a new physical substitute, unless it would give
     // up at once.
-    void PushCosting(const XiDbOptMultiExpr& n);
+    void PushCosting(XiDbOptMultiExprImp* n);
 
-    XiDbOptRule rule_;
-    XiDbOptMultiExpr m_;
+    const XiDbOptRuleImp* rule_; // the rule set's
+    XiDbOptMultiExprImp* m_;     // the memo's
     double epsilon_; // the cost that is good enough for the search
     uint8_t explore_;
     uint8_t last_;
