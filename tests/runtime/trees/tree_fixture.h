@@ -207,14 +207,29 @@ protected:
         TreeWindowTest::TearDown();
         std::filesystem::remove_all(dir);
     }
+    // A record of Nodes with the id and parent (its name null), to insert,
+    // update or delete.
+    XiDbRow NodeRecord(int32_t id, int32_t parent) const {
+        XiDbRow made(new XiDbRowImp(*nodes));
+        (void)made->ColumnAt(0)->GetValue()->AssignFrom(XiValue(id));
+        (void)made->ColumnAt(1)->GetValue()->AssignFrom(XiValue(parent));
+        return made;
+    }
+    XiDbRow NodeRecord(const Row& r) const { return NodeRecord(r.id, r.parent); }
+    // A record of Groups with the id and name (null: nullptr).
+    XiDbRow GroupRecord(int32_t id, const char* name) const {
+        XiDbRow made(new XiDbRowImp(*groups));
+        (void)made->ColumnAt(0)->GetValue()->AssignFrom(XiValue(id));
+        if (name)
+            (void)made->ColumnAt(1)->GetValue()->AssignFrom(XiValue(name));
+        else
+            made->ColumnAt(1)->GetValue()->SetNull(true);
+        return made;
+    }
     void InsertNodes(const std::vector<Row>& rows) {
         ASSERT_TRUE(shop->BeginTransaction(false));
-        for (const Row& r : rows) {
-            XiDbRow row(new XiDbRowImp(*nodes));
-            (void)row->ColumnAt(0)->GetValue()->AssignFrom(XiValue(r.id));
-            (void)row->ColumnAt(1)->GetValue()->AssignFrom(XiValue(r.parent));
-            ASSERT_TRUE(nodes->InsertRecord(*row, false));
-        }
+        for (const Row& r : rows)
+            ASSERT_TRUE(nodes->InsertRecord(*NodeRecord(r), false));
         ASSERT_TRUE(shop->EndTransaction(true));
     }
     void InsertGroups(const std::vector<int32_t>& ids) {

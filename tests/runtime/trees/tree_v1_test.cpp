@@ -171,12 +171,6 @@ TEST_F(TreeV1Test, RecursiveRowsFollowChangesOfTheirParents) {
     };
     Node* untouched = nodeOf("/5/6");
     ASSERT_NE(untouched, nullptr);
-    auto record = [&](const Row& r) {
-        XiDbRow made(new XiDbRowImp(*nodes));
-        (void)made->ColumnAt(0)->GetValue()->AssignFrom(XiValue(r.id));
-        (void)made->ColumnAt(1)->GetValue()->AssignFrom(XiValue(r.parent));
-        return made;
-    };
     struct Step {
         const char* name;
         std::function<bool()> change;
@@ -184,28 +178,28 @@ TEST_F(TreeV1Test, RecursiveRowsFollowChangesOfTheirParents) {
     } steps[] = {
         {"a record under a shown node",
          [&] {
-             return nodes->InsertRecord(*record({11, 2}), false);
+             return nodes->InsertRecord(*NodeRecord({11, 2}), false);
          },
          [&] {
              rows.push_back({11, 2});
          }},
         {"a new root",
          [&] {
-             return nodes->InsertRecord(*record({12, 0}), false);
+             return nodes->InsertRecord(*NodeRecord({12, 0}), false);
          },
          [&] {
              rows.push_back({12, 0});
          }},
         {"a record moved to another parent",
          [&] {
-             return nodes->UpdateRecord(*record({4, 2}), *record({4, 5}));
+             return nodes->UpdateRecord(*NodeRecord({4, 2}), *NodeRecord({4, 5}));
          },
          [&] {
              rows[3] = {4, 5};
          }},
         {"a record deleted",
          [&] {
-             return nodes->DeleteRecord(*record({3, 1}), XiHandleBase());
+             return nodes->DeleteRecord(*NodeRecord({3, 1}), XiHandleBase());
          },
          [&] { rows.erase(rows.begin() + 2); }},
     };
@@ -274,12 +268,6 @@ TEST_F(TreeV1Test, TwoLevelsFollowChangesUnderTheRightGroup) {
     XiHandle<Node> kept;
     tree->FindNodeByPath(kept, XiString("/3/31"), XiPathDepth::kFromTop);
     ASSERT_TRUE(kept.IsSet());
-    auto record = [&](const Row& r) {
-        XiDbRow made(new XiDbRowImp(*nodes));
-        (void)made->ColumnAt(0)->GetValue()->AssignFrom(XiValue(r.id));
-        (void)made->ColumnAt(1)->GetValue()->AssignFrom(XiValue(r.parent));
-        return made;
-    };
     struct Step {
         const char* name;
         std::function<bool()> change;
@@ -287,28 +275,28 @@ TEST_F(TreeV1Test, TwoLevelsFollowChangesUnderTheRightGroup) {
     } steps[] = {
         {"a node of group 1",
          [&] {
-             return nodes->InsertRecord(*record({13, 1}), false);
+             return nodes->InsertRecord(*NodeRecord({13, 1}), false);
          },
          [&] {
              rows.push_back({13, 1});
          }},
         {"a node moved to group 2",
          [&] {
-             return nodes->UpdateRecord(*record({12, 1}), *record({12, 2}));
+             return nodes->UpdateRecord(*NodeRecord({12, 1}), *NodeRecord({12, 2}));
          },
          [&] {
              rows[1] = {12, 2};
          }},
         {"a node of no group",
          [&] {
-             return nodes->InsertRecord(*record({99, 9}), false);
+             return nodes->InsertRecord(*NodeRecord({99, 9}), false);
          },
          [&] {
              rows.push_back({99, 9});
          }},
         {"a node deleted",
          [&] {
-             return nodes->DeleteRecord(*record({21, 2}), XiHandleBase());
+             return nodes->DeleteRecord(*NodeRecord({21, 2}), XiHandleBase());
          },
          [&] { rows.erase(rows.begin() + 2); }},
     };
@@ -616,30 +604,24 @@ TEST_F(TreeV1Test, RowChangesMergeIntoTheShownRowNodes) {
     Node* thirty = nodeOf("/30");
     ASSERT_TRUE(ten && twenty && thirty);
     twenty->SetSelected(true, XiSelectReach::kNode, XiSelectPaint::kQuiet);
-    auto row = [&](int32_t id, int32_t parent) {
-        XiDbRow made(new XiDbRowImp(*nodes));
-        (void)made->ColumnAt(0)->GetValue()->AssignFrom(XiValue(id));
-        (void)made->ColumnAt(1)->GetValue()->AssignFrom(XiValue(parent));
-        return made;
-    };
     struct Step {
         const char* name;
         std::function<void()> change;
         std::vector<std::string> shown;
     } steps[] = {
         {"a record between two",
-         [&] { ASSERT_TRUE(nodes->InsertRecord(*row(15, 0), false)); },
+         [&] { ASSERT_TRUE(nodes->InsertRecord(*NodeRecord(15, 0), false)); },
          {"/10", "/15", "/20", "/30"}},
         {"a record of another parent",
-         [&] { ASSERT_TRUE(nodes->InsertRecord(*row(25, 10), false)); },
+         [&] { ASSERT_TRUE(nodes->InsertRecord(*NodeRecord(25, 10), false)); },
          {"/10", "/15", "/20", "/30"}},
         {"a record removed",
-         [&] { ASSERT_TRUE(nodes->DeleteRecord(*row(30, 0), XiHandleBase())); },
+         [&] { ASSERT_TRUE(nodes->DeleteRecord(*NodeRecord(30, 0), XiHandleBase())); },
          {"/10", "/15", "/20"}},
         {"a record that leaves the filter",
          [&] {
-             XiDbRow moved = row(15, 10);
-             ASSERT_TRUE(nodes->UpdateRecord(*row(15, 0), *moved));
+             XiDbRow moved = NodeRecord(15, 10);
+             ASSERT_TRUE(nodes->UpdateRecord(*NodeRecord(15, 0), *moved));
          },
          {"/10", "/20"}},
     };
@@ -735,15 +717,9 @@ TEST_F(TreeV1Test, AForcedRefreshBuildsAClosedOwnersRowsAndAnEmptyViewLeavesNone
     EXPECT_EQ(TopTexts(*a), (std::vector<std::string>{"1", "2"})) << "forced: built while closed";
 
     a->SetExpanded(true);
-    auto record = [&](int32_t id, int32_t parent) {
-        XiDbRow made(new XiDbRowImp(*nodes));
-        (void)made->ColumnAt(0)->GetValue()->AssignFrom(XiValue(id));
-        (void)made->ColumnAt(1)->GetValue()->AssignFrom(XiValue(parent));
-        return made;
-    };
     ASSERT_TRUE(shop->BeginTransaction(false));
-    ASSERT_TRUE(nodes->DeleteRecord(*record(1, 0), XiHandleBase()));
-    ASSERT_TRUE(nodes->UpdateRecord(*record(2, 0), *record(2, 5))); // leaves the filter
+    ASSERT_TRUE(nodes->DeleteRecord(*NodeRecord(1, 0), XiHandleBase()));
+    ASSERT_TRUE(nodes->UpdateRecord(*NodeRecord(2, 0), *NodeRecord(2, 5))); // leaves the filter
     ASSERT_TRUE(shop->EndTransaction(true));
     plat::PumpUntilIdle();
     EXPECT_EQ(a->GetChildCount(), 0);
@@ -1153,18 +1129,9 @@ TEST_F(TreeV1Test, AnUpdatedRecordShowsItsNewValuesInTheSameNode) {
     XiHandle<Node> before;
     tree->FindNodeByPath(before, XiString("/2"), XiPathDepth::kFromTop);
     ASSERT_TRUE(before.IsSet());
-    auto group = [&](int32_t id, const char* name) {
-        XiDbRow row(new XiDbRowImp(*groups));
-        (void)row->ColumnAt(0)->GetValue()->AssignFrom(XiValue(id));
-        if (name)
-            (void)row->ColumnAt(1)->GetValue()->AssignFrom(XiValue(name));
-        else
-            row->ColumnAt(1)->GetValue()->SetNull(true);
-        return row;
-    };
     ASSERT_TRUE(shop->BeginTransaction(false));
-    XiDbRow renamed = group(2, "Two");
-    ASSERT_TRUE(groups->UpdateRecord(*group(2, nullptr), *renamed));
+    XiDbRow renamed = GroupRecord(2, "Two");
+    ASSERT_TRUE(groups->UpdateRecord(*GroupRecord(2, nullptr), *renamed));
     ASSERT_TRUE(shop->EndTransaction(true));
     plat::PumpUntilIdle();
     XiHandle<Node> after;

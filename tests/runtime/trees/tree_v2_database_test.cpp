@@ -198,28 +198,22 @@ TEST_F(SelfDrawnDatabaseTest, TableChangesReachTheShownRows) {
         {DatabaseNode("Groups", XiExpr(), {DatabaseNode("Nodes", Id("Nodes.Parent") == Id("Groups.Id"))})});
     ASSERT_NE(tree, nullptr);
     tree->SetStateByPath(XiString(), 0, true, XiPathDepth::kFromTop);
-    auto row = [&](int32_t id, int32_t parent) {
-        XiDbRow made(new XiDbRowImp(*nodes));
-        (void)made->ColumnAt(0)->GetValue()->AssignFrom(XiValue(id));
-        (void)made->ColumnAt(1)->GetValue()->AssignFrom(XiValue(parent));
-        return made;
-    };
     struct Step {
         const char* name;
         std::function<void()> change;
         std::function<void()> mirror; // the same change to the rows sqlite3 reads
     } steps[] = {
         {"a record inserted under the second group",
-         [&] { ASSERT_TRUE(nodes->InsertRecord(*row(22, 2), false)); },
+         [&] { ASSERT_TRUE(nodes->InsertRecord(*NodeRecord(22, 2), false)); },
          [&] {
              rows.push_back({22, 2});
          }},
-        {"a record deleted", [&] { ASSERT_TRUE(nodes->DeleteRecord(*row(31, 3), XiHandleBase())); },
+        {"a record deleted", [&] { ASSERT_TRUE(nodes->DeleteRecord(*NodeRecord(31, 3), XiHandleBase())); },
          [&] { std::erase_if(rows, [](const treetest::Row& r) { return r.id == 31; }); }},
         {"a record moved to another group",
          [&] {
-             XiDbRow moved = row(11, 3);
-             ASSERT_TRUE(nodes->UpdateRecord(*row(11, 1), *moved));
+             XiDbRow moved = NodeRecord(11, 3);
+             ASSERT_TRUE(nodes->UpdateRecord(*NodeRecord(11, 1), *moved));
          },
          [&] {
              for (treetest::Row& r : rows)
@@ -245,7 +239,7 @@ TEST_F(SelfDrawnDatabaseTest, TableChangesReachTheShownRows) {
     // The tree's window goes; a later change finds no node to tell.
     CloseWindow();
     ASSERT_TRUE(shop->BeginTransaction(false));
-    ASSERT_TRUE(nodes->InsertRecord(*row(23, 2), false));
+    ASSERT_TRUE(nodes->InsertRecord(*NodeRecord(23, 2), false));
     ASSERT_TRUE(shop->EndTransaction(true));
 }
 
@@ -449,18 +443,9 @@ TEST_F(SelfDrawnDatabaseTest, AnUpdateInPlaceReinitialisesTheSameRow) {
     ASSERT_NE(tree, nullptr);
     ASSERT_EQ(tree->GetRowCount(), 2);
     XiHandle<XiCvTreeDisplayNodeImp> second = Row(*tree, 1);
-    auto group = [&](int32_t id, const char* name) {
-        XiDbRow row(new XiDbRowImp(*groups));
-        (void)row->ColumnAt(0)->GetValue()->AssignFrom(XiValue(id));
-        if (name)
-            (void)row->ColumnAt(1)->GetValue()->AssignFrom(XiValue(name));
-        else
-            row->ColumnAt(1)->GetValue()->SetNull(true);
-        return row;
-    };
     ASSERT_TRUE(shop->BeginTransaction(false));
-    XiDbRow renamed = group(2, "Two");
-    ASSERT_TRUE(groups->UpdateRecord(*group(2, nullptr), *renamed));
+    XiDbRow renamed = GroupRecord(2, "Two");
+    ASSERT_TRUE(groups->UpdateRecord(*GroupRecord(2, nullptr), *renamed));
     ASSERT_TRUE(shop->EndTransaction(true));
     plat::PumpUntilIdle();
     EXPECT_EQ(TextOf(*second), "Two");
