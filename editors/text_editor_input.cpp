@@ -12,8 +12,8 @@
 #include "xi/lib/preferences.h"
 #include "xin/app.h"
 #include "xin/geometry.h"
+#include "xin/scroll_bar_create.h"
 #include "xin/services/scroll_clipboard.h"
-#include "xin/window_create.h"
 #include "xin/window_ops.h"
 
 namespace {
@@ -426,20 +426,11 @@ namespace {
 
 XinWindow* CreateBar(uint32_t kind, int32_t id, XiRect rect, XinWindow* parent, XiControlImp* owner,
                      bool hidden) {
-    if (!parent)
-        return nullptr;
-    XinWindowDef def{};
-    def.id = static_cast<uint32_t>(id);
-    def.kind = kind;
-    def.rect = &rect;
-    def.title = "";
-    def.style = 6;
-    def.visible = 1;
-    def.enabled = 1;
-    def.parent = parent;
-    def.app_data = reinterpret_cast<uintptr_t>(owner);
-    XinWindow* bar = nullptr;
-    if (!XinWindowCreate(&bar, &def))
+    XinWindow* bar = XinControlBarCreate(parent, {.id = static_cast<uint32_t>(id),
+                                                  .kind = kind,
+                                                  .rect = rect,
+                                                  .owner = reinterpret_cast<uintptr_t>(owner)});
+    if (!bar)
         return nullptr;
     if (hidden)
         XinWindowVisibleSet(bar, 0);
@@ -462,9 +453,9 @@ void XiTextEditorImp::AttachCObject(XiObj* object) {
     hBarRect_.Set(r.bottom - h - 1, r.left + 1, r.bottom - 1, r.right - v - 1);
     XinWindow* parent = Window();
     const bool hidden = !IsVisible();
-    vBar_ = CreateBar(8, vBarId_, vBarRect_, parent, this, hidden);
-    v2Bar_ = CreateBar(8, v2BarId_, vBarRect_, parent, this, hidden || !splittable_);
-    hBar_ = CreateBar(7, hBarId_, hBarRect_, parent, this, hidden);
+    vBar_ = CreateBar(kXinBarVertical, vBarId_, vBarRect_, parent, this, hidden);
+    v2Bar_ = CreateBar(kXinBarVertical, v2BarId_, vBarRect_, parent, this, hidden || !splittable_);
+    hBar_ = CreateBar(kXinBarHorizontal, hBarId_, hBarRect_, parent, this, hidden);
     barsCreated_ = 1;
     // The horizontal bar exists from here and takes its height at the
     // bottom; UpdateHorizontalScrollBar (from the first paint on) hides it

@@ -20,9 +20,9 @@
 #include "xi/lib/preferences.h"
 #include "xin/drawing.h"
 #include "xin/geometry.h"
+#include "xin/scroll_bar_create.h"
 #include "xin/services/scroll_clipboard.h"
 #include "xin/small.h"
-#include "xin/window_create.h"
 #include "xin/window_ops.h"
 
 namespace {
@@ -236,21 +236,13 @@ void XiBgControlImp::RecreateScrollBar(int32_t kind) {
     XiHandle<XiInterfaceImp> itf;
     GetInterface(itf);
     XinWindow* parent = itf.IsSet() ? itf->GetWindowHandle() : nullptr;
-    if (parent) {
-        XiRect rect = ScrollBarRect(horizontal);
-        XinWindowDef def{};
-        def.id = static_cast<uint32_t>(GetId());
-        def.kind = static_cast<uint32_t>(horizontal ? kHorizontalBar : kVerticalBar);
-        def.rect = &rect;
-        def.title = "";
-        def.style = 6;
-        def.visible = IsVisible() ? 1 : 0;
-        def.enabled = 1;
-        def.app_data = reinterpret_cast<uintptr_t>(static_cast<XiControlImp*>(this));
-        def.parent = parent;
-        XinWindow* window = nullptr;
-        scrollBar_ = XinWindowCreate(&window, &def) ? window : nullptr;
-    }
+    if (parent)
+        scrollBar_ = XinControlBarCreate(
+            parent, {.id = static_cast<uint32_t>(GetId()),
+                     .kind = horizontal ? kXinBarHorizontal : kXinBarVertical,
+                     .rect = ScrollBarRect(horizontal),
+                     .visible = IsVisible(),
+                     .owner = reinterpret_cast<uintptr_t>(static_cast<XiControlImp*>(this))});
     SetScrollBar(0, 0, 0, 0);
     SetScrollPosition(0);
 }

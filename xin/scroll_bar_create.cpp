@@ -67,3 +67,21 @@ uint32_t XinScrollBarCreate(XinWindow** out, XinWindowDef* def) {
     *out = record;
     return 1;
 }
+
+XinWindow* XinControlBarCreate(XinWindow* parent, const XinControlBarDef& bar) {
+    if (!parent)
+        return nullptr;
+    XiRect rect = bar.rect;
+    XinWindowDef def{};
+    def.id = bar.id;
+    def.kind = bar.kind;
+    def.rect = &rect;
+    def.title = "";
+    def.style = 6;
+    def.visible = bar.visible ? 1 : 0;
+    def.enabled = bar.enabled ? 1 : 0;
+    def.parent = parent;
+    def.app_data = bar.owner;
+    XinWindow* window = nullptr;
+    return XinWindowCreate(&window, &def) ? window : nullptr;
+}

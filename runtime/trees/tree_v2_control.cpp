@@ -23,8 +23,8 @@
 #include "xi/lib/bitmap.h"
 #include "xi/lib/preferences.h"
 #include "xin/geometry.h"
+#include "xin/scroll_bar_create.h"
 #include "xin/services/scroll_clipboard.h"
-#include "xin/window_create.h"
 #include "xin/window_ops.h"
 
 namespace {
@@ -34,7 +34,6 @@ bool NoArea(const XiRect& r) {
 }
 
 constexpr int32_t kXinWindowColour = 1, kXinButtonFace = 2, kXinButtonLight = 3, kXinFrameColour = 5;
-constexpr int32_t kXinHorizontalBar = 7;
 constexpr int16_t kHorizontal = 0;
 
 int32_t VBarWidth() {
@@ -247,19 +246,13 @@ XiRect XiCvTreeV2Imp::PaneRect(const XiRect& control) const {
 XinWindow* XiCvTreeV2Imp::MakeHorizontalBar(const XiRect& rect) {
     XiHandle<XiInterfaceImp> itf;
     GetInterface(itf);
-    XiRect place = rect;
-    XinWindowDef def{};
-    def.id = static_cast<uint32_t>(horizontalBarId_);
-    def.kind = kXinHorizontalBar;
-    def.rect = &place;
-    def.title = "";
-    def.style = 6;
-    def.visible = 1;
-    def.enabled = 1;
-    def.parent = itf.IsSet() ? itf->GetWindowHandle() : nullptr;
-    def.app_data = reinterpret_cast<uintptr_t>(static_cast<XiControlImp*>(this));
-    XinWindow* window = nullptr;
-    if (!def.parent || !XinWindowCreate(&window, &def))
+    XinWindow* window =
+        XinControlBarCreate(itf.IsSet() ? itf->GetWindowHandle() : nullptr,
+                            {.id = static_cast<uint32_t>(horizontalBarId_),
+                             .kind = kXinBarHorizontal,
+                             .rect = rect,
+                             .owner = reinterpret_cast<uintptr_t>(static_cast<XiControlImp*>(this))});
+    if (!window)
         return nullptr;
     if (!IsVisible())
         XinWindowVisibleSet(window, 0);

@@ -16,14 +16,13 @@
 #include "xi/classes/window.h"
 #include "xi/lib/preferences.h"
 #include "xin/geometry.h"
+#include "xin/scroll_bar_create.h"
 #include "xin/services/scroll_clipboard.h"
 #include "xin/tips_mdi.h"
-#include "xin/window_create.h"
 #include "xin/window_ops.h"
 
 namespace {
 
-constexpr int32_t kXinVerticalBar = 8;
 constexpr int16_t kVertical = 1;
 // Colours of the native layer's system palette the buttons use.
 constexpr int32_t kXinButtonHighlight = 3, kXinButtonShadow = 4;
@@ -70,19 +69,15 @@ XiCvTreeViewportImp::XiCvTreeViewportImp(XiCvTreeV2Imp* tree, int32_t barId, con
     tree_->GetSpacings(&spacing_[0], &spacing_[1], &spacing_[2], &spacing_[3]);
     XiHandle<XiInterfaceImp> itf;
     tree_->GetInterface(itf);
-    XiRect empty{};
-    XinWindowDef def{};
-    def.id = static_cast<uint32_t>(barId);
-    def.kind = kXinVerticalBar;
-    def.rect = &empty;
-    def.title = "";
-    def.style = 6;
-    def.visible = shown_ ? 1 : 0;
-    def.enabled = 1;
-    def.parent = itf.IsSet() ? itf->GetWindowHandle() : nullptr;
-    def.app_data = reinterpret_cast<uintptr_t>(static_cast<XiControlImp*>(tree));
-    if (barId > 0 && def.parent && XinWindowCreate(&bar_, &def) && !shown_)
-        XinWindowVisibleSet(bar_, 0);
+    if (barId > 0) {
+        bar_ = XinControlBarCreate(itf.IsSet() ? itf->GetWindowHandle() : nullptr,
+                                   {.id = static_cast<uint32_t>(barId),
+                                    .kind = kXinBarVertical,
+                                    .visible = shown_,
+                                    .owner = reinterpret_cast<uintptr_t>(static_cast<XiControlImp*>(tree))});
+        if (bar_ && !shown_)
+            XinWindowVisibleSet(bar_, 0);
+    }
     PlaceBar();
 }
 

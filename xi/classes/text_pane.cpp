@@ -9,6 +9,7 @@
 #include "xin/event.h"
 #include "xin/geometry.h"
 #include "xin/main_frame.h"
+#include "xin/scroll_bar_create.h"
 #include "xin/services/scroll_clipboard.h"
 #include "xin/window_create.h"
 #include "xin/window_ops.h"
@@ -73,18 +74,11 @@ void Metrics(XinWindow* window, CXinFont* font, int32_t& leading, int32_t& ascen
 // A separate scroll bar of a child pane: kind 7 along the bottom, 8 along
 // the right edge.
 XinWindow* MakeBar(XinWindow* pane, bool vertical, const XiRect& rect) {
-    XiRect r = rect;
-    XinWindowDef def{};
-    def.id = static_cast<uint32_t>(vertical ? kXiTextPaneVBarId : kXiTextPaneHBarId);
-    def.kind = vertical ? 8 : 7;
-    def.rect = &r;
-    def.title = "";
-    def.style = 6;
-    def.visible = 1;
-    def.enabled = 1;
-    def.parent = pane;
-    XinWindow* bar = nullptr;
-    if (!XinWindowCreate(&bar, &def))
+    XinWindow* bar = XinControlBarCreate(
+        pane, {.id = static_cast<uint32_t>(vertical ? kXiTextPaneVBarId : kXiTextPaneHBarId),
+               .kind = vertical ? kXinBarVertical : kXinBarHorizontal,
+               .rect = rect});
+    if (!bar)
         return nullptr;
     XinScrollBarDataSet(bar, kControlBar, 0, 101, 1, 0);
     return bar;

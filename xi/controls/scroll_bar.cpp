@@ -11,8 +11,8 @@
 #include "xi/controls/res_interface.h"
 #include "xi/controls/text.h"
 #include "xin/geometry.h"
+#include "xin/scroll_bar_create.h"
 #include "xin/services/scroll_clipboard.h"
-#include "xin/window_create.h"
 #include "xin/window_ops.h"
 
 XiScrollBarImp::XiScrollBarImp(int32_t id, const XiRect& rect, bool horizontal)
@@ -65,19 +65,14 @@ void XiScrollBarImp::AttachCObject(XiObj* object) {
         GetInterface(itf);
         XiRect rect;
         GetRect(rect);
-        XinWindowDef def{};
-        def.id = static_cast<uint32_t>(GetId());
-        def.kind = horizontal_ ? 7 : 8;
-        def.rect = &rect;
-        def.title = "";
-        def.style = 6;
-        def.app_data = reinterpret_cast<uintptr_t>(static_cast<XiControlImp*>(this));
-        def.parent = itf.IsSet() ? itf->GetWindowHandle() : nullptr;
-        def.visible = shown_ ? 1 : 0;
-        def.enabled = enabled_ ? 1 : 0;
-        XinWindow* window = nullptr;
-        if (def.parent && XinWindowCreate(&window, &def))
-            native_ = window;
+        native_ =
+            XinControlBarCreate(itf.IsSet() ? itf->GetWindowHandle() : nullptr,
+                                {.id = static_cast<uint32_t>(GetId()),
+                                 .kind = horizontal_ ? kXinBarHorizontal : kXinBarVertical,
+                                 .rect = rect,
+                                 .visible = shown_,
+                                 .enabled = enabled_,
+                                 .owner = reinterpret_cast<uintptr_t>(static_cast<XiControlImp*>(this))});
     }
     SetRange(minimum_, maximum_);
 }

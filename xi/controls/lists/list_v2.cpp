@@ -14,8 +14,8 @@
 #include "xi/controls/lists/list_v2_viewport.h"
 #include "xi/lib/preferences.h"
 #include "xin/main_frame.h"
+#include "xin/scroll_bar_create.h"
 #include "xin/services/scroll_clipboard.h"
-#include "xin/window_create.h"
 #include "xin/window_ops.h"
 
 namespace {
@@ -230,18 +230,13 @@ void XiListV2Imp::AssignIds(XiIdListImp& ids) {
 XinWindow* XiListV2Imp::MakeScrollBar(int32_t id, int32_t kind, XiRect rect) {
     XiHandle<XiInterfaceImp> itf;
     GetInterface(itf);
-    XinWindowDef def{};
-    def.id = static_cast<uint32_t>(id);
-    def.kind = static_cast<uint32_t>(kind);
-    def.rect = &rect;
-    def.title = "";
-    def.style = 6;
-    def.visible = 1;
-    def.enabled = 1;
-    def.parent = itf.IsSet() ? itf->GetWindowHandle() : nullptr;
-    def.app_data = reinterpret_cast<uintptr_t>(static_cast<XiControlImp*>(this));
-    XinWindow* window = nullptr;
-    if (!def.parent || !XinWindowCreate(&window, &def))
+    XinWindow* window =
+        XinControlBarCreate(itf.IsSet() ? itf->GetWindowHandle() : nullptr,
+                            {.id = static_cast<uint32_t>(id),
+                             .kind = static_cast<uint32_t>(kind),
+                             .rect = rect,
+                             .owner = reinterpret_cast<uintptr_t>(static_cast<XiControlImp*>(this))});
+    if (!window)
         return nullptr;
     if (!IsVisible())
         XinWindowVisibleSet(window, 0);
@@ -263,14 +258,15 @@ void XiListV2Imp::AttachCObject(XiObj* object) {
             b -= g;
             cornerRect_ = XiRect{b, right - v, bottom, right};
         }
-        verticalBar_ = MakeScrollBar(verticalScrollBarId_, 8, XiRect{control.top + 2, right - v, b, right});
+        verticalBar_ = MakeScrollBar(verticalScrollBarId_, kXinBarVertical,
+                                     XiRect{control.top + 2, right - v, b, right});
         verticalScrollBarCreated_ = verticalBar_ != nullptr;
     }
     if (pixelWidth != 0) {
         client.bottom -= g;
         const int32_t r = verticalScrollBar ? right - v : right;
-        horizontalBar_ =
-            MakeScrollBar(horizontalScrollBarId_, 7, XiRect{bottom - g, control.left + 2, bottom, r});
+        horizontalBar_ = MakeScrollBar(horizontalScrollBarId_, kXinBarHorizontal,
+                                       XiRect{bottom - g, control.left + 2, bottom, r});
         horizontalScrollBarCreated_ = horizontalBar_ != nullptr;
     }
     if (!noHeading) {

@@ -9,8 +9,8 @@
 #include "xi/classes/window.h"
 #include "xi/lib/preferences.h"
 #include "xin/geometry.h"
+#include "xin/scroll_bar_create.h"
 #include "xin/services/scroll_clipboard.h"
-#include "xin/window_create.h"
 #include "xin/window_ops.h"
 
 namespace {
@@ -21,24 +21,6 @@ constexpr int32_t kMinLowerPane = 30; // and one leaving less below it
 constexpr int32_t kMinHeight = 40;
 constexpr int32_t kMinWidth = 100;
 constexpr int16_t kVerticalBar = 1;
-
-XinWindow* MakeBar(XinWindow* parent, uint32_t id, uint32_t kind, XiRect rect, bool visible,
-                   XiControlImp* owner) {
-    if (!parent)
-        return nullptr;
-    XinWindowDef def{};
-    def.id = id;
-    def.kind = kind;
-    def.rect = &rect;
-    def.title = "";
-    def.style = 6;
-    def.visible = visible ? 1 : 0;
-    def.enabled = 1;
-    def.app_data = reinterpret_cast<uintptr_t>(owner);
-    def.parent = parent;
-    XinWindow* window = nullptr;
-    return XinWindowCreate(&window, &def) ? window : nullptr;
-}
 
 } // namespace
 
@@ -198,12 +180,24 @@ void XiHierControlImp::AttachCObject(XiObj* object) {
     const int32_t w = ScrollBarWidth(), h = ScrollBarHeight();
     const XiRect vertical{r.top + 1 + (splitEnabled_ ? kSplitBar : 0), rightEdge_ - w - 1,
                           bottomEdge_ - h - 1, rightEdge_ - 1};
-    upperBar_ = MakeBar(parent, static_cast<uint32_t>(upperBarId_), 8, vertical, IsVisible(), this);
-    lowerBar_ = MakeBar(parent, static_cast<uint32_t>(lowerBarId_), 8,
-                        XiRect{r.top + 1, vertical.left, vertical.bottom, vertical.right}, false, this);
-    horizontalBar_ = MakeBar(parent, static_cast<uint32_t>(horizontalBarId_), 7,
-                             XiRect{bottomEdge_ - h - 1, r.left + 1, bottomEdge_ - 1, rightEdge_ - w - 1},
-                             IsVisible(), this);
+    const auto owner = reinterpret_cast<uintptr_t>(static_cast<XiControlImp*>(this));
+    upperBar_ = XinControlBarCreate(parent, {.id = static_cast<uint32_t>(upperBarId_),
+                                             .kind = kXinBarVertical,
+                                             .rect = vertical,
+                                             .visible = IsVisible(),
+                                             .owner = owner});
+    lowerBar_ =
+        XinControlBarCreate(parent, {.id = static_cast<uint32_t>(lowerBarId_),
+                                     .kind = kXinBarVertical,
+                                     .rect = {r.top + 1, vertical.left, vertical.bottom, vertical.right},
+                                     .visible = false,
+                                     .owner = owner});
+    horizontalBar_ = XinControlBarCreate(
+        parent, {.id = static_cast<uint32_t>(horizontalBarId_),
+                 .kind = kXinBarHorizontal,
+                 .rect = {bottomEdge_ - h - 1, r.left + 1, bottomEdge_ - 1, rightEdge_ - w - 1},
+                 .visible = IsVisible(),
+                 .owner = owner});
     footerHeight_ = h;
 }
 

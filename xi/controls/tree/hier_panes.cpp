@@ -9,9 +9,9 @@
 #include "xi/controls/tree/hier_control.h"
 #include "xi/lib/preferences.h"
 #include "xin/geometry.h"
+#include "xin/scroll_bar_create.h"
 #include "xin/services/scroll_clipboard.h"
 #include "xin/tips_mdi.h"
-#include "xin/window_create.h"
 #include "xin/window_ops.h"
 
 namespace {
@@ -127,18 +127,12 @@ void XiHierControlImp::UpdateHorizontalScrollBar() {
         if (parent) {
             XiRect rect{bottomEdge_ - BarHeight() - 1, r.left + 1, bottomEdge_ - 1,
                         rightEdge_ - BarWidth() - 1};
-            XinWindowDef def{};
-            def.id = static_cast<uint32_t>(horizontalBarId_);
-            def.kind = 7;
-            def.rect = &rect;
-            def.title = "";
-            def.style = 6;
-            def.visible = IsVisible() ? 1 : 0;
-            def.enabled = 1;
-            def.app_data = reinterpret_cast<uintptr_t>(static_cast<XiControlImp*>(this));
-            def.parent = parent;
-            XinWindow* bar = nullptr;
-            if (XinWindowCreate(&bar, &def))
+            if (XinWindow* bar = XinControlBarCreate(
+                    parent, {.id = static_cast<uint32_t>(horizontalBarId_),
+                             .kind = kXinBarHorizontal,
+                             .rect = rect,
+                             .visible = IsVisible(),
+                             .owner = reinterpret_cast<uintptr_t>(static_cast<XiControlImp*>(this))}))
                 horizontalBar_ = bar;
         }
         // Without a native parent no bar is made: placing the bars again
