@@ -214,16 +214,18 @@ namespace {
 // outer row; with that alone, half the estimate of a join of two large tables
 // would take the first complete plan of any kind as good enough.
 double MergeEstimate(const XiDbOptEqJoinOpImp& join, const XiDbOptLogicalPropImp& own,
-                     const XiHandleArray& props, const double* costs) {
+                     const XiDbOptLogicalPropImp* const* props, const double* costs) {
     const XiDbOptMergeJoinOpImp merge(join.Pairs(), join.JoinKind());
     const XiDbOptQSortOpImp sort;
-    const XiHandleArray none(10);
-    double total = merge.LocalCost(own, props)->value;
+    XiDbOptLocalCost local;
+    (void)merge.LocalCostValue(own, props, 2, local);
+    double total = local.value;
     for (int32_t i = 0; i < 2; ++i) {
         const double input = costs[i];
         if (input == InfiniteCost)
             return InfiniteCost;
-        total += input + sort.LocalCost(*props.AtAs<XiDbOptLogicalPropImp>(i), none)->value;
+        (void)sort.LocalCostValue(*props[i], nullptr, 0, local);
+        total += input + local.value;
     }
     return total;
 }
@@ -234,9 +236,8 @@ XiHandle<XiDbOptCostImp> XiDbOptMultiExprImp::EstimateCost() const {
     return XiMake<XiDbOptCostImp>(EstimateValue());
 }
 
-// The inputs' estimates come first, so that no list of input properties is
-// held while an input's own estimate asks for one; a cost object is made
-// only for the operator's own cost.
+// The inputs' estimates come first; the operators are asked for their own
+// costs as plain numbers (LocalCostValue), without lists or cost objects.
 double XiDbOptMultiExprImp::EstimateValue() const {
     constexpr int32_t kFewInputs = 4;
     const int32_t count = InputCount();
@@ -248,22 +249,23 @@ double XiDbOptMultiExprImp::EstimateValue() const {
         costs = many.data();
     }
     for (int32_t i = 0; i < count; ++i) {
-        XiDbOptMultiExpr first = Input(i)->FirstLogicalMultiExpr();
-        costs[i] = first->Operator()->IsItem() ? 0.0 : first->EstimateValue();
+        XiDbOptMultiExprImp& first = *Input(i)->LogicalList().AtAs<XiDbOptMultiExprImp>(0);
+        costs[i] = first.Operator()->IsItem() ? 0.0 : first.EstimateValue();
     }
-    InputProps props;
+    XiDbOptInputProps props(count);
     for (int32_t i = 0; i < count; ++i)
-        props.Append(*Input(i));
+        props[i] = Input(i)->LogicalPropRef().Get();
     assert(group_);
-    XiHandle<XiDbOptCostImp> local = op_->LocalCost(*group_->LogicalPropRef(), props.List());
-    if (local.IsNull())
+    const XiDbOptLogicalPropImp& own = *group_->LogicalPropRef();
+    XiDbOptLocalCost local;
+    if (!op_->LocalCostValue(own, props.Data(), count, local))
         return 0.0;
     const double factor = count > 0 ? Input(0)->LogicalPropRef()->Cardinality() : 1.0;
-    double total = XiDbOptCostImp::Total(*local, costs, count, factor);
-    if (op_->IsKindOf(XiDbOptEqJoinOpImp::StaticTypeId()) && count == 2) {
+    double total = XiDbOptCostImp::Total(local, costs, count, factor);
+    if (class_ == XiDbOptEqJoinOpImp::StaticTypeId() || op_->IsKindOf(XiDbOptEqJoinOpImp::StaticTypeId())) {
         const auto& join = static_cast<const XiDbOptEqJoinOpImp&>(*op_);
-        if (join.LeftAttributes().GetCount() > 0) {
-            const double merge = MergeEstimate(join, *group_->LogicalPropRef(), props.List(), costs);
+        if (count == 2 && join.LeftAttributes().GetCount() > 0) {
+            const double merge = MergeEstimate(join, own, props.Data(), costs);
             if (merge != InfiniteCost && (total == InfiniteCost || merge < total))
                 total = merge;
         }
