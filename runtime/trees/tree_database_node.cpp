@@ -683,20 +683,11 @@ std::vector<XiHandle<XiCvTreeAbstractNodeImp>> XiCvTreeDatabaseNodeImp::Owners()
 // --- State ----------------------------------------------------------------------------
 
 void XiCvTreeDatabaseNodeImp::RestoreState(XiResourceImp& reader, XiResKeywordId keyword) {
-    if (keyword != kXiKwTreeNodeDatabase)
-        return;
-    while (reader.Next())
-        if (!ReadStateProperty(reader))
-            reader.ReportUnknownProperty();
+    RestoreKindState(reader, keyword, kXiKwTreeNodeDatabase);
 }
 
 void XiCvTreeDatabaseNodeImp::SaveState(XiResNodeBuilder& builder) {
-    if (builder.AddProperty(kXiKwTreeNodeDatabase, kXiKindComposite)) {
-        XiCvTreeAbstractNodeImp::SaveState(builder);
-        (void)builder.EndComposite(kXiKwTreeNodeDatabase);
-    }
-    for (int32_t i = 0; i < GetChildCount(); ++i)
-        ChildNodeAt(i)->SaveState(builder);
+    SaveKindState(builder, kXiKwTreeNodeDatabase);
 }
 
 void XiCvTreeDatabaseNodeImp::WriteTestState(XiResNodeBuilder& builder) {

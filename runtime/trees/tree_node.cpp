@@ -931,6 +931,24 @@ void XiCvTreeAbstractNodeImp::SaveState(XiResNodeBuilder& builder) {
     AddBoolean(builder, kXiKwTreeNodeHidden, IsHidden());
 }
 
+void XiCvTreeAbstractNodeImp::RestoreKindState(XiResourceImp& reader, XiResKeywordId keyword,
+                                               XiResKeywordId kind) {
+    if (keyword != kind)
+        return;
+    while (reader.Next())
+        if (!ReadStateProperty(reader))
+            reader.ReportUnknownProperty();
+}
+
+void XiCvTreeAbstractNodeImp::SaveKindState(XiResNodeBuilder& builder, XiResKeywordId kind) {
+    if (builder.AddProperty(kind, kXiKindComposite)) {
+        XiCvTreeAbstractNodeImp::SaveState(builder);
+        (void)builder.EndComposite(kind);
+    }
+    for (int32_t i = 0; i < GetChildCount(); ++i)
+        ChildNodeAt(i)->SaveState(builder);
+}
+
 bool XiCvTreeAbstractNodeImp::ReadStateProperty(XiResourceImp& reader) {
     switch (reader.GetKeywordId()) {
     case kXiKwTreeNodeEnabled:

@@ -343,6 +343,11 @@ protected:
     XiCvTreeImp* OwningTree() const noexcept { return tree_; }
     // The default font handle of the class layer.
     static XiFontHandle DefaultFont();
+    // The saved entry of a node kind whose keyword is kind: the node's flags
+    // inside a composite of that keyword, its children's entries after it.
+    // RestoreKindState reads an entry only when keyword is kind.
+    void RestoreKindState(XiResourceImp& reader, XiResKeywordId keyword, XiResKeywordId kind);
+    void SaveKindState(XiResNodeBuilder& builder, XiResKeywordId kind);
 
 private:
     // The node's expressions to read and evaluate; perhaps shared with other

@@ -162,20 +162,11 @@ void XiCvTreeActionNodeImp::BindNames(const XiHandle<XiResVariableContextImp>& c
 }
 
 void XiCvTreeActionNodeImp::RestoreState(XiResourceImp& reader, XiResKeywordId keyword) {
-    if (keyword != kXiKwTreeNodeAction)
-        return;
-    while (reader.Next())
-        if (!ReadStateProperty(reader))
-            reader.ReportUnknownProperty();
+    RestoreKindState(reader, keyword, kXiKwTreeNodeAction);
 }
 
 void XiCvTreeActionNodeImp::SaveState(XiResNodeBuilder& builder) {
-    if (builder.AddProperty(kXiKwTreeNodeAction, kXiKindComposite)) {
-        XiCvTreeAbstractNodeImp::SaveState(builder);
-        (void)builder.EndComposite(kXiKwTreeNodeAction);
-    }
-    for (int32_t i = 0; i < GetChildCount(); ++i)
-        ChildNodeAt(i)->SaveState(builder);
+    SaveKindState(builder, kXiKwTreeNodeAction);
 }
 
 void XiCvTreeActionNodeImp::RefreshAll() {
