@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "actions/flow/action_support.h"
+#include "core/defs/scope_link.h"
 #include "core/expr/expr_identifier.h"
 #include "core/message_ids.h"
 #include "db/core/db_messages.h"
@@ -48,23 +49,6 @@ std::vector<XiHandle<XiCvQueryFieldImp>> QueryFieldsOf(XiCvInterfaceImp& interfa
     }
     return fields;
 }
-
-// Hangs a row group's scope under another context for as long as it lives,
-// then gives it its former parent back.
-class ScopeLink {
-public:
-    ScopeLink(XiResScopeImp& scope, const XiResScope& parent)
-        : scope_(scope), former_(scope.GetParentPointer()) {
-        scope_.SetParent(parent);
-    }
-    ~ScopeLink() { scope_.SetParent(former_); }
-    ScopeLink(const ScopeLink&) = delete;
-    ScopeLink& operator=(const ScopeLink&) = delete;
-
-private:
-    XiResScopeImp& scope_;
-    XiResScope former_;
-};
 
 // The column's name as the row group's scope knows it: a bare column name
 // (which FindColumn also takes) gets the name of the access row it is in.
@@ -115,7 +99,7 @@ void XiCvActionFormFilterImp::Bind(const XiResVariableContext& context) {
     const XiDbRowGroup group = first.IsSet() ? first->GetRowGroup() : XiDbRowGroup();
     if (group.IsEmpty() || group->GetContext().IsEmpty())
         return;
-    ScopeLink link(*group->GetContext(), XiResScope(context.Get()));
+    XiResScopeLink link(*group->GetContext(), XiResScope(context.Get()));
     if (!fixedCondition.IsEmpty() &&
         !fixedCondition.Bind(XiResScope(group->GetContext().Get()), XiHandle<XiExprParserImp>()))
         fixedCondition.Set(XiExpr());
@@ -183,7 +167,7 @@ ExecuteStatus XiCvActionFormFilterImp::Execute(const XiResVariableContext& conte
             installed.ErrorReceiver = application->GetDialogHandler();
         bool bound = false;
         if (group.IsSet() && group->GetContext().IsSet()) {
-            ScopeLink link(*group->GetContext(), XiResScope(context.Get()));
+            XiResScopeLink link(*group->GetContext(), XiResScope(context.Get()));
             bound = installed.Bind(XiResScope(group->GetContext().Get()), XiHandle<XiExprParserImp>()) &&
                     installed.Bound.IsSet();
         }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/defs/resource_reader.h"
+#include "core/defs/scope_link.h"
 #include "core/expr/expr_identifier.h"
 #include "core/message_ids.h"
 #include "core/message_text.h"
@@ -108,23 +109,6 @@ template <class Visit> void ForEachRecord(XiDbViewImp& view, Visit&& visit) {
         record = next;
     }
 }
-
-// Hangs an expression context under another one for as long as it lives,
-// then gives it its former parent back.
-class ScopeLink {
-public:
-    ScopeLink(XiResScopeImp& scope, const XiResScope& parent)
-        : scope_(scope), former_(scope.GetParentPointer()) {
-        scope_.SetParent(parent);
-    }
-    ~ScopeLink() { scope_.SetParent(former_); }
-    ScopeLink(const ScopeLink&) = delete;
-    ScopeLink& operator=(const ScopeLink&) = delete;
-
-private:
-    XiResScopeImp& scope_;
-    XiResScope former_;
-};
 
 // Binds the condition among a row group's columns, which it names as
 // "row.field" (an access row's alias standing for its name, as the view's
@@ -431,7 +415,7 @@ void InstallListFilter(XiCvListImp& list, const XiExpr& combined, const XiDbRowG
     if (combined.IsEmpty()) {
         list.SetFilter(XiExpr());
     } else if (listScope.IsSet()) {
-        ScopeLink link(*listScope, XiResScope(context.Get()));
+        XiResScopeLink link(*listScope, XiResScope(context.Get()));
         const bool bound = BindIn(installed, XiResScope(listScope.Get()));
         list.SetFilter(bound ? installed.Bound : XiExpr());
     }
@@ -457,7 +441,7 @@ void InstallViewFilters(ViewListReference& views, const XiExpr& combined,
             own.Set(combined);
             if (application)
                 own.ErrorReceiver = application->GetDialogHandler();
-            ScopeLink link(*group->GetContext(), XiResScope(context.Get()));
+            XiResScopeLink link(*group->GetContext(), XiResScope(context.Get()));
             bound = BindIn(own, XiResScope(group->GetContext().Get()));
             if (bound)
                 view->SetFilter(own.Bound);
