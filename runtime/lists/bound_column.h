@@ -288,3 +288,8 @@ public:
     // a list that is already created (list_column_change.cpp).
     bool RegisterIds(const XiHandle<XiInterfaceImp>& interface) override;
 };
+
+// The bound column's type code; RegisterBoundColumn installs its maker in
+// the object map and among the runtime lists' columns.
+constexpr XiResKeywordId kXiTypeBoundColumn = 3123;
+void RegisterBoundColumn();

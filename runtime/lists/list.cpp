@@ -169,18 +169,18 @@ void XiCvListImp::SetView(const XiDbView& view, const XiError& errorReference) {
         view_->RemoveClient(client_.Get());
     view_ = view.IsSet() && view->GetRowGroup().IsSet() ? view : XiDbView();
     viewErrorReference_ = errorReference;
-    currentRow_ = -1;
+    current_.ClearIndex();
     if (view_.IsSet()) {
-        currentGroup_ = XiMake<XiDbRowGroupImp>(*view_->GetRowGroup());
+        current_.Group() = XiMake<XiDbRowGroupImp>(*view_->GetRowGroup());
         if (!rowName_.IsEmpty())
             SetRowName(rowName_);
         view_->AddClient(XiDbClient(client_.Get()));
-        listening_ = true;
+        reload_.NoteListening();
         // The variables of the current row start empty.
-        for (int32_t i = 0; i < currentGroup_->GetAccessRowCount(); ++i)
-            if (const XiDbRow& row = currentGroup_->AccessRowAt(i)->GetRow(); row.IsSet())
+        for (int32_t i = 0; i < current_.Group()->GetAccessRowCount(); ++i)
+            if (const XiDbRow& row = current_.Group()->AccessRowAt(i)->GetRow(); row.IsSet())
                 row->SetAllNull();
-        currentGroup_->WriteBack();
+        current_.Group()->WriteBack();
         editing_.ForgetListEdits();
         XiHandle<XiDbTableImp> source;
         view_->GetSource(source);
@@ -188,7 +188,7 @@ void XiCvListImp::SetView(const XiDbView& view, const XiError& errorReference) {
             tableName_ = source->GetName();
     } else {
         ReleaseRowScope();
-        currentGroup_.Reset();
+        current_.Group().Reset();
     }
     for (int32_t i = 0; i < viewListeners_.GetCount(); ++i)
         ViewListenerAt(i)->SetView(view_);
@@ -199,8 +199,8 @@ void XiCvListImp::SetRowName(const XiString& name) {
     if (view_.IsEmpty() || name.IsEmpty())
         return;
     view_->GetRowGroup()->RenameFirstRow(name);
-    if (currentGroup_.IsSet())
-        currentGroup_->RenameFirstRow(name);
+    if (current_.Group().IsSet())
+        current_.Group()->RenameFirstRow(name);
 }
 
 void XiCvListImp::SetFilter(const XiExpr& expression) {
@@ -227,23 +227,31 @@ void XiCvListImp::NotifyViewListeners() {
 
 // --- Object events -------------------------------------------------------------------
 
-void XiCvListImp::OfferObjectEvent(const XiCvObjectEvent& event) {
-    if (XiCvInterfaceImp* interface = RuntimeInterface())
-        (void)interface->OfferEvent(XiHandle<XiControlImp>(this), event);
+namespace {
+
+// Hands an object event of the list to the interface's event handlers (none
+// taking it changes nothing: the base handling follows in every case).
+void OfferObjectEvent(XiCvInterfaceImp* interface, XiControlImp& list, const XiCvObjectEvent& event) {
+    if (interface)
+        (void)interface->OfferEvent(XiHandle<XiControlImp>(&list), event);
 }
 
+} // namespace
+
 bool XiCvListImp::OnEvent39(const XiHandle<XiControlImp>& control, XiEvent39Record& request) {
-    OfferObjectEvent(XiCvObjectEvent{39, request.first, request.second, uint8_t{request.value_zero}});
+    OfferObjectEvent(RuntimeInterface(), *this,
+                     XiCvObjectEvent{39, request.first, request.second, uint8_t{request.value_zero}});
     return XiCvAbstractListImp::OnEvent39(control, request);
 }
 
 bool XiCvListImp::OnEvent38(const XiHandle<XiControlImp>& control, XiEvent38Record& request) {
-    OfferObjectEvent(XiCvObjectEvent{38, request.word, request.second, request.flag});
+    OfferObjectEvent(RuntimeInterface(), *this,
+                     XiCvObjectEvent{38, request.word, request.second, request.flag});
     return XiCvAbstractListImp::OnEvent38(control, request);
 }
 
 void XiCvListImp::OnEvent48(XiEvent48Record& request) {
-    OfferObjectEvent(XiCvObjectEvent{48, request.word, 0, request.flag});
+    OfferObjectEvent(RuntimeInterface(), *this, XiCvObjectEvent{48, request.word, 0, request.flag});
     XiCvAbstractListImp::OnEvent48(request);
 }
 
@@ -255,25 +263,20 @@ XiCvListImp::~XiCvListImp() {
     ReleaseRowScope();
     editing_.ForgetRefusal();
     // The current row's access rows let go of their records.
-    if (currentGroup_.IsSet())
-        for (int32_t i = 0; i < currentGroup_->GetAccessRowCount(); ++i)
-            if (const XiDbRow& row = currentGroup_->AccessRowAt(i)->GetRow(); row.IsSet())
+    if (current_.Group().IsSet())
+        for (int32_t i = 0; i < current_.Group()->GetAccessRowCount(); ++i)
+            if (const XiDbRow& row = current_.Group()->AccessRowAt(i)->GetRow(); row.IsSet())
                 row->SetAllNull();
     // The view and the row groups name a table the list defined itself
     // without holding it: they go first, the table last.
     if (ownTable_.IsSet()) {
         selection_.ReleaseView();
         view_.Reset();
-        for (XiDbRowGroup* group : {&currentGroup_, &cellGroup_, &insertGroup_})
+        for (XiDbRowGroup* group : {&current_.Group(), &cellGroup_, &records_.InsertGroup()})
             group->Reset();
         focus_.ReleaseRecord();
         dragDrop_.ReleaseRowGroup();
     }
-}
-
-bool XiCvListImp::FocusSearch(XiControlImp* column, const XiString& text, bool fromFocus,
-                              XiControlImp* second) {
-    return search_.StartSearch(column, text, fromFocus, second);
 }
 
 // --- Rows and their targets -------------------------------------------------------
@@ -299,8 +302,8 @@ void XiCvListImp::BindNames(const XiHandle<XiResVariableContextImp>& context) {
         cellGroup_ = XiMake<XiDbRowGroupImp>(*view_->GetRowGroup());
         cellGroup_->Bind(XiResScope(context.Get()));
     }
-    if (currentGroup_.IsSet())
-        currentGroup_->Bind(XiResScope(context.Get()));
+    if (current_.Group().IsSet())
+        current_.Group()->Bind(XiResScope(context.Get()));
     XiCvAbstractListImp::BindNames(context);
     if (markChangedAction_.IsSet())
         markChangedAction_->Bind(context);
@@ -313,11 +316,7 @@ void XiCvListImp::BindNames(const XiHandle<XiResVariableContextImp>& context) {
         if (action->IsSet())
             (*action)->Bind(context);
     choice_.Bind(context);
-    // The search text is stored into it: only a place that can be assigned.
-    if (!searchVariable_.IsEmpty() && (!searchVariable_.Bind(XiResScope(context), XiExprParser()) ||
-                                       searchVariable_.IsEmpty() || !searchVariable_.Bound->IsAccessor()))
-        searchVariable_.Set(XiExpr());
-    CheckSearchColumn();
+    search_.Bind(context);
     keyValues_.Bind(context);
     // The drop rules see the row under a drop by the view's name, and the
     // window's names beyond it.
@@ -331,47 +330,18 @@ void XiCvListImp::BindNames(const XiHandle<XiResVariableContextImp>& context) {
     SetNamesBound();
 }
 
-void XiCvListImp::CheckSearchColumn() {
-    const int32_t id = GetSearchColumn();
-    if (id == 0 || view_.IsEmpty())
-        return;
-    XiHandle<XiControlImp> found;
-    FindById(found, id);
-    // The field the view finds records by first: its first sort column, else
-    // the first field of its key.
-    XiHandle<XiDbArrayPositionImp> sorted;
-    if (const XiDbSortOrder& order = view_->GetSortOrder(); order.IsSet() && order->GetColumnCount() > 0) {
-        sorted = order->ColumnAt(0)->GetPosition();
-    } else if (const XiHandleArray* key = view_->GetKeyFields(); key && key->GetCount() > 0) {
-        if (const auto* part = key->AtAs<XiDbIndexFieldImp>(0))
-            sorted = XiMake<XiDbArrayPositionImp>(0, part->GetFieldPosition());
-    }
-    bool accepted = false;
-    if (sorted.IsSet() && found.IsSet() && found->IsKindOf(XiCvColumnImp::StaticTypeId())) {
-        const XiDbRowGroup& group = view_->GetRowGroup();
-        const XiDbColumn field = group->FindColumn(static_cast<XiCvColumnImp&>(*found).GetFieldName(), true);
-        const XiHandle<XiDbArrayPositionImp> bound =
-            field.IsSet() ? group->PositionOfColumn(field) : XiHandle<XiDbArrayPositionImp>();
-        const int32_t type = field.IsSet() ? field->GetValue()->GetTypeCode() : -1;
-        accepted =
-            bound.IsSet() && bound->SamePlace(*sorted) && (type == kXiTypeString || type == kXiTypeVarString);
-    }
-    if (!accepted)
-        EnableTypeAheadSearch();
-}
-
 void XiCvListImp::Refresh() {
     if (columnChange_.PutOffRefresh())
         return;
     XiCvInterfaceImp* interface = RuntimeInterface();
     const bool inWindow = interface && interface->GetContext().IsSet();
     // A fresh, empty new-row line at every refresh.
-    if (view_.IsSet() && insertRow_ != InsertRow::kNone) {
-        insertGroup_ = XiMake<XiDbRowGroupImp>(*view_->GetRowGroup());
-        for (int32_t i = 0; i < insertGroup_->GetAccessRowCount(); ++i)
-            if (const XiDbRow& row = insertGroup_->AccessRowAt(i)->GetRow(); row.IsSet())
+    if (view_.IsSet() && records_.GetInsertPosition() != InsertRow::kNone) {
+        records_.InsertGroup() = XiMake<XiDbRowGroupImp>(*view_->GetRowGroup());
+        for (int32_t i = 0; i < records_.InsertGroup()->GetAccessRowCount(); ++i)
+            if (const XiDbRow& row = records_.InsertGroup()->AccessRowAt(i)->GetRow(); row.IsSet())
                 row->SetAllNull();
-        insertGroup_->WriteBack();
+        records_.InsertGroup()->WriteBack();
     }
     if (inWindow) {
         const XiHandle<XiResVariableContextImp> variables(interface->GetContext().Get());
@@ -402,18 +372,6 @@ void XiCvListImp::Refresh() {
 void XiCvListImp::NoteVisibleChange() {
     if (XiCvApplication* application = XiCvApplication::Get())
         application->NoteVisibleChange();
-}
-
-void XiCvListImp::WriteConfig(XiResNodeBuilder& builder) {
-    savedState_.Save(builder);
-}
-
-void XiCvListImp::ReadConfig(XiResourceImp& reader, const XiCvLayoutOptions& options) {
-    savedState_.Restore(reader, options);
-}
-
-void XiCvListImp::WriteState(XiResNodeBuilder& builder) {
-    snapshot_.Write(builder);
 }
 
 void XiCvListImp::CreateHook(XiHandle<XiHookImp>& out, XiTypeId hookType) {
@@ -502,10 +460,10 @@ bool XiCvListImp::RecordOfRow(int32_t row, XiDbRowGroup& out) {
     XiDbRowGroup record;
     if (IsCreated()) {
         const XiCvListRow* shown = RowRecordAtXiRow(row);
-        if (!shown || shown == insertRecord_ || shown->GetRecord().IsEmpty())
+        if (!shown || shown == records_.GetInsertRecord() || shown->GetRecord().IsEmpty())
             return false;
         record = shown->GetRecord();
-    } else if (!RecordAt(row, record) || IsInsertRow(record)) {
+    } else if (!RecordAt(row, record) || records_.IsInsertRow(record)) {
         // Before creation the rows are the list's own sequence.
         return false;
     }
@@ -548,6 +506,6 @@ void XiCvListImp::RemakeCellRowGroup(const XiHandle<XiResVariableContextImp>& co
     cellGroup_ = XiMake<XiDbRowGroupImp>(*view_->GetRowGroup());
     if (context.IsSet())
         cellGroup_->Bind(XiResScope(context.Get()));
-    if (currentGroup_.IsSet() && context.IsSet())
-        currentGroup_->Bind(XiResScope(context.Get()));
+    if (current_.Group().IsSet() && context.IsSet())
+        current_.Group()->Bind(XiResScope(context.Get()));
 }

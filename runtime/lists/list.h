@@ -2,18 +2,13 @@
 
 #include <cassert>
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 #include "core/array.h"
-#include "core/color.h"
 #include "core/error.h"
 #include "core/object.h"
 #include "core/string.h"
-#include "db/core/sort_order.h"
-#include "db/views/text_control.h"
 #include "db/views/view.h"
-#include "runtime/controls/leave_check.h"
 #include "runtime/lists/abstract_list.h"
 #include "runtime/lists/bound_column.h"
 #include "runtime/lists/list_cell.h"
@@ -45,7 +40,6 @@
 #include "runtime/lists/list_state.h"
 #include "runtime/windows/drop_info.h"
 #include "runtime/windows/hook.h"
-#include "runtime/windows/row_references.h"
 #include "script/model/action.h"
 #include "script/model/action_expression.h"
 #include "xi/controls/lists/list_column.h"
@@ -53,16 +47,13 @@
 
 class XiCvCellImp;
 class XiCvChangeEmptyListImp;
-class XiCvContextImp;
 class XiCvListClientImp;
 class XiCvRowImp;
 struct XiRowEventRecord;
 struct XiCommandEvent;
 class XiCellRangeImp;
 class XiCvDeltaRowGroupImp;
-struct XiCvObjectEvent;
 class XiCvInterfaceImp;
-class XiCvListImp;
 class XiResNodeBuilder;
 class XiResourceImp;
 class XiResVariableContextImp;
@@ -92,13 +83,14 @@ class XiCvListImp : public XiCvAbstractListImp {
 public:
     // A list without definition.
     XiCvListImp();
-    // A list read from its definition node: the data source, the list's
-    // own properties, its members (columns and other objects of the object
-    // map), then the abstract list's and the XI list's; one nobody takes is
-    // reported. Without a view message 2038 is reported. The selection
-    // table is made for the interface.
+    // A list read from its definition node (XiCvListReader::ReadDefinition).
     XiCvListImp(XiResourceImp& node, XiCvInterfaceImp* interface);
     ~XiCvListImp() override;
+    // The creator of the object map: a new list read from the definition
+    // node for the runtime interface that the argument or the interface
+    // stands for (none outside a window); out is the list.
+    static XiHandle<XiImp>& Create(XiHandle<XiImp>& out, XiResourceImp& node, const XiHandleBase& argument,
+                                   const XiHandle<XiResInterfaceImp>& interface);
 
     // --- Columns ---------------------------------------------------------------
 
@@ -151,11 +143,7 @@ public:
     // without row group counts as none.
     void SetView(const XiDbView& view, const XiError& errorReference);
     const XiDbView& GetView() const noexcept { return view_; }
-    // The list's own properties (data source, link values, marks, rules,
-    // actions, variables, insert row, the column number composite), the
-    // objects of the object map as members, then the abstract list's and
-    // the XI list's. A second source reports 3050 (an inline view still
-    // replaces the first). True when the property was taken.
+    // One property of the definition (XiCvListReader::ReadProperty); true when taken.
     bool ReadProperty(XiResourceImp& node, const XiHandleBase& second,
                       const XiHandle<XiResInterfaceImp>& context) override;
     // A column joins the column objects (and, shown, the children); any
@@ -186,14 +174,15 @@ public:
     // A runtime row wrapper for a displayed row.
     void MakeRow(XiHandle<XiRowImp>& out, const XiObj& rowRecord) override;
     using XiListImp::MakeRow;
+    using Control = XiHandle<XiControlImp>;
 
     // --- Record sequence with its insert row (XiCvListRecords) --------------------------
 
-    enum class InsertRow : int32_t { kNone = 0, kFirst = 1, kLast = 2 };
-    InsertRow GetInsertRowPosition() const noexcept { return insertRow_; }
-    void SetInsertRowPosition(InsertRow position) noexcept { insertRow_ = position; }
+    using InsertRow = XiCvInsertRow;
+    InsertRow GetInsertRowPosition() const noexcept { return records_.GetInsertPosition(); }
+    void SetInsertRowPosition(InsertRow position) noexcept { records_.SetInsertPosition(position); }
     // The insert row's values; empty before the first Refresh.
-    const XiDbRowGroup& GetInsertRowGroup() const noexcept { return insertGroup_; }
+    const XiDbRowGroup& GetInsertRowGroup() const noexcept { return records_.InsertGroup(); }
     virtual int32_t IndexOfRecord(const XiDbRowGroup& record) { return records_.IndexOfRecord(record); }
     virtual int32_t GetRecordCount() { return records_.GetRecordCount(); }
     virtual bool NextRecord(const XiDbRowGroup& r, XiDbRowGroup& out) { return records_.NextRecord(r, out); }
@@ -202,11 +191,9 @@ public:
     virtual bool LastRecord(XiDbRowGroup& out) { return records_.LastRecord(out); }
     virtual bool RecordAt(int32_t index, XiDbRowGroup& out) { return records_.RecordAt(index, out); }
     int32_t PositionOfRecord(const XiDbRowGroup& record) override { return IndexOfRecord(record); }
-    bool IsInsertRow(const XiDbRowGroup& record) { return records_.IsInsertRow(record); }
 
     // The row records behind the displayed rows.
     XiCvListRow* TakeRowRecord() { return rows_.Take(); }
-    void ReleaseRowRecord(XiCvListRow* row) { rows_.Release(row); }
     // The row record of a number the list manager kept; null when none.
     XiCvListRow* RowRecordOf(int32_t number) const noexcept { return rows_.Find(number); }
     const XiCvListRowTable& GetRowTable() const noexcept { return rows_; }
@@ -227,22 +214,19 @@ public:
     void FindView(XiDbView& out, const XiString& name) const;
     // The row record of the insert row and the one loaded into the
     // current-row group by a fetch; null when none.
-    const XiCvListRow* GetInsertRowRecord() const noexcept { return insertRecord_; }
-    const XiCvListRow* GetLoadedRecord() const noexcept { return loadedRecord_; }
+    const XiCvListRow* GetInsertRowRecord() const noexcept { return records_.GetInsertRecord(); }
+    const XiCvListRow* GetLoadedRecord() const noexcept { return current_.GetLoaded(); }
     void LoadRecord(XiCvListRow& row) { current_.LoadRecord(row); }
     // The contents of one painted cell (the request's record and column
     // index), filled by the column; the insert row's cells carry flag1.
     // Nothing for an unknown record, column or a record without values.
     void FillCellRequest(XiCellRequest& request);
-    void OnCellRequest(const XiHandle<XiControlImp>&, XiCellRequest& request) override {
-        FillCellRequest(request);
-    }
+    void OnCellRequest(const Control&, XiCellRequest& request) override { FillCellRequest(request); }
     // The values the columns fill their cells from; made by BindNames once a
     // view is set (else by the first cell request).
     const XiDbRowGroup& GetCellRowGroup() const noexcept { return cellGroup_; }
 
     // The XI list's row requests, answered by the row window.
-    using Control = XiHandle<XiControlImp>;
     bool OnRecordRequest19(const Control&, XiRecordRequest& r) override { return FetchFirstRow(r); }
     bool OnRecordRequest20(const Control&, XiRecordRequest& r) override { return FetchLastRow(r); }
     bool OnRecordRequest21(const Control&, XiRecordRequest& r) override { return FetchNextRow(r); }
@@ -300,25 +284,20 @@ public:
 
     // Something changed: a reload when needed (XiCvListReload).
     virtual void RefreshDependents(const XiHandleArray& changes) { reload_.RefreshDependents(changes); }
-    // Hidden without a record count variable, the list stops hearing of its
-    // view's changes; shown again, it reloads.
-    void ApplyVisibility(bool shown) override;
-    // The configuration and state events; the columns take part through
-    // their hooks.
-    virtual void WriteConfig(XiResNodeBuilder& builder);
-    virtual void ReadConfig(XiResourceImp& reader, const XiCvLayoutOptions& options);
-    // The test snapshot (hook event 17): WriteTestState.
-    virtual void WriteState(XiResNodeBuilder& builder);
-    // The test snapshot (XiCvListSnapshot).
+    // Shown or hidden (XiCvListReload::ApplyVisibility).
+    void ApplyVisibility(bool shown) override { reload_.ApplyVisibility(shown); }
+    // The configuration events (XiCvListSavedState).
+    virtual void WriteConfig(XiResNodeBuilder& builder) { savedState_.Save(builder); }
+    virtual void ReadConfig(XiResourceImp& reader, const XiCvLayoutOptions& options) {
+        savedState_.Restore(reader, options);
+    }
+    // The test snapshot (hook event 17), written by XiCvListSnapshot.
+    virtual void WriteState(XiResNodeBuilder& builder) { snapshot_.Write(builder); }
     void WriteTestState(XiResNodeBuilder& builder) { snapshot_.Write(builder); }
-    // A displayed row loses or gets the focus, or is entered by a click;
-    // false keeps the focus where it is. A row that gets the focus first
-    // stores the changes of the record left (a form's edit typed after its
-    // row lost the focus); when a table refuses them, it refuses the focus
-    // and the list stays on that record.
-    virtual bool OnRowLoseFocus(XiCvRowImp& row);
-    virtual bool OnRowGetFocus(XiCvRowImp& row);
-    virtual bool EnterRow(XiCvRowImp& row);
+    // The row focus events (XiCvListCurrentRow); false keeps the focus where it is.
+    virtual bool OnRowLoseFocus(XiCvRowImp&) { return current_.OnRowLoseFocus(); }
+    virtual bool OnRowGetFocus(XiCvRowImp& row) { return current_.OnRowGetFocus(row); }
+    virtual bool EnterRow(XiCvRowImp& row) { return current_.EnterRow(row); }
     // A click on the row at the position that no column kept (marks it);
     // false when it was dealt with.
     virtual bool RowClick(int32_t position, const XiRowEventRecord& event) {
@@ -331,7 +310,6 @@ public:
 
     // The current row (XiCvListCurrentRow).
     void SetCurrentXiRow(int32_t row) { current_.SetCurrentXiRow(row); }
-    bool IsCurrentXiRow(int32_t row) { return current_.IsCurrentXiRow(row); }
     static bool HasChangedValues(const XiDbRowGroupImp& row) {
         return XiCvListEditing::HasChangedValues(row);
     }
@@ -343,7 +321,6 @@ public:
     void NoteListEdit(const XiDbRowGroupImp& group, const XiDbColumnImp& column, const XiValue& before) {
         editing_.NoteListEdit(group, column, before);
     }
-    void ChooseRow() { choice_.ChooseRow(); }
     void OnRowSelect(bool choose) override;
     // The link values (XiCvListKeyValues).
     XiCvListKeyValues& KeyValues() noexcept { return keyValues_; }
@@ -366,19 +343,14 @@ public:
     XiCvChangeEmptyListImp* ViewListenerAt(int32_t index) const;
     // Applies every empty-list rule once the list has been refreshed.
     void NotifyViewListeners();
-    bool IsCompositeFlagSet() const noexcept { return compositeFlag_; }
-    bool ReloadsFromTop() const noexcept { return reloadFromTop_; }
-    bool MakesFirstRowCurrent() const noexcept { return firstRowCurrent_; }
 
     // The row being edited: its index in the view (-1 when none) and the
     // row group holding its values, edits included.
-    int32_t GetCurrentRow() const noexcept { return currentRow_; }
-    const XiDbRowGroup& GetCurrentRowGroup() const noexcept { return currentGroup_; }
+    int32_t GetCurrentRow() const noexcept { return current_.GetIndex(); }
+    const XiDbRowGroup& GetCurrentRowGroup() const noexcept { return current_.Group(); }
     // Moves the editing to the view's record at the index (XiCvListCurrentRow).
     [[nodiscard]] bool SetCurrentRow(int32_t index) { return current_.SetCurrentRow(index); }
-    // The list's work when the current row is left: the changes the row's
-    // record was given are written to its tables (see XiCvListEditing::
-    // HasListEdits); false when a table refuses.
+    // The list's work when the current row is left (XiCvListEditing::StoreOnLeave).
     virtual bool LeaveRow() { return editing_.StoreOnLeave(); }
     void GetFocusCell(XiHandle<XiCvCellImp>& out) { focus_.GetCell(out); }
     // The row being edited as a row scope of the window (XiCvListRowScope),
@@ -501,7 +473,6 @@ public:
     virtual bool IsRowMarked(int32_t index) const { return IsRecordSelected(index); }
     // --- Dragging rows out and dropping them in (XiCvListDragDrop) -------------------------
 
-    XiCvListDragDrop& DragDrop() noexcept { return dragDrop_; }
     void SetDropInfo(const XiHandle<XiCvDropInfoImp>& info) { dragDrop_.SetDropInfo(info); }
     const XiHandle<XiCvDropInfoImp>& GetDropInfo() const noexcept { return dragDrop_.GetDropInfo(); }
     const XiDbRowGroup& GetDropRowGroup() const noexcept { return dragDrop_.GetDropRowGroup(); }
@@ -511,13 +482,18 @@ public:
     bool CanDrop(XiDropEvent& drop) override;
     bool Drop(XiDropEvent& drop) override;
 
-    // --- Definition, binding and refresh -----------------------------------------
+    // --- Column changes made by statements (XiCvListColumnChange) ------------------------
 
-    // The creator of the object map: a new list read from the definition
-    // node for the runtime interface that the argument or the interface
-    // stands for (none outside a window); out is the list.
-    static XiHandle<XiImp>& Create(XiHandle<XiImp>& out, XiResourceImp& node, const XiHandleBase& argument,
-                                   const XiHandle<XiResInterfaceImp>& interface);
+    void BeginColumnChange() noexcept { columnChange_.Begin(); }
+    // REQUIRES: a BeginColumnChange that is not yet ended.
+    void EndColumnChange() { columnChange_.End(); }
+    bool IsChangingColumns() const noexcept { return columnChange_.IsChanging(); }
+    void RebuildColumns() { columnChange_.RebuildColumns(); }
+    int32_t GetFocusColumnIndex() const { return focus_.GetColumnIndex(); }
+    void RestoreFocusColumn(int32_t index) { focus_.RestoreColumn(index); }
+    XiString GetCellText(int32_t column, const XiDbRowGroup& record, int32_t maxLength) {
+        return columnChange_.CellText(column, record, maxLength);
+    }
 
 protected:
     // The interface of the window the list stands in; null outside one.
@@ -525,9 +501,6 @@ protected:
     // The list keeps the table its view shows, which nothing else holds;
     // the view and the row groups go before it.
     void KeepOwnTable(const XiHandle<XiDbTableImp>& table) { ownTable_ = table; }
-    // Hands an object event to the interface's event handlers (none taking
-    // it changes nothing: the base handling follows in every case).
-    void OfferObjectEvent(const XiCvObjectEvent& event);
     // Tells the application that what the list shows changed.
     static void NoteVisibleChange();
     void RunSelectAction() { choice_.RunSelectAction(); }
@@ -546,15 +519,11 @@ private:
     virtual bool XiRowRecord(int32_t row, XiDbRowGroup& out);
     virtual void XiSelectRow(int32_t row);
     virtual void XiScroll(int32_t request);
-    bool HasInsertRow() const noexcept { return insertRow_ != InsertRow::kNone && insertGroup_.IsSet(); }
-    bool listening_ = true; // client_ is among the view's clients (see ApplyVisibility)
 
     XiDbView view_;
     XiError viewErrorReference_;
     XiHandleArray columns_{10};  // XiCvColumnImp column objects in definition order
     bool viewOverTable_ = false; // view_ was made here over a table the definition named
-    XiDbRowGroup currentGroup_;  // copy of the view's row group: the row being edited
-    int32_t currentRow_ = -1;
 
     XiHandle<XiCvListClientImp> client_; // registered with view_ while it is bound
     XiHandleArray viewListeners_{10};    // XiCvChangeEmptyListImp rules, 3179 and 3180
@@ -562,47 +531,17 @@ private:
     XiString tableName_;                 // of the view's source table
     ActionExpression countVariable_;     // 3375
     ActionExpression markedCountVariable_;
-    ActionExpression searchVariable_; // 3763
     XiResAction enterRowAction_, leaveRowAction_, rowChangedAction_, markChangedAction_, rowAction_;
-    bool compositeFlag_ = false;             // 3119
-    bool reloadFromTop_ = false;             // 3891
-    bool firstRowCurrent_ = false;           // 3893
-    InsertRow insertRow_ = InsertRow::kNone; // 3973
-    XiDbRowGroup insertGroup_;               // the insert row's values; made by the first Refresh
-    XiCvListRow* insertRecord_ = nullptr;    // the row record that shows the insert row; of rows_
-    XiCvListRow* loadedRecord_ = nullptr;    // of rows_: the fetched record made current
-    XiDbRowGroup cellGroup_;                 // see GetCellRowGroup
-    // BindNames' check of the search column: a shown column of the list
-    // bound to the text field the view sorts by first; else the XI list
-    // searches by itself.
-    void CheckSearchColumn();
+    XiDbRowGroup cellGroup_; // see GetCellRowGroup
     XiCvListRowTable rows_;
     XiHandle<XiDbTableImp> ownTable_; // a table the definition made; shown by view_
     bool idRegistered_ = false;       // the list's own id is in its interface's list
     // Runs the action with the interface's context; nothing outside a window.
     void RunListAction(const XiResAction& action);
-    bool currentIsInsert_ = false; // the current record is the insert row
 
-public:
-    // --- Column changes made by statements (XiCvListColumnChange) ------------------------
-
-    void BeginColumnChange() noexcept { columnChange_.Begin(); }
-    // REQUIRES: a BeginColumnChange that is not yet ended.
-    void EndColumnChange() { columnChange_.End(); }
-    bool IsChangingColumns() const noexcept { return columnChange_.IsChanging(); }
-    // The list reads its shown columns again after they were changed from
-    // outside: each takes its column object's id, the sort marks follow the
-    // view, and the interface's synchronised lists are told.
-    void RebuildColumns();
-    int32_t GetFocusColumnIndex() const { return focus_.GetColumnIndex(); }
-    void RestoreFocusColumn(int32_t index) { focus_.RestoreColumn(index); }
-    // The text the shown column at the index shows for the record, cut to
-    // maxLength characters; empty outside the shown columns or without view.
-    XiString GetCellText(int32_t column, const XiDbRowGroup& record, int32_t maxLength);
-
-private:
     friend class XiCvListChoice;
     friend class XiCvListClipboard;
+    friend class XiCvListColumnChange;
     friend class XiCvListCurrentRow;
     friend class XiCvListDragDrop;
     friend class XiCvListDefinedSize;
@@ -650,11 +589,9 @@ private:
 };
 
 // Registers the data-bound list's creator (XiCvListImp::Create) in the
-// object map under its type code (3121), and the bound column's (3123)
-// there and among the runtime lists' columns.
+// object map under its type code (3121), and the bound column's
+// (RegisterBoundColumn).
 void RegisterDataBoundList();
-constexpr XiResKeywordId kXiTypeBoundColumn = 3123;
-void RegisterBoundColumn();
 
 // Installs the drop-down window's column hook: a choice with a second value
 // brings the list's column 4 forward.

@@ -49,8 +49,8 @@ void XiCvListImp::FillCellRequest(XiCellRequest& request) {
     if (child.IsEmpty() || !child->IsKindOf(XiCvColumnImp::StaticTypeId()))
         return;
     auto& column = static_cast<XiCvColumnImp&>(*child);
-    const bool loaded = record == loadedRecord_ && currentGroup_.IsSet();
-    const XiDbRowGroup& source = loaded ? currentGroup_ : record->GetRecord();
+    const bool loaded = record == current_.GetLoaded() && current_.Group().IsSet();
+    const XiDbRowGroup& source = loaded ? current_.Group() : record->GetRecord();
     if (source.IsEmpty())
         return; // a record without key is left as it came
     bool editing = false;
@@ -68,9 +68,8 @@ void XiCvListImp::FillCellRequest(XiCellRequest& request) {
     if (cellGroup_.IsEmpty())
         cellGroup_ = XiMake<XiDbRowGroupImp>(*view_->GetRowGroup());
     cellGroup_->CopyFrom(*source);
-    if (record == insertRecord_)
+    if (record == records_.GetInsertRecord())
         request.flag1 = true;
     column.FillCellRequest(request, *record, editing);
     IconNumbersToPictures(request);
 }
-

@@ -29,30 +29,30 @@ void XiCvListColumnChange::End() {
         list_.Refresh();
 }
 
-void XiCvListImp::RebuildColumns() {
-    for (int32_t i = 0; i < GetChildCount(); ++i) {
+void XiCvListColumnChange::RebuildColumns() {
+    for (int32_t i = 0; i < list_.GetChildCount(); ++i) {
         XiHandle<XiControlImp> child;
-        GetChild(child, i);
+        list_.GetChild(child, i);
         if (child.IsEmpty() || !child->IsKindOf(XiCvColumnImp::StaticTypeId()))
             continue;
         const XiCvColumnImp* origin = static_cast<XiCvColumnImp&>(*child).GetOrigin();
         if (origin && origin->GetId() > 0 && child->GetId() != origin->GetId())
             child->SetId(origin->GetId());
     }
-    sorts_.UpdateSortMarks();
-    sorts_.ShowSortStates();
-    if (XiCvInterfaceImp* interface = RuntimeInterface())
-        interface->QueueListSync(XiHandle<XiControlImp>(this));
+    list_.sorts_.UpdateSortMarks();
+    list_.sorts_.ShowSortStates();
+    if (XiCvInterfaceImp* interface = list_.RuntimeInterface())
+        interface->QueueListSync(XiHandle<XiControlImp>(&list_));
 }
 
-XiString XiCvListImp::GetCellText(int32_t column, const XiDbRowGroup& record, int32_t maxLength) {
-    if (view_.IsEmpty() || record.IsEmpty() || column < 0 || column >= GetChildCount())
+XiString XiCvListColumnChange::CellText(int32_t column, const XiDbRowGroup& record, int32_t maxLength) {
+    if (list_.view_.IsEmpty() || record.IsEmpty() || column < 0 || column >= list_.GetChildCount())
         return {};
     XiHandle<XiControlImp> child;
-    GetChild(child, column);
+    list_.GetChild(child, column);
     if (child.IsEmpty() || !child->IsKindOf(XiCvColumnImp::StaticTypeId()))
         return {};
-    XiString text = clipboard_.ShownCellText(static_cast<XiCvColumnImp&>(*child), record);
+    XiString text = list_.clipboard_.ShownCellText(static_cast<XiCvColumnImp&>(*child), record);
     if (maxLength >= 0 && text.GetLength() > maxLength)
         text = text.Mid(0, maxLength - 1);
     return text;

@@ -12,7 +12,7 @@
 // --- Following the current record -----------------------------------------------------
 
 bool XiCvListCurrentRow::SetCurrentRow(int32_t index) {
-    if (list_.view_.IsEmpty() || list_.currentGroup_.IsEmpty())
+    if (list_.view_.IsEmpty() || group_.IsEmpty())
         return false;
     // The record being edited may have moved or gone since it was read (a
     // statement may have taken it out of the table): it is found again by
@@ -20,7 +20,7 @@ bool XiCvListCurrentRow::SetCurrentRow(int32_t index) {
     const int32_t now = CurrentRecordIndex();
     // Reading the current record again would lose its edits.
     if (now >= 0 && now == index) {
-        list_.currentRow_ = now;
+        index_ = now;
         list_.focus_.SetIndex(now);
         return true;
     }
@@ -32,13 +32,13 @@ bool XiCvListCurrentRow::SetCurrentRow(int32_t index) {
         if (!list_.LeaveRow())
             return false;
     }
-    if (!list_.view_->GetRecordAt(index, list_.currentGroup_))
+    if (!list_.view_->GetRecordAt(index, group_))
         return false;
     // The saved rows take what was read, so that edits show as changes.
-    list_.currentGroup_->MakeSavedRows();
-    list_.currentGroup_->WriteBack();
-    list_.currentRow_ = index;
-    list_.currentIsInsert_ = false;
+    group_->MakeSavedRows();
+    group_->WriteBack();
+    index_ = index;
+    isInsert_ = false;
     list_.editing_.ForgetListEdits();
     list_.focus_.SetIndex(index);
     list_.followers_.PropagateCurrentRecord();
@@ -46,33 +46,33 @@ bool XiCvListCurrentRow::SetCurrentRow(int32_t index) {
 }
 
 int32_t XiCvListCurrentRow::CurrentRecordIndex() const {
-    if (list_.currentRow_ < 0)
+    if (index_ < 0)
         return -1;
     // A current row is only ever set from a record of the view.
-    assert(list_.view_.IsSet() && list_.currentGroup_.IsSet());
+    assert(list_.view_.IsSet() && group_.IsSet());
     XiDbRowGroup read = XiMake<XiDbRowGroupImp>(*list_.view_->GetRowGroup());
-    read->CopySavedFrom(*list_.currentGroup_);
+    read->CopySavedFrom(*group_);
     return list_.view_->IndexOf(read);
 }
 
 void XiCvListCurrentRow::LoadRecord(XiCvListRow& row) {
-    list_.loadedRecord_ = &row;
+    loaded_ = &row;
     list_.SetCurrentRecord(row.GetRecord());
 }
 
 bool XiCvListCurrentRow::IsCurrentRecord(const XiDbRowGroup& record) {
-    if (record.IsEmpty() || list_.currentGroup_.IsEmpty())
+    if (record.IsEmpty() || group_.IsEmpty())
         return false;
-    if (list_.currentIsInsert_)
-        return list_.IsInsertRow(record);
-    return list_.currentRow_ >= 0 && list_.view_.IsSet() && list_.view_->IndexOf(record) == list_.currentRow_;
+    if (isInsert_)
+        return list_.records_.IsInsertRow(record);
+    return index_ >= 0 && list_.view_.IsSet() && list_.view_->IndexOf(record) == index_;
 }
 
 bool XiCvListCurrentRow::IsCurrentXiRow(int32_t row) {
     const XiCvListRow* record = list_.RowRecordAtXiRow(row);
     if (!record || record->GetRecord().IsEmpty())
         return true; // no record to move to: nothing is left
-    return record == list_.loadedRecord_ || IsCurrentRecord(record->GetRecord());
+    return record == loaded_ || IsCurrentRecord(record->GetRecord());
 }
 
 void XiCvListCurrentRow::SetCurrentXiRow(int32_t row) {
@@ -82,7 +82,7 @@ void XiCvListCurrentRow::SetCurrentXiRow(int32_t row) {
 }
 
 void XiCvListCurrentRow::RedrawCurrentRow() {
-    const int32_t row = list_.FindRow(list_.currentGroup_);
+    const int32_t row = list_.FindRow(group_);
     if (row < 0)
         return;
     XiCvInterfaceImp* interface = list_.RuntimeInterface();
@@ -107,26 +107,25 @@ void XiCvListCurrentRow::RedrawCurrentRow() {
 }
 
 void XiCvListCurrentRow::SetCurrentRecord(const XiDbRowGroup& record) {
-    if (record.IsEmpty() || list_.currentGroup_.IsEmpty())
+    if (record.IsEmpty() || group_.IsEmpty())
         return;
-    const bool insert = list_.IsInsertRow(record);
+    const bool insert = list_.records_.IsInsertRow(record);
     const int32_t index = !insert && list_.view_.IsSet() ? list_.view_->IndexOf(record) : -1;
     // The record being edited again (the row got the focus back, a search
     // found it): its group keeps the user's values, also those a refused
     // store left there. An unchanged group takes the record's values, which
     // may be newer than the ones it was read with.
-    const bool same = insert ? list_.currentIsInsert_
-                             : list_.currentRow_ >= 0 && index >= 0 && index == CurrentRecordIndex();
-    if (same && list_.HasChangedValues(*list_.currentGroup_)) {
-        list_.currentRow_ = index; // where it stands now: rows may have come or gone before it
+    const bool same = insert ? isInsert_ : index_ >= 0 && index >= 0 && index == CurrentRecordIndex();
+    if (same && list_.HasChangedValues(*group_)) {
+        index_ = index; // where it stands now: rows may have come or gone before it
         return;
     }
-    const bool moved = index != list_.currentRow_ || insert != list_.currentIsInsert_;
-    list_.currentGroup_->CopyFrom(*record);
-    list_.currentGroup_->MakeSavedRows();
-    list_.currentGroup_->WriteBack();
-    list_.currentRow_ = index;
-    list_.currentIsInsert_ = insert;
+    const bool moved = index != index_ || insert != isInsert_;
+    group_->CopyFrom(*record);
+    group_->MakeSavedRows();
+    group_->WriteBack();
+    index_ = index;
+    isInsert_ = insert;
     list_.editing_.ForgetListEdits();
     if (moved)
         list_.followers_.PropagateCurrentRecord();
@@ -142,58 +141,57 @@ void XiCvListImp::RunListAction(const XiResAction& action) {
     run->Execute(XiHandle<XiResVariableContextImp>(interface->GetContext().Get()), XiValue());
 }
 
-bool XiCvListImp::OnRowGetFocus(XiCvRowImp& row) {
-    XiHandle<XiControlImp> keep(this);
+bool XiCvListCurrentRow::OnRowGetFocus(XiCvRowImp& row) {
+    XiHandle<XiControlImp> keep(&list_);
     const int32_t xiRow = row.GetXiRow();
     // The record left may hold changes its row never stored: made after the
     // row lost the focus (typed into a form bound to the row), or refused
     // when it did. They are stored before another record takes their
     // place; a refusal, reported once, keeps the list on that record.
-    const bool reported = editing_.IsRefusedAsBefore();
-    editing_.ForgetRefusal();
+    const bool reported = list_.editing_.IsRefusedAsBefore();
+    list_.editing_.ForgetRefusal();
     // A plain move between rows finds the group stored already: one
     // comparison with the read values, no lookup of the entered record.
     const bool unstored =
-        currentGroup_.IsSet() && (editing_.HasListEdits() || HasChangedValues(*currentGroup_));
-    if (!IsBusy() && unstored && !IsCurrentXiRow(xiRow) && (reported || !editing_.StoreOnLeave()))
+        group_.IsSet() && (list_.editing_.HasListEdits() || XiCvListEditing::HasChangedValues(*group_));
+    if (!list_.IsBusy() && unstored && !IsCurrentXiRow(xiRow) && (reported || !list_.editing_.StoreOnLeave()))
         return false;
     SetCurrentXiRow(xiRow);
-    if (!keyValues_.IsEmpty()) {
-        XiSelectRow(xiRow);
-        (void)keyValues_.AssignFromRow(xiRow);
+    if (!list_.keyValues_.IsEmpty()) {
+        list_.XiSelectRow(xiRow);
+        (void)list_.keyValues_.AssignFromRow(xiRow);
     }
-    if (enterRowAction_.IsSet()) {
+    if (list_.enterRowAction_.IsSet()) {
         if (XiCvApplication* application = XiCvApplication::Get())
             application->ProcessPendingRequests();
-        RunListAction(enterRowAction_);
+        list_.RunListAction(list_.enterRowAction_);
     }
     return true;
 }
 
-bool XiCvListImp::OnRowLoseFocus(XiCvRowImp& row) {
-    (void)row;
-    XiHandle<XiControlImp> keep(this);
-    RunListAction(leaveRowAction_);
-    if (rowChangedAction_.IsSet() && currentGroup_.IsSet() && HasChangedValues(*currentGroup_))
-        RunListAction(rowChangedAction_);
+bool XiCvListCurrentRow::OnRowLoseFocus() {
+    XiHandle<XiControlImp> keep(&list_);
+    list_.RunListAction(list_.leaveRowAction_);
+    if (list_.rowChangedAction_.IsSet() && group_.IsSet() && XiCvListEditing::HasChangedValues(*group_))
+        list_.RunListAction(list_.rowChangedAction_);
     // A statement may have begun another record in the row group meanwhile:
     // that is not stored over the list's record (see HasListEdits). A
     // refusal was reported; the edits stay in the group, and the row that
     // gets the focus next finds them there.
-    editing_.ForgetRefusal();
-    if (!editing_.StoreOnLeave())
-        editing_.KeepRefusal();
+    list_.editing_.ForgetRefusal();
+    if (!list_.editing_.StoreOnLeave())
+        list_.editing_.KeepRefusal();
     return true;
 }
 
-bool XiCvListImp::EnterRow(XiCvRowImp& row) {
-    const int32_t fixed = GetFixedColumnCount();
-    const int32_t firstVisible = GetFirstVisibleColumn();
-    const int32_t lastVisible = GetLastVisibleColumn();
+bool XiCvListCurrentRow::EnterRow(XiCvRowImp& row) {
+    const int32_t fixed = list_.GetFixedColumnCount();
+    const int32_t firstVisible = list_.GetFirstVisibleColumn();
+    const int32_t lastVisible = list_.GetLastVisibleColumn();
     XiColumnImp* chosen = nullptr;
     XiColumnImp* fallback = nullptr;
-    for (int32_t i = 0; i < GetChildCount() && !chosen; ++i) {
-        XiColumnImp* column = ColumnAt(i);
+    for (int32_t i = 0; i < list_.GetChildCount() && !chosen; ++i) {
+        XiColumnImp* column = list_.ColumnAt(i);
         if (!column || !XiCvListFocus::TakesInput(*column))
             continue;
         if (i < fixed || (i >= firstVisible && i <= lastVisible))
@@ -204,7 +202,7 @@ bool XiCvListImp::EnterRow(XiCvRowImp& row) {
     if (!chosen)
         chosen = fallback;
     if (!chosen)
-        return OnRowGetFocus(row);
+        return list_.OnRowGetFocus(row); // a list kind may take the focus otherwise
     XiHandle<XiCellImp> cell;
     chosen->GetCell(cell, row.GetXiRow());
     // A move that asks the cell holding the focus and the rows concerned:
@@ -223,7 +221,7 @@ void XiCvListImp::OnRowSelect(bool choose) {
     XiHandle<XiControlImp> keep(this);
     XiCvAbstractListImp::OnRowSelect(choose);
     if (!choose && choice_.HasRowAction() && GetMirrorOf1665())
-        ChooseRow();
+        choice_.ChooseRow();
 }
 
 // --- Current column ----------------------------------------------------------------------

@@ -66,7 +66,7 @@ bool XiCvListEditing::StoreGroup(XiDbRowGroupImp& group, bool current) {
     if (database)
         (void)database->BeginTransaction(false);
     XiCvInterfaceImp* interface = list_.RuntimeInterface();
-    const bool insertRow = current && list_.currentIsInsert_;
+    const bool insertRow = current && list_.current_.IsInsert();
     if (!group.SaveChanges()) {
         if (database)
             (void)database->AbortTransaction();
@@ -81,12 +81,12 @@ bool XiCvListEditing::StoreGroup(XiDbRowGroupImp& group, bool current) {
     if (database)
         (void)database->EndTransaction(true);
     if (insertRow) {
-        EmptyGroup(*list_.insertGroup_);
+        EmptyGroup(*list_.records_.InsertGroup());
         EmptyGroup(group);
-        if (list_.insertRecord_)
-            list_.RedrawRow(list_.insertRecord_->GetPosition());
-    } else if (current && list_.loadedRecord_ && list_.loadedRecord_->GetRecord().IsSet()) {
-        list_.loadedRecord_->GetRecord()->CopyFrom(group);
+        if (list_.records_.GetInsertRecord())
+            list_.RedrawRow(list_.records_.GetInsertRecord()->GetPosition());
+    } else if (current && list_.current_.GetLoaded() && list_.current_.GetLoaded()->GetRecord().IsSet()) {
+        list_.current_.GetLoaded()->GetRecord()->CopyFrom(group);
     }
     if (current) {
         listEdits_.clear();
@@ -100,12 +100,12 @@ bool XiCvListEditing::StoreGroup(XiDbRowGroupImp& group, bool current) {
 bool XiCvListEditing::WriteBackCurrentRow() {
     if (list_.IsBusy())
         return true;
-    if (list_.currentGroup_.IsEmpty() || (list_.currentRow_ < 0 && !list_.currentIsInsert_) ||
-        !HasChangedValues(*list_.currentGroup_))
+    if (list_.current_.Group().IsEmpty() || (list_.current_.GetIndex() < 0 && !list_.current_.IsInsert()) ||
+        !HasChangedValues(*list_.current_.Group()))
         return true;
     XiHandle<XiControlImp> keep(&list_);
     list_.SetBusy(true);
-    const bool stored = StoreGroup(*list_.currentGroup_, true);
+    const bool stored = StoreGroup(*list_.current_.Group(), true);
     list_.SetBusy(false);
     return stored;
 }
@@ -129,9 +129,9 @@ const XiValue* XiCvListEditing::ListEditOf(int32_t accessRow, int32_t column) co
 }
 
 bool XiCvListEditing::HoldsListRecord(const XiDbColumnImp* edited, const XiValue* before) const {
-    if (list_.currentGroup_.IsEmpty() || list_.currentGroup_->GetAccessRowCount() == 0)
+    if (list_.current_.Group().IsEmpty() || list_.current_.Group()->GetAccessRowCount() == 0)
         return true;
-    const XiDbAccessRowImp& access = *list_.currentGroup_->AccessRowAt(0);
+    const XiDbAccessRowImp& access = *list_.current_.Group()->AccessRowAt(0);
     const XiDbTableImp* table = access.GetTable();
     const XiDbKeyImp* key = table ? table->PrimaryKey() : nullptr;
     const XiDbRow& row = access.GetRow();
@@ -155,7 +155,7 @@ bool XiCvListEditing::HoldsListRecord(const XiDbColumnImp* edited, const XiValue
 
 void XiCvListEditing::NoteListEdit(const XiDbRowGroupImp& group, const XiDbColumnImp& column,
                                    const XiValue& before) {
-    if (list_.currentGroup_.Get() != &group || !HoldsListRecord(&column, &before))
+    if (list_.current_.Group().Get() != &group || !HoldsListRecord(&column, &before))
         return;
     int32_t accessRow = 0;
     while (accessRow < group.GetAccessRowCount() &&
@@ -173,7 +173,7 @@ void XiCvListEditing::NoteListEdit(const XiDbRowGroupImp& group, const XiDbColum
 }
 
 bool XiCvListEditing::StoreOnLeave() {
-    if (list_.IsBusy() || list_.currentGroup_.IsEmpty())
+    if (list_.IsBusy() || list_.current_.Group().IsEmpty())
         return true;
     if (HoldsListRecord())
         return WriteBackCurrentRow();
@@ -181,11 +181,11 @@ bool XiCvListEditing::StoreOnLeave() {
 }
 
 bool XiCvListEditing::StoreListEdits() {
-    assert(list_.currentGroup_.IsSet() && !listEdits_.empty());
+    assert(list_.current_.Group().IsSet() && !listEdits_.empty());
     // The record as it was read, with the list's edits, in a group of its
     // own: the current-row group keeps the statement's record unstored.
-    XiDbRowGroup record = XiMake<XiDbRowGroupImp>(*list_.currentGroup_);
-    record->CopySavedFrom(*list_.currentGroup_);
+    XiDbRowGroup record = XiMake<XiDbRowGroupImp>(*list_.current_.Group());
+    record->CopySavedFrom(*list_.current_.Group());
     record->MakeSavedRows();
     record->WriteBack();
     for (const ListEdit& edit : listEdits_) {
@@ -197,26 +197,26 @@ bool XiCvListEditing::StoreListEdits() {
         return false;
     // What the group was read as is the record as stored now, and the
     // list's row shows it.
-    for (int32_t i = 0; i < list_.currentGroup_->GetAccessRowCount() && i < record->GetAccessRowCount();
+    for (int32_t i = 0; i < list_.current_.Group()->GetAccessRowCount() && i < record->GetAccessRowCount();
          ++i) {
-        const XiDbRow& saved = list_.currentGroup_->AccessRowAt(i)->GetSavedRow();
+        const XiDbRow& saved = list_.current_.Group()->AccessRowAt(i)->GetSavedRow();
         const XiDbRow& stored = record->AccessRowAt(i)->GetRow();
         if (saved.IsSet() && stored.IsSet())
             saved->CopyValuesFrom(*stored);
     }
-    if (list_.loadedRecord_ && list_.loadedRecord_->GetRecord().IsSet())
-        list_.loadedRecord_->GetRecord()->CopyFrom(*record);
+    if (list_.current_.GetLoaded() && list_.current_.GetLoaded()->GetRecord().IsSet())
+        list_.current_.GetLoaded()->GetRecord()->CopyFrom(*record);
     listEdits_.clear();
     return true;
 }
 
 void XiCvListEditing::KeepRefusal() {
-    assert(list_.currentGroup_.IsSet());
-    refusedGroup_ = XiMake<XiDbRowGroupImp>(*list_.currentGroup_);
+    assert(list_.current_.Group().IsSet());
+    refusedGroup_ = XiMake<XiDbRowGroupImp>(*list_.current_.Group());
 }
 
 bool XiCvListEditing::IsRefusedAsBefore() const {
-    const XiDbRowGroup& current = list_.currentGroup_;
+    const XiDbRowGroup& current = list_.current_.Group();
     if (refusedGroup_.IsEmpty() || current.IsEmpty() ||
         refusedGroup_->GetAccessRowCount() != current->GetAccessRowCount())
         return false;

@@ -102,7 +102,7 @@ int32_t XiCvListFocus::GetColumnIndex() const {
 
 void XiCvListFocus::GetCell(XiHandle<XiCvCellImp>& out) {
     out.Reset();
-    if (list_.currentRow_ < 0)
+    if (list_.current_.GetIndex() < 0)
         return;
     XiCvColumnImp* column = nullptr;
     if (column_ && column_->IsKindOf(XiCvColumnImp::StaticTypeId()))
@@ -110,7 +110,7 @@ void XiCvListFocus::GetCell(XiHandle<XiCvCellImp>& out) {
     else if (list_.GetColumnObjectCount() > 0)
         column = list_.ColumnObjectAt(0);
     if (column)
-        column->CreateCell(out, list_.currentRow_, list_.currentGroup_);
+        column->CreateCell(out, list_.current_.GetIndex(), list_.current_.Group());
 }
 
 void XiCvListFocus::RestoreCell(int32_t row, int32_t column) {
@@ -163,9 +163,9 @@ void XiCvListFocus::FirstInputCell(int32_t row, int32_t fromColumn) {
 }
 
 void XiCvListFocus::RestoreColumn(int32_t index) {
-    if (index < 0 || !list_.IsCreated() || list_.currentGroup_.IsEmpty())
+    if (index < 0 || !list_.IsCreated() || list_.current_.Group().IsEmpty())
         return;
-    FirstInputCell(list_.FindRow(list_.currentGroup_), index);
+    FirstInputCell(list_.FindRow(list_.current_.Group()), index);
 }
 
 bool XiCvListFocus::TakesInput(const XiControlImp& column) {

@@ -85,7 +85,7 @@ void XiCvListFollowers::RefreshWantedLists(XiCvContextImp& context) {
 
 void XiCvListFollowers::PropagateCurrentRecord() {
     XiCvInterfaceImp* interface = list_.RuntimeInterface();
-    const XiDbRowGroup& current = list_.currentGroup_;
+    const XiDbRowGroup& current = list_.current_.Group();
     if (!interface || interface->GetContext().IsEmpty() || current.IsEmpty() ||
         current->GetAccessRowCount() == 0)
         return;

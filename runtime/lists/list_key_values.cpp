@@ -268,7 +268,7 @@ void XiCvListKeyValues::ShowFoundRecord(const XiDbRowGroup& found, bool onlySele
         if (at >= 0) {
             if (!list_.IsRowSelected(at))
                 list_.XiSelectRow(at);
-            list_.loadedRecord_ = list_.RowRecordAtXiRow(at);
+            list_.current_.SetLoaded(list_.RowRecordAtXiRow(at));
         }
     }
     if (loadCurrent)

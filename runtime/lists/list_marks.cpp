@@ -161,9 +161,8 @@ bool XiCvListMarks::OnRowClick(int32_t position, const XiRowEventRecord& event) 
     const bool selected = IsSelected(event);
     if (selected) {
         list_.RunEventAction(XiCvListImp::Event::kMark);
-        if (event.flag5 && list_.Choice().HasRowAction() &&
-            list_.GetMirrorOf1665())
-            list_.ChooseRow();
+        if (event.flag5 && list_.Choice().HasRowAction() && list_.GetMirrorOf1665())
+            list_.choice_.ChooseRow();
     } else {
         list_.RunEventAction(XiCvListImp::Event::kUnmark);
     }
@@ -172,7 +171,7 @@ bool XiCvListMarks::OnRowClick(int32_t position, const XiRowEventRecord& event) 
     if ((!list_.Selection().Keeps() && markField_.IsEmpty()) || list_.view_.IsEmpty())
         return false;
     XiDbRowGroup clicked;
-    if (!list_.RecordAt(position, clicked) || clicked.IsEmpty() || list_.IsInsertRow(clicked))
+    if (!list_.RecordAt(position, clicked) || clicked.IsEmpty() || list_.records_.IsInsertRow(clicked))
         return false;
     XiDbDatabaseImp* database = MarkDatabase();
     list_.SetBusy(true);
@@ -194,7 +193,8 @@ bool XiCvListMarks::OnRowClick(int32_t position, const XiRowEventRecord& event) 
     }
     if (database)
         (void)database->EndTransaction(true);
-    if (list_.Selection().Keeps() && !list_.markedCountVariable_.IsEmpty() && list_.Selection().GetTable().IsSet())
+    if (list_.Selection().Keeps() && !list_.markedCountVariable_.IsEmpty() &&
+        list_.Selection().GetTable().IsSet())
         if (XiCvInterfaceImp* interface = list_.RuntimeInterface();
             interface && interface->GetContext().IsSet()) {
             const XiHandle<XiResVariableContextImp> context(interface->GetContext().Get());
@@ -220,7 +220,8 @@ bool XiCvListMarks::OnRowClick(int32_t position, const XiRowEventRecord& event) 
 }
 
 bool XiCvListMarks::MarkRecord(const XiDbRowGroup& group, bool mark) {
-    if (!list_.Selection().Keeps() || list_.view_.IsEmpty() || group.IsEmpty() || list_.Selection().GetTable().IsEmpty())
+    if (!list_.Selection().Keeps() || list_.view_.IsEmpty() || group.IsEmpty() ||
+        list_.Selection().GetTable().IsEmpty())
         return false;
     XiDbRowGroup found;
     if (!list_.view_->FindRecord(group, found) || found.IsEmpty())

@@ -9,10 +9,10 @@
 #include "xi/classes/application.h"
 
 void XiCvListRowChanges::CopyRecordByName(const XiDbRowImp& oldRow) {
-    if (!list_.loadedRecord_ || list_.currentGroup_.IsEmpty() ||
-        list_.currentGroup_->GetAccessRowCount() == 0)
+    if (!list_.current_.GetLoaded() || list_.current_.Group().IsEmpty() ||
+        list_.current_.Group()->GetAccessRowCount() == 0)
         return;
-    const XiDbAccessRowImp* first = list_.currentGroup_->AccessRowAt(0);
+    const XiDbAccessRowImp* first = list_.current_.Group()->AccessRowAt(0);
     const XiDbRow& own = first->GetRow();
     const XiDbRow& source = first->GetSavedRow();
     if (own.IsEmpty() || source.IsEmpty())

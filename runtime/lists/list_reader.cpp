@@ -48,29 +48,38 @@ XiHandle<XiImp>& XiCvListImp::Create(XiHandle<XiImp>& out, XiResourceImp& node, 
 XiCvListImp::XiCvListImp() : client_(XiMake<XiCvListClientImp>(this)) {}
 
 XiCvListImp::XiCvListImp(XiResourceImp& node, XiCvInterfaceImp* interface) : XiCvListImp() {
+    reader_.ReadDefinition(node, interface);
+}
+
+void XiCvListReader::ReadDefinition(XiResourceImp& node, XiCvInterfaceImp* interface) {
     // Handles taken while the definition is read must not end the list.
-    IncRef();
+    list_.IncRef();
     const XiHandle<XiResInterfaceImp> owner(interface);
     if (node.ExpectComposite())
         while (node.NextInOrder())
-            if (!ReadProperty(node, XiHandleBase(), owner))
+            if (!list_.ReadProperty(node, XiHandleBase(), owner))
                 node.ReportUnknownProperty();
-    if (view_.IsEmpty())
+    if (list_.view_.IsEmpty())
         ReportOn(node, kXiMsgViewRequired);
-    CreateSelectionTable(interface, node.GetErrors());
+    list_.CreateSelectionTable(interface, node.GetErrors());
     // Without a multi-line column every row is one line high.
     bool multiLine = false;
-    for (int32_t i = 0; i < columns_.GetCount() && !multiLine; ++i)
-        multiLine = ColumnObjectAt(i)->IsMultiLine();
+    for (int32_t i = 0; i < list_.columns_.GetCount() && !multiLine; ++i)
+        multiLine = list_.ColumnObjectAt(i)->IsMultiLine();
     if (!multiLine)
-        SetLinesPerCell(1);
-    definedSize_.Keep();
-    DecRef();
+        list_.SetLinesPerCell(1);
+    list_.definedSize_.Keep();
+    list_.DecRef();
 }
 
 bool XiCvListImp::ReadProperty(XiResourceImp& node, const XiHandleBase& second,
                                const XiHandle<XiResInterfaceImp>& context) {
-    if (reader_.ReadMember(node, context))
+    return reader_.ReadProperty(node, second, context);
+}
+
+bool XiCvListReader::ReadProperty(XiResourceImp& node, const XiHandleBase& second,
+                                  const XiHandle<XiResInterfaceImp>& context) {
+    if (ReadMember(node, context))
         return true;
     XiCvInterfaceImp* interface = RuntimeInterfaceOf(context);
     const XiHandle<XiResVariableContextImp> scope = ContextOf(interface);
@@ -79,80 +88,80 @@ bool XiCvListImp::ReadProperty(XiResourceImp& node, const XiHandleBase& second,
     switch (node.GetKeywordId()) {
     case kXiKwListTable:
     case kXiKwListView:
-        return reader_.ReadSource(node, interface);
+        return ReadSource(node, interface);
     case kXiKwListKeepSelection:
-        reader_.ReadMarkTableMode(node);
+        ReadMarkTableMode(node);
         return true;
     case kXiKwListRowEvent:
-        rowEvent_.Read(node, scope);
+        list_.rowEvent_.Read(node, scope);
         return true;
     case kXiKwListLinkEvent: {
         XiResAction made;
         MakeGroupAction(made, node, scope);
-        SetEventAction(Event::kLink, made);
+        list_.SetEventAction(XiCvListImp::Event::kLink, made);
         return true;
     }
     case kXiKwListEnableWhenEmpty:
     case kXiKwListEnableWhenFilled:
-        viewListeners_.Append(
-            XiMake<XiCvChangeEmptyListImp>(node, view_, node.GetKeywordId() == kXiKwListEnableWhenEmpty));
+        list_.viewListeners_.Append(XiMake<XiCvChangeEmptyListImp>(
+            node, list_.view_, node.GetKeywordId() == kXiKwListEnableWhenEmpty));
         return true;
     case kXiKwListRowName:
-        SetRowName(node.GetName());
+        list_.SetRowName(node.GetName());
         return true;
     case kXiKwListMarkField:
-        reader_.ReadMarkField(node);
+        ReadMarkField(node);
         return true;
     case kXiKwListLinkValues:
-        keyValues_.Read(node);
+        list_.keyValues_.Read(node);
         return true;
     case kXiKwListDropInfo:
-        SetFlagB(true); // the rows take drops
-        SetDropInfo(XiMake<XiCvDropInfoImp>(node, scope));
+        list_.SetFlagB(true); // the rows take drops
+        list_.SetDropInfo(XiMake<XiCvDropInfoImp>(node, scope));
         return true;
     case kXiKwListSelectionViewName:
-        selection_.SetViewName(node.GetName());
+        list_.selection_.SetViewName(node.GetName());
         return true;
     case kXiKwListReloadFromTop:
-        reloadFromTop_ = node.GetBoolean();
+        list_.reload_.SetFromTop(node.GetBoolean());
         return true;
     case kXiKwListFirstRowCurrent:
-        firstRowCurrent_ = node.GetBoolean();
+        list_.reload_.SetFirstRowCurrent(node.GetBoolean());
         return true;
     case kXiKwListCompositeFlag:
         compositeFlag_ = true;
         return true;
     case kXiKwListInsertRow:
-        return reader_.ReadInsertRow(node);
+        return ReadInsertRow(node);
     case kXiKwListColumnComposite:
-        reader_.ReadColumnComposite(node);
+        ReadColumnComposite(node);
         return true;
     case kXiKwListCountVariable:
-        variable = &countVariable_;
+        variable = &list_.countVariable_;
         break;
     case kXiKwListMarkedCountVariable:
-        variable = &markedCountVariable_;
+        variable = &list_.markedCountVariable_;
         break;
     case kXiKwListCurrentColumnVariable:
-        variable = &current_.ColumnVariable();
+        variable = &list_.current_.ColumnVariable();
         break;
     case kXiKwListSearchVariable:
-        variable = &searchVariable_;
+        variable = &list_.search_.Variable();
         break;
     case kXiKwListEnterRowAction:
-        action = &enterRowAction_;
+        action = &list_.enterRowAction_;
         break;
     case kXiKwListLeaveRowAction:
-        action = &leaveRowAction_;
+        action = &list_.leaveRowAction_;
         break;
     case kXiKwListRowChangedAction:
-        action = &rowChangedAction_;
+        action = &list_.rowChangedAction_;
         break;
     case kXiKwListMarkChangedAction:
-        action = &markChangedAction_;
+        action = &list_.markChangedAction_;
         break;
     case kXiKwListRowAction:
-        action = &rowAction_;
+        action = &list_.rowAction_;
         break;
     default:
         break;
@@ -183,12 +192,12 @@ bool XiCvListImp::ReadProperty(XiResourceImp& node, const XiHandleBase& second,
                 XiHandle<XiDbTableImp> kept;
                 interface->AddTable(kept, table);
             }
-            ownTable_ = table;
-            SetView(XiMake<XiDbViewImp>(*table), node.GetErrors());
+            list_.ownTable_ = table;
+            list_.SetView(XiMake<XiDbViewImp>(*table), node.GetErrors());
             return true;
         }
     }
-    return XiCvAbstractListImp::ReadProperty(node, second, context);
+    return list_.XiCvAbstractListImp::ReadProperty(node, second, context);
 }
 
 void XiCvListImp::AddMember(const XiHandle<XiImp>& object) {
@@ -283,13 +292,13 @@ bool XiCvListReader::ReadInsertRow(XiResourceImp& node) {
     }
     switch (keyword) {
     case kXiKwInsertRowFirst:
-        list_.insertRow_ = XiCvListImp::InsertRow::kFirst;
+        list_.records_.SetInsertPosition(XiCvListImp::InsertRow::kFirst);
         break;
     case kXiKwInsertRowLast:
-        list_.insertRow_ = XiCvListImp::InsertRow::kLast;
+        list_.records_.SetInsertPosition(XiCvListImp::InsertRow::kLast);
         break;
     case kXiKwInsertRowNone:
-        list_.insertRow_ = XiCvListImp::InsertRow::kNone;
+        list_.records_.SetInsertPosition(XiCvListImp::InsertRow::kNone);
         break;
     default:
         break; // another keyword leaves the position as it was
@@ -304,7 +313,7 @@ void XiCvListReader::ReadColumnComposite(XiResourceImp& node) {
     while (inner->NextInOrder()) {
         switch (inner->GetKeywordId()) {
         case kXiKwListCompositeFlag:
-            list_.compositeFlag_ = true;
+            compositeFlag_ = true;
             break;
         case kXiKwListColumnNumber:
             list_.SetSearchColumn(inner->GetInteger(), false);
@@ -317,7 +326,7 @@ void XiCvListReader::ReadColumnComposite(XiResourceImp& node) {
                 list_.SetSearchColumn(inner->GetInteger(), false);
             break;
         case kXiKwListSearchVariable:
-            list_.searchVariable_.Read(*inner);
+            list_.search_.Variable().Read(*inner);
             // A search text the scripts follow is matched as the user types.
             list_.SetFlagD();
             break;

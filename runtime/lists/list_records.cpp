@@ -80,18 +80,17 @@ bool XiCvListImp::RecordOfRequest(uintptr_t record, XiDbRowGroup& out) {
 // --- Record sequence ---------------------------------------------------------------------
 
 bool XiCvListRecords::IsInsertRow(const XiDbRowGroup& record) {
-    if (!list_.HasInsertRow() || record.IsEmpty())
+    if (!HasInsertRow() || record.IsEmpty())
         return false;
-    return record.SameObject(list_.insertGroup_) ||
-           list_.view_->CompareRecords(list_.insertGroup_, record) == 0;
+    return record.SameObject(insertGroup_) || list_.view_->CompareRecords(insertGroup_, record) == 0;
 }
 
 void XiCvListRecords::CopyInsertRow(XiDbRowGroup& out) {
-    assert(list_.view_.IsSet() && list_.HasInsertRow());
+    assert(list_.view_.IsSet() && HasInsertRow());
     if (out.IsEmpty())
         out = XiMake<XiDbRowGroupImp>(*list_.view_->GetRowGroup());
-    if (!out.SameObject(list_.insertGroup_))
-        out->CopyFrom(*list_.insertGroup_);
+    if (!out.SameObject(insertGroup_))
+        out->CopyFrom(*insertGroup_);
 }
 
 void XiCvListRecords::ReportReadFailure() {
@@ -111,27 +110,27 @@ int32_t XiCvListRecords::IndexOfRecord(const XiDbRowGroup& record) {
     if (list_.view_.IsEmpty())
         return 0;
     if (IsInsertRow(record))
-        return list_.insertRow_ == XiCvListImp::InsertRow::kFirst ? 0 : list_.view_->GetRecordCount();
+        return insertRow_ == XiCvListImp::InsertRow::kFirst ? 0 : list_.view_->GetRecordCount();
     const int32_t index = list_.view_->IndexOf(record);
-    return list_.HasInsertRow() && list_.insertRow_ == XiCvListImp::InsertRow::kFirst ? index + 1 : index;
+    return HasInsertRow() && insertRow_ == XiCvListImp::InsertRow::kFirst ? index + 1 : index;
 }
 
 int32_t XiCvListRecords::GetRecordCount() {
     if (list_.view_.IsEmpty())
         return 0;
-    return list_.view_->GetRecordCount() + (list_.HasInsertRow() ? 1 : 0);
+    return list_.view_->GetRecordCount() + (HasInsertRow() ? 1 : 0);
 }
 
 bool XiCvListRecords::NextRecord(const XiDbRowGroup& record, XiDbRowGroup& out) {
     if (list_.view_.IsEmpty())
         return false;
-    if (list_.HasInsertRow() && list_.insertRow_ == XiCvListImp::InsertRow::kFirst && IsInsertRow(record)) {
+    if (HasInsertRow() && insertRow_ == XiCvListImp::InsertRow::kFirst && IsInsertRow(record)) {
         if (list_.view_->First(out))
             return true;
         ReportReadFailure();
         return false;
     }
-    if (list_.HasInsertRow() && list_.insertRow_ == XiCvListImp::InsertRow::kLast) {
+    if (HasInsertRow() && insertRow_ == XiCvListImp::InsertRow::kLast) {
         if (IsInsertRow(record))
             return false;
         if (!list_.view_->Next(record, out))
@@ -144,9 +143,9 @@ bool XiCvListRecords::NextRecord(const XiDbRowGroup& record, XiDbRowGroup& out) 
 bool XiCvListRecords::PrevRecord(const XiDbRowGroup& record, XiDbRowGroup& out) {
     if (list_.view_.IsEmpty())
         return false;
-    if (list_.HasInsertRow() && list_.insertRow_ == XiCvListImp::InsertRow::kLast && IsInsertRow(record))
+    if (HasInsertRow() && insertRow_ == XiCvListImp::InsertRow::kLast && IsInsertRow(record))
         return list_.view_->Last(out);
-    if (list_.HasInsertRow() && list_.insertRow_ == XiCvListImp::InsertRow::kFirst) {
+    if (HasInsertRow() && insertRow_ == XiCvListImp::InsertRow::kFirst) {
         if (IsInsertRow(record))
             return false;
         if (!list_.view_->Prev(record, out))
@@ -159,14 +158,14 @@ bool XiCvListRecords::PrevRecord(const XiDbRowGroup& record, XiDbRowGroup& out) 
 bool XiCvListRecords::FirstRecord(XiDbRowGroup& out) {
     if (list_.view_.IsEmpty())
         return false;
-    if (list_.HasInsertRow() && list_.insertRow_ == XiCvListImp::InsertRow::kFirst) {
+    if (HasInsertRow() && insertRow_ == XiCvListImp::InsertRow::kFirst) {
         CopyInsertRow(out);
         return true;
     }
     if (list_.view_->First(out))
         return true;
     ReportReadFailure();
-    if (list_.HasInsertRow() && list_.insertRow_ == XiCvListImp::InsertRow::kLast) {
+    if (HasInsertRow() && insertRow_ == XiCvListImp::InsertRow::kLast) {
         CopyInsertRow(out);
         return true;
     }
@@ -176,13 +175,13 @@ bool XiCvListRecords::FirstRecord(XiDbRowGroup& out) {
 bool XiCvListRecords::LastRecord(XiDbRowGroup& out) {
     if (list_.view_.IsEmpty())
         return false;
-    if (list_.HasInsertRow() && list_.insertRow_ == XiCvListImp::InsertRow::kLast) {
+    if (HasInsertRow() && insertRow_ == XiCvListImp::InsertRow::kLast) {
         CopyInsertRow(out);
         return true;
     }
     if (list_.view_->Last(out))
         return true;
-    if (list_.HasInsertRow() && list_.insertRow_ == XiCvListImp::InsertRow::kFirst) {
+    if (HasInsertRow() && insertRow_ == XiCvListImp::InsertRow::kFirst) {
         CopyInsertRow(out);
         return true;
     }
@@ -192,8 +191,8 @@ bool XiCvListRecords::LastRecord(XiDbRowGroup& out) {
 bool XiCvListRecords::RecordAt(int32_t index, XiDbRowGroup& out) {
     if (list_.view_.IsEmpty())
         return false;
-    if (list_.HasInsertRow()) {
-        if (list_.insertRow_ == XiCvListImp::InsertRow::kFirst) {
+    if (HasInsertRow()) {
+        if (insertRow_ == XiCvListImp::InsertRow::kFirst) {
             if (index == 0) {
                 CopyInsertRow(out);
                 return true;
@@ -232,14 +231,14 @@ int32_t XiCvListRecords::FindRow(const XiDbRowGroup& record) {
         else
             break; // a suspended view compares nothing
     }
-    if (list_.HasInsertRow() && list_.insertRecord_ && n > 0 && IsInsertRow(record))
-        return list_.insertRow_ == XiCvListImp::InsertRow::kFirst ? 0 : n - 1;
+    if (HasInsertRow() && insertRecord_ && n > 0 && IsInsertRow(record))
+        return insertRow_ == XiCvListImp::InsertRow::kFirst ? 0 : n - 1;
     return -1;
 }
 
 bool XiCvListRecords::FindRowIndex(const XiDbRowGroup& key, int32_t& index) {
-    int32_t low = list_.insertRow_ == XiCvListImp::InsertRow::kFirst ? 1 : 0;
-    int32_t high = list_.XiRowCount() - 1 - (list_.insertRow_ == XiCvListImp::InsertRow::kLast ? 1 : 0);
+    int32_t low = insertRow_ == XiCvListImp::InsertRow::kFirst ? 1 : 0;
+    int32_t high = list_.XiRowCount() - 1 - (insertRow_ == XiCvListImp::InsertRow::kLast ? 1 : 0);
     index = low;
     if (list_.view_.IsEmpty() || key.IsEmpty())
         return false;
@@ -271,5 +270,5 @@ void XiCvListImp::FindView(XiDbView& out, const XiString& name) const {
 }
 
 XiDbRowGroup XiCvListImp::GetLoadedRecordRowGroup() const {
-    return loadedRecord_ ? loadedRecord_->GetRecord() : XiDbRowGroup();
+    return current_.GetLoaded() ? current_.GetLoaded()->GetRecord() : XiDbRowGroup();
 }

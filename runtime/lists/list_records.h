@@ -5,6 +5,11 @@
 #include "db/views/view.h"
 
 class XiCvListImp;
+class XiCvListRow;
+
+// Where a list shows its insert row: none, before the first record or after
+// the last (the values of the definition's insert-row keywords).
+enum class XiCvInsertRow : int32_t { kNone = 0, kFirst = 1, kLast = 2 };
 
 // A data-bound list's record sequence: the records of its view with an
 // optional insert row (an empty record for entering a new one) before the
@@ -13,9 +18,8 @@ class XiCvListImp;
 // a row-group handle; an empty out handle receives a new copy of the
 // view's row group first. Each answers false (or 0) without a view.
 //
-// Also the lookup of a record among the XI rows. A member of its list,
-// which keeps the insert row's position, values and row record. GUI thread
-// only.
+// Also the lookup of a record among the XI rows, and the insert row's
+// position, values and row record. A member of its list. GUI thread only.
 class XiCvListRecords {
 public:
     explicit XiCvListRecords(XiCvListImp& list) noexcept : list_(list) {}
@@ -43,6 +47,17 @@ public:
     // compare (suspended) ends the search there, not found.
     bool FindRowIndex(const XiDbRowGroup& key, int32_t& index);
 
+    // The insert row: where it stands (3973), its values (made at each
+    // Refresh of the list) and the row record of the list's row table that
+    // shows it (null when none). It takes part once its values are made.
+    XiCvInsertRow GetInsertPosition() const noexcept { return insertRow_; }
+    void SetInsertPosition(XiCvInsertRow position) noexcept { insertRow_ = position; }
+    bool HasInsertRow() const noexcept { return insertRow_ != XiCvInsertRow::kNone && insertGroup_.IsSet(); }
+    XiDbRowGroup& InsertGroup() noexcept { return insertGroup_; }
+    const XiDbRowGroup& InsertGroup() const noexcept { return insertGroup_; }
+    XiCvListRow* GetInsertRecord() const noexcept { return insertRecord_; }
+    void SetInsertRecord(XiCvListRow* row) noexcept { insertRecord_ = row; }
+
 private:
     // The insert row into out (a new copy of the view's row group when empty).
     // REQUIRES: a view and an insert row.
@@ -53,4 +68,7 @@ private:
     void ReportReadFailure();
 
     XiCvListImp& list_;
+    XiCvInsertRow insertRow_ = XiCvInsertRow::kNone;
+    XiDbRowGroup insertGroup_;            // empty before the first Refresh
+    XiCvListRow* insertRecord_ = nullptr; // see GetInsertRecord
 };

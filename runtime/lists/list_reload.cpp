@@ -40,9 +40,9 @@ int32_t XiCvListReload::ShowRecord(const XiDbRowGroup& record, uint32_t attribut
 }
 
 void XiCvListReload::AtStart() {
-    list_.loadedRecord_ = nullptr;
+    list_.current_.SetLoaded(nullptr);
     list_.XiScroll(kXiScrollSearchTop);
-    if (list_.firstRowCurrent_)
+    if (firstRowCurrent_)
         list_.SetCurrentXiRow(0);
 }
 
@@ -77,16 +77,16 @@ void XiCvListReload::Run() {
     const int32_t topIndex = std::max(list_.GetFirstVisibleRow(), 0);
     const XiCvListRow* topRow = list_.RowRecordAtXiRow(topIndex);
     XiDbRowGroup top;
-    if (topRow && topRow->GetRecord().IsSet() && topRow != list_.insertRecord_)
+    if (topRow && topRow->GetRecord().IsSet() && topRow != list_.records_.GetInsertRecord())
         top = XiMake<XiDbRowGroupImp>(*topRow->GetRecord());
-    const bool loadedIsTop = list_.loadedRecord_ && list_.loadedRecord_ == topRow;
+    const bool loadedIsTop = list_.current_.GetLoaded() && list_.current_.GetLoaded() == topRow;
     XiDbRowGroup keep = top;
     // The cell holding the focus gives it up while the rows go, and the
     // same column of the kept record's row takes it back.
     int32_t focusColumn = -1;
     if (holdsFocus) {
-        keep = list_.loadedRecord_ && list_.loadedRecord_->GetRecord().IsSet()
-                   ? XiMake<XiDbRowGroupImp>(*list_.loadedRecord_->GetRecord())
+        keep = list_.current_.GetLoaded() && list_.current_.GetLoaded()->GetRecord().IsSet()
+                   ? XiMake<XiDbRowGroupImp>(*list_.current_.GetLoaded()->GetRecord())
                    : XiDbRowGroup();
         if (focus->IsKindOf(XiCellImp::StaticTypeId()))
             focusColumn = static_cast<XiCellImp&>(*focus).GetColumn();
@@ -97,12 +97,12 @@ void XiCvListReload::Run() {
             return;
         }
     }
-    if (list_.reloadFromTop_)
+    if (fromTop_)
         keep.Reset();
     if (!list_.keyValues_.IsEmpty() && interface && interface->GetContext().IsSet()) {
         const XiValue first = list_.keyValues_.Place(0, XiExprContext(interface->GetContext().Get()));
         if (first.IsSet() && !first->IsNull()) {
-            list_.loadedRecord_ = nullptr;
+            list_.current_.SetLoaded(nullptr);
             const bool load = loadCurrent_;
             loadCurrent_ = false;
             (void)list_.keyValues_.GoTo(load, keep);
@@ -112,16 +112,16 @@ void XiCvListReload::Run() {
     }
     // The held rows go (their row records back to the pool).
     lm_row_window_clear(XiListLm(list_.GetCObject()));
-    list_.loadedRecord_ = nullptr;
+    list_.current_.SetLoaded(nullptr);
     XiDbRowGroup found;
     if (keep.IsEmpty()) {
         AtStart();
     } else if (!view->FindRecord(XiMake<XiDbRowGroupImp>(*keep), found) || found.IsEmpty()) {
         // The record to keep left the view (deleted, filtered out).
-        if (list_.currentGroup_.IsSet() && list_.currentGroup_->GetAccessRowCount() > 0) {
-            if (const XiDbRow& row = list_.currentGroup_->GetFirstRow(); row.IsSet())
+        if (list_.current_.Group().IsSet() && list_.current_.Group()->GetAccessRowCount() > 0) {
+            if (const XiDbRow& row = list_.current_.Group()->GetFirstRow(); row.IsSet())
                 row->ResetColumns();
-            list_.currentGroup_->WriteBack();
+            list_.current_.Group()->WriteBack();
             list_.editing_.ForgetListEdits();
         }
         AtStart();
@@ -190,19 +190,19 @@ void XiCvListReload::RefreshDependents(const XiHandleArray& changes) {
     list_.NotifyViewListeners();
 }
 
-void XiCvListImp::ApplyVisibility(bool shown) {
+void XiCvListReload::ApplyVisibility(bool shown) {
     // A hidden list stops listening to its view, unless its record count
     // must stay right; shown again, it reads its rows anew.
-    if (view_.IsSet() && countVariable_.IsEmpty() && client_.IsSet()) {
+    if (list_.view_.IsSet() && list_.countVariable_.IsEmpty() && list_.client_.IsSet()) {
         if (shown && !listening_) {
-            view_->AddClient(XiDbClient(client_.Get()));
+            list_.view_->AddClient(XiDbClient(list_.client_.Get()));
             listening_ = true;
-            view_->Invalidate();
-            Reload();
+            list_.view_->Invalidate();
+            list_.Reload();
         } else if (!shown && listening_) {
-            view_->RemoveClient(client_.Get());
+            list_.view_->RemoveClient(list_.client_.Get());
             listening_ = false;
         }
     }
-    XiCvAbstractListImp::ApplyVisibility(shown);
+    list_.XiCvAbstractListImp::ApplyVisibility(shown);
 }

@@ -54,12 +54,26 @@ public:
     // Set when ShowRecord made a row current.
     bool WasPositioned() const noexcept { return positioned_; }
 
+    // The definition's choices: a reload keeps no record where the list
+    // stood (3891); a list brought to its start makes row 0 current (3893).
+    void SetFromTop(bool on) noexcept { fromTop_ = on; }
+    void SetFirstRowCurrent(bool on) noexcept { firstRowCurrent_ = on; }
+
+    // The list's ApplyVisibility: hidden without a record count variable,
+    // the list stops hearing of its view's changes; shown again, it reloads.
+    void ApplyVisibility(bool shown);
+    // The list's client has joined its view (see ApplyVisibility).
+    void NoteListening() noexcept { listening_ = true; }
+
 private:
     // The list goes to its first row, nothing loaded (row 0 current with 3893).
     void AtStart();
 
     XiCvListImp& list_;
-    bool pending_ = false;     // see IsPending
-    bool loadCurrent_ = false; // see SetLoadCurrent
-    bool positioned_ = false;  // see WasPositioned
+    bool pending_ = false;         // see IsPending
+    bool loadCurrent_ = false;     // see SetLoadCurrent
+    bool positioned_ = false;      // see WasPositioned
+    bool fromTop_ = false;         // see SetFromTop
+    bool firstRowCurrent_ = false; // see SetFirstRowCurrent
+    bool listening_ = true;        // the list's client is among the view's clients
 };

@@ -29,10 +29,10 @@ XiDbRowGroup XiCvListRowChanges::MakeKeyOf(const XiDbRowImp& row) const {
 }
 
 bool XiCvListRowChanges::IsCurrentRow(const XiDbRowImp& row) const {
-    if (list_.currentGroup_.IsEmpty() || list_.currentGroup_->GetAccessRowCount() == 0 ||
+    if (list_.current_.Group().IsEmpty() || list_.current_.Group()->GetAccessRowCount() == 0 ||
         list_.view_.IsEmpty())
         return false;
-    const XiDbAccessRowImp* first = list_.currentGroup_->AccessRowAt(0);
+    const XiDbAccessRowImp* first = list_.current_.Group()->AccessRowAt(0);
     // The values the record was read with name it even while the user edits its key.
     const XiDbRow& read = first->GetSavedRow().IsSet() ? first->GetSavedRow() : first->GetRow();
     return read.IsSet() && SameRecord(list_.view_->GetKeyFields(), *read, row);
@@ -101,15 +101,15 @@ void XiCvListRowChanges::UpdateRecordRow(const XiDbRowImp& oldRow, const XiDbRow
     // The user's own edits of the current record are merged by the caller,
     // never overwritten here.
     const bool current = IsCurrentRow(oldRow);
-    const bool follow = current && !XiCvListEditing::HasChangedValues(*list_.currentGroup_);
+    const bool follow = current && !XiCvListEditing::HasChangedValues(*list_.current_.Group());
     int32_t at = 0;
     if (list_.view_->CompareRecords(oldKey, newKey) != 0) {
         if (!list_.FindRowIndex(oldKey, at))
             return;
         XiCvListRow* record = list_.RowRecordAtXiRow(at);
-        const bool loaded = record && record == list_.loadedRecord_;
+        const bool loaded = record && record == list_.current_.GetLoaded();
         if (follow)
-            list_.currentGroup_->GetFirstRow()->CopyValuesFrom(newRow);
+            list_.current_.Group()->GetFirstRow()->CopyValuesFrom(newRow);
         // The row leaves its old place (its record goes back to the pool)
         // and comes in again where the new values sort.
         list_.DeleteRow(at);
@@ -118,7 +118,7 @@ void XiCvListRowChanges::UpdateRecordRow(const XiDbRowImp& oldRow, const XiDbRow
             index = at; // refilling the window fetched it already
         if (index >= 0) {
             if (XiCvListRow* moved = list_.RowRecordAtXiRow(index); moved && loaded)
-                list_.loadedRecord_ = moved;
+                list_.current_.SetLoaded(moved);
             else
                 list_.RefreshRow(index);
         }
@@ -131,7 +131,7 @@ void XiCvListRowChanges::UpdateRecordRow(const XiDbRowImp& oldRow, const XiDbRow
     if (XiCvListRow* record = list_.RowRecordAtXiRow(at); record && record->GetRecord().IsSet())
         record->RecordRef()->AssignRow(newRow);
     if (follow)
-        list_.currentGroup_->GetFirstRow()->CopyValuesFrom(newRow);
+        list_.current_.Group()->GetFirstRow()->CopyValuesFrom(newRow);
     else if (!current)
         list_.RefreshRow(at);
 }
@@ -141,7 +141,7 @@ void XiCvListRowChanges::RemoveRecordRow(const XiDbRowImp& row) {
         return;
     // The current record's values go even when its row is not held.
     if (IsCurrentRow(row))
-        list_.currentGroup_->GetFirstRow()->ResetColumns();
+        list_.current_.Group()->GetFirstRow()->ResetColumns();
     if (!list_.IsCreated())
         return;
     const XiDbRowGroup key = MakeKeyOf(row);
@@ -197,10 +197,10 @@ void XiCvListRowChanges::RemoveRowAt(int32_t index) {
         index = last;
     if (index < 0) {
         // Nothing left to show: the current record goes back to its defaults.
-        if (list_.currentGroup_.IsSet() && list_.currentGroup_->GetAccessRowCount() > 0)
-            if (const XiDbRow& first = list_.currentGroup_->GetFirstRow(); first.IsSet())
+        if (list_.current_.Group().IsSet() && list_.current_.Group()->GetAccessRowCount() > 0)
+            if (const XiDbRow& first = list_.current_.Group()->GetFirstRow(); first.IsSet())
                 first->ResetColumns();
-        list_.loadedRecord_ = nullptr;
+        list_.current_.SetLoaded(nullptr);
         list_.NotifyViewListeners();
         return;
     }
@@ -209,7 +209,7 @@ void XiCvListRowChanges::RemoveRowAt(int32_t index) {
         return;
     list_.XiSelectRow(index);
     list_.SetCurrentRecord(next->GetRecord());
-    list_.loadedRecord_ = next;
+    list_.current_.SetLoaded(next);
 }
 
 void XiCvListRowChanges::RenumberRows() {
@@ -294,7 +294,7 @@ void XiCvListImp::OnRowUpdated(XiDbTableImp& source, const XiDbRowImp& before, c
     const bool current = rowChanges_.IsCurrentRow(before);
     // The list's own store of the current record comes back here with the
     // values the user sees already: nothing to merge or redraw.
-    const bool own = current && currentGroup_->GetFirstRow()->Compare(after) == 0;
+    const bool own = current && current_.Group()->GetFirstRow()->Compare(after) == 0;
     // An edit open in a cell of the record is closed before the values
     // change (and before its row may move), so that the typed text is one
     // of the user's values the merge weighs; it is closed in place, as
@@ -302,7 +302,7 @@ void XiCvListImp::OnRowUpdated(XiDbTableImp& source, const XiDbRowImp& before, c
     // of the other writer's change. The cell of the same column is opened
     // again afterwards. A cell that refuses its text keeps its edit, and
     // its row is not redrawn under it.
-    const bool merge = current && !own && currentGroup_.IsSet();
+    const bool merge = current && !own && current_.Group().IsSet();
     XiCvInterfaceImp* interface = RuntimeInterface();
     XiHandle<XiControlImp> focus;
     int32_t focusColumn = -1;
@@ -325,24 +325,24 @@ void XiCvListImp::OnRowUpdated(XiDbTableImp& source, const XiDbRowImp& before, c
         RedrawCurrentRow();
         return;
     }
-    const int32_t row = FindRow(currentGroup_);
+    const int32_t row = FindRow(current_.Group());
     if (row >= 0)
         RefreshRow(row);
     focus_.RestoreCell(row, focusColumn);
 }
 
 void XiCvListRowChanges::MergeIntoCurrentRecord(const XiDbRowImp& after) {
-    assert(list_.currentGroup_.IsSet());
-    if (XiCvListEditing::HasChangedValues(*list_.currentGroup_)) {
+    assert(list_.current_.Group().IsSet());
+    if (XiCvListEditing::HasChangedValues(*list_.current_.Group())) {
         // The update becomes the values the record was read with, and the
         // user's edits are kept where they do not clash with it.
-        XiDbAccessRowImp* first = list_.currentGroup_->AccessRowAt(0);
+        XiDbAccessRowImp* first = list_.current_.Group()->AccessRowAt(0);
         XiDbRow old(new XiDbRowImp(*first->GetSavedRow()));
         old->CopyValuesFrom(*first->GetSavedRow());
         first->GetSavedRow()->CopyValuesFrom(after);
         CopyRecordByName(*old);
     }
-    list_.currentGroup_->WriteBack();
+    list_.current_.Group()->WriteBack();
 }
 
 void XiCvListImp::OnTableChanged(XiDbTableImp& source, bool defer) {

@@ -7,7 +7,7 @@
 #include "runtime/windows/interface.h"
 
 void XiCvListRowScope::Create(XiCvInterfaceImp* interface, const XiError& errors) {
-    const XiDbRowGroup& current = list_.currentGroup_;
+    const XiDbRowGroup& current = list_.current_.Group();
     // The window's scripts name the row being edited by its access rows' names.
     if (interface && current.IsSet() && interface->GetContext().IsSet() && context_.IsEmpty()) {
         context_ = interface->GetContext();
@@ -19,7 +19,7 @@ void XiCvListRowScope::Create(XiCvInterfaceImp* interface, const XiError& errors
 
 void XiCvListRowScope::Release() {
     list_.followers_.Unregister();
-    const XiDbRowGroup& current = list_.currentGroup_;
+    const XiDbRowGroup& current = list_.current_.Group();
     if (context_.IsSet() && current.IsSet())
         (void)context_->PopRowScope(current.Get(), nullptr);
     if (context_.IsSet() && list_.selection_.GetView().IsSet())

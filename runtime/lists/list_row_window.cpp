@@ -10,11 +10,11 @@
 
 bool XiCvListRowWindow::GiveUpFetch(XiCvListRow* row, bool clear) {
     // An empty list shows an empty current row in its bound variables.
-    if (clear && list_.GetRecordCount() == 0 && list_.currentGroup_.IsSet() &&
-        list_.currentGroup_->GetAccessRowCount() > 0) {
-        if (const XiDbRow& first = list_.currentGroup_->GetFirstRow(); first.IsSet())
+    if (clear && list_.GetRecordCount() == 0 && list_.current_.Group().IsSet() &&
+        list_.current_.Group()->GetAccessRowCount() > 0) {
+        if (const XiDbRow& first = list_.current_.Group()->GetFirstRow(); first.IsSet())
             first->ResetColumns();
-        list_.currentGroup_->WriteBack();
+        list_.current_.Group()->WriteBack();
         list_.editing_.ForgetListEdits();
     }
     list_.rows_.Release(row);
@@ -29,20 +29,20 @@ bool XiCvListRowWindow::FinishFetch(XiRecordRequest& request, XiCvListRow* row) 
         list_.view_->CompareRecords(offered->GetRecord(), row->GetRecord()) == 0) {
         offered->RecordRef()->CopyFrom(*row->GetRecord());
         offered->SetPosition(row->GetPosition());
-        if (list_.insertRecord_ == row)
-            list_.insertRecord_ = offered;
+        if (list_.records_.GetInsertRecord() == row)
+            list_.records_.SetInsertRecord(offered);
         list_.rows_.Release(row);
         answer = offered;
     }
     request.second = static_cast<uintptr_t>(answer->GetNumber());
 
-    const bool isInsert = answer == list_.insertRecord_;
+    const bool isInsert = answer == list_.records_.GetInsertRecord();
     // The view's index is only looked up when some record is selected.
     const bool selected = !isInsert && !list_.Selection().IsEmpty() &&
                           list_.IsRecordSelected(list_.view_->IndexOf(answer->GetRecord()));
     auto attributes = static_cast<uint32_t>(request.third);
     attributes = selected ? attributes | kXiRowSelectedBit : attributes & ~kXiRowSelectedBit;
-    if (!list_.keyValues_.IsEmpty() && !list_.loadedRecord_ && selected) {
+    if (!list_.keyValues_.IsEmpty() && !list_.current_.GetLoaded() && selected) {
         list_.LoadRecord(*answer);
     }
     if ((list_.GetMirrorFlagA() || list_.GetMirrorFlagB()) && !isInsert)
@@ -66,15 +66,16 @@ bool XiCvListRowWindow::FetchFirstRow(XiRecordRequest& request) {
             std::min<int32_t>(static_cast<int32_t>(int64_t{request.value} * n / 100), n - 1);
         if (!list_.RecordAt(index, row->RecordRef()))
             return GiveUpFetch(row, true);
-        if (list_.IsInsertRow(row->GetRecord()))
-            list_.insertRecord_ = row;
+        if (list_.records_.IsInsertRow(row->GetRecord()))
+            list_.records_.SetInsertRecord(row);
         row->SetPosition(index + 1);
     } else {
         if (!list_.FirstRecord(row->RecordRef()))
             return GiveUpFetch(row, true);
-        if (list_.HasInsertRow() &&
-            (list_.insertRow_ == XiCvListImp::InsertRow::kFirst || list_.view_->GetRecordCount() == 0))
-            list_.insertRecord_ = row;
+        if (list_.records_.HasInsertRow() &&
+            (list_.records_.GetInsertPosition() == XiCvListImp::InsertRow::kFirst ||
+             list_.view_->GetRecordCount() == 0))
+            list_.records_.SetInsertRecord(row);
         row->SetPosition(1);
     }
     return FinishFetch(request, row);
@@ -87,9 +88,10 @@ bool XiCvListRowWindow::FetchLastRow(XiRecordRequest& request) {
     XiCvListRow* row = list_.rows_.Take();
     if (!list_.LastRecord(row->RecordRef()))
         return GiveUpFetch(row, true);
-    if (list_.HasInsertRow() &&
-        (list_.insertRow_ == XiCvListImp::InsertRow::kLast || list_.view_->GetRecordCount() == 0))
-        list_.insertRecord_ = row;
+    if (list_.records_.HasInsertRow() &&
+        (list_.records_.GetInsertPosition() == XiCvListImp::InsertRow::kLast ||
+         list_.view_->GetRecordCount() == 0))
+        list_.records_.SetInsertRecord(row);
     (void)FinishFetch(request, row);
     if (XiCvListRow* answer = list_.rows_.FindShown(request.second))
         answer->SetPosition(list_.GetRecordCount());
@@ -108,9 +110,10 @@ bool XiCvListRowWindow::FetchNeighbour(XiRecordRequest& request, bool next) {
                             : list_.PrevRecord(reference->GetRecord(), row->RecordRef());
     if (!found)
         return GiveUpFetch(row, false);
-    if (list_.insertRow_ == (next ? XiCvListImp::InsertRow::kLast : XiCvListImp::InsertRow::kFirst) &&
-        list_.IsInsertRow(row->GetRecord()))
-        list_.insertRecord_ = row;
+    if (list_.records_.GetInsertPosition() ==
+            (next ? XiCvListImp::InsertRow::kLast : XiCvListImp::InsertRow::kFirst) &&
+        list_.records_.IsInsertRow(row->GetRecord()))
+        list_.records_.SetInsertRecord(row);
     if (reference->GetPosition() == -1)
         reference->SetPosition(GetRecordRow(*reference) + 1);
     row->SetPosition(reference->GetPosition() + (next ? 1 : -1));
@@ -139,10 +142,10 @@ void XiCvListRowWindow::ReleaseRow(XiEvent34Record& request) {
     XiCvListRow* row = list_.rows_.FindShown(request.word);
     if (!row)
         return; // a word no shown row carries: nothing to take back
-    if (row == list_.loadedRecord_)
-        list_.loadedRecord_ = nullptr;
-    if (row == list_.insertRecord_)
-        list_.insertRecord_ = nullptr;
+    if (row == list_.current_.GetLoaded())
+        list_.current_.SetLoaded(nullptr);
+    if (row == list_.records_.GetInsertRecord())
+        list_.records_.SetInsertRecord(nullptr);
     list_.rows_.Release(row);
 }
 
@@ -151,13 +154,14 @@ void XiCvListRowWindow::CompareRows(XiEvent35Record& request) {
     const XiCvListRow* b = list_.rows_.FindShown(request.second);
     if (list_.view_.IsEmpty() || !a || !b)
         return;
-    if (list_.insertRecord_ && list_.insertRow_ != XiCvListImp::InsertRow::kNone) {
-        const bool insertFirst = list_.insertRow_ == XiCvListImp::InsertRow::kFirst;
-        if (a == list_.insertRecord_) {
+    if (list_.records_.GetInsertRecord() &&
+        list_.records_.GetInsertPosition() != XiCvListImp::InsertRow::kNone) {
+        const bool insertFirst = list_.records_.GetInsertPosition() == XiCvListImp::InsertRow::kFirst;
+        if (a == list_.records_.GetInsertRecord()) {
             request.result = insertFirst ? 1 : 0;
             return;
         }
-        if (b == list_.insertRecord_) {
+        if (b == list_.records_.GetInsertRecord()) {
             request.result = insertFirst ? 0 : 1;
             return;
         }
@@ -182,10 +186,16 @@ void XiCvListRowWindow::CompareRows(XiEvent35Record& request) {
 int32_t XiCvListRowWindow::GetRecordRow(const XiCvListRow& row) {
     if (list_.view_.IsEmpty())
         return 0;
-    if (&row == list_.insertRecord_ && list_.insertRow_ != XiCvListImp::InsertRow::kNone)
-        return list_.insertRow_ == XiCvListImp::InsertRow::kFirst ? 0 : list_.view_->GetRecordCount();
+    if (&row == list_.records_.GetInsertRecord() &&
+        list_.records_.GetInsertPosition() != XiCvListImp::InsertRow::kNone)
+        return list_.records_.GetInsertPosition() == XiCvListImp::InsertRow::kFirst
+                   ? 0
+                   : list_.view_->GetRecordCount();
     if (row.GetRecord().IsEmpty())
         return 0;
     const int32_t index = list_.view_->IndexOf(row.GetRecord());
-    return list_.HasInsertRow() && list_.insertRow_ == XiCvListImp::InsertRow::kFirst ? index + 1 : index;
+    return list_.records_.HasInsertRow() &&
+                   list_.records_.GetInsertPosition() == XiCvListImp::InsertRow::kFirst
+               ? index + 1
+               : index;
 }

@@ -19,6 +19,49 @@ XiValue XiCvColumnImp::EvaluateExpression(const XiExprContext& context) {
     return value;
 }
 
+bool XiCvListImp::FocusSearch(XiControlImp* column, const XiString& text, bool fromFocus,
+                              XiControlImp* second) {
+    return search_.StartSearch(column, text, fromFocus, second);
+}
+
+void XiCvListSearch::Bind(const XiHandle<XiResVariableContextImp>& context) {
+    // The search text is stored into it: only a place that can be assigned.
+    if (!variable_.IsEmpty() && (!variable_.Bind(XiResScope(context), XiExprParser()) ||
+                                 variable_.IsEmpty() || !variable_.Bound->IsAccessor()))
+        variable_.Set(XiExpr());
+    CheckSearchColumn();
+}
+
+void XiCvListSearch::CheckSearchColumn() {
+    const int32_t id = list_.GetSearchColumn();
+    if (id == 0 || list_.view_.IsEmpty())
+        return;
+    XiHandle<XiControlImp> found;
+    list_.FindById(found, id);
+    // The field the view finds records by first: its first sort column, else
+    // the first field of its key.
+    XiHandle<XiDbArrayPositionImp> sorted;
+    if (const XiDbSortOrder& order = list_.view_->GetSortOrder();
+        order.IsSet() && order->GetColumnCount() > 0) {
+        sorted = order->ColumnAt(0)->GetPosition();
+    } else if (const XiHandleArray* key = list_.view_->GetKeyFields(); key && key->GetCount() > 0) {
+        if (const auto* part = key->AtAs<XiDbIndexFieldImp>(0))
+            sorted = XiMake<XiDbArrayPositionImp>(0, part->GetFieldPosition());
+    }
+    bool accepted = false;
+    if (sorted.IsSet() && found.IsSet() && found->IsKindOf(XiCvColumnImp::StaticTypeId())) {
+        const XiDbRowGroup& group = list_.view_->GetRowGroup();
+        const XiDbColumn field = group->FindColumn(static_cast<XiCvColumnImp&>(*found).GetFieldName(), true);
+        const XiHandle<XiDbArrayPositionImp> bound =
+            field.IsSet() ? group->PositionOfColumn(field) : XiHandle<XiDbArrayPositionImp>();
+        const int32_t type = field.IsSet() ? field->GetValue()->GetTypeCode() : -1;
+        accepted =
+            bound.IsSet() && bound->SamePlace(*sorted) && (type == kXiTypeString || type == kXiTypeVarString);
+    }
+    if (!accepted)
+        list_.EnableTypeAheadSearch();
+}
+
 bool XiCvListSearch::StartSearch(XiControlImp* column, const XiString& pattern, bool fromFocus,
                                  XiControlImp* focusColumn) {
     if (!column)
@@ -43,7 +86,7 @@ bool XiCvListSearch::SearchStart(XiDbRowGroup& searchRow, bool fromFocus, int32_
     } else if (list_.focus_.GetIndex() >= 0) {
         (void)list_.view_->GetRecordAt(list_.focus_.GetIndex(), focused);
     }
-    if (focused.IsEmpty() || list_.IsInsertRow(focused))
+    if (focused.IsEmpty() || list_.records_.IsInsertRow(focused))
         return false;
     index = list_.view_->IndexOf(focused) + 1;
     return index > 0 && list_.view_->Next(focused, searchRow) && searchRow.IsSet();
@@ -63,8 +106,10 @@ XiString XiCvListSearch::SearchedText(XiControlImp& column, const XiDbRowGroup& 
         if (const XiDbColumn field = searchRow->FindColumn(runtime.GetFieldName(), true); field.IsSet())
             value = field->GetValue();
     } else if (runtime.IsRowNumberColumn()) {
-        const int32_t before =
-            list_.HasInsertRow() && list_.insertRow_ == XiCvListImp::InsertRow::kFirst ? 1 : 0;
+        const int32_t before = list_.records_.HasInsertRow() &&
+                                       list_.records_.GetInsertPosition() == XiCvListImp::InsertRow::kFirst
+                                   ? 1
+                                   : 0;
         value = XiValue(index + before + 1);
     } else {
         // The column's own expression sees the record through the cell row group.
@@ -112,9 +157,8 @@ void XiCvListSearch::OnSearchText(const XiCvSearchEvent& event) {
         return;
     searchText_ = event.text;
     XiCvInterfaceImp* interface = list_.RuntimeInterface();
-    if (!list_.searchVariable_.IsEmpty() && interface && interface->GetContext().IsSet())
-        (void)XiCvAssignThrough(list_.searchVariable_,
-                                XiHandle<XiResVariableContextImp>(interface->GetContext().Get()),
+    if (!variable_.IsEmpty() && interface && interface->GetContext().IsSet())
+        (void)XiCvAssignThrough(variable_, XiHandle<XiResVariableContextImp>(interface->GetContext().Get()),
                                 XiValue(event.text));
 }
 

@@ -2,11 +2,14 @@
 
 #include <cstdint>
 
+#include "core/object.h"
 #include "core/string.h"
 #include "db/core/row_group.h"
+#include "script/model/action_expression.h"
 
 class XiControlImp;
 class XiCvListImp;
+class XiResVariableContextImp;
 
 // A type-ahead search request of the XI list: the typed text, a number the
 // list does not use, and a flag with which the text is only recorded.
@@ -20,7 +23,8 @@ struct XiCvSearchEvent {
 // column's field, and the text search of the focus-search statement, which
 // matches a column's shown text against a pattern and gives the found
 // record's cell the focus. A member of its list; it keeps the last
-// type-ahead text. GUI thread only.
+// type-ahead text and the search variable it is published through. GUI
+// thread only.
 class XiCvListSearch {
 public:
     explicit XiCvListSearch(XiCvListImp& list) noexcept : list_(list) {}
@@ -51,6 +55,15 @@ public:
     bool SearchText(XiControlImp* column, XiDbRowGroup& searchRow, const XiString& pattern, bool fromFocus,
                     XiControlImp* focusColumn);
 
+    // The search variable (3763), read with the definition.
+    ActionExpression& Variable() noexcept { return variable_; }
+    // The list's BindNames: the search variable is kept only when it binds
+    // to a place that can be assigned (the search text is stored into it);
+    // then the search column is checked: a shown column of the list bound to
+    // the text field the view sorts by first, else the XI list searches by
+    // itself.
+    void Bind(const XiHandle<XiResVariableContextImp>& context);
+
 private:
     // OnSearchText's search: false when nothing fitting was found (beeped).
     bool SearchFor(const XiString& text);
@@ -59,7 +72,10 @@ private:
     // REQUIRES (SearchStart): a view.
     bool SearchStart(XiDbRowGroup& searchRow, bool fromFocus, int32_t& index);
     XiString SearchedText(XiControlImp& column, const XiDbRowGroup& searchRow, int32_t index);
+    // Bind's check of the search column.
+    void CheckSearchColumn();
 
     XiCvListImp& list_;
-    XiString searchText_; // the last type-ahead text
+    XiString searchText_;       // the last type-ahead text
+    ActionExpression variable_; // takes each type-ahead text taken
 };
