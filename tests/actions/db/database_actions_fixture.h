@@ -49,6 +49,7 @@
 
 namespace dbactionstest {
 
+using dbtest::AddSimple;
 using dbtest::Group;
 using dbtest::Keywords;
 using dbtest::Simple;
@@ -60,15 +61,15 @@ inline XiHandle<XiResCompositePropertyImp> StatementSchema() {
         auto lifecycle = [&](const char* name, XiResKeywordId code) {
             auto action = Group(name, code);
             action->SetRepeatable(true);
-            action->AddProperty(Simple("Database", 3494, kXiKindName), 0);
-            action->AddProperty(Simple("Path", 3058, kXiKindExpression), 0);
-            action->AddProperty(Simple("Text2", 3310, kXiKindExpression), 0);
-            action->AddProperty(Simple("Text3", 3258, kXiKindExpression), 0);
-            action->AddProperty(Simple("WorkingCopy", 3988, kXiKindExpression), 0);
-            action->AddProperty(Simple("Name", 2011, kXiKindExpression), 0);
-            action->AddProperty(Simple("SchemaFlag", 2232, kXiKindExpression), 0);
-            action->AddProperty(Simple("StoreFlag", 3474, kXiKindBoolean), 0);
-            action->AddProperty(Simple("ErrorsToActions", 2231, kXiKindBoolean), 0);
+            AddSimple(*action, {{"Database", 3494, kXiKindName},
+                                {"Path", 3058, kXiKindExpression},
+                                {"Text2", 3310, kXiKindExpression},
+                                {"Text3", 3258, kXiKindExpression},
+                                {"WorkingCopy", 3988, kXiKindExpression},
+                                {"Name", 2011, kXiKindExpression},
+                                {"SchemaFlag", 2232, kXiKindExpression},
+                                {"StoreFlag", 3474, kXiKindBoolean},
+                                {"ErrorsToActions", 2231, kXiKindBoolean}});
             action->AddProperty(
                 Keywords("Mode", 3496,
                          {{"Open", 3497}, {"Create", 3498}, {"OpenOrCreate", 3280}, {"Odd", 3999}}),
@@ -82,28 +83,30 @@ inline XiHandle<XiResCompositePropertyImp> StatementSchema() {
         auto transaction = [&](const char* name, XiResKeywordId code) {
             auto action = Group(name, code);
             action->SetRepeatable(true);
-            action->AddProperty(Simple("Database", 3024, kXiKindName), 0);
-            action->AddProperty(Simple("Unnamed", 3038, kXiKindBoolean), 0);
-            action->AddProperty(Simple("TableLevel", 3335, kXiKindBoolean), 0);
-            action->AddProperty(Simple("Notify", 3336, kXiKindBoolean), 0);
-            action->AddProperty(Simple("Statement", 3378, kXiKindExpression), 0);
+            AddSimple(*action, {{"Database", 3024, kXiKindName},
+                                {"Unnamed", 3038, kXiKindBoolean},
+                                {"TableLevel", 3335, kXiKindBoolean},
+                                {"Notify", 3336, kXiKindBoolean},
+                                {"Statement", 3378, kXiKindExpression}});
             group->AddProperty(XiResProperty(action), 1);
         };
         transaction("BeginTransaction", 3332);
         transaction("EndTransaction", 3333);
         transaction("AbortTransaction", 3334);
         transaction("DatabaseExecute", 3383);
-        group->AddProperty(Simple("CloseDatabase", 3130, kXiKindName), 1);
-        group->AddProperty(Simple("DeleteDatabase", 3214, kXiKindName), 1);
-        group->AddProperty(Simple("DatabaseInsert", 3131, kXiKindName), 1);
-        group->AddProperty(Simple("DatabaseInsertKeepingKey", 3967, kXiKindName), 1);
-        group->AddProperty(Simple("DatabaseUpdate", 3132, kXiKindName), 1);
-        group->AddProperty(Simple("DatabaseDelete", 3133, kXiKindName), 1);
-        group->AddProperty(Simple("First", 3215, kXiKindName), 1);
-        group->AddProperty(Simple("Last", 3504, kXiKindName), 1);
-        group->AddProperty(Simple("Next", 3185, kXiKindName), 1);
-        group->AddProperty(Simple("Prev", 3186, kXiKindName), 1);
-        group->AddProperty(Simple("ClearTable", 3145, kXiKindName), 1);
+        AddSimple(*group,
+                  {{"CloseDatabase", 3130, kXiKindName},
+                   {"DeleteDatabase", 3214, kXiKindName},
+                   {"DatabaseInsert", 3131, kXiKindName},
+                   {"DatabaseInsertKeepingKey", 3967, kXiKindName},
+                   {"DatabaseUpdate", 3132, kXiKindName},
+                   {"DatabaseDelete", 3133, kXiKindName},
+                   {"First", 3215, kXiKindName},
+                   {"Last", 3504, kXiKindName},
+                   {"Next", 3185, kXiKindName},
+                   {"Prev", 3186, kXiKindName},
+                   {"ClearTable", 3145, kXiKindName}},
+                  dbtest::kSharedOrdinal);
         auto resolve = Group("DatabaseResolve", 3850);
         resolve->SetRepeatable(true);
         resolve->AddProperty(Simple("Database", 3494, kXiKindName), 0);
@@ -119,20 +122,22 @@ inline XiHandle<XiResCompositePropertyImp> StatementSchema() {
         filter->AddProperty(Simple("Table", 3008, kXiKindName), 0);
         filter->AddProperty(Simple("Filter", 3142, kXiKindExpression), 0);
         group->AddProperty(XiResProperty(filter), 1);
-        group->AddProperty(Simple("DatabaseUnregister", 3648, kXiKindName), 1);
-        group->AddProperty(Simple("DatabaseServerMessage", 3816, kXiKindExpression), 1);
-        group->AddProperty(Simple("SQLStatementGet", 3697, kXiKindName), 1);
-        group->AddProperty(Simple("SortExpressionGet", 2525, kXiKindName), 1);
-        group->AddProperty(Simple("TableClearByExpression", 3971, kXiKindExpression), 1);
+        AddSimple(*group,
+                  {{"DatabaseUnregister", 3648, kXiKindName},
+                   {"DatabaseServerMessage", 3816, kXiKindExpression},
+                   {"SQLStatementGet", 3697, kXiKindName},
+                   {"SortExpressionGet", 2525, kXiKindName},
+                   {"TableClearByExpression", 3971, kXiKindExpression}},
+                  dbtest::kSharedOrdinal);
         auto iterate = Group("RecordsIterate", 3144);
         iterate->SetRepeatable(true);
-        iterate->AddProperty(Simple("Table", 3008, kXiKindName), 0);
-        iterate->AddProperty(Simple("ViewName", 3350, kXiKindName), 0);
-        iterate->AddProperty(Simple("ProgressText", 2125, kXiKindExpression), 0);
-        iterate->AddProperty(Simple("ShowProgress", 3329, kXiKindBoolean), 0);
-        iterate->AddProperty(Simple("TransactionOption", 3439, kXiKindBoolean), 0);
-        iterate->AddProperty(Simple("SuspendChecks", 2136, kXiKindBoolean), 0);
-        iterate->AddProperty(Simple("SuspendOption", 3204, kXiKindBoolean), 0);
+        AddSimple(*iterate, {{"Table", 3008, kXiKindName},
+                             {"ViewName", 3350, kXiKindName},
+                             {"ProgressText", 2125, kXiKindExpression},
+                             {"ShowProgress", 3329, kXiKindBoolean},
+                             {"TransactionOption", 3439, kXiKindBoolean},
+                             {"SuspendChecks", 2136, kXiKindBoolean},
+                             {"SuspendOption", 3204, kXiKindBoolean}});
         auto body = Group("Body", 3294);
         body->AddInclude(XiResProperty(group), 0);
         iterate->AddProperty(XiResProperty(body), 0);

@@ -34,6 +34,7 @@
 
 namespace {
 
+using dbtest::AddSimple;
 using dbtest::Group;
 using dbtest::Simple;
 
@@ -51,12 +52,12 @@ XiHandle<XiResCompositePropertyImp> StatementSchema() {
         group->AddProperty(Simple("DatabaseSchemaCompare", 3158, kXiKindExpression), 1);
         auto adjust = Group("FieldAdjust", 3159);
         adjust->SetRepeatable(true);
-        adjust->AddProperty(Simple("Database", 3494, kXiKindExpression), 0);
-        adjust->AddProperty(Simple("Table", 3008, kXiKindExpression), 0);
-        adjust->AddProperty(Simple("Field", 3002, kXiKindExpression), 0);
-        adjust->AddProperty(Simple("NewName", 2207, kXiKindExpression), 0);
-        adjust->AddProperty(Simple("Heading", 2119, kXiKindExpression), 0);
-        adjust->AddProperty(Simple("Description", 2120, kXiKindExpression), 0);
+        AddSimple(*adjust, {{"Database", 3494, kXiKindExpression},
+                            {"Table", 3008, kXiKindExpression},
+                            {"Field", 3002, kXiKindExpression},
+                            {"NewName", 2207, kXiKindExpression},
+                            {"Heading", 2119, kXiKindExpression},
+                            {"Description", 2120, kXiKindExpression}});
         group->AddProperty(XiResProperty(adjust), 1);
         group->AddProperty(Simple("DatabaseDebug", 3370, kXiKindBoolean), 1);
         auto domain = Group("DomainStringAsNumber", 3092);
@@ -67,21 +68,21 @@ XiHandle<XiResCompositePropertyImp> StatementSchema() {
         for (auto [name, code] : {std::pair{"DatabaseImport", 3134}, std::pair{"DatabaseExport", 3135}}) {
             auto action = Group(name, code);
             action->SetRepeatable(true);
-            action->AddProperty(Simple("Resource", 3057, kXiKindName), 0);
-            action->AddProperty(Simple("ResourceExpression", 3102, kXiKindExpression), 0);
-            action->AddProperty(Simple("Definition", 3024, kXiKindName), 0);
-            action->AddProperty(Simple("DefinitionExpression", 3877, kXiKindExpression), 0);
-            action->AddProperty(Simple("File", 3058, kXiKindExpression), 0);
-            action->AddProperty(Simple("Mode", 2213, kXiKindExpression), 0);
-            action->AddProperty(Simple("ShowProgress", 3773, kXiKindBoolean), 0);
-            action->AddProperty(Simple("View", 3350, kXiKindName), 0);
+            AddSimple(*action, {{"Resource", 3057, kXiKindName},
+                                {"ResourceExpression", 3102, kXiKindExpression},
+                                {"Definition", 3024, kXiKindName},
+                                {"DefinitionExpression", 3877, kXiKindExpression},
+                                {"File", 3058, kXiKindExpression},
+                                {"Mode", 2213, kXiKindExpression},
+                                {"ShowProgress", 3773, kXiKindBoolean},
+                                {"View", 3350, kXiKindName}});
             auto onErrors = Group("ErrorActions", 3256);
             onErrors->AddProperty(Simple("Count", 9903, kXiKindName), 1);
             action->AddProperty(XiResProperty(onErrors), 0);
             auto settings = Group("Progress", 3329);
-            settings->AddProperty(Simple("NoCancel", 3421, kXiKindBoolean), 0);
-            settings->AddProperty(Simple("Top", 3772, kXiKindInteger), 0);
-            settings->AddProperty(Simple("Left", 3034, kXiKindInteger), 0);
+            AddSimple(*settings, {{"NoCancel", 3421, kXiKindBoolean},
+                                  {"Top", 3772, kXiKindInteger},
+                                  {"Left", 3034, kXiKindInteger}});
             settings->AddProperty(Simple("Color", 2300, kXiKindInteger), 0); // no progress setting
             action->AddProperty(XiResProperty(settings), 0);
             group->AddProperty(XiResProperty(action), 1);
@@ -199,9 +200,9 @@ protected:
         ASSERT_TRUE(shop->Open(XiString("shop"), XiString(), XiString(), XiString()));
         XiDbViewImp::RegisterWithContexts();
         XiDbRegisterImportKinds();
-        XiResource resource = dbtest::ReaderOf(
-            "Definition{Name(Items) Table(Items) Repeat{Record{End(Line) Field{Name(Id)} Field{Name(Label)}}}}",
-            ImportSchema(), definitions, errors);
+        XiResource resource = dbtest::ReaderOf("Definition{Name(Items) Table(Items) Repeat{Record{End(Line) "
+                                               "Field{Name(Id)} Field{Name(Label)}}}}",
+                                               ImportSchema(), definitions, errors);
         RegisterDefinitionResource(*resource, XiString("Loads"));
         application->SetErrorHandler(XiError(dialog));
     }

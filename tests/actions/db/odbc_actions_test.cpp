@@ -23,6 +23,7 @@
 
 namespace {
 
+using dbtest::AddSimple;
 using dbtest::Group;
 using dbtest::Keywords;
 using dbtest::Simple;
@@ -34,9 +35,9 @@ XiHandle<XiResCompositePropertyImp> Schema() {
         auto group = Group("Group", 1030);
         auto open = Group("OpenDatabase", 3129);
         open->SetRepeatable(true);
-        open->AddProperty(Simple("Database", 3494, kXiKindName), 0);
-        open->AddProperty(Simple("Path", 3058, kXiKindExpression), 0);
-        open->AddProperty(Simple("Text2", 3310, kXiKindExpression), 0);
+        AddSimple(*open, {{"Database", 3494, kXiKindName},
+                          {"Path", 3058, kXiKindExpression},
+                          {"Text2", 3310, kXiKindExpression}});
         open->AddProperty(Keywords("Mode", 3496, {{"Open", 3497}, {"Create", 3498}, {"OpenOrCreate", 3280}}),
                           0);
         group->AddProperty(XiResProperty(open), 1);

@@ -5,6 +5,7 @@
 
 namespace {
 
+using dbtest::AddSimple;
 using dbtest::Keywords;
 using dbtest::Simple;
 
@@ -14,10 +15,12 @@ protected:
         static XiHandle<XiResCompositePropertyImp> root = [] {
             auto group = dbtest::Group("Group", 1030);
             auto help = dbtest::Group("Help", 3647);
-            help->AddProperty(Simple("File", 3058, kXiKindExpression), 1);
-            help->AddProperty(Simple("Keyword", 3656, kXiKindExpression), 1);
-            help->AddProperty(Simple("Context", 3657, kXiKindExpression), 1);
-            help->AddProperty(Simple("HelpOnHelp", 3658, kXiKindBoolean), 1);
+            AddSimple(*help,
+                      {{"File", 3058, kXiKindExpression},
+                       {"Keyword", 3656, kXiKindExpression},
+                       {"Context", 3657, kXiKindExpression},
+                       {"HelpOnHelp", 3658, kXiKindBoolean}},
+                      dbtest::kSharedOrdinal);
             group->AddProperty(XiResProperty(help), 1);
             group->AddProperty(
                 Keywords("TileWindow", 3481, {{"Horizontal", 3483}, {"Vertical", 3484}, {"Odd", 3000}}), 1);
@@ -27,10 +30,12 @@ protected:
             group->AddProperty(Simple("CascadeWindow", 3478, kXiKindNone), 1);
             group->AddProperty(Simple("WaitCursor", 3889, kXiKindNone), 1);
             auto calendar = dbtest::Group("Calendar", 3486);
-            calendar->AddProperty(Simple("Target", 3495, kXiKindExpression), 1);
-            calendar->AddProperty(Simple("Left", 1513, kXiKindInteger), 1);
-            calendar->AddProperty(Simple("Top", 1514, kXiKindInteger), 1);
-            calendar->AddProperty(Simple("AtFocus", 3209, kXiKindNone), 1);
+            AddSimple(*calendar,
+                      {{"Target", 3495, kXiKindExpression},
+                       {"Left", 1513, kXiKindInteger},
+                       {"Top", 1514, kXiKindInteger},
+                       {"AtFocus", 3209, kXiKindNone}},
+                      dbtest::kSharedOrdinal);
             group->AddProperty(XiResProperty(calendar), 1);
             return group;
         }();

@@ -17,6 +17,8 @@
 
 namespace {
 
+using dbtest::AddSimple;
+
 using dbtest::Simple;
 
 // Statements of the tests: the runtime group and the flow actions, with the
@@ -33,9 +35,11 @@ XiHandle<XiResCompositePropertyImp> Schema() {
         group->AddProperty(Simple("ExecuteResource", 3337, kXiKindName), 1);
         auto file = XiMake<XiResCompositePropertyImp>(XiString("GetFileName"), 3293);
         file->SetRepeatable(true);
-        file->AddProperty(Simple("Target", 3495, kXiKindExpression), 1);
-        file->AddProperty(Simple("Filter", 3309, kXiKindExpression), 1);
-        file->AddProperty(Simple("Open", 3292, kXiKindBoolean), 1);
+        AddSimple(*file,
+                  {{"Target", 3495, kXiKindExpression},
+                   {"Filter", 3309, kXiKindExpression},
+                   {"Open", 3292, kXiKindBoolean}},
+                  dbtest::kSharedOrdinal);
         group->AddProperty(XiResProperty(file), 1);
         auto color = XiMake<XiResCompositePropertyImp>(XiString("DialogColor"), 3976);
         color->SetRepeatable(true);

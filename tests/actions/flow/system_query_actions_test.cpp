@@ -12,6 +12,7 @@
 
 namespace {
 
+using dbtest::AddSimple;
 using dbtest::Keywords;
 using dbtest::Simple;
 
@@ -23,21 +24,25 @@ protected:
             const std::vector<std::pair<const char*, int32_t>> show{
                 {"Maximized", 3653}, {"Minimized", 3654}, {"Normal", 3655}, {"Restored", 3480}};
             auto launch = dbtest::Group("Launch", 3646);
-            launch->AddProperty(Simple("ProcessId", 3814, kXiKindExpression), 1);
-            launch->AddProperty(Simple("Directory", 3652, kXiKindExpression), 1);
-            launch->AddProperty(Simple("Program", 3058, kXiKindExpression), 1);
-            launch->AddProperty(Simple("Arguments", 3870, kXiKindExpression), 1);
+            AddSimple(*launch,
+                      {{"ProcessId", 3814, kXiKindExpression},
+                       {"Directory", 3652, kXiKindExpression},
+                       {"Program", 3058, kXiKindExpression},
+                       {"Arguments", 3870, kXiKindExpression}},
+                      dbtest::kSharedOrdinal);
             launch->AddProperty(Keywords("Show", 3496, show), 1);
             group->AddProperty(XiResProperty(launch), 1);
             auto state = dbtest::Group("ProcessStateChange", 3812);
             state->AddProperty(Simple("ProcessId", 3814, kXiKindExpression), 1);
             state->AddProperty(Keywords("Show", 3496, show), 1);
             group->AddProperty(XiResProperty(state), 1);
-            group->AddProperty(Simple("ProcessClose", 3813, kXiKindExpression), 1);
-            group->AddProperty(Simple("FileExists", 3649, kXiKindExpression), 1);
-            group->AddProperty(Simple("DirectoryCreate", 3964, kXiKindExpression), 1);
-            group->AddProperty(Simple("DirectoryDelete", 3979, kXiKindExpression), 1);
-            group->AddProperty(Simple("AvailableDiskSpace", 3651, kXiKindExpression), 1);
+            AddSimple(*group,
+                      {{"ProcessClose", 3813, kXiKindExpression},
+                       {"FileExists", 3649, kXiKindExpression},
+                       {"DirectoryCreate", 3964, kXiKindExpression},
+                       {"DirectoryDelete", 3979, kXiKindExpression},
+                       {"AvailableDiskSpace", 3651, kXiKindExpression}},
+                      dbtest::kSharedOrdinal);
             group->AddProperty(Keywords("AvailableMemory", 3650, {{"PageFile", 3659}, {"Physical", 3660}}),
                                1);
             group->AddProperty(Keywords("SystemColorGet", 3776,
@@ -48,11 +53,13 @@ protected:
             screen->AddProperty(Simple("Height", 1556, kXiKindExpression), 1);
             group->AddProperty(XiResProperty(screen), 1);
             auto link = dbtest::Group("FileSystemShortcutCreate", 3980);
-            link->AddProperty(Simple("Target", 3270, kXiKindExpression), 1);
-            link->AddProperty(Simple("Arguments", 3981, kXiKindExpression), 1);
-            link->AddProperty(Simple("Directory", 3652, kXiKindExpression), 1);
-            link->AddProperty(Simple("Link", 3983, kXiKindExpression), 1);
-            link->AddProperty(Simple("Show", 3982, kXiKindExpression), 1);
+            AddSimple(*link,
+                      {{"Target", 3270, kXiKindExpression},
+                       {"Arguments", 3981, kXiKindExpression},
+                       {"Directory", 3652, kXiKindExpression},
+                       {"Link", 3983, kXiKindExpression},
+                       {"Show", 3982, kXiKindExpression}},
+                      dbtest::kSharedOrdinal);
             group->AddProperty(XiResProperty(link), 1);
             return group;
         }();

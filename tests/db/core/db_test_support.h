@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,24 @@ inline XiResProperty Simple(const char* name, XiResKeywordId id, XiResPropertyKi
     return property;
 }
 
+// A simple property as a schema table names it: its name, keyword id and kind.
+struct SimpleProperty {
+    const char* name;
+    XiResKeywordId id;
+    XiResPropertyKind kind;
+};
+
+// The sameOrdinal of AddProperty where the children are alternatives that
+// share one ordinal (the statements of a group).
+inline constexpr uint8_t kSharedOrdinal = 1;
+
+// Adds a repeatable simple property (Simple) for each entry, in order.
+inline void AddSimple(XiResCompositePropertyImp& group, std::initializer_list<SimpleProperty> properties,
+                      uint8_t sameOrdinal = 0) {
+    for (const SimpleProperty& property : properties)
+        group.AddProperty(Simple(property.name, property.id, property.kind), sameOrdinal);
+}
+
 inline XiHandle<XiResCompositePropertyImp> Group(const char* name, XiResKeywordId id) {
     auto group = XiMake<XiResCompositePropertyImp>(XiString(name), id);
     group->SetRepeatable(true);
@@ -99,36 +118,36 @@ inline XiHandle<XiResCompositePropertyImp> TableSchemaAs(const char* name, XiRes
                                  {"Binary", 2218},
                                  {"Mystery", 2999}}),
                        0);
-    field->AddProperty(Simple("Length", 2013, kXiKindInteger), 0);
-    field->AddProperty(Simple("Precision", 2014, kXiKindInteger), 0);
-    field->AddProperty(Simple("AllowNull", 2016, kXiKindBoolean), 0);
-    field->AddProperty(Simple("Domain", 2039, kXiKindName), 0);
-    field->AddProperty(Simple("Heading", 2119, kXiKindString), 0);
-    field->AddProperty(Simple("Description", 2120, kXiKindString), 0);
-    field->AddProperty(Simple("Default", 2170, kXiKindExpression), 0);
-    field->AddProperty(Simple("Width", 2198, kXiKindInteger), 0);
-    field->AddProperty(Simple("Hidden", 2206, kXiKindBoolean), 0);
-    field->AddProperty(Simple("GlobalName", 2207, kXiKindName), 0);
+    AddSimple(*field, {{"Length", 2013, kXiKindInteger},
+                       {"Precision", 2014, kXiKindInteger},
+                       {"AllowNull", 2016, kXiKindBoolean},
+                       {"Domain", 2039, kXiKindName},
+                       {"Heading", 2119, kXiKindString},
+                       {"Description", 2120, kXiKindString},
+                       {"Default", 2170, kXiKindExpression},
+                       {"Width", 2198, kXiKindInteger},
+                       {"Hidden", 2206, kXiKindBoolean},
+                       {"GlobalName", 2207, kXiKindName}});
     field->AddProperty(Simple("Color", 2300, kXiKindInteger), 0); // known to no field
 
     auto key = Group("Key", 2041);
-    key->AddProperty(Simple("Part", 2026, kXiKindName), 0);
-    key->AddProperty(Simple("Sequential", 2029, kXiKindBoolean), 0);
-    key->AddProperty(Simple("Identity", 2237, kXiKindBoolean), 0);
+    AddSimple(*key, {{"Part", 2026, kXiKindName},
+                     {"Sequential", 2029, kXiKindBoolean},
+                     {"Identity", 2237, kXiKindBoolean}});
 
     auto index = Group("Index", 2030);
-    index->AddProperty(Simple("Name", 2011, kXiKindName), 0);
-    index->AddProperty(Simple("Part", 2026, kXiKindName), 0);
-    index->AddProperty(Simple("DescendingPart", 2031, kXiKindName), 0);
-    index->AddProperty(Simple("Unique", 2032, kXiKindBoolean), 0);
+    AddSimple(*index, {{"Name", 2011, kXiKindName},
+                       {"Part", 2026, kXiKindName},
+                       {"DescendingPart", 2031, kXiKindName},
+                       {"Unique", 2032, kXiKindBoolean}});
 
     std::vector<std::pair<const char*, int32_t>> rules{
         {"Restrict", 2035}, {"Cascade", 2036}, {"SetNull", 2037}, {"Ignore", 2999}};
     auto foreign = Group("ForeignKey", 2042);
-    foreign->AddProperty(Simple("Name", 2011, kXiKindName), 0);
-    foreign->AddProperty(Simple("AllowNull", 2016, kXiKindBoolean), 0);
-    foreign->AddProperty(Simple("Part", 2026, kXiKindName), 0);
-    foreign->AddProperty(Simple("Table", 2033, kXiKindName), 0);
+    AddSimple(*foreign, {{"Name", 2011, kXiKindName},
+                         {"AllowNull", 2016, kXiKindBoolean},
+                         {"Part", 2026, kXiKindName},
+                         {"Table", 2033, kXiKindName}});
     foreign->AddProperty(Keywords("OnDelete", 2034, rules), 0);
     foreign->AddProperty(Keywords("OnUpdate", 2038, rules), 0);
     foreign->AddProperty(Simple("MissingText", 2132, kXiKindString), 0);
@@ -140,10 +159,10 @@ inline XiHandle<XiResCompositePropertyImp> TableSchemaAs(const char* name, XiRes
     check->AddProperty(Simple("Rule", 2011, kXiKindName), 0);
 
     auto root = Group(name, id);
-    root->AddProperty(Simple("Name", 2011, kXiKindName), 0);
-    root->AddProperty(Simple("Hidden", 2206, kXiKindBoolean), 0);
-    root->AddProperty(Simple("Qualifier", 2209, kXiKindString), 0);
-    root->AddProperty(Simple("ViewText", 2219, kXiKindString), 0);
+    AddSimple(*root, {{"Name", 2011, kXiKindName},
+                      {"Hidden", 2206, kXiKindBoolean},
+                      {"Qualifier", 2209, kXiKindString},
+                      {"ViewText", 2219, kXiKindString}});
     root->AddProperty(XiResProperty(postChange), 0);
     root->AddProperty(XiResProperty(check), 0);
     root->AddProperty(Simple("GlobalName", 2207, kXiKindName), 0);
@@ -164,11 +183,11 @@ inline XiHandle<XiResCompositePropertyImp> DatabaseSchema() {
     auto domain = Group("Domain", 2039);
     domain->AddProperty(Simple("Name", 2011, kXiKindName), 0);
     auto root = XiMake<XiResCompositePropertyImp>(XiString("Database"), -1);
-    root->AddProperty(Simple("Name", 2011, kXiKindName), 0);
-    root->AddProperty(Simple("Version", 2171, kXiKindString), 0);
-    root->AddProperty(Simple("OpenDebug", 2187, kXiKindBoolean), 0);
-    root->AddProperty(Simple("CaseSensitive", 2188, kXiKindBoolean), 0);
-    root->AddProperty(Simple("SystemTables", 2218, kXiKindBoolean), 0);
+    AddSimple(*root, {{"Name", 2011, kXiKindName},
+                      {"Version", 2171, kXiKindString},
+                      {"OpenDebug", 2187, kXiKindBoolean},
+                      {"CaseSensitive", 2188, kXiKindBoolean},
+                      {"SystemTables", 2218, kXiKindBoolean}});
     root->AddProperty(XiResProperty(domain), 0);
     root->AddProperty(XiResProperty(TableSchemaAs("MemTable", 2078)), 0);
     root->AddProperty(XiResProperty(TableSchemaAs("Table", 2033)), 0);

@@ -5,6 +5,7 @@
 
 namespace {
 
+using dbtest::AddSimple;
 using dbtest::Group;
 using dbtest::Keywords;
 using dbtest::Simple;
@@ -18,14 +19,14 @@ XiHandle<XiResCompositePropertyImp> DomainSchema() {
             "DataType", 2012,
             {{"String", 2000}, {"VarString", 2009}, {"LongInt", 2002}, {"Double", 2004}, {"Unknown", 2999}}),
         0);
-    domain->AddProperty(Simple("Length", 2013, kXiKindInteger), 0);
-    domain->AddProperty(Simple("Decimals", 2014, kXiKindInteger), 0);
-    domain->AddProperty(Simple("Number", 2081, kXiKindInteger), 0);
-    domain->AddProperty(Simple("Initial", 2170, kXiKindExpression), 0);
+    AddSimple(*domain, {{"Length", 2013, kXiKindInteger},
+                        {"Decimals", 2014, kXiKindInteger},
+                        {"Number", 2081, kXiKindInteger},
+                        {"Initial", 2170, kXiKindExpression}});
     auto color = Group("Color", 2233);
-    color->AddProperty(Simple("Low", 2234, kXiKindInteger), 0);
-    color->AddProperty(Simple("High", 2235, kXiKindInteger), 0);
-    color->AddProperty(Simple("Fill", 2236, kXiKindInteger), 0);
+    AddSimple(
+        *color,
+        {{"Low", 2234, kXiKindInteger}, {"High", 2235, kXiKindInteger}, {"Fill", 2236, kXiKindInteger}});
     domain->AddProperty(XiResProperty(color.Get()), 0);
     auto root = XiMake<XiResCompositePropertyImp>(XiString("Database"), -1);
     root->AddProperty(XiResProperty(domain.Get()), 0);

@@ -6,6 +6,7 @@
 
 namespace {
 
+using dbtest::AddSimple;
 using dbtest::Group;
 using dbtest::Simple;
 using viewstest::ViewsTest;
@@ -22,9 +23,8 @@ XiHandle<XiResCompositePropertyImp> SearchSchema() {
     pair->AddProperty(Simple("Own", 2201, kXiKindName), 0);
     pair->AddProperty(Simple("Parent", 2202, kXiKindName), 0);
     auto search = Group("Search", 2200);
-    search->AddProperty(Simple("Table", 2033, kXiKindName), 0);
-    search->AddProperty(Simple("Name", 2011, kXiKindName), 0);
-    search->AddProperty(Simple("ForeignKey", 2042, kXiKindName), 0);
+    AddSimple(*search,
+              {{"Table", 2033, kXiKindName}, {"Name", 2011, kXiKindName}, {"ForeignKey", 2042, kXiKindName}});
     search->AddProperty(XiResProperty(pair.Get()), 0);
     auto root = XiMake<XiResCompositePropertyImp>(XiString("Root"), -1);
     root->AddProperty(XiResProperty(search.Get()), 0);

@@ -12,6 +12,7 @@
 
 namespace {
 
+using dbtest::AddSimple;
 using dbtest::Group;
 using dbtest::Keywords;
 using dbtest::Simple;
@@ -29,10 +30,10 @@ XiHandle<XiResCompositePropertyImp> ViewSchema() {
                                                                         {"ForeignKey", 2042},
                                                                         {"Set", 2064}})
         root->AddProperty(Simple(name, id, kXiKindName), 0);
-    root->AddProperty(Simple("Filter", 2076, kXiKindExpression), 0);
-    root->AddProperty(Simple("UserFilter", 2197, kXiKindExpression), 0);
-    root->AddProperty(Simple("OrderByKey", 2117, kXiKindBoolean), 0);
-    root->AddProperty(Simple("Limit", 2146, kXiKindLong), 0);
+    AddSimple(*root, {{"Filter", 2076, kXiKindExpression},
+                      {"UserFilter", 2197, kXiKindExpression},
+                      {"OrderByKey", 2117, kXiKindBoolean},
+                      {"Limit", 2146, kXiKindLong}});
     root->AddProperty(
         Keywords("Storage", 2108, {{"Keys", 2109}, {"FirstRow", 2110}, {"Group", 2111}, {"Odd", 2999}}), 0);
     auto sort = Group("Sort", 2077);

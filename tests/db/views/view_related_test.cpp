@@ -6,6 +6,7 @@
 
 namespace {
 
+using dbtest::AddSimple;
 using dbtest::Keywords;
 using dbtest::Simple;
 using viewstest::CountingTable;
@@ -191,11 +192,11 @@ TEST_F(RelatedViewTest, ASetViewKeepsItsRangeAndCopiesFollowTheSameSide) {
 
 TEST_F(RelatedViewTest, SetDefinitionsNameTablesFlagsAndModes) {
     auto schema = XiMake<XiResCompositePropertyImp>(XiString("Set"), -1);
-    schema->AddProperty(Simple("Name", 2011, kXiKindName), 0);
-    schema->AddProperty(Simple("First", 2058, kXiKindName), 0);
-    schema->AddProperty(Simple("Second", 2059, kXiKindName), 0);
-    schema->AddProperty(Simple("FirstFlag", 2060, kXiKindBoolean), 0);
-    schema->AddProperty(Simple("SecondFlag", 2061, kXiKindBoolean), 0);
+    AddSimple(*schema, {{"Name", 2011, kXiKindName},
+                        {"First", 2058, kXiKindName},
+                        {"Second", 2059, kXiKindName},
+                        {"FirstFlag", 2060, kXiKindBoolean},
+                        {"SecondFlag", 2061, kXiKindBoolean}});
     std::vector<std::pair<const char*, int32_t>> modes{
         {"Restrict", 2035}, {"Cascade", 2036}, {"Disconnect", 2062}, {"Odd", 2999}};
     schema->AddProperty(Keywords("FirstMode", 2072, modes), 0);

@@ -11,15 +11,19 @@
 
 namespace {
 
+using dbtest::AddSimple;
+
 using dbtest::Simple;
 
 // The Application definition with the properties these tests give.
 XiHandle<XiResCompositePropertyImp> ApplicationSchema() {
     auto root = XiMake<XiResCompositePropertyImp>(XiString("Application"), 3594);
-    root->AddProperty(Simple("StartWindow", 3488, kXiKindName), 1);
-    root->AddProperty(Simple("MinimizeBox", 3069, kXiKindBoolean), 1);
-    root->AddProperty(Simple("FlagD", 3070, kXiKindBoolean), 1);
-    root->AddProperty(Simple("FlagE", 3071, kXiKindBoolean), 1);
+    AddSimple(*root,
+              {{"StartWindow", 3488, kXiKindName},
+               {"MinimizeBox", 3069, kXiKindBoolean},
+               {"FlagD", 3070, kXiKindBoolean},
+               {"FlagE", 3071, kXiKindBoolean}},
+              dbtest::kSharedOrdinal);
     auto flags = XiMake<XiResKeywordPropertyImp>(XiString("WindowFlags"), 3728);
     flags->AddKeyword(XiMake<XiResKeywordImp>(XiString("OnlyD"), 3070));
     flags->AddKeyword(XiMake<XiResKeywordImp>(XiString("OnlyE"), 3071));
@@ -27,14 +31,16 @@ XiHandle<XiResCompositePropertyImp> ApplicationSchema() {
     flags->AddKeyword(XiMake<XiResKeywordImp>(XiString("Other"), 3653));
     flags->SetRepeatable(true);
     root->AddProperty(XiResProperty(flags), 1);
-    root->AddProperty(Simple("Confirm", 3915, kXiKindBoolean), 1);
-    root->AddProperty(Simple("NoWatching", 3972, kXiKindBoolean), 1);
-    root->AddProperty(Simple("ReportOption", 3081, kXiKindBoolean), 1);
-    root->AddProperty(Simple("OptionWord", 3933, kXiKindInteger), 1);
-    root->AddProperty(Simple("Unknown", 4999, kXiKindInteger), 1);
-    root->AddProperty(Simple("NullKey", 3331, kXiKindInteger), 1);
-    root->AddProperty(Simple("Beep", 3458, kXiKindBoolean), 1);
-    root->AddProperty(Simple("LimitInput", 3094, kXiKindBoolean), 1);
+    AddSimple(*root,
+              {{"Confirm", 3915, kXiKindBoolean},
+               {"NoWatching", 3972, kXiKindBoolean},
+               {"ReportOption", 3081, kXiKindBoolean},
+               {"OptionWord", 3933, kXiKindInteger},
+               {"Unknown", 4999, kXiKindInteger},
+               {"NullKey", 3331, kXiKindInteger},
+               {"Beep", 3458, kXiKindBoolean},
+               {"LimitInput", 3094, kXiKindBoolean}},
+              dbtest::kSharedOrdinal);
     auto mode = XiMake<XiResKeywordPropertyImp>(XiString("ImportMode"), 2213);
     mode->AddKeyword(XiMake<XiResKeywordImp>(XiString("Replace"), 2214));
     mode->AddKeyword(XiMake<XiResKeywordImp>(XiString("Wrong"), 2216));

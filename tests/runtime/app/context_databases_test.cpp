@@ -12,6 +12,7 @@
 namespace runtimetest {
 namespace {
 
+using dbtest::AddSimple;
 using dbtest::Group;
 using dbtest::Keywords;
 using dbtest::Simple;
@@ -29,13 +30,13 @@ XiHandle<XiResCompositePropertyImp> DefinitionSchema() {
                                 {"Unresolved", 3849},
                                 {"Elsewhere", 3999}}),
                       0);
-    root->AddProperty(Simple("LookupName", 3431, kXiKindName), 0);
-    root->AddProperty(Simple("EngineArgument", 3041, kXiKindName), 0);
-    root->AddProperty(Simple("Default", 3059, kXiKindBoolean), 0);
-    root->AddProperty(Simple("OpenMode", 3988, kXiKindBoolean), 0);
-    root->AddProperty(Simple("TableCheck", 3474, kXiKindBoolean), 0);
-    root->AddProperty(Simple("Hidden", 2206, kXiKindBoolean), 0);
-    root->AddProperty(Simple("Description", 2011, kXiKindString), 0);
+    AddSimple(*root, {{"LookupName", 3431, kXiKindName},
+                      {"EngineArgument", 3041, kXiKindName},
+                      {"Default", 3059, kXiKindBoolean},
+                      {"OpenMode", 3988, kXiKindBoolean},
+                      {"TableCheck", 3474, kXiKindBoolean},
+                      {"Hidden", 2206, kXiKindBoolean},
+                      {"Description", 2011, kXiKindString}});
     root->AddProperty(Keywords("Dialect", 3490, {{"Pervasive", 3887}, {"Access", 3491}, {"Nowhere", 3000}}),
                       0);
     return root;

@@ -9,6 +9,7 @@
 namespace runtimetest {
 namespace {
 
+using dbtest::AddSimple;
 using dbtest::Group;
 using dbtest::Simple;
 
@@ -18,10 +19,10 @@ XiHandle<XiResCompositePropertyImp> ScopeSchema() {
     view->AddProperty(Simple("Name", 2011, kXiKindName), 0);
     view->AddProperty(Simple("Table", 2033, kXiKindName), 0);
     auto root = XiMake<XiResCompositePropertyImp>(XiString("Scope"), -1);
-    root->AddProperty(Simple("Name", 2011, kXiKindName), 0);
-    root->AddProperty(Simple("Table", 2033, kXiKindName), 0);
-    root->AddProperty(Simple("Flag", 2194, kXiKindBoolean), 0);
-    root->AddProperty(Simple("Color", 2300, kXiKindInteger), 0);
+    AddSimple(*root, {{"Name", 2011, kXiKindName},
+                      {"Table", 2033, kXiKindName},
+                      {"Flag", 2194, kXiKindBoolean},
+                      {"Color", 2300, kXiKindInteger}});
     root->AddProperty(XiResProperty(view), 0);
     return root;
 }

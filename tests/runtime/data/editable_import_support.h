@@ -13,23 +13,24 @@
 
 namespace editimporttest {
 
+using dbtest::AddSimple;
 using dbtest::Group;
 using dbtest::Keywords;
 using dbtest::Simple;
 
 inline XiHandle<XiResCompositePropertyImp> Schema() {
     auto field = Group("Field", 2167);
-    field->AddProperty(Simple("Name", 2011, kXiKindName), 0);
-    field->AddProperty(Simple("TrueText", 2083, kXiKindString), 0);
-    field->AddProperty(Simple("FalseText", 2084, kXiKindString), 0);
-    field->AddProperty(Simple("Pattern", 2085, kXiKindString), 0);
-    field->AddProperty(Simple("Required", 2148, kXiKindBoolean), 0);
-    field->AddProperty(Simple("Message", 2149, kXiKindString), 0);
-    field->AddProperty(Simple("Width", 2081, kXiKindInteger), 0);
+    AddSimple(*field, {{"Name", 2011, kXiKindName},
+                       {"TrueText", 2083, kXiKindString},
+                       {"FalseText", 2084, kXiKindString},
+                       {"Pattern", 2085, kXiKindString},
+                       {"Required", 2148, kXiKindBoolean},
+                       {"Message", 2149, kXiKindString},
+                       {"Width", 2081, kXiKindInteger}});
     auto expression = Group("Expression", 2168);
-    expression->AddProperty(Simple("Name", 2011, kXiKindName), 0);
-    expression->AddProperty(Simple("Value", 2086, kXiKindExpression), 0);
-    expression->AddProperty(Simple("Pattern", 2085, kXiKindString), 0);
+    AddSimple(
+        *expression,
+        {{"Name", 2011, kXiKindName}, {"Value", 2086, kXiKindExpression}, {"Pattern", 2085, kXiKindString}});
     auto record = Group("Record", 2164);
     record->AddProperty(XiResProperty(expression), 0);
     record->AddProperty(Simple("Table", 2033, kXiKindName), 0);
@@ -48,10 +49,10 @@ inline XiHandle<XiResCompositePropertyImp> Schema() {
         editing->AddProperty(Simple(n.name, n.id, kXiKindName), 0);
     editing->AddProperty(Simple("Incomplete", 2163, kXiKindBoolean), 0);
     auto definition = Group("Definition", 2150);
-    definition->AddProperty(Simple("Name", 2011, kXiKindName), 0);
-    definition->AddProperty(Simple("Window", 2151, kXiKindName), 0);
-    definition->AddProperty(Simple("Validate", 2161, kXiKindBoolean), 0);
-    definition->AddProperty(Simple("OnlyOnErrors", 2162, kXiKindBoolean), 0);
+    AddSimple(*definition, {{"Name", 2011, kXiKindName},
+                            {"Window", 2151, kXiKindName},
+                            {"Validate", 2161, kXiKindBoolean},
+                            {"OnlyOnErrors", 2162, kXiKindBoolean}});
     definition->AddProperty(XiResProperty(editing), 0);
     definition->AddProperty(XiResProperty(repeat), 0);
     auto root = XiMake<XiResCompositePropertyImp>(XiString("DatabaseImport"), -1);

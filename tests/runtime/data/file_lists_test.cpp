@@ -24,6 +24,7 @@
 
 namespace {
 
+using dbtest::AddSimple;
 using dbtest::Group;
 using dbtest::Simple;
 using fstest::Await;
@@ -32,11 +33,11 @@ using fstest::Touch;
 
 XiHandle<XiResCompositePropertyImp> ListSchema() {
     auto root = XiMake<XiResCompositePropertyImp>(XiString("List"), -1);
-    root->AddProperty(Simple("TableName", 3340, kXiKindName), 0);
-    root->AddProperty(Simple("Extension", 3468, kXiKindExpression), 0);
-    root->AddProperty(Simple("Pattern", 3469, kXiKindExpression), 0);
-    root->AddProperty(Simple("WithDate", 3471, kXiKindBoolean), 0);
-    root->AddProperty(Simple("Odd", 2999, kXiKindName), 0);
+    AddSimple(*root, {{"TableName", 3340, kXiKindName},
+                      {"Extension", 3468, kXiKindExpression},
+                      {"Pattern", 3469, kXiKindExpression},
+                      {"WithDate", 3471, kXiKindBoolean},
+                      {"Odd", 2999, kXiKindName}});
     auto targets = Group("Targets", 3499);
     targets->AddProperty(Simple("Target", 3495, kXiKindExpression), 0);
     root->AddProperty(XiResProperty(targets), 0);

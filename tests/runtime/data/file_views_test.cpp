@@ -24,6 +24,7 @@
 
 namespace {
 
+using dbtest::AddSimple;
 using dbtest::Group;
 using dbtest::Simple;
 using fstest::Await;
@@ -32,17 +33,17 @@ using fstest::Touch;
 
 XiHandle<XiResCompositePropertyImp> KindSchema(const char* name, XiResKeywordId id) {
     auto kind = Group(name, id);
-    kind->AddProperty(Simple("Folder", 2227, kXiKindExpression), 0);
-    kind->AddProperty(Simple("WithFolders", 2228, kXiKindBoolean), 0);
-    kind->AddProperty(Simple("Odd", 2999, kXiKindName), 0);
+    AddSimple(*kind, {{"Folder", 2227, kXiKindExpression},
+                      {"WithFolders", 2228, kXiKindBoolean},
+                      {"Odd", 2999, kXiKindName}});
     return kind;
 }
 
 XiHandle<XiResCompositePropertyImp> FileViewSchema() {
     auto root = XiMake<XiResCompositePropertyImp>(XiString("View"), -1);
-    root->AddProperty(Simple("Name", 2011, kXiKindName), 0);
-    root->AddProperty(Simple("Filter", 2076, kXiKindExpression), 0);
-    root->AddProperty(Simple("Limit", 2146, kXiKindLong), 0);
+    AddSimple(
+        *root,
+        {{"Name", 2011, kXiKindName}, {"Filter", 2076, kXiKindExpression}, {"Limit", 2146, kXiKindLong}});
     root->AddProperty(XiResProperty(KindSchema("Files", 2226)), 0);
     root->AddProperty(XiResProperty(KindSchema("Folders", 2229)), 0);
     root->AddProperty(XiResProperty(Group("Drives", 2230)), 0);

@@ -20,6 +20,7 @@
 
 namespace {
 
+using dbtest::AddSimple;
 using dbtest::Group;
 using dbtest::Simple;
 
@@ -78,16 +79,16 @@ XiHandle<XiResCompositePropertyImp> ProcessingSchema() {
         fields->SetRepeatable(true);
         fields->AddProperty(Simple("Field", 3002, kXiKindName), 1);
         auto processing = Group("Processing", 3931);
-        processing->AddProperty(Simple("Table", 3008, kXiKindName), 0);
-        processing->AddProperty(Simple("Name", 2011, kXiKindName), 0);
-        processing->AddProperty(Simple("OnInsert", 3924, kXiKindBoolean), 0);
-        processing->AddProperty(Simple("OnUpdate", 3925, kXiKindBoolean), 0);
-        processing->AddProperty(Simple("OnDelete", 3926, kXiKindBoolean), 0);
+        AddSimple(*processing, {{"Table", 3008, kXiKindName},
+                                {"Name", 2011, kXiKindName},
+                                {"OnInsert", 3924, kXiKindBoolean},
+                                {"OnUpdate", 3925, kXiKindBoolean},
+                                {"OnDelete", 3926, kXiKindBoolean}});
         processing->AddProperty(XiResProperty(fields), 0);
-        processing->AddProperty(Simple("Row", 3148, kXiKindName), 0);
-        processing->AddProperty(Simple("OldRow", 3928, kXiKindName), 0);
-        processing->AddProperty(Simple("Kind", 3929, kXiKindName), 0);
-        processing->AddProperty(Simple("Flag", 3930, kXiKindName), 0);
+        AddSimple(*processing, {{"Row", 3148, kXiKindName},
+                                {"OldRow", 3928, kXiKindName},
+                                {"Kind", 3929, kXiKindName},
+                                {"Flag", 3930, kXiKindName}});
         processing->AddProperty(XiResProperty(actions), 0);
         return processing;
     }();

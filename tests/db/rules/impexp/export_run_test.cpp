@@ -20,14 +20,15 @@
 
 namespace {
 
+using dbtest::AddSimple;
 using dbtest::Group;
 using dbtest::Simple;
 
 void AddValueItems(const XiHandle<XiResCompositePropertyImp>& into) {
     auto field = Group("Field", 2026);
-    field->AddProperty(Simple("Name", 2011, kXiKindName), 0);
-    field->AddProperty(Simple("Width", 2081, kXiKindInteger), 0);
-    field->AddProperty(Simple("Quoted", 2082, kXiKindBoolean), 0);
+    AddSimple(
+        *field,
+        {{"Name", 2011, kXiKindName}, {"Width", 2081, kXiKindInteger}, {"Quoted", 2082, kXiKindBoolean}});
     into->AddProperty(XiResProperty(field), 0);
     into->AddProperty(Simple("Text", 2079, kXiKindString), 0);
     into->AddProperty(XiResProperty(Group("LineEnd", 2090)), 0);
@@ -44,9 +45,9 @@ void AddValueItems(const XiHandle<XiResCompositePropertyImp>& into) {
 
 XiHandle<XiResCompositePropertyImp> InPlaceView() {
     auto view = Group("InPlace", 2145);
-    view->AddProperty(Simple("Name", 2011, kXiKindName), 0);
-    view->AddProperty(Simple("Table", 2033, kXiKindName), 0);
-    view->AddProperty(Simple("Filter", 2076, kXiKindExpression), 0);
+    AddSimple(
+        *view,
+        {{"Name", 2011, kXiKindName}, {"Table", 2033, kXiKindName}, {"Filter", 2076, kXiKindExpression}});
     return view;
 }
 
@@ -64,11 +65,11 @@ XiHandle<XiResCompositePropertyImp> RecordSchema(int depth) {
 
 XiHandle<XiResCompositePropertyImp> ExportSchema() {
     auto definition = Group("Definition", 2098);
-    definition->AddProperty(Simple("Name", 2011, kXiKindName), 0);
-    definition->AddProperty(Simple("Title", 2208, kXiKindString), 0);
-    definition->AddProperty(Simple("Check", 2097, kXiKindInteger), 0);
-    definition->AddProperty(Simple("Expression", 2045, kXiKindExpression), 0);
-    definition->AddProperty(Simple("View", 2033, kXiKindName), 0);
+    AddSimple(*definition, {{"Name", 2011, kXiKindName},
+                            {"Title", 2208, kXiKindString},
+                            {"Check", 2097, kXiKindInteger},
+                            {"Expression", 2045, kXiKindExpression},
+                            {"View", 2033, kXiKindName}});
     AddValueItems(definition);
     definition->AddProperty(XiResProperty(RecordSchema(2)), 0);
     auto root = XiMake<XiResCompositePropertyImp>(XiString("DatabaseExport"), -1);
@@ -78,9 +79,9 @@ XiHandle<XiResCompositePropertyImp> ExportSchema() {
 
 XiHandle<XiResCompositePropertyImp> ViewDefinitionSchema() {
     auto root = XiMake<XiResCompositePropertyImp>(XiString("View"), -1);
-    root->AddProperty(Simple("Name", 2011, kXiKindName), 0);
-    root->AddProperty(Simple("Table", 2033, kXiKindName), 0);
-    root->AddProperty(Simple("Filter", 2076, kXiKindExpression), 0);
+    AddSimple(
+        *root,
+        {{"Name", 2011, kXiKindName}, {"Table", 2033, kXiKindName}, {"Filter", 2076, kXiKindExpression}});
     return root;
 }
 

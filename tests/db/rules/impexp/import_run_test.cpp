@@ -22,6 +22,7 @@
 
 namespace {
 
+using dbtest::AddSimple;
 using dbtest::Group;
 using dbtest::Keywords;
 using dbtest::Simple;
@@ -32,27 +33,27 @@ XiResProperty EndMode() {
 
 XiHandle<XiResCompositePropertyImp> RecordSchema() {
     auto field = Group("Field", 2026);
-    field->AddProperty(Simple("Name", 2011, kXiKindName), 0);
-    field->AddProperty(Simple("Width", 2081, kXiKindInteger), 0);
-    field->AddProperty(Simple("Quoted", 2082, kXiKindBoolean), 0);
-    field->AddProperty(Simple("TrueText", 2083, kXiKindString), 0);
-    field->AddProperty(Simple("FalseText", 2084, kXiKindString), 0);
-    field->AddProperty(Simple("Pattern", 2085, kXiKindString), 0);
-    field->AddProperty(Simple("Default", 2135, kXiKindExpression), 0);
-    field->AddProperty(Simple("StripZeros", 2224, kXiKindBoolean), 0);
-    field->AddProperty(Simple("Set", 2064, kXiKindName), 0);
+    AddSimple(*field, {{"Name", 2011, kXiKindName},
+                       {"Width", 2081, kXiKindInteger},
+                       {"Quoted", 2082, kXiKindBoolean},
+                       {"TrueText", 2083, kXiKindString},
+                       {"FalseText", 2084, kXiKindString},
+                       {"Pattern", 2085, kXiKindString},
+                       {"Default", 2135, kXiKindExpression},
+                       {"StripZeros", 2224, kXiKindBoolean},
+                       {"Set", 2064, kXiKindName}});
     auto expression = Group("Expression", 2102);
-    expression->AddProperty(Simple("Name", 2011, kXiKindName), 0);
-    expression->AddProperty(Simple("Value", 2086, kXiKindExpression), 0);
-    expression->AddProperty(Simple("Pattern", 2085, kXiKindString), 0);
+    AddSimple(
+        *expression,
+        {{"Name", 2011, kXiKindName}, {"Value", 2086, kXiKindExpression}, {"Pattern", 2085, kXiKindString}});
     auto record = Group("Record", 2099);
     record->AddProperty(Simple("Name", 2011, kXiKindName), 0);
     record->AddProperty(Simple("Table", 2033, kXiKindName), 0);
     record->AddProperty(EndMode(), 0);
-    record->AddProperty(Simple("NoStore", 2092, kXiKindBoolean), 0);
-    record->AddProperty(Simple("MustExist", 2131, kXiKindExpression), 0);
-    record->AddProperty(Simple("NoReferenceChecks", 2136, kXiKindBoolean), 0);
-    record->AddProperty(Simple("KeepKeys", 2138, kXiKindBoolean), 0);
+    AddSimple(*record, {{"NoStore", 2092, kXiKindBoolean},
+                        {"MustExist", 2131, kXiKindExpression},
+                        {"NoReferenceChecks", 2136, kXiKindBoolean},
+                        {"KeepKeys", 2138, kXiKindBoolean}});
     record->AddProperty(XiResProperty(field), 0);
     record->AddProperty(XiResProperty(expression), 0);
     record->AddProperty(Simple("Check", 2097, kXiKindInteger), 0);
@@ -68,11 +69,11 @@ XiHandle<XiResCompositePropertyImp> ResourceSchema() {
     depends->AddProperty(Simple("Table", 2033, kXiKindName), 0);
     depends->AddProperty(Simple("Definition", 2093, kXiKindName), 0);
     auto definition = Group("Definition", 2093);
-    definition->AddProperty(Simple("Name", 2011, kXiKindName), 0);
-    definition->AddProperty(Simple("Title", 2208, kXiKindString), 0);
-    definition->AddProperty(Simple("Table", 2033, kXiKindName), 0);
-    definition->AddProperty(Simple("EscapesOff", 2217, kXiKindBoolean), 0);
-    definition->AddProperty(Simple("Suspend", 2116, kXiKindName), 0);
+    AddSimple(*definition, {{"Name", 2011, kXiKindName},
+                            {"Title", 2208, kXiKindString},
+                            {"Table", 2033, kXiKindName},
+                            {"EscapesOff", 2217, kXiKindBoolean},
+                            {"Suspend", 2116, kXiKindName}});
     definition->AddProperty(XiResProperty(depends), 0);
     definition->AddProperty(XiResProperty(repeat), 0);
     definition->AddProperty(XiResProperty(record), 0);

@@ -13,6 +13,7 @@
 
 namespace integritytest {
 
+using dbtest::AddSimple;
 using dbtest::Group;
 using dbtest::Keywords;
 using dbtest::Simple;
@@ -21,17 +22,17 @@ using dbtest::Simple;
 // branches take the same kinds (one level deep).
 inline void AddRuleKinds(const XiHandle<XiResCompositePropertyImp>& into, bool withConditional) {
     auto check = Group("Check", 2113);
-    check->AddProperty(Simple("Name", 2011, kXiKindName), 0);
-    check->AddProperty(Simple("Condition", 2102, kXiKindExpression), 0);
-    check->AddProperty(Simple("Message", 2115, kXiKindString), 0);
+    AddSimple(*check, {{"Name", 2011, kXiKindName},
+                       {"Condition", 2102, kXiKindExpression},
+                       {"Message", 2115, kXiKindString}});
     check->AddProperty(Keywords("Mode", 2210, {{"Insert", 2147}, {"Update", 2131}, {"Both", 2211}}), 0);
     into->AddProperty(XiResProperty(check), 0);
 
     auto assign = Group("Assign", 2114);
-    assign->AddProperty(Simple("Name", 2011, kXiKindName), 0);
-    assign->AddProperty(Simple("Field", 2026, kXiKindName), 0);
-    assign->AddProperty(Simple("Value", 2102, kXiKindExpression), 0);
-    assign->AddProperty(Simple("InsertOnly", 2147, kXiKindBoolean), 0);
+    AddSimple(*assign, {{"Name", 2011, kXiKindName},
+                        {"Field", 2026, kXiKindName},
+                        {"Value", 2102, kXiKindExpression},
+                        {"InsertOnly", 2147, kXiKindBoolean}});
     into->AddProperty(XiResProperty(assign), 0);
 
     auto total = Group("RunningTotal", 2121);
@@ -44,16 +45,16 @@ inline void AddRuleKinds(const XiHandle<XiResCompositePropertyImp>& into, bool w
     into->AddProperty(XiResProperty(total), 0);
 
     auto process = Group("Process", 2127);
-    process->AddProperty(Simple("Name", 2011, kXiKindName), 0);
-    process->AddProperty(Simple("Table", 2033, kXiKindName), 0);
-    process->AddProperty(Simple("Filter", 2076, kXiKindExpression), 0);
+    AddSimple(
+        *process,
+        {{"Name", 2011, kXiKindName}, {"Table", 2033, kXiKindName}, {"Filter", 2076, kXiKindExpression}});
     auto set = Group("Set", 2114);
     set->AddProperty(Simple("Field", 2026, kXiKindName), 0);
     set->AddProperty(Simple("Value", 2102, kXiKindExpression), 0);
     process->AddProperty(XiResProperty(set), 0);
-    process->AddProperty(Simple("Progress", 2125, kXiKindString), 0);
-    process->AddProperty(Simple("Delete", 2126, kXiKindBoolean), 0);
-    process->AddProperty(Simple("NoReferenceChecks", 2136, kXiKindBoolean), 0);
+    AddSimple(*process, {{"Progress", 2125, kXiKindString},
+                         {"Delete", 2126, kXiKindBoolean},
+                         {"NoReferenceChecks", 2136, kXiKindBoolean}});
     into->AddProperty(XiResProperty(process), 0);
 
     if (!withConditional)

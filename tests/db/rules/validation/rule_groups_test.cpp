@@ -10,6 +10,7 @@
 
 namespace {
 
+using dbtest::AddSimple;
 using dbtest::Group;
 using dbtest::Keywords;
 using dbtest::Simple;
@@ -26,19 +27,19 @@ XiHandle<XiResCompositePropertyImp> DomainSchema() {
     domain->AddProperty(Simple("Length", 2013, kXiKindInteger), 0);
     domain->AddProperty(Simple("Width", 2198, kXiKindInteger), 0);
     auto chars = Group("CharValidate", 2065);
-    chars->AddProperty(Simple("Letters", 2017, kXiKindBoolean), 0);
-    chars->AddProperty(Simple("Digits", 2018, kXiKindBoolean), 0);
-    chars->AddProperty(Simple("Blank", 2019, kXiKindBoolean), 0);
-    chars->AddProperty(Simple("Other", 2020, kXiKindBoolean), 0);
-    chars->AddProperty(Simple("Extra", 2189, kXiKindString), 0);
+    AddSimple(*chars, {{"Letters", 2017, kXiKindBoolean},
+                       {"Digits", 2018, kXiKindBoolean},
+                       {"Blank", 2019, kXiKindBoolean},
+                       {"Other", 2020, kXiKindBoolean},
+                       {"Extra", 2189, kXiKindString}});
     chars->AddProperty(Simple("Width", 2198, kXiKindInteger), 0); // no property of the rule
     domain->AddProperty(XiResProperty(chars.Get()), 0);
     domain->AddProperty(Keywords("CharConvert", 2190, {{"Upper", 2022}, {"Lower", 2023}, {"Title", 2024}}),
                         0);
     auto range = Group("Range", 2066);
-    range->AddProperty(Simple("Low", 2024, kXiKindExpression), 0);
-    range->AddProperty(Simple("High", 2025, kXiKindExpression), 0);
-    range->AddProperty(Simple("Strict", 2216, kXiKindBoolean), 0);
+    AddSimple(*range, {{"Low", 2024, kXiKindExpression},
+                       {"High", 2025, kXiKindExpression},
+                       {"Strict", 2216, kXiKindBoolean}});
     domain->AddProperty(XiResProperty(range.Get()), 0);
     domain->AddProperty(Simple("Template", 2067, kXiKindExpression), 0);
     domain->AddProperty(Simple("Picture", 2068, kXiKindExpression), 0);
