@@ -1,9 +1,10 @@
 # Sourced by the scripts that run qncorvel on a project under Xvfb, after
 # tests/xvfb_start.sh: the environment qncorvel runs in, the project copied
 # into $work/project (the current folder then), and the steps the scripts
-# share: start and wait for the frame, read its caption, close it the way a
-# window manager does and check the exit code. A script may define fail()
-# again after this file to show more of what it checks.
+# share: start a window manager, start and wait for the frame, read its
+# caption, close it the way a window manager does and check the exit code.
+# A script may define fail() again after this file to show more of what it
+# checks.
 mkdir -m 700 "$work/runtime"
 export XDG_RUNTIME_DIR="$work/runtime"
 printf 'leak:libfontconfig\nleak:libdbus-1\n' >"$work/lsan.supp"
@@ -22,6 +23,18 @@ fail() {
     xwininfo -root -tree 2>/dev/null | grep -v '(has no name)' | head -n 20
     [ -f "$work/qncorvel.log" ] && cat "$work/qncorvel.log"
     exit 1
+}
+
+# Starts openbox with the scratch folder as its home (xvfb_start.sh's exit
+# trap stops it) and waits up to ten seconds for it to manage the screen.
+qn_start_openbox() {
+    HOME="$work" openbox --sm-disable >"$work/openbox.log" 2>&1 &
+    wm=$!
+    for _ in $(seq 100); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+        sleep 0.1
+    done
+    xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || fail "openbox did not start"
 }
 
 caption() { xwininfo -id "$frame" 2>/dev/null | awk -F'"' 'NR == 2 {print $2}'; }

@@ -13,42 +13,8 @@ xvfb_tools="Xvfb openbox xdotool xprop xwininfo"
 . "$root/tests/xvfb_require.sh"
 . "$root/tests/xvfb_start.sh"
 # Qt and openbox keep their runtime files in the scratch folder.
-mkdir -m 700 "$work/runtime"
-export XDG_RUNTIME_DIR="$work/runtime"
-printf 'leak:libfontconfig\nleak:libdbus-1\n' >"$work/lsan.supp"
-export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$work/lsan.supp"
-
-fail() {
-    echo "fail: $*"
-    xwininfo -root -tree 2>/dev/null | grep -v '(has no name)' | head -n 20
-    [ -f "$work/qncorvel.log" ] && cat "$work/qncorvel.log"
-    exit 1
-}
-
-# The manager, stopped with the rest at exit (xvfb_start.sh stops $probe_pid).
-HOME="$work" openbox --sm-disable >"$work/openbox.log" 2>&1 &
-manager=$!
-trap 'kill $manager $probe_pid $xvfb 2>/dev/null; rm -rf "$work"' EXIT
-for _ in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-    sleep 0.1
-done
-xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || fail "openbox did not start"
-
-# Starts qncorvel on the project and waits for its frame with the caption;
-# sets frame.
-start() {
-    "$qncorvel" "$1" >"$work/qncorvel.log" 2>&1 &
-    probe_pid=$!
-    frame=""
-    for _ in $(seq 300); do
-        kill -0 "$probe_pid" 2>/dev/null || fail "qncorvel ended early"
-        frame=$(xwininfo -root -tree 2>/dev/null | grep -F "\"$2\"" | head -n1 | awk '{print $1}')
-        [ -n "$frame" ] && break
-        sleep 0.1
-    done
-    [ -n "$frame" ] || fail "no frame with the caption '$2'"
-}
+. "$root/tests/app/qncorvel_probe.sh"
+qn_start_openbox
 
 # Sets x, y, width (the client area on the screen) and top, left (the
 # manager's decoration above and beside it).
@@ -61,15 +27,6 @@ place() {
     extents=$(xprop -id "$frame" _NET_FRAME_EXTENTS | sed -n 's/.*= //p')
     left=$(echo "$extents" | cut -d, -f1 | tr -d ' ')
     top=$(echo "$extents" | cut -d, -f3 | tr -d ' ')
-}
-
-# Waits up to five seconds for the test (a shell command) to hold.
-wait_for() {
-    for _ in $(seq 50); do
-        eval "$1" && return 0
-        sleep 0.1
-    done
-    return 1
 }
 
 maximised() {
@@ -97,7 +54,7 @@ strip_whole() {
 }
 
 # --- Maximised, restored, moved and closed with the mouse ---------------------
-start "$hello" "Hello started"
+qn_start "Hello started" "$hello"
 wait_for maximised || fail "the frame is not maximised through the manager: $(xprop -id "$frame" _NET_WM_STATE)"
 wait_for 'place; [ -n "$top" ] && [ "$top" -gt 0 ]' || fail "the manager put no caption on the frame"
 place
@@ -158,7 +115,7 @@ probe_pid=""
 [ "$code" = 0 ] || fail "qncorvel exited with $code after the close button"
 
 # --- A close action that refuses keeps the program running --------------------
-start "$closing" "Closing started"
+qn_start "Closing started" "$closing"
 # The frame ignores a close while its start event runs: asked again each
 # second, as a person would click again.
 refused() { xwininfo -id "$frame" 2>/dev/null | grep -q '"Close refused"'; }

@@ -23,14 +23,7 @@ fail() {
     exit 1
 }
 
-HOME="$work" openbox --sm-disable >"$work/openbox.log" 2>&1 &
-manager=$!
-trap 'kill $manager $probe_pid $xvfb 2>/dev/null; rm -rf "$work"' EXIT
-for _ in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-    sleep 0.1
-done
-xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || fail "openbox did not start"
+qn_start_openbox
 
 # File / Add by the keyboard, asked again as a person would when the menu
 # did not open yet; the caption then names the new row.
