@@ -15,24 +15,11 @@ XiHandleArray& Registry() {
     return entries;
 }
 
-XiDbIntegrityCheckImp* MakeAssign(XiResourceImp& reader, const XiDbTable& table,
-                                  const XiHandle<XiExprContextImp>& context) {
-    return new XiDbAssignImp(reader, table, context);
-}
-
-XiDbIntegrityCheckImp* MakeExpression(XiResourceImp& reader, const XiDbTable& table,
-                                      const XiHandle<XiExprContextImp>& context) {
-    return new XiDbIntegrityExpressionImp(reader, table, context);
-}
-
-XiDbIntegrityCheckImp* MakeRunningTotal(XiResourceImp& reader, const XiDbTable& table,
-                                        const XiHandle<XiExprContextImp>& context) {
-    return new XiDbRunningTotalImp(reader, table, context);
-}
-
-XiDbIntegrityCheckImp* MakeConditional(XiResourceImp& reader, const XiDbTable& table,
-                                       const XiHandle<XiExprContextImp>& context) {
-    return new XiDbIntegrityConditionalImp(reader, table, context);
+// The creator a rule kind registers: the rule read from its definition node.
+template <class Rule>
+XiDbIntegrityCheckImp* MakeRule(XiResourceImp& reader, const XiDbTable& table,
+                                const XiHandle<XiExprContextImp>& context) {
+    return new Rule(reader, table, context);
 }
 
 bool ReadRuleThroughSlot(XiHandle<XiDbIntegrityCheckImp>& slot, XiResourceImp& reader, const XiDbTable& table,
@@ -95,10 +82,10 @@ void ClearIntegrityKinds() {
 }
 
 void XiDbRegisterIntegrityKinds() {
-    RegisterIntegrityKind(kXiKwRuleAssign, MakeAssign);
-    RegisterIntegrityKind(kXiKwRuleCheck, MakeExpression);
-    RegisterIntegrityKind(kXiKwRuleRunningTotal, MakeRunningTotal);
-    RegisterIntegrityKind(kXiKwRuleConditional, MakeConditional);
+    RegisterIntegrityKind(kXiKwRuleAssign, MakeRule<XiDbAssignImp>);
+    RegisterIntegrityKind(kXiKwRuleCheck, MakeRule<XiDbIntegrityExpressionImp>);
+    RegisterIntegrityKind(kXiKwRuleRunningTotal, MakeRule<XiDbRunningTotalImp>);
+    RegisterIntegrityKind(kXiKwRuleConditional, MakeRule<XiDbIntegrityConditionalImp>);
     XiDbTableImp::SetIntegrityReader(ReadRuleThroughSlot);
 }
 
