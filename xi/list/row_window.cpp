@@ -137,6 +137,45 @@ bool Release(LM lm, int32_t record) {
     return LmSend(lm, &e);
 }
 
+// What a row already cached for a record takes of the attributes the owner
+// gives with it.
+enum class CachedRow { kKeepAttributes, kTakeAttributes };
+
+// The index of the row of a record the owner has just given: a cached row
+// (the owner's extra hold on the record released) or a new one made at the
+// record's place with the attributes and measured. -1 when no row can be
+// made or when the list went away (*gone).
+int32_t TakeRecordRow(LM lm, int32_t record, uint32_t attrib, uint32_t color, CachedRow cached, bool* gone) {
+    int32_t index = 0;
+    const Fetch found = Search(lm, record, &index);
+    if (found == Fetch::kGone) {
+        *gone = true;
+        return -1;
+    }
+    if (found == Fetch::kRow) {
+        if (!Release(lm, record)) {
+            *gone = true;
+            return -1;
+        }
+        if (cached == CachedRow::kTakeAttributes) {
+            lm->rows[index].attrib = attrib;
+            lm->rows[index].color = color;
+        }
+        return index;
+    }
+    LmRowRec* row = LmRowInsertAt(lm, index, record);
+    if (!row)
+        return -1;
+    row->height = LmRowHeight(lm);
+    row->attrib = attrib;
+    row->color = color;
+    if (!LmMeasureRow(lm, index)) {
+        *gone = true;
+        return -1;
+    }
+    return index;
+}
+
 // The row of the owner's record equal to target (a first-row request with a
 // target); -1 when refused or when the list went away (*gone).
 int32_t FetchRecord(LM lm, int32_t target, bool* gone) {
@@ -151,34 +190,9 @@ int32_t FetchRecord(LM lm, int32_t target, bool* gone) {
     }
     if (e.words[kLmWordRefused] || e.words[kLmWordRecord] == 0)
         return -1;
-    const auto record = static_cast<int32_t>(e.words[kLmWordRecord]);
-    int32_t index = 0;
-    const Fetch found = Search(lm, record, &index);
-    if (found == Fetch::kGone) {
-        *gone = true;
-        return -1;
-    }
-    if (found == Fetch::kRow) {
-        if (!Release(lm, record)) {
-            *gone = true;
-            return -1;
-        }
-    } else {
-        LmRowRec* row = LmRowInsertAt(lm, index, record);
-        if (!row)
-            return -1;
-        row->height = LmRowHeight(lm);
-        lm->rows[index].attrib = static_cast<uint32_t>(e.words[kLmWordAttrib]);
-        lm->rows[index].color = static_cast<uint32_t>(e.words[kLmWordColor]);
-        if (!LmMeasureRow(lm, index)) {
-            *gone = true;
-            return -1;
-        }
-        return index;
-    }
-    lm->rows[index].attrib = static_cast<uint32_t>(e.words[kLmWordAttrib]);
-    lm->rows[index].color = static_cast<uint32_t>(e.words[kLmWordColor]);
-    return index;
+    return TakeRecordRow(lm, static_cast<int32_t>(e.words[kLmWordRecord]),
+                         static_cast<uint32_t>(e.words[kLmWordAttrib]),
+                         static_cast<uint32_t>(e.words[kLmWordColor]), CachedRow::kTakeAttributes, gone);
 }
 
 // A row inserted at index moves the kept indices of rows at or below it; the
@@ -310,30 +324,10 @@ bool PageDown(LM lm) {
 // Shows the record at the top; the record shown (the cached one when equal).
 int32_t InsertTop(LM lm, const LmScrollRequest& request, bool* gone) {
     LmUnlock(lm);
-    const auto record = static_cast<int32_t>(request.record);
-    int32_t index = 0;
-    const Fetch found = Search(lm, record, &index);
-    if (found == Fetch::kGone) {
-        *gone = true;
+    const int32_t index = TakeRecordRow(lm, static_cast<int32_t>(request.record), request.attrib,
+                                        request.color, CachedRow::kKeepAttributes, gone);
+    if (index < 0)
         return -1;
-    }
-    if (found == Fetch::kRow) {
-        if (!Release(lm, record)) {
-            *gone = true;
-            return -1;
-        }
-    } else {
-        LmRowRec* row = LmRowInsertAt(lm, index, record);
-        if (!row)
-            return -1;
-        row->height = LmRowHeight(lm);
-        row->attrib = request.attrib;
-        row->color = request.color;
-        if (!LmMeasureRow(lm, index)) {
-            *gone = true;
-            return -1;
-        }
-    }
     if (!LmFill(lm, index, index, LmFillMode::kBoth) || !LmTrim(lm)) {
         *gone = true;
         return -1;
