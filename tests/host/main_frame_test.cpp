@@ -18,6 +18,7 @@
 #include "platform/window/test_answerer.h"
 #include "platform/window/window.h"
 #include "tests/host/host_support.h"
+#include "tests/platform/test_folder.h"
 #include "xin/controls/about_dialog.h"
 #include "xin/app.h"
 #include "xin/menu.h"
@@ -35,9 +36,7 @@ protected:
     void SetUp() override {
         EnableTestMode();
         TestApp();
-        dir = fs::path(testing::TempDir()) / ("frame-" + std::to_string(::getpid()));
-        fs::create_directories(dir);
-        XinBarStateFolderSet(dir.c_str());
+        XinBarStateFolderSet(folder.path().c_str());
     }
     void TearDown() override {
         test::QtEditWindowClose();
@@ -50,7 +49,6 @@ protected:
         }
         HostReset();
         XinBarStateFolderSet(nullptr);
-        fs::remove_all(dir);
     }
     CMainFrame* Start(XinSystemSetup& setup) {
         (void)setup;
@@ -75,7 +73,7 @@ protected:
         ASSERT_TRUE(XinToolbarApply(name));
     }
     void Command(CMainFrame* frame, UINT id) { frame->SendMessage(WM_COMMAND, id, 0); }
-    fs::path dir; // of the bar state
+    TestFolder folder{"frame-"}; // of the bar state
     std::vector<XinToolbarDef*> made;
 };
 

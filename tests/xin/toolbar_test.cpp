@@ -8,6 +8,7 @@
 #include "platform/gdi/gdi.h"
 #include "platform/window/message_queue.h"
 #include "platform/window/window.h"
+#include "tests/platform/test_folder.h"
 #include "tests/xin/xin_fixture.h"
 #include "xin/image_cache.h"
 #include "xin/menu.h"
@@ -49,19 +50,16 @@ class ToolbarTest : public XinTest {
 protected:
     void SetUp() override {
         XinTest::SetUp();
-        dir = fs::path(testing::TempDir()) / ("toolbar-" + std::to_string(::getpid()));
-        fs::create_directories(dir);
-        WriteBmp(dir / "red.bmp", 255, 0, 0);
-        XinBarStateFolderSet(dir.c_str());
+        WriteBmp(folder / "red.bmp", 255, 0, 0);
+        XinBarStateFolderSet(folder.path().c_str());
         XinImageCacheInit();
-        images = dir.string() + "/";
+        images = folder.path().string() + "/";
     }
     void TearDown() override {
         for (XinToolbarDef* def : made)
             XinToolbarDestroy(def);
         XinBarStateFolderSet(nullptr);
         XinTest::TearDown();
-        fs::remove_all(dir);
     }
     XinToolbarDef* Make(const char* name, int32_t sides, int32_t side, int16_t hidden = 0) {
         XinToolbarDef* def = XinToolbarCreate(name, sides, side, 0, 0, hidden);
@@ -74,7 +72,7 @@ protected:
         return XinToolbarButtonAdd(def, command, kind, image, nullptr, images.c_str(), "tip", "status", 0,
                                    enabled, checked);
     }
-    fs::path dir;
+    TestFolder folder{"toolbar-"};
     std::string images;
     std::vector<XinToolbarDef*> made;
 };
@@ -208,7 +206,7 @@ TEST_F(ToolbarTest, SavedBarStateBringsAFloatedToolbarBack) {
     EXPECT_TRUE(window->IsFloating());
     EXPECT_EQ(window->FloatPoint().x, 200);
     EXPECT_EQ(window->FloatPoint().y, 120);
-    EXPECT_TRUE(fs::exists(dir / "VUROZA.ini"));
+    EXPECT_TRUE(fs::exists(folder / "VUROZA.ini"));
 }
 
 TEST_F(ToolbarTest, StatusBarShowsTheLineAndASecondPaneOfTheTextsWidth) {

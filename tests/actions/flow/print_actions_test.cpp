@@ -24,6 +24,7 @@
 #include "script/model/action_errors.h"
 #include "script/model/action_factory.h"
 #include "tests/platform/gdi/pdf_check.h"
+#include "tests/platform/test_folder.h"
 #include "tests/runtime/windows/fake_cdintf.h"
 #include "tests/runtime/windows/window_fixture.h"
 #include "xi/classes/print_layout.h"
@@ -136,10 +137,6 @@ protected:
         RegisterPrintObjectKinds();
         notes = XiMake<XiErrorGroupImp>();
         SetActionNoteErrors(notes);
-        dir = fs::path(testing::TempDir()) / ("print_actions_" + std::to_string(getpid()) + "_" +
-                                              testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
         plat::SetTestPrinters(
             {{"Office", Out("office.pdf"), 150}, {LongName().substr(0, 255), Out("long.pdf"), 150}});
     }
@@ -149,9 +146,8 @@ protected:
         ClearActionMakers();
         ClearPrintObjectKinds();
         WindowTest::TearDown();
-        fs::remove_all(dir);
     }
-    std::string Out(const std::string& name) const { return (dir / name).string(); }
+    std::string Out(const std::string& name) const { return (folder / name).string(); }
     // A shown window with the two layouts "Main" and "Second", and a
     // variable Text for computed names and file names.
     XiHandle<XiCvWindowImp> OpenWindow() {
@@ -197,7 +193,7 @@ protected:
     std::vector<std::string> ReadErrors() const { return MessagesOf(*readErrors); }
 
     XiHandle<XiErrorGroupImp> notes;
-    fs::path dir;
+    TestFolder folder{"print_actions_"};
 };
 
 TEST_F(FlowPrintTest, ThePrinterSetUpTakesEachArgumentAndKeepsTheDefaultsOfTheOthers) {
@@ -292,8 +288,8 @@ TEST_F(FlowPrintTest, PrintPutsTheChosenLayoutOnTheNamedPrinterInItsOrientation)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        fs::remove(dir / "office.pdf");
-        fs::remove(dir / "long.pdf");
+        fs::remove(folder / "office.pdf");
+        fs::remove(folder / "long.pdf");
         std::vector<Prop> properties = c.properties;
         properties.push_back(Int(kShowDialog, 0));
         EXPECT_EQ(Run(Make(Composite(kPrint, properties), window), window), kXiExecuteGoOn);
@@ -317,7 +313,7 @@ TEST_F(FlowPrintTest, ANameThatNamesNoLayoutIsReportedAndNothingPrints) {
         Make(Composite(kPrint, {Expr(kComputedName, "Text"), Int(kShowDialog, 0)}), window);
     EXPECT_EQ(Run(computed, window), kXiExecuteGoOn);
     EXPECT_EQ(Notes(), std::vector<std::string>{"106 2029 Missing"});
-    EXPECT_FALSE(fs::exists(dir / "office.pdf"));
+    EXPECT_FALSE(fs::exists(folder / "office.pdf"));
     // Outside a window nothing is printed and nothing reported.
     XiResource reader = PropertyReader(Composite(kPrint, {Int(kShowDialog, 0)}), readErrors);
     XiResAction outside;
@@ -325,7 +321,7 @@ TEST_F(FlowPrintTest, ANameThatNamesNoLayoutIsReportedAndNothingPrints) {
     outside->Bind(XiResVariableContext(application->GetRootContext()));
     EXPECT_EQ(outside->Execute(XiResVariableContext(application->GetRootContext()), XiValue()),
               kXiExecuteGoOn);
-    EXPECT_FALSE(fs::exists(dir / "office.pdf"));
+    EXPECT_FALSE(fs::exists(folder / "office.pdf"));
 }
 
 TEST_F(FlowPrintTest, AComputedNameAfterAFixedOneIsReportedWhileReadingAndTheStatementStillLoads) {
@@ -349,7 +345,7 @@ TEST_F(FlowPrintTest, TheWindowsOwnLayoutPrintsWhenItHasOneAndIsReportedWhenItHa
     EXPECT_EQ(Notes(), std::vector<std::string>{"106 3292"}) << "reported when bound";
     EXPECT_EQ(Run(action, window), kXiExecuteGoOn);
     EXPECT_EQ(Notes(), (std::vector<std::string>{"106 3292", "106 3292"})) << "and when run";
-    EXPECT_FALSE(fs::exists(dir / "office.pdf"));
+    EXPECT_FALSE(fs::exists(folder / "office.pdf"));
 
     XiHandle<XiPrintImp> second;
     window->GetCvInterface().FindPrintLayout(second, XiString("Second"));
@@ -371,7 +367,7 @@ TEST_F(FlowPrintTest, TheFileStatementsWriteTheNamedFileAndReportAnEmptyName) {
     // The export writes the layout's header line (the window has no list).
     SetText(window, Out("layout.csv").c_str());
     EXPECT_EQ(Run(Make(Composite(kToDisk, {Expr(kFileName, "Text")}), window), window), kXiExecuteGoOn);
-    EXPECT_EQ(FileText(dir / "layout.csv"), "First layout\n");
+    EXPECT_EQ(FileText(folder / "layout.csv"), "First layout\n");
     EXPECT_EQ(Messages(), std::vector<std::string>{});
 
     // An empty name is reported at the argument and passed on; without the
@@ -387,7 +383,7 @@ TEST_F(FlowPrintTest, TheFileStatementsWriteTheNamedFileAndReportAnEmptyName) {
         EXPECT_EQ(Notes(), std::vector<std::string>{"106 3068"});
     }
     int files = 0;
-    for (const auto& entry : fs::directory_iterator(dir))
+    for (const auto& entry : fs::directory_iterator(folder.path()))
         files += entry.is_regular_file() ? 1 : 0;
     EXPECT_EQ(files, 2) << "only the two named files were written";
 }
@@ -422,7 +418,7 @@ TEST_F(FlowPrintTest, PreviewOpensTheLayoutInAPreviewWindowAndPrintsNothing) {
     plat::PumpUntilIdle();
     const std::vector<std::string> after = DocumentTitles();
     EXPECT_EQ(std::count(after.begin(), after.end(), "Preview of Main"), 1);
-    EXPECT_FALSE(fs::exists(dir / "office.pdf"));
+    EXPECT_FALSE(fs::exists(folder / "office.pdf"));
     EXPECT_EQ(Notes(), std::vector<std::string>{});
 }
 
@@ -490,7 +486,7 @@ protected:
     void SetUp() override {
         FlowPrintTest::SetUp();
         saved = fs::current_path();
-        fs::current_path(dir);
+        fs::current_path(folder.path());
         SetPdfPrinterName(XiString("PDF Out"));
         SetPdfPrinterDriverPath(QN_FAKE_CDINTF_COMPLETE);
         library.Clear();
@@ -553,20 +549,20 @@ TEST_F(FlowPdfSetupTest, TheDriverIsToldTheFileAndTheOrientation) {
 
 TEST_F(FlowPdfSetupTest, NothingIsWrittenAndAFileOfTheNameStaysAsItWas) {
     {
-        std::ofstream keep(dir / "report.pdf");
+        std::ofstream keep(folder / "report.pdf");
         keep << "kept";
     }
     EXPECT_EQ(RunSetup({Str(kFileName, "report.pdf"), Int(kOrientation, 2)}), kXiExecuteGoOn);
     EXPECT_EQ(RunSetup({Str(kFileName, "new.pdf")}), kXiExecuteGoOn);
-    EXPECT_EQ(FileText(dir / "report.pdf"), "kept");
-    EXPECT_FALSE(fs::exists(dir / "new.pdf"));
+    EXPECT_EQ(FileText(folder / "report.pdf"), "kept");
+    EXPECT_FALSE(fs::exists(folder / "new.pdf"));
 }
 
 TEST_F(FlowPdfSetupTest, AnUnusableDriverIsNotedEachTimeAndAResetWithoutDriverDoesNothing) {
     struct Case {
         const char* name;
         std::string path;
-    } cases[] = {{"no library", (dir / "none" / "libcdintf.so").string()},
+    } cases[] = {{"no library", (folder / "none" / "libcdintf.so").string()},
                  {"an entry point missing", QN_FAKE_CDINTF_WITHOUT_CONFIG},
                  {"the driver does not start", QN_FAKE_CDINTF_INIT_FAILS}};
     for (const Case& c : cases) {

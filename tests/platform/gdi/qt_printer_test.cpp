@@ -11,6 +11,7 @@
 #include "platform/gdi/printer.h"
 #include "tests/platform/gdi/draw_fixture.h"
 #include "tests/platform/gdi/pdf_check.h"
+#include "tests/platform/test_folder.h"
 
 namespace {
 
@@ -20,16 +21,14 @@ class QtPrinterTest : public plat::testing::DrawTest {
 protected:
     void SetUp() override {
         DrawTest::SetUp();
-        dir = fs::path(::testing::TempDir()) / ("qt_printer_" + std::to_string(::getpid()));
-        fs::create_directories(dir);
-        plat::SetTestPrinters({{"First", (dir / "first.pdf").string()}, {"Second", (dir / "second.pdf").string()}});
+        plat::SetTestPrinters(
+            {{"First", (folder / "first.pdf").string()}, {"Second", (folder / "second.pdf").string()}});
     }
     void TearDown() override {
         plat::SetTestPrinters({});
-        fs::remove_all(dir);
         DrawTest::TearDown();
     }
-    fs::path dir;
+    TestFolder folder{"qt_printer_"};
 };
 
 TEST_F(QtPrinterTest, ATestPrinterWritesItsFileOnLetterAtScreenResolution) {
@@ -42,13 +41,13 @@ TEST_F(QtPrinterTest, ATestPrinterWritesItsFileOnLetterAtScreenResolution) {
         const std::unique_ptr<QPrinter> printer = plat::MakeQtPrinter(c.name);
         ASSERT_TRUE(printer);
         EXPECT_EQ(printer->outputFormat(), QPrinter::PdfFormat);
-        EXPECT_EQ(printer->outputFileName().toStdString(), (dir / c.file).string());
+        EXPECT_EQ(printer->outputFileName().toStdString(), (folder / c.file).string());
         EXPECT_EQ(printer->pageLayout().pageSize().id(), QPageSize::Letter);
         {
             QPainter painter(printer.get());
             painter.drawText(QPointF(20, 20), "printed");
         }
-        const std::string path = (dir / c.file).string();
+        const std::string path = (folder / c.file).string();
         EXPECT_EQ(qn_test::PdfPages(path), 1);
         EXPECT_NE(qn_test::PdfText(path).find("printed"), std::string::npos);
         EXPECT_NE(qn_test::CommandOutput("pdfinfo '" + path + "'").find("612 x 792"), std::string::npos);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/media/wave_out.h"
+#include "tests/platform/test_folder.h"
 
 namespace plat::testing {
 namespace {
@@ -18,14 +19,9 @@ namespace fs = std::filesystem;
 
 class AviFileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = fs::path(::testing::TempDir()) / ("avi_file_" + std::to_string(getpid()));
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
     // Writes a clip with ffmpeg from its inputs and codec options.
     std::string Clip(const char* name, const std::string& inputs) {
-        const std::string path = (dir_ / name).string();
+        const std::string path = (folder_ / name).string();
         const std::string command = "ffmpeg -v error -y " + inputs + " '" + path + "'";
         EXPECT_EQ(std::system(command.c_str()), 0) << command;
         return path;
@@ -35,7 +31,7 @@ protected:
         const auto* bits = reinterpret_cast<const uint8_t*>(dib) + dib->biSize;
         return {bits[2], bits[0]};
     }
-    fs::path dir_;
+    TestFolder folder_{"avi_file_"};
 };
 
 // MPEG-4 with a key frame every fourth frame: a frame before the last one

@@ -15,6 +15,7 @@
 #include "tests/platform/gdi/draw_fixture.h"
 #include "tests/platform/gdi/pdf_check.h"
 #include "tests/platform/gdi/private_cups.h"
+#include "tests/platform/test_folder.h"
 
 namespace plat::testing {
 namespace {
@@ -25,17 +26,14 @@ class PrinterTest : public DrawTest {
 protected:
     void SetUp() override {
         DrawTest::SetUp();
-        dir_ = fs::path(::testing::TempDir()) / ("printer_" + std::to_string(getpid()));
-        fs::create_directories(dir_);
         SetTestPrinters({{"Office", Path("office.pdf"), 600}, {"Lab", Path("lab.pdf"), 300}});
     }
     void TearDown() override {
         SetTestPrinters({});
         SetTestAnswerer({});
-        fs::remove_all(dir_);
         DrawTest::TearDown();
     }
-    std::string Path(const char* name) const { return (dir_ / name).string(); }
+    std::string Path(const char* name) const { return (folder_ / name).string(); }
     // One page per text, each drawn at (100, 100).
     static void PrintPages(HDC dc, const std::vector<const char*>& texts) {
         DOCINFO info;
@@ -48,7 +46,7 @@ protected:
         }
         ASSERT_GT(EndDoc(dc), 0);
     }
-    fs::path dir_;
+    TestFolder folder_{"printer_"};
 };
 
 TEST_F(PrinterTest, APdfContextWritesOnePagePerStartedPageWithItsText) {
@@ -253,7 +251,7 @@ TEST_F(PrinterTest, ADocumentReachesARealQueueOfAPrivateScheduler) {
         GTEST_SKIP() << "cupsd is missing";
     }
     SetTestPrinters({});
-    qn_test::PrivateCups cups(dir_ / "cups", "qn_queue");
+    qn_test::PrivateCups cups(folder_ / "cups", "qn_queue");
     ASSERT_TRUE(cups.Started());
     ::setenv("CUPS_SERVER", cups.Socket().c_str(), 1);
     cupsSetServer(cups.Socket().c_str());

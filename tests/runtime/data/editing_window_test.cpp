@@ -18,6 +18,7 @@
 #include "runtime/data/editable_import.h"
 #include "runtime/data/editing_window.h"
 #include "tests/core/message_match.h"
+#include "tests/platform/test_folder.h"
 #include "tests/runtime/data/editable_import_support.h"
 #include "tests/runtime/windows/window_fixture.h"
 #include "xi/lib/list_events.h"
@@ -132,10 +133,6 @@ protected:
         key->AddField(XiMake<XiDbIndexFieldImp>(XiDbField(items->FieldAt(0)), false));
         ASSERT_TRUE(items->AddKey(key));
         ASSERT_TRUE(work->AddTable(items));
-        folder =
-            fs::path(testing::TempDir()) / ("editing_window_" + std::to_string(getpid()) + "_" +
-                                            testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(folder);
     }
     void TearDown() override {
         XiWindowImp::CloseAll(XiHandle<XiWindowImp>());
@@ -146,7 +143,6 @@ protected:
         XiCvEditingImportDefinitionImp::SetWindowOpener(nullptr);
         items.Reset();
         work.Reset();
-        fs::remove_all(folder);
         WindowTest::TearDown();
     }
     // Reads the Items definition that opens the window "Fix" and runs it
@@ -216,7 +212,7 @@ protected:
     XiHandle<XiDbTableImp> items;
     XiHandle<XiDbImportImp> root;
     XiHandle<XiErrorGroupImp> runErrors;
-    fs::path folder;
+    TestFolder folder{"editing_window_"};
 };
 
 TEST_F(EditingWindowTest, TheWindowOfTheProjectShowsTheWorkRowsAndMarksTheFieldsInError) {

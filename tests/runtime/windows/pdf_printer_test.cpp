@@ -15,6 +15,7 @@
 #include "runtime/app/start.h"
 #include "runtime/windows/setup_windows.h"
 #include "tests/platform/gdi/pdf_check.h"
+#include "tests/platform/test_folder.h"
 #include "tests/runtime/windows/fake_cdintf.h"
 #include "tests/runtime/windows/window_fixture.h"
 #include "xin/printing/print.h"
@@ -38,13 +39,8 @@ protected:
     void SetUp() override {
         WindowTest::SetUp();
         XiStringTableAppend(new PdfIds);
-        directory =
-            fs::path(testing::TempDir()) / ("pdf_printer_" + std::to_string(getpid()) + "_" +
-                                            testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(directory);
-        fs::create_directories(directory);
         saved = fs::current_path();
-        fs::current_path(directory);
+        fs::current_path(folder.path());
         SetPdfPrinterName(XiString("PDF Out"));
         SetPdfPrinterDriverPath(QN_FAKE_CDINTF_COMPLETE);
         errors->Clear();
@@ -58,7 +54,6 @@ protected:
         XinPrinterHandlersClear();
         plat::SetTestPrinters({});
         fs::current_path(saved);
-        fs::remove_all(directory);
         WindowTest::TearDown();
     }
     // Prints one page into the record and ends the job.
@@ -99,7 +94,8 @@ protected:
         };
     }
 
-    fs::path directory, saved;
+    TestFolder folder{"pdf_printer_"};
+    fs::path saved;
     XiHandle<TableProject> project;
     int closeRequests = 0;
     bool answered = false;
@@ -161,7 +157,7 @@ TEST_F(PdfPrinterTest, AnUnusableLibraryIsReportedAndNotKept) {
     } cases[] = {
         {"an entry point missing", QN_FAKE_CDINTF_WITHOUT_CONFIG},
         {"DriverInit answers 0", QN_FAKE_CDINTF_INIT_FAILS},
-        {"no library", (directory / "libcdintf.so").string()},
+        {"no library", (folder / "libcdintf.so").string()},
         {"a relative path is never searched", "libcdintf.so"},
     };
     for (const Case& c : cases) {
@@ -233,7 +229,7 @@ TEST_F(PdfPrinterTest, TheSetupWindowChoosesFileAndOrientation) {
 
 TEST_F(PdfPrinterTest, PrintingToTheConfiguredPrinterShowsTheSetupAndResetsTheDriverAfterwards) {
     FakeLibrary fake(QN_FAKE_CDINTF_COMPLETE);
-    plat::SetTestPrinters({{"PDF Out", (directory / "spooled.pdf").string(), 300}});
+    plat::SetTestPrinters({{"PDF Out", (folder / "spooled.pdf").string(), 300}});
     struct Case {
         const char* name;
         const char* configured;
@@ -255,8 +251,7 @@ TEST_F(PdfPrinterTest, PrintingToTheConfiguredPrinterShowsTheSetupAndResetsTheDr
         EXPECT_EQ(closeRequests, c.setupShown ? 1 : 0);
         closeRequests = 0;
         GroupProbe::during = nullptr;
-        EXPECT_EQ(record->file_name == (directory / "through.pdf").string(), c.setupShown)
-            << record->file_name;
+        EXPECT_EQ(record->file_name == (folder / "through.pdf").string(), c.setupShown) << record->file_name;
         fake.Clear();
         XinPrintRecordDestroy(record);
         EXPECT_EQ(fake.Log(), c.setupShown ? "options 77 0\nfile 77 \nconfig 77\n" : "");

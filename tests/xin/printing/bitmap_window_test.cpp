@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/gdi/gdi.h"
+#include "tests/platform/test_folder.h"
 #include "tests/xin/xin_fixture.h"
 #include "xin/drawing.h"
 #include "xin/popup_frame.h"
@@ -64,17 +65,8 @@ std::vector<int> PixelOf(const std::string& path, int32_t x, int32_t y) {
 
 class BitmapWindowTest : public XinTest {
 protected:
-    void SetUp() override {
-        XinTest::SetUp();
-        dir_ = fs::path(::testing::TempDir()) / ("xin_bitmap_" + std::to_string(getpid()));
-        fs::create_directories(dir_);
-    }
-    void TearDown() override {
-        fs::remove_all(dir_);
-        XinTest::TearDown();
-    }
-    std::string Path(const char* name) const { return (dir_ / name).string(); }
-    fs::path dir_;
+    std::string Path(const char* name) const { return (folder_ / name).string(); }
+    TestFolder folder_{"xin_bitmap_"};
 };
 
 TEST_F(BitmapWindowTest, ABitmapWindowStartsWhiteAndSavesWhatWasDrawn) {

@@ -9,6 +9,7 @@
 #include "platform/window/test_answerer.h"
 #include "platform/window/window.h"
 #include "tests/platform/gdi/pdf_check.h"
+#include "tests/platform/test_folder.h"
 #include "tests/xin/xin_fixture.h"
 #include "xin/app.h"
 #include "xin/drawing.h"
@@ -25,18 +26,15 @@ protected:
     void SetUp() override {
         setenv("FONTCONFIG_FILE", QN_TEST_FONTS_CONF, 1);
         XinTest::SetUp();
-        dir_ = fs::path(::testing::TempDir()) / ("xin_print_" + std::to_string(getpid()));
-        fs::create_directories(dir_);
         plat::SetTestPrinters({{"Office", Path("office.pdf"), 600}, {"Lab", Path("lab.pdf"), 300}});
     }
     void TearDown() override {
         XinPrinterHandlersClear();
         plat::SetTestPrinters({});
         plat::SetTestAnswerer({});
-        fs::remove_all(dir_);
         XinTest::TearDown();
     }
-    std::string Path(const char* name) const { return (dir_ / name).string(); }
+    std::string Path(const char* name) const { return (folder_ / name).string(); }
     static std::string AbortText() {
         char text[64] = {};
         plat::GetWindowText(plat::GetDlgItem(XinPrintStateGet().abort_dialog, kXinPrintAbortTextId), text,
@@ -56,7 +54,7 @@ protected:
         }
         return printed;
     }
-    fs::path dir_;
+    TestFolder folder_{"xin_print_"};
 };
 
 TEST_F(PrintTest, AFileRecordWritesEveryPageIntoThePdfWithANewPrintWindowAfterTheFirst) {
