@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <utility>
 
 #include "core/array.h"
@@ -240,7 +241,9 @@ public:
 // A short list of handles that keeps its first entries in place: the memo
 // makes groups by the hundred, and most of a group's lists hold only a few
 // multi-expressions or winners, so a list allocates only past them (and
-// then doubles). Entries are released last first, as a handle array does.
+// then doubles). Only the slots below the count hold a handle: the others
+// are raw storage, so a group's unused slots cost nothing to make or to
+// free. Entries are released last first, as a handle array does.
 template <int32_t kInPlace> class XiDbOptHandleList {
 public:
     XiDbOptHandleList() noexcept = default;
@@ -266,37 +269,43 @@ public:
     void Append(const XiHandleBase& element) {
         if (count_ == capacity_)
             Grow();
-        slots_[count_++] = element;
+        new (&slots_[count_]) XiHandleBase(element);
+        ++count_;
     }
     // Releases every entry, last first; count 0.
     void RemoveAll() noexcept {
         // Detached first, as releasing an entry may look at this list.
         XiHandleBase* old = slots_;
         const int32_t count = count_;
-        const bool onHeap = old != inPlace_;
-        slots_ = inPlace_;
+        const bool onHeap = old != InPlace();
+        slots_ = InPlace();
         count_ = 0;
         capacity_ = kInPlace;
         for (int32_t i = count - 1; i >= 0; --i)
-            old[i].Reset();
+            old[i].~XiHandleBase();
         if (onHeap)
-            delete[] old;
+            ::operator delete(old);
     }
 
 private:
+    XiHandleBase* InPlace() noexcept { return reinterpret_cast<XiHandleBase*>(inPlace_); }
+
     void Grow() {
         const size_t capacity = 2 * static_cast<size_t>(static_cast<uint32_t>(capacity_));
-        auto* fresh = new XiHandleBase[capacity];
-        for (int32_t i = 0; i < count_; ++i)
-            fresh[i] = std::move(slots_[i]);
-        if (slots_ != inPlace_)
-            delete[] slots_;
+        auto* fresh = static_cast<XiHandleBase*>(::operator new(capacity * sizeof(XiHandleBase)));
+        for (int32_t i = 0; i < count_; ++i) {
+            new (&fresh[i]) XiHandleBase(std::move(slots_[i]));
+            slots_[i].~XiHandleBase();
+        }
+        if (slots_ != InPlace())
+            ::operator delete(slots_);
         slots_ = fresh;
         capacity_ = static_cast<int32_t>(capacity);
     }
 
-    XiHandleBase inPlace_[kInPlace];
-    XiHandleBase* slots_ = inPlace_;
+    // Storage for the first entries; only [0, count_) hold handles.
+    alignas(XiHandleBase) unsigned char inPlace_[kInPlace * sizeof(XiHandleBase)];
+    XiHandleBase* slots_ = InPlace();
     int32_t count_ = 0;
     int32_t capacity_ = kInPlace;
 };
