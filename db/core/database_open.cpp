@@ -15,7 +15,8 @@ namespace {
 class DirectorySwitch {
 public:
     explicit DirectorySwitch(const XiString& directory) {
-        if (directory.IsEmpty() || !XinDirectoryGetCurrent(saved_))
+        // Already current (the common case): nothing to change or restore.
+        if (directory.IsEmpty() || !XinDirectoryGetCurrent(saved_) || saved_.Equals(directory))
             return;
         switched_ = XinDirectorySetCurrent(directory);
     }

@@ -155,8 +155,8 @@ bool XiDbKFS2DatabaseImp::OpenLockFile() {
         if (n > 0 && folder[n - 1] != '/' && folder[n - 1] != '\\')
             folder += "/";
     }
-    lockPath_ = folder + file.PlusText(".lck");
-    lockFile_ = plat::OpenShared(lockPath_.c_str(), "w", plat::kShareDenyReadWrite);
+    lockPath_ = Kfs2LockPathOf(folder + file);
+    lockFile_ = plat::OpenLockAsSpelt(lockPath_.c_str());
     if (lockFile_)
         return true;
     // Only a lock that another opener holds means "in use"; a folder that

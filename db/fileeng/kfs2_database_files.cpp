@@ -232,10 +232,10 @@ void XiDbKFS2DatabaseImp::ReleaseKeptLock() {
 
 bool XiDbKFS2DatabaseImp::HoldLockOf(const XiString& base, FILE*& own, XiString& ownPath) {
     own = nullptr;
-    ownPath = base.PlusText(".lck");
+    ownPath = Kfs2LockPathOf(base);
     if (plat::IsFileAt(lockFile_, ownPath.c_str()) || plat::IsFileAt(keptLock_, ownPath.c_str()))
         return true;
-    own = plat::OpenShared(ownPath.c_str(), "w", plat::kShareDenyReadWrite);
+    own = plat::OpenLockAsSpelt(ownPath.c_str());
     if (own)
         return true;
     // As the database's own lock: only a lock held by another opener is "in use".

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "platform/os/file_move.h"
+#include "platform/os/file_share.h"
+#include "platform/os/raw_file.h"
 
 namespace {
 
@@ -35,6 +37,23 @@ XiString StripFileSetExtension(const XiString& path) {
         if (std::strcmp(tail, extension) == 0)
             return XiString(path.c_str(), length - 4);
     return path;
+}
+
+XiString Kfs2LockPathOf(const XiString& named) {
+    const XiString base = StripFileSetExtension(named);
+    const XiString definition = base.PlusText(".def");
+    if (plat::RawExistsAsSpelt(definition.c_str()))
+        return named.PlusText(".lck");
+    // Named in another letter case than its files: the files' spelling.
+    plat::PathSeen seen = plat::PathSeen::kUnknown;
+    const std::string found = plat::ResolvePath(definition.c_str(), &seen);
+    if (seen == plat::PathSeen::kThere && found.size() > 4) {
+        const XiString spelt(found.c_str(), static_cast<int32_t>(found.size() - 4));
+        return spelt.PlusText(named.c_str() + base.GetLength()).PlusText(".lck");
+    }
+    // No set there yet: a lock file that its maker named in another letter
+    // case is the one to take.
+    return XiString(plat::ResolvePath(named.PlusText(".lck").c_str()).c_str());
 }
 
 Kfs2ValueList::Kfs2ValueList(int32_t count) : arrays_(new KfsArray*[count > 0 ? count : 1]), count_(count) {

@@ -20,6 +20,12 @@ constexpr int32_t kKfs2MaxPathLength = 250;
 // ends in ".dat", ".def", ".idx" or ".inf" (letter case counts); otherwise
 // unchanged.
 XiString StripFileSetExtension(const XiString& path);
+// The lock file of the database named by the path (the path + ".lck"), as
+// every opener spells it, so that openers naming one set in other letter
+// cases lock one file: the set's definition file gives the spelling (one
+// stat when the path is spelt as it is); while the set has none, a lock
+// file there in another letter case is taken, else the name as given.
+XiString Kfs2LockPathOf(const XiString& named);
 // True when the base path fits the length rule.
 inline bool FileSetPathFits(const XiString& base) {
     return base.GetLength() + 5 <= kKfs2MaxPathLength;

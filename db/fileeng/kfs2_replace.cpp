@@ -144,7 +144,12 @@ bool Kfs2ReplaceFileSet(const XiString& stagedBase, const XiString& targetBase, 
 
 bool Kfs2ReplacementLeft(const XiString& targetBase) {
     const std::string target = targetBase.c_str();
-    return Exists(target + kMarker) || Exists(target + kMarkerBeingWritten);
+    const std::string marker = target + kMarker;
+    const std::string beingWritten = target + kMarkerBeingWritten;
+    // Either may lie in another letter case: one look at the folder
+    // answers both.
+    const char* const markers[] = {marker.c_str(), beingWritten.c_str()};
+    return plat::AnyEntryExists(markers, 2);
 }
 
 bool Kfs2FinishReplacement(const XiString& targetBase, Kfs2ReplaceFailure& failure) {

@@ -46,7 +46,7 @@ struct Kfs2ReplaceFailure {
                                       Kfs2ReplaceFailure& failure);
 
 // True when a replacement of the target was left unfinished or a marker is
-// being written: a cheap test (two lstat calls) for every open.
+// being written: a cheap test (one listing of the folder) for every open.
 bool Kfs2ReplacementLeft(const XiString& target);
 
 // Finishes a committed replacement of the target, or removes a marker that

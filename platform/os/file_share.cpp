@@ -189,6 +189,78 @@ FILE* OpenShared(const char* path, const char* mode, int share) {
                            plus ? (mode[0] == 'r' ? "r+b" : "w+b") : (mode[0] == 'r' ? "rb" : "wb"));
 }
 
+FILE* OpenLockAsSpelt(const char* path) {
+    if (!path) {
+        errno = EINVAL;
+        return nullptr;
+    }
+    // A lock file is never written: one left by an opener that stopped is
+    // empty, and is emptied only when something else wrote into it.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const int fresh = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fresh >= 0)
+            return StreamUnderLock(fresh, kShareDenyReadWrite, true, false, "wb");
+        if (errno != EEXIST)
+            return nullptr;
+        const int left = ::open(path, O_WRONLY | O_CLOEXEC);
+        if (left < 0 && errno == ENOENT)
+            continue; // its holder removed it meanwhile
+        if (left < 0)
+            return nullptr;
+        FILE* file = StreamUnderLock(left, kShareDenyReadWrite, true, false, "wb");
+        struct stat st;
+        if (file && ::fstat(left, &st) == 0 && st.st_size > 0 && ::ftruncate(left, 0) != 0) {
+            const int saved = errno;
+            std::fclose(file);
+            errno = saved;
+            return nullptr;
+        }
+        return file;
+    }
+    return nullptr;
+}
+
+bool AnyEntryExists(const char* const* paths, int count) {
+    if (count <= 0)
+        return false;
+    // The common folder of the paths, when every one is a plain name in it.
+    const std::string first(paths[0] ? paths[0] : "");
+    const size_t slash = first.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : first.substr(0, slash + 1);
+    bool together = first.find('\\') == std::string::npos && first.find("//") == std::string::npos;
+    std::vector<std::string> names;
+    for (int i = 0; together && i < count; ++i) {
+        const std::string path(paths[i] ? paths[i] : "");
+        together = path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0;
+        const std::string name = together ? path.substr(folder.size()) : std::string();
+        together = together &&
+                   name.find_first_of("/\\") == std::string::npos && name != "." && name != "..";
+        names.push_back(name);
+    }
+    // A folder that does not open as spelt is looked up path by path below.
+    if (together) {
+        DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+        if (dir) {
+            bool found = false;
+            while (struct dirent* entry = ::readdir(dir)) {
+                for (const std::string& name : names)
+                    found = found || EqualsIgnoringCase(entry->d_name, name.c_str());
+                if (found)
+                    break;
+            }
+            ::closedir(dir);
+            return found;
+        }
+    }
+    for (int i = 0; i < count; ++i) {
+        PathSeen seen;
+        const std::string resolved = ResolvePath(paths[i], &seen);
+        if (seen == PathSeen::kThere || (seen == PathSeen::kUnknown && Exists(resolved)))
+            return true;
+    }
+    return false;
+}
+
 FILE* OpenRegularForReading(const char* path, int share, bool* not_regular) {
     if (not_regular)
         *not_regular = false;
@@ -222,13 +294,23 @@ bool CanAccess(const char* path, bool write) {
 
 bool GetModificationTime(const char* path, long long& seconds) {
     struct stat st;
-    if (::stat(ResolvePath(path).c_str(), &st) != 0)
+    // A path that names a file as spelt is what ResolvePath would answer:
+    // one stat instead of two.
+    const bool spelt = path && !std::strchr(path, '\\') && ::stat(path, &st) == 0;
+    if (!spelt && ::stat(ResolvePath(path).c_str(), &st) != 0)
         return false;
     seconds = static_cast<long long>(st.st_mtime);
     return true;
 }
 
 bool DeleteFile(const char* path) {
+    // As spelt first: a file there as spelt is the one ResolvePath answers.
+    if (path && !std::strchr(path, '\\')) {
+        if (::unlink(path) == 0)
+            return true;
+        if (errno != ENOENT && errno != ENOTDIR)
+            return false;
+    }
     return ::unlink(ResolvePath(path).c_str()) == 0;
 }
 

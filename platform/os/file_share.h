@@ -50,6 +50,19 @@ FILE* OpenShared(const char* path, const char* mode, int share);
 // regular file.
 FILE* OpenRegularForReading(const char* path, int share, bool* not_regular);
 
+// OpenShared(path, "w", kShareDenyReadWrite) of a lock file whose name the
+// caller has already chosen as every opener spells it: the path is opened as
+// given, never looked for in another letter case. A new file is created
+// with O_CREAT|O_EXCL|O_NOFOLLOW; one left there is opened, and emptied
+// once the lock is held when it is not empty. Null when it cannot be opened
+// or locked (errno EWOULDBLOCK: another opener holds it).
+FILE* OpenLockAsSpelt(const char* path);
+
+// True when any of the paths names an entry (a file, a link), found as
+// EntryExists finds one: as spelt or in another letter case. Paths in one
+// folder that opens as spelt are answered by one listing of it.
+bool AnyEntryExists(const char* const* paths, int count);
+
 // True when the (resolved) path may be read, or written when write is set.
 bool CanAccess(const char* path, bool write);
 

@@ -7,6 +7,9 @@
 
 #include <sys/wait.h>
 
+#include <cctype>
+#include <fstream>
+
 namespace {
 
 using fileengtest::FileExists;
@@ -71,6 +74,60 @@ TEST_F(Kfs2DatabaseTest, ASecondOpenerIsRefusedAndFailedOpensLeaveNoLock) {
     EXPECT_FALSE(missing->Open(XiString("nothing"), XiString(), XiString(), XiString()));
     EXPECT_EQ(Codes(), std::vector<std::string>{"210/2027"});
     EXPECT_FALSE(FileExists("nothing.lck"));
+}
+
+// The lock files in the folder, in any letter case.
+std::vector<std::string> LockFiles() {
+    std::vector<std::string> out;
+    for (const auto& [name, bytes] : fileengtest::FolderBytes()) {
+        std::string folded = name;
+        for (char& c : folded)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (folded.size() > 4 && folded.compare(folded.size() - 4, 4, ".lck") == 0)
+            out.push_back(name);
+    }
+    return out;
+}
+
+TEST_F(Kfs2DatabaseTest, OpenersNamingOneSetInOtherLetterCasesLockOneFile) {
+    auto maker = Define(kShop);
+    ASSERT_TRUE(maker->Create(XiString("shop"), XiString(), XiString(), XiString()));
+    ASSERT_TRUE(maker->Close(false));
+    const struct {
+        const char* name;
+        const char* first;
+        const char* second;
+    } cases[] = {
+        {"as spelt, then in capitals", "shop", "SHOP"},
+        {"in capitals, then as spelt", "SHOP", "shop"},
+        {"by a file of the set, in two other cases", "Shop.dat", "sHOP.dat"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearErrors();
+        auto first = Define(kShop);
+        ASSERT_TRUE(first->Open(XiString(c.first), XiString(), XiString(), XiString()))
+            << testing::PrintToString(Codes());
+        auto second = Define(kShop);
+        EXPECT_FALSE(second->Open(XiString(c.second), XiString(), XiString(), XiString()));
+        EXPECT_EQ(Codes(), std::vector<std::string>{"111/2149"});
+        EXPECT_EQ(LockFiles().size(), 1u) << testing::PrintToString(LockFiles());
+        EXPECT_TRUE(first->Close(false));
+        EXPECT_TRUE(LockFiles().empty()) << testing::PrintToString(LockFiles());
+    }
+}
+
+TEST_F(Kfs2DatabaseTest, ALockFileLeftByAStoppedOpenerIsTakenEmptiedAndRemoved) {
+    auto maker = Define(kShop);
+    ASSERT_TRUE(maker->Create(XiString("shop"), XiString(), XiString(), XiString()));
+    ASSERT_TRUE(maker->Close(false));
+    std::ofstream("shop.lck", std::ios::binary) << "left";
+    auto db = Define(kShop);
+    ASSERT_TRUE(db->Open(XiString("shop"), XiString(), XiString(), XiString()))
+        << testing::PrintToString(Codes());
+    EXPECT_EQ(fileengtest::FileContents("shop.lck"), "");
+    EXPECT_TRUE(db->Close(false));
+    EXPECT_FALSE(FileExists("shop.lck"));
 }
 
 // The lock of shop taken by a child process until the test lets it go, as
