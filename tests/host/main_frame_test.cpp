@@ -18,7 +18,7 @@
 #include "platform/window/test_answerer.h"
 #include "platform/window/window.h"
 #include "tests/host/host_support.h"
-#include "tests/platform/test_folder.h"
+#include "tests/platform/os/test_folder.h"
 #include "xin/controls/about_dialog.h"
 #include "xin/app.h"
 #include "xin/menu.h"

@@ -8,7 +8,7 @@
 #include "platform/gdi/gdi.h"
 #include "platform/window/message_queue.h"
 #include "platform/window/window.h"
-#include "tests/platform/test_folder.h"
+#include "tests/platform/os/test_folder.h"
 #include "tests/xin/xin_fixture.h"
 #include "xin/image_cache.h"
 #include "xin/menu.h"

@@ -24,7 +24,7 @@
 #include "script/model/action_errors.h"
 #include "script/model/action_factory.h"
 #include "tests/platform/gdi/pdf_check.h"
-#include "tests/platform/test_folder.h"
+#include "tests/platform/os/test_folder.h"
 #include "tests/runtime/windows/fake_cdintf.h"
 #include "tests/runtime/windows/window_fixture.h"
 #include "xi/classes/print_layout.h"

@@ -11,7 +11,7 @@
 #include "platform/gdi/printer.h"
 #include "tests/platform/gdi/draw_fixture.h"
 #include "tests/platform/gdi/pdf_check.h"
-#include "tests/platform/test_folder.h"
+#include "tests/platform/os/test_folder.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/media/wave_out.h"
-#include "tests/platform/test_folder.h"
+#include "tests/platform/os/test_folder.h"
 
 namespace plat::testing {
 namespace {

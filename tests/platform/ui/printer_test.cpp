@@ -15,7 +15,7 @@
 #include "tests/platform/gdi/draw_fixture.h"
 #include "tests/platform/gdi/pdf_check.h"
 #include "tests/platform/gdi/private_cups.h"
-#include "tests/platform/test_folder.h"
+#include "tests/platform/os/test_folder.h"
 
 namespace plat::testing {
 namespace {

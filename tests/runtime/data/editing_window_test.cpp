@@ -18,7 +18,7 @@
 #include "runtime/data/editable_import.h"
 #include "runtime/data/editing_window.h"
 #include "tests/core/message_match.h"
-#include "tests/platform/test_folder.h"
+#include "tests/platform/os/test_folder.h"
 #include "tests/runtime/data/editable_import_support.h"
 #include "tests/runtime/windows/window_fixture.h"
 #include "xi/lib/list_events.h"

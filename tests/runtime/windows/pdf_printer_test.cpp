@@ -15,7 +15,7 @@
 #include "runtime/app/start.h"
 #include "runtime/windows/setup_windows.h"
 #include "tests/platform/gdi/pdf_check.h"
-#include "tests/platform/test_folder.h"
+#include "tests/platform/os/test_folder.h"
 #include "tests/runtime/windows/fake_cdintf.h"
 #include "tests/runtime/windows/window_fixture.h"
 #include "xin/printing/print.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/gdi/gdi.h"
-#include "tests/platform/test_folder.h"
+#include "tests/platform/os/test_folder.h"
 #include "tests/xin/xin_fixture.h"
 #include "xin/drawing.h"
 #include "xin/popup_frame.h"

@@ -9,7 +9,7 @@
 #include "platform/window/test_answerer.h"
 #include "platform/window/window.h"
 #include "tests/platform/gdi/pdf_check.h"
-#include "tests/platform/test_folder.h"
+#include "tests/platform/os/test_folder.h"
 #include "tests/xin/xin_fixture.h"
 #include "xin/app.h"
 #include "xin/drawing.h"
