@@ -11,6 +11,7 @@
 #include "runtime/app/context.h"
 #include "runtime/app/reader_steps.h"
 #include "runtime/controls/bound_control.h"
+#include "runtime/controls/change_notice.h"
 #include "runtime/windows/interface.h"
 #include "xi/classes/res_registry.h"
 #include "xin/app.h"
@@ -564,13 +565,9 @@ void XiCvGraphImp::OnChanged(const XiHandleArray& changes) {
     if (view_.IsSet()) {
         XiCvInterfaceImp* itf = XiCvInterfaceOf(*this);
         const XiExprContext context(itf ? itf->GetContext().Get() : nullptr);
-        for (int32_t i = 0; i < changes.GetCount(); ++i) {
-            XiImp* item = changes.AtAs<XiImp>(i);
-            if (item && item->IsKindOf(XiExprContextImp::StaticTypeId()) &&
-                view_->NotifyChange(XiExprContext(static_cast<XiExprContextImp*>(item)), context)) {
-                Reload();
-                return;
-            }
+        if (XiCvViewNoticesChange(*view_, changes, context)) {
+            Reload();
+            return;
         }
         if (itf && XiCvViewFilterReadsChanges(*view_, changes, *itf)) {
             Reload();

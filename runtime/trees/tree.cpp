@@ -9,6 +9,7 @@
 #include "runtime/app/application.h"
 #include "runtime/app/context.h"
 #include "runtime/controls/bound_control.h"
+#include "runtime/controls/change_notice.h"
 #include "runtime/windows/drag_rows.h"
 #include "runtime/windows/interface.h"
 #include "xi/classes/event_records.h"
@@ -437,17 +438,7 @@ void XiCvTreeImp::Refresh() {
 
 bool XiCvTreeImp::RefersTo(const XiHandleArray& changes, const ActionExpression& expression) const {
     XiCvInterfaceImp* interface = GetRuntimeInterface();
-    if (expression.IsEmpty() || !interface || interface->GetContext().IsEmpty())
-        return false;
-    for (int32_t i = 0; i < changes.GetCount(); ++i) {
-        XiImp* item = changes.AtAs<XiImp>(i);
-        if (item && item->IsKindOf(XiExprContextImp::StaticTypeId()) &&
-            interface->GetContext()->ExprRefersTo(
-                XiHandle<XiExprContextImp>(static_cast<XiExprContextImp*>(item)), expression.Bound,
-                XiHandleBase()))
-            return true;
-    }
-    return false;
+    return interface && XiCvRefersToChangedContext(changes, expression, interface->GetContext().Get());
 }
 
 void XiCvTreeImp::DataChanged(const XiHandleArray& changes) {

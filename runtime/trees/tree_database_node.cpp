@@ -9,6 +9,7 @@
 #include "core/message_text.h"
 #include "core/xin_services.h"
 #include "runtime/app/context.h"
+#include "runtime/controls/change_notice.h"
 #include "runtime/trees/tree.h"
 #include "runtime/trees/tree_node.h"
 #include "runtime/windows/interface.h"
@@ -537,12 +538,11 @@ bool XiCvTreeDatabaseNodeImp::IsAffectedBy(const XiHandleArray& changes) {
     const XiDbView& view = recursive_ && childView_.IsSet() ? childView_ : view_;
     const XiExprContext context = GetContext(true);
     bool affected = false;
-    for (int32_t i = 0; i < changes.GetCount(); ++i) {
-        XiImp* item = changes.AtAs<XiImp>(i);
-        if (item && item->IsKindOf(XiExprContextImp::StaticTypeId()) &&
-            view->NotifyChange(XiExprContext(static_cast<XiExprContextImp*>(item)), context))
-            affected = true;
-    }
+    // Every changed context is told, not only up to the first noticed one.
+    for (int32_t i = 0; i < changes.GetCount(); ++i)
+        if (XiExprContextImp* changed = XiCvChangedContextAt(changes, i))
+            if (view->NotifyChange(XiExprContext(changed), context))
+                affected = true;
     return affected;
 }
 

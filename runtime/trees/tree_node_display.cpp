@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "core/draw_tools.h"
+#include "runtime/controls/change_notice.h"
 #include "runtime/trees/tree.h"
 #include "runtime/trees/tree_node.h"
 #include "runtime/windows/interface.h"
@@ -26,20 +27,6 @@ XiValue ValueOf(ActionExpression& expression, const XiExprContext& context) {
 bool BooleanOf(ActionExpression& expression, const XiExprContext& context) {
     const XiValue value = ValueOf(expression, context);
     return value.IsSet() && !value->IsNull() && value.AsBoolean();
-}
-
-bool RefersTo(const XiHandleArray& changes, const ActionExpression& expression,
-              const XiExprContext& context) {
-    if (expression.IsEmpty() || context.IsEmpty())
-        return false;
-    for (int32_t i = 0; i < changes.GetCount(); ++i) {
-        XiImp* item = changes.AtAs<XiImp>(i);
-        if (item && item->IsKindOf(XiExprContextImp::StaticTypeId()) &&
-            context->ExprRefersTo(XiHandle<XiExprContextImp>(static_cast<XiExprContextImp*>(item)),
-                                  expression.Bound, XiHandleBase()))
-            return true;
-    }
-    return false;
 }
 
 XiNodeTextElementImp* AsText(const XiHandle<XiNodeElementImp>& element) {
@@ -200,19 +187,19 @@ bool XiCvTreeAbstractNodeImp::DataChanged(const XiHandleArray& changes) {
     const XiExprContext context = GetContext(true);
     bool answer = false;
     XiNodeTextElementImp* textElement = AsText(FindTextElement());
-    if (textElement && RefersTo(changes, Expressions().text, context)) {
+    if (textElement && XiCvRefersToChangedContext(changes, Expressions().text, context.Get())) {
         const XiValue value = ValueOf(Expressions().text, context);
         textElement->SetText(value.IsSet() ? value.AsString() : XiString());
         answer = true;
     }
-    if (RefersTo(changes, Expressions().expanded, context)) {
+    if (XiCvRefersToChangedContext(changes, Expressions().expanded, context.Get())) {
         const bool expand = BooleanOf(Expressions().expanded, context);
         if (expand != IsExpanded())
             SetExpanded(expand);
         if (ShowsExpandBox())
             answer = true;
     }
-    if (RefersTo(changes, Expressions().disabling, context)) {
+    if (XiCvRefersToChangedContext(changes, Expressions().disabling, context.Get())) {
         const bool enabled = !BooleanOf(Expressions().disabling, context);
         if (enabled != IsEnabled())
             SetEnabled(enabled);
@@ -220,12 +207,12 @@ bool XiCvTreeAbstractNodeImp::DataChanged(const XiHandleArray& changes) {
     }
     if (textElement) {
         bool colored = false;
-        if (RefersTo(changes, Expressions().foreground, context))
+        if (XiCvRefersToChangedContext(changes, Expressions().foreground, context.Get()))
             if (const XiValue value = ValueOf(Expressions().foreground, context); value.IsSet()) {
                 textElement->SetTextColor(static_cast<XiColor>(value.AsLong()));
                 colored = true;
             }
-        if (RefersTo(changes, Expressions().background, context))
+        if (XiCvRefersToChangedContext(changes, Expressions().background, context.Get()))
             if (const XiValue value = ValueOf(Expressions().background, context); value.IsSet()) {
                 textElement->SetBackColor(static_cast<XiColor>(value.AsLong()));
                 colored = true;
@@ -233,7 +220,7 @@ bool XiCvTreeAbstractNodeImp::DataChanged(const XiHandleArray& changes) {
         if (colored && tree_)
             PaintRow(XiHierControlHandle(tree_));
     }
-    if (RefersTo(changes, Expressions().tip, context)) {
+    if (XiCvRefersToChangedContext(changes, Expressions().tip, context.Get())) {
         const XiValue value = ValueOf(Expressions().tip, context);
         tipText_ = value.IsSet() ? value.AsString() : XiString();
     } else if (tree_ && tree_->WantsResizeRemeasure()) {

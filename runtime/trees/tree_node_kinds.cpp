@@ -1,6 +1,7 @@
 // The expression bitmap and the action node of the first-generation tree.
 #include "core/defs/node_builder.h"
 #include "core/defs/resource_reader.h"
+#include "runtime/controls/change_notice.h"
 #include "runtime/trees/tree.h"
 #include "runtime/trees/tree_node.h"
 #include "runtime/windows/interface.h"
@@ -183,20 +184,12 @@ bool XiCvTreeActionNodeImp::DataChanged(const XiHandleArray& changes) {
     bool answer = XiCvTreeAbstractNodeImp::DataChanged(changes);
     XiHandle<XiNodeElementImp> button = FindTextButtonElement();
     const XiExprContext context = GetContext(false);
-    if (label_.IsEmpty() || button.IsEmpty() || context.IsEmpty())
+    if (button.IsEmpty() || !XiCvRefersToChangedContext(changes, label_, context.Get()))
         return answer;
-    for (int32_t i = 0; i < changes.GetCount(); ++i) {
-        XiImp* item = changes.AtAs<XiImp>(i);
-        if (item && item->IsKindOf(XiExprContextImp::StaticTypeId()) &&
-            context->ExprRefersTo(XiHandle<XiExprContextImp>(static_cast<XiExprContextImp*>(item)),
-                                  label_.Bound, XiHandleBase())) {
-            XiValue value;
-            label_.Evaluate(value, context, false);
-            button->SetText(value.IsSet() ? value.AsString() : XiString());
-            return true;
-        }
-    }
-    return answer;
+    XiValue value;
+    label_.Evaluate(value, context, false);
+    button->SetText(value.IsSet() ? value.AsString() : XiString());
+    return true;
 }
 
 void XiCvTreeActionNodeImp::WriteTestState(XiResNodeBuilder& builder) {

@@ -8,6 +8,7 @@
 #include "core/draw_tools.h"
 #include "core/message_text.h"
 #include "runtime/controls/bound_control.h"
+#include "runtime/controls/change_notice.h"
 #include "runtime/trees/tree.h"
 #include "runtime/windows/drag_rows.h"
 #include "runtime/windows/interface.h"
@@ -44,17 +45,7 @@ int32_t HBarHeight() {
 }
 
 bool RefersTo(XiCvInterfaceImp* interface, const XiHandleArray& changes, const ActionExpression& expression) {
-    if (expression.IsEmpty() || !interface || interface->GetContext().IsEmpty())
-        return false;
-    for (int32_t i = 0; i < changes.GetCount(); ++i) {
-        XiImp* item = changes.AtAs<XiImp>(i);
-        if (item && item->IsKindOf(XiExprContextImp::StaticTypeId()) &&
-            interface->GetContext()->ExprRefersTo(
-                XiHandle<XiExprContextImp>(static_cast<XiExprContextImp*>(item)), expression.Bound,
-                XiHandleBase()))
-            return true;
-    }
-    return false;
+    return interface && XiCvRefersToChangedContext(changes, expression, interface->GetContext().Get());
 }
 
 bool Contains(const XiHandleArray& list, const XiImp* item) {

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "core/expr/expr_node.h"
+#include "runtime/controls/change_notice.h"
 #include "runtime/trees/tree_v2.h"
 
 namespace {
@@ -15,20 +16,6 @@ namespace {
 // No value (an evaluation that failed or gave null) counts as false.
 bool BooleanOf(const XiValue& value) {
     return value.IsSet() && !value->IsNull() && value.AsBoolean();
-}
-
-bool RefersTo(const XiHandleArray& changes, const ActionExpression& expression,
-              const XiHandle<XiResVariableContextImp>& context) {
-    if (expression.IsEmpty() || context.IsEmpty())
-        return false;
-    for (int32_t i = 0; i < changes.GetCount(); ++i) {
-        XiImp* item = changes.AtAs<XiImp>(i);
-        if (item && item->IsKindOf(XiExprContextImp::StaticTypeId()) &&
-            context->ExprRefersTo(XiHandle<XiExprContextImp>(static_cast<XiExprContextImp*>(item)),
-                                  expression.Bound, XiHandleBase()))
-            return true;
-    }
-    return false;
 }
 
 XiCvTreeViewIndex NewPlace(XiCvTreeScriptNodeV2Imp* node, int32_t position, const XiDbRowGroup& rows,
@@ -357,19 +344,19 @@ bool XiCvTreeScriptNodeV2Imp::RefreshDisplayNode(const XiHandleArray& changes, X
     GetContext(context);
     bool repaint = false;
     if (XiNodeTextElementV2Imp* text = row.FindText()) {
-        if (RefersTo(changes, text_, context)) {
+        if (XiCvRefersToChangedContext(changes, text_, context.Get())) {
             XiString value;
             GetText(value);
             text->SetText(value);
             repaint = true;
         }
-        if (RefersTo(changes, background_, context)) {
+        if (XiCvRefersToChangedContext(changes, background_, context.Get())) {
             XiColor colour;
             GetBackColor(colour);
             text->SetBackColour(colour);
             repaint = true;
         }
-        if (RefersTo(changes, textColour_, context)) {
+        if (XiCvRefersToChangedContext(changes, textColour_, context.Get())) {
             XiColor colour;
             GetTextColor(colour);
             text->SetTextColour(colour);
@@ -378,7 +365,7 @@ bool XiCvTreeScriptNodeV2Imp::RefreshDisplayNode(const XiHandleArray& changes, X
     }
     bool expansionChange = false, expandTo = false, hiddenChange = false, hideTo = false, renumber = false;
     XiNodeExpandBoxElementV2Imp* box = row.FindExpandBox();
-    if (box && box->HasChildren() && RefersTo(changes, expanded_, context)) {
+    if (box && box->HasChildren() && XiCvRefersToChangedContext(changes, expanded_, context.Get())) {
         expandTo = BooleanOf(Evaluate(expanded_));
         if (expandTo != box->IsExpanded())
             expansionChange = repaint = true;
@@ -387,7 +374,7 @@ bool XiCvTreeScriptNodeV2Imp::RefreshDisplayNode(const XiHandleArray& changes, X
             renumber = true;
         }
     }
-    if (RefersTo(changes, hidden_, context)) {
+    if (XiCvRefersToChangedContext(changes, hidden_, context.Get())) {
         hideTo = BooleanOf(Evaluate(hidden_));
         if (hideTo != row.IsHidden())
             hiddenChange = repaint = true;
@@ -408,16 +395,7 @@ bool XiCvTreeScriptNodeV2Imp::RefreshDisplayNode(const XiHandleArray& changes, X
         tree_->RenumberRows();
     XiDbView view;
     GetView(view);
-    if (view.IsSet())
-        for (int32_t i = 0; i < changes.GetCount(); ++i) {
-            XiImp* item = changes.AtAs<XiImp>(i);
-            if (item && item->IsKindOf(XiExprContextImp::StaticTypeId()) &&
-                view->NotifyChange(XiExprContext(static_cast<XiExprContextImp*>(item)),
-                                   XiExprContext(context.Get()))) {
-                if (tree_)
-                    tree_->MarkRowsDirty();
-                break;
-            }
-        }
+    if (view.IsSet() && XiCvViewNoticesChange(*view, changes, XiExprContext(context.Get())) && tree_)
+        tree_->MarkRowsDirty();
     return repaint;
 }

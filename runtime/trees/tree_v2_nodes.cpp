@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "db/views/view.h"
+#include "runtime/controls/change_notice.h"
 #include "runtime/trees/tree_v2.h"
 #include "runtime/trees/tree_v2_display.h"
 #include "runtime/windows/drop_info.h"
@@ -487,15 +488,10 @@ void XiCvTreeScriptNodeV2Imp::NoteChange(const XiHandleArray& changes) {
     if (view.IsSet()) {
         XiHandle<XiResVariableContextImp> context;
         GetContext(context);
-        for (int32_t i = 0; i < changes.GetCount(); ++i) {
-            XiImp* item = changes.AtAs<XiImp>(i);
-            if (item && item->IsKindOf(XiExprContextImp::StaticTypeId()) &&
-                view->NotifyChange(XiExprContext(static_cast<XiExprContextImp*>(item)),
-                                   XiExprContext(context.Get()))) {
-                if (tree_)
-                    tree_->MarkRowsDirty();
-                return;
-            }
+        if (XiCvViewNoticesChange(*view, changes, XiExprContext(context.Get()))) {
+            if (tree_)
+                tree_->MarkRowsDirty();
+            return;
         }
     }
     for (int32_t i = 0; i < children_.GetCount(); ++i)
