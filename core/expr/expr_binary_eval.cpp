@@ -172,24 +172,6 @@ int32_t BitwiseResult(int32_t operatorCode, int32_t l, int32_t r) {
     }
 }
 
-// The comparison's answer for a Compare result (not kXiNotComparable).
-bool ComparisonHolds(int32_t operatorCode, int32_t c) {
-    switch (operatorCode) {
-    case kXiOpLessEqual:
-        return c != 1;
-    case kXiOpGreaterEqual:
-        return c != -1;
-    case kXiOpLess:
-        return c == -1;
-    case kXiOpGreater:
-        return c == 1;
-    case kXiOpEqual:
-        return c == 0;
-    default:
-        return c != 0;
-    }
-}
-
 } // namespace
 
 void XiExprBinaryImp::Evaluate(XiValue& out, const XiExprContext& context) {
@@ -632,7 +614,7 @@ void XiExprBinaryImp::EvaluateComparison(const XiExprContext& context, XiValue& 
                           : left->Compare(right, NullModeOf(context));
     if (c == kXiNotComparable)
         return;
-    const bool flag = ComparisonHolds(operatorCode_, c);
+    const bool flag = XiComparisonHolds(operatorCode_, c);
     StoreBoolean(result, flag);
 }
 
@@ -944,7 +926,7 @@ bool XiExprBinaryImp::FoldNumbers(XiExpr& out, int32_t operatorCode, const XiExp
     default: {
         const int32_t c = left->Value()->Compare(right->Value(), kXiNullsFirst);
         if (c != kXiNotComparable)
-            result.AssignValue(XiValue(ComparisonHolds(operatorCode, c)));
+            result.AssignValue(XiValue(XiComparisonHolds(operatorCode, c)));
         break;
     }
     }

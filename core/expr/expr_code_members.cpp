@@ -338,6 +338,6 @@ bool XiExprCode::TextComparisonFlag(const TextComparison& comparison, int32_t& f
     const int32_t c = left->Compare(XiHandle<XiValueImp>(right), kXiNullsFirst);
     if (c == kXiNotComparable)
         return false;
-    flag = ComparisonHolds(comparison.op, c) ? 1 : 0;
+    flag = XiComparisonHolds(comparison.op, c) ? 1 : 0;
     return true;
 }

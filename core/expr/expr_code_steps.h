@@ -62,25 +62,6 @@ inline bool IsComparison(int32_t code) {
     return code >= kXiOpLessEqual && code <= kXiOpNotEqual;
 }
 
-// A comparison's answer for a Compare result (not kXiNotComparable), as
-// the binary node gives it.
-inline bool ComparisonHolds(int32_t op, int32_t c) {
-    switch (op) {
-    case kXiOpLessEqual:
-        return c != 1;
-    case kXiOpGreaterEqual:
-        return c != -1;
-    case kXiOpLess:
-        return c == -1;
-    case kXiOpGreater:
-        return c == 1;
-    case kXiOpEqual:
-        return c == 0;
-    default:
-        return c != 0;
-    }
-}
-
 // The plain operator of a compound assignment; kXiOpNone for "/=" (a Double
 // quotient) and any other code.
 inline int32_t CompoundOperator(int32_t code) {

@@ -24,6 +24,25 @@ inline int32_t XiWrapAdd(int32_t a, int32_t b) {
     return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
 }
 
+// A comparison operator's answer for a Compare result (-1, 0 or 1, not
+// kXiNotComparable), as the binary node and the compact code both give it.
+inline bool XiComparisonHolds(int32_t op, int32_t c) {
+    switch (op) {
+    case kXiOpLessEqual:
+        return c != 1;
+    case kXiOpGreaterEqual:
+        return c != -1;
+    case kXiOpLess:
+        return c == -1;
+    case kXiOpGreater:
+        return c == 1;
+    case kXiOpEqual:
+        return c == 0;
+    default:
+        return c != 0;
+    }
+}
+
 // The name of the expression's type, as messages show it.
 inline void XiExprTypeName(XiString& out, const XiExpr& expr) {
     XiValueType type;
