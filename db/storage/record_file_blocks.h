@@ -12,7 +12,6 @@
 #include <cstdint>
 #include <cstring>
 #include <deque>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -20,11 +19,40 @@
 #include "db/storage/kfs_context.h"
 #include "db/storage/record_file.h"
 
-// Removals of records, newest last; latest maps each address to the stamp
-// of its latest removal.
+// Each removed address with the stamp of its latest removal, in one array
+// of slots (open addressing, linear probing; stamp 0 marks a free slot, as
+// stamps start at 1): a session that removed many records lets them go in
+// one step at its close instead of one node at a time.
+class KfsRemovalStamps {
+public:
+    bool Empty() const noexcept { return count_ == 0; }
+    // The stamp of the address's latest removal; 0 when it has none.
+    uint64_t Find(uint32_t address) const noexcept;
+    // REQUIRES: stamp > 0.
+    void Set(uint32_t address, uint64_t stamp);
+    // Forgets the address when stamp is the one it holds.
+    void EraseIfAt(uint32_t address, uint64_t stamp) noexcept;
+    void Clear() noexcept;
+
+private:
+    struct Slot {
+        uint32_t address;
+        uint64_t stamp; // 0: free
+    };
+    size_t Home(uint32_t address) const noexcept {
+        return (address * size_t{0x9E3779B97F4A7C15u}) >> shift_;
+    }
+    void Grow();
+
+    std::vector<Slot> slots_; // a power of two of them, or none
+    size_t count_ = 0;        // slots in use
+    int shift_ = 64;          // 64 - log2(slots_.size())
+};
+
+// Removals of records, newest last; latest holds each address's latest.
 struct KfsRemovalLog {
     std::deque<std::pair<uint32_t, uint64_t>> order;
-    std::unordered_map<uint32_t, uint64_t> latest;
+    KfsRemovalStamps latest;
 };
 
 // A cache element: the block and its number, kept beside the pointer so

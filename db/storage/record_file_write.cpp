@@ -23,12 +23,82 @@ namespace kfsrecord {
 void ResetRemovals(KfsDataFile* file, uint64_t since) {
     if (file->removals) {
         file->removals->order.clear();
-        file->removals->latest.clear();
+        file->removals->latest.Clear();
     }
     file->removalsSince = since;
 }
 
 } // namespace kfsrecord
+
+uint64_t KfsRemovalStamps::Find(uint32_t address) const noexcept {
+    if (slots_.empty())
+        return 0;
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = Home(address);; i = (i + 1) & mask) {
+        const Slot& slot = slots_[i];
+        if (slot.stamp == 0 || slot.address == address)
+            return slot.stamp;
+    }
+}
+
+void KfsRemovalStamps::Set(uint32_t address, uint64_t stamp) {
+    assert(stamp > 0);
+    // At most half full, so that every probe meets a free slot soon.
+    if ((count_ + 1) * 2 > slots_.size())
+        Grow();
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = Home(address);; i = (i + 1) & mask) {
+        Slot& slot = slots_[i];
+        if (slot.stamp != 0 && slot.address != address)
+            continue;
+        count_ += slot.stamp == 0 ? 1 : 0;
+        slot = Slot{address, stamp};
+        return;
+    }
+}
+
+void KfsRemovalStamps::EraseIfAt(uint32_t address, uint64_t stamp) noexcept {
+    if (slots_.empty())
+        return;
+    const size_t mask = slots_.size() - 1;
+    size_t hole = Home(address);
+    while (slots_[hole].stamp != 0 && slots_[hole].address != address)
+        hole = (hole + 1) & mask;
+    if (slots_[hole].stamp == 0 || slots_[hole].stamp != stamp)
+        return;
+    // The slots behind the hole that probed past it move back into it, so
+    // that no probe stops early at the freed slot.
+    for (size_t next = (hole + 1) & mask; slots_[next].stamp != 0; next = (next + 1) & mask) {
+        const size_t home = Home(slots_[next].address);
+        const bool between = hole <= next ? (hole < home && home <= next) : (hole < home || home <= next);
+        if (between)
+            continue;
+        slots_[hole] = slots_[next];
+        hole = next;
+    }
+    slots_[hole] = Slot{0, 0};
+    --count_;
+}
+
+void KfsRemovalStamps::Clear() noexcept {
+    if (count_ == 0)
+        return;
+    std::fill(slots_.begin(), slots_.end(), Slot{0, 0});
+    count_ = 0;
+}
+
+void KfsRemovalStamps::Grow() {
+    std::vector<Slot> old = std::move(slots_);
+    const size_t size = old.empty() ? 64 : old.size() * 2;
+    slots_.assign(size, Slot{0, 0});
+    shift_ = 64;
+    for (size_t n = size; n > 1; n >>= 1)
+        --shift_;
+    count_ = 0;
+    for (const Slot& slot : old)
+        if (slot.stamp != 0)
+            Set(slot.address, slot.stamp);
+}
 
 namespace {
 
@@ -52,12 +122,11 @@ void NoteRemoval(KfsDataFile* file, uint32_t address) {
     if (log->order.size() >= kKfsRemovalLogLimit) {
         const auto [oldAddress, oldStamp] = log->order.front();
         log->order.pop_front();
-        if (auto it = log->latest.find(oldAddress); it != log->latest.end() && it->second == oldStamp)
-            log->latest.erase(it);
+        log->latest.EraseIfAt(oldAddress, oldStamp);
         file->removalsSince = oldStamp;
     }
     log->order.emplace_back(address, file->changes);
-    log->latest[address] = file->changes;
+    log->latest.Set(address, file->changes);
 }
 
 // Moves the offset of every slot whose chunk stands behind the offset down
@@ -310,8 +379,8 @@ uint64_t kfs_latest_removal_stamp() {
 int KfsRecordRemovedSince(const KfsDataFile* file, uint32_t address, uint64_t stamp) {
     if (stamp < file->removalsSince)
         return -1;
-    if (stamp >= file->changes || !file->removals || file->removals->latest.empty())
+    if (stamp >= file->changes || !file->removals || file->removals->latest.Empty())
         return 0;
-    const auto it = file->removals->latest.find(address);
-    return it != file->removals->latest.end() && it->second > stamp ? 1 : 0;
+    // An address never removed has stamp 0, before every stamp asked.
+    return file->removals->latest.Find(address) > stamp ? 1 : 0;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <random>
+#include <unordered_map>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include "db/storage/kfs_bytes.h"
 #include "db/storage/kfs_context.h"
 #include "db/storage/record_file.h"
+#include "db/storage/record_file_blocks.h"
 #include "kfs_test_util.h"
 
 namespace {
@@ -19,6 +21,45 @@ protected:
     void Open(const char* base = "db") { ASSERT_EQ(kfs_open(1, Path(base).c_str()), 1); }
     KfsBlock* Block(int32_t b) { return KfsBlockAt(&g_kfs.data, b); }
 };
+
+// The removal stamps answer as a map would through growth, overwrites,
+// erases that must leave every colliding address findable, and clears.
+TEST(KfsRemovalStampsTest, AnswersAsAMapThroughGrowthErasesAndClears) {
+    KfsRemovalStamps stamps;
+    std::unordered_map<uint32_t, uint64_t> model;
+    std::mt19937 random(7);
+    uint64_t stamp = 0;
+    // Few addresses, so that sets overwrite and erases hit; steps of 4096
+    // make many of them share a home slot.
+    const auto address = [&] { return static_cast<uint32_t>(random() % 3000) * 4096u; };
+    for (int step = 0; step < 60000; ++step) {
+        const uint32_t a = address();
+        const int op = static_cast<int>(random() % 10);
+        if (op < 6) {
+            stamps.Set(a, ++stamp);
+            model[a] = stamp;
+        } else if (op < 9) {
+            // Half of the erases name the stamp the address holds.
+            const auto it = model.find(a);
+            const uint64_t held = it == model.end() ? 0 : it->second;
+            const uint64_t asked = random() % 2 ? held : held + 1;
+            stamps.EraseIfAt(a, asked);
+            if (it != model.end() && asked == held)
+                model.erase(it);
+        } else if (random() % 500 == 0) {
+            stamps.Clear();
+            model.clear();
+        }
+        if (step % 1000 != 0)
+            continue;
+        ASSERT_EQ(stamps.Empty(), model.empty()) << "step " << step;
+        for (uint32_t probe = 0; probe < 3000; ++probe) {
+            const auto it = model.find(probe * 4096u);
+            ASSERT_EQ(stamps.Find(probe * 4096u), it == model.end() ? 0 : it->second)
+                << "step " << step << ", address " << probe * 4096u;
+        }
+    }
+}
 
 TEST_F(RecordFileTest, FirstRecordLandsInBlockZeroSlotOne) {
     Open();
