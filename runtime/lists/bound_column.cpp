@@ -515,14 +515,6 @@ void XiCvColumnImp::Refresh() {
 
 namespace {
 
-XiCvInterfaceImp* RuntimeInterfaceOf(const XiControlImp& control) {
-    XiHandle<XiInterfaceImp> interface;
-    control.GetInterface(interface);
-    if (interface.IsEmpty() || !interface->IsKindOf(XiCvInterfaceImp::StaticTypeId()))
-        return nullptr;
-    return static_cast<XiCvInterfaceImp*>(interface.Get()); // the window's control tree holds it
-}
-
 // How far a column depends on a change: not, through the current row (its
 // focused cell shows it), or wholly.
 enum Dependence : int32_t { kNotDependent = 0, kThroughRow = 1, kWholly = 2 };
@@ -532,7 +524,7 @@ enum Dependence : int32_t { kNotDependent = 0, kThroughRow = 1, kWholly = 2 };
 void XiCvColumnImp::RefreshDependents(const XiHandleArray& changes) {
     XiCvAbstractColumnImp::RefreshDependents(changes);
     XiCvListImp* list = GetCvList();
-    XiCvInterfaceImp* interface = list ? RuntimeInterfaceOf(*list) : nullptr;
+    XiCvInterfaceImp* interface = list ? XiCvInterfaceOf(*list) : nullptr;
     if (!interface || interface->GetContext().IsEmpty() || changes.GetCount() == 0)
         return;
     XiChangedVariableList own;
@@ -610,7 +602,7 @@ bool XiCvColumnImp::OnEvent40(const XiHandle<XiControlImp>& control, XiEvent40Re
     const int32_t size[2] = {static_cast<int32_t>(record.first), static_cast<int32_t>(record.second)};
     if (!AcceptResize(size))
         return false;
-    XiCvInterfaceImp* interface = RuntimeInterfaceOf(*this);
+    XiCvInterfaceImp* interface = XiCvInterfaceOf(*this);
     // The synchronised lists take the width in characters.
     return !interface || interface->OnColumnWidthChanged(*this, size[0] / 8);
 }

@@ -23,6 +23,7 @@
 #include "runtime/app/application.h"
 #include "runtime/app/context.h"
 #include "runtime/controls/bound_control.h"
+#include "runtime/lists/list_steps.h"
 #include "runtime/windows/interface.h"
 #include "runtime/windows/opener.h"
 #include "script/model/expr_parser.h"
@@ -67,18 +68,6 @@ bool TakeBrowserSource(XiCvBrowserSource& out, XiCvInterfaceImp* interface, XiRe
         static_cast<const XiCvWindowOpenerImp&>(*opener).GetBrowserSource(out))
         return true;
     ReportOn(node, kXiMsgNotABrowserOpener);
-    return false;
-}
-
-// A transaction on the database; one that does not start has its errors
-// shown and the work goes on without it.
-bool BeginOn(XiDbDatabaseImp* database) {
-    if (!database)
-        return false;
-    if (database->BeginTransaction(true))
-        return true;
-    if (XiCvApplication* application = XiCvApplication::Get())
-        application->ReportErrorObject(database->GetErrorReceiver());
     return false;
 }
 
@@ -344,7 +333,7 @@ void XiCvBrowserColumnListImp::BuildColumnTable(XiResourceImp& node, XiCvInterfa
         source.runningView.IsSet() ? source.runningView->GetRowGroup() : XiDbRowGroup();
     if (group.IsSet()) {
         auto row = XiMake<XiDbRowImp>(*table);
-        const bool begun = BeginOn(work.Get());
+        const bool begun = XiCvBeginListTransaction(work.Get());
         for (int32_t i = 0; i < source.columns.GetCount(); ++i) {
             const XiDbArrayPositionImp& position = *source.columns.AtAs<XiDbArrayPositionImp>(i);
             (void)row->ColumnAt(0)->GetValue()->AssignFrom(XiValue(position.GetRowIndex()));
@@ -378,7 +367,7 @@ void XiCvBrowserColumnListImp::RewriteValues(bool moveFocus, bool reportAfter, A
             interface->SetFocus();
     }
     const std::vector<XiDbRow> records = AllRecords(*table);
-    const bool begun = BeginOn(database);
+    const bool begun = XiCvBeginListTransaction(database);
     if (reportAfter && database && database->GetErrorReceiver().IsSet() &&
         database->GetErrorReceiver()->GetCode() != 0)
         if (XiCvApplication* application = XiCvApplication::Get())

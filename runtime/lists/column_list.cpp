@@ -14,6 +14,7 @@
 #include "db/core/table.h"
 #include "runtime/app/application.h"
 #include "runtime/controls/bound_control.h"
+#include "runtime/lists/list_steps.h"
 #include "runtime/windows/interface.h"
 #include "xi/classes/res_registry.h"
 
@@ -32,18 +33,6 @@ XiString Text(XiStringId id) {
     return out;
 }
 
-// A transaction on the database; one that does not start is reported and
-// the work goes on without it.
-bool BeginOn(XiDbDatabaseImp* database) {
-    if (!database)
-        return false;
-    if (database->BeginTransaction(true))
-        return true;
-    if (XiCvApplication* application = XiCvApplication::Get())
-        application->ReportErrorObject(database->GetErrorReceiver());
-    return false;
-}
-
 } // namespace
 
 XiCvColumnListImp::XiCvColumnListImp(XiResourceImp& node, XiCvInterfaceImp* interface) {
@@ -59,11 +48,7 @@ XiCvColumnListImp::XiCvColumnListImp(XiResourceImp& node, XiCvInterfaceImp* inte
             FillFromColumns(list, *columns, XiHandle<XiResVariableContextImp>(interface->GetContext().Get()),
                             node.GetErrors());
     }
-    const XiHandle<XiResInterfaceImp> owner(interface);
-    if (node.ExpectComposite())
-        while (node.NextInOrder())
-            if (!ReadProperty(node, XiHandleBase(), owner))
-                node.ReportUnknownProperty();
+    XiCvReadListProperties(*this, node, interface);
     CreateSelectionTable(interface, node.GetErrors());
     DecRef();
 }
@@ -106,7 +91,7 @@ void XiCvColumnListImp::FillFromColumns(XiCvListImp& target, XiDbTableImp& colum
     XiDbView all = XiMake<XiDbViewImp>(columns);
     auto work = XiMake<XiDbRowImp>(*copy);
     XiDbDatabaseImp* database = copy->GetDatabase();
-    const bool begun = BeginOn(database);
+    const bool begun = XiCvBeginListTransaction(database);
     XiDbRowGroup record;
     for (bool more = all->First(record); more && record.IsSet();) {
         const XiDbRow row = record->GetFirstRow();

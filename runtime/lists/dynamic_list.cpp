@@ -10,6 +10,7 @@
 #include "db/core/table.h"
 #include "runtime/app/context.h"
 #include "runtime/controls/bound_control.h"
+#include "runtime/lists/list_steps.h"
 #include "runtime/windows/interface.h"
 #include "xi/classes/res_registry.h"
 #include "xi/controls/lists/list_readers.h"
@@ -20,29 +21,11 @@ namespace {
 // The most characters a column's text takes.
 constexpr int32_t kMaxShownCharacters = 32766;
 
-// Whether the expression depends on one of the changed contexts.
-bool RefersToAny(const ActionExpression& expression, const XiHandleArray& changes, XiCvContextImp& context) {
-    if (expression.Bound.IsEmpty())
-        return false;
-    for (int32_t i = 0; i < changes.GetCount(); ++i) {
-        XiImp* item = changes.AtAs<XiImp>(i);
-        if (item && item->IsKindOf(XiExprContextImp::StaticTypeId()) &&
-            context.ExprRefersTo(XiHandle<XiExprContextImp>(static_cast<XiExprContextImp*>(item)),
-                                 expression.Bound, XiHandleBase()))
-            return true;
-    }
-    return false;
-}
-
 } // namespace
 
 XiCvDynamicListImp::XiCvDynamicListImp(XiResourceImp& node, XiCvInterfaceImp* interface) {
     IncRef();
-    const XiHandle<XiResInterfaceImp> owner(interface);
-    if (node.ExpectComposite())
-        while (node.NextInOrder())
-            if (!ReadProperty(node, XiHandleBase(), owner))
-                node.ReportUnknownProperty();
+    XiCvReadListProperties(*this, node, interface);
     CreateSelectionTable(interface, node.GetErrors());
     DecRef();
 }
@@ -100,7 +83,7 @@ void XiCvDynamicListImp::Refresh() {
 void XiCvDynamicListImp::RefreshDependents(const XiHandleArray& changes) {
     XiCvInterfaceImp* interface = RuntimeInterface();
     if (interface && interface->GetContext().IsSet() &&
-        RefersToAny(source_, changes, *interface->GetContext()))
+        XiCvRefersToAny(source_, changes, *interface->GetContext()))
         BuildColumns(*interface);
     XiCvListImp::RefreshDependents(changes);
 }

@@ -13,6 +13,7 @@
 #include "db/core/table.h"
 #include "runtime/app/application.h"
 #include "runtime/app/context.h"
+#include "runtime/controls/bound_control.h"
 #include "runtime/lists/change_empty_list.h"
 #include "runtime/lists/list_client.h"
 #include "runtime/lists/list_hook.h"
@@ -34,11 +35,7 @@
 // --- The list's columns -----------------------------------------------------------
 
 XiCvInterfaceImp* XiCvListImp::RuntimeInterface() const {
-    XiHandle<XiInterfaceImp> interface;
-    GetInterface(interface);
-    if (interface.IsEmpty() || !interface->IsKindOf(XiCvInterfaceImp::StaticTypeId()))
-        return nullptr;
-    return static_cast<XiCvInterfaceImp*>(interface.Get()); // the window's control tree holds it
+    return XiCvInterfaceOf(*this);
 }
 
 void XiCvListImp::AddColumn(const XiHandle<XiCvColumnImp>& column) {

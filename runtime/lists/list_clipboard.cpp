@@ -18,6 +18,7 @@
 #include "runtime/app/context.h"
 #include "runtime/lists/list.h"
 #include "runtime/lists/list_clipboard.h"
+#include "runtime/lists/list_steps.h"
 #include "runtime/windows/interface.h"
 #include "runtime/windows/row_changes.h"
 #include "script/model/action_errors.h"
@@ -49,18 +50,6 @@ XiString Text(XiStringId id) {
 XiDbDatabaseImp* DatabaseOf(const XiDbRowGroupImp& group) {
     XiDbTableImp* table = group.GetFirstTable();
     return table ? table->GetDatabase() : nullptr;
-}
-
-// A transaction on the database; one that does not start shows the
-// database's errors and the work goes on without it.
-bool BeginOn(XiDbDatabaseImp* database) {
-    if (!database)
-        return false;
-    if (database->BeginTransaction(true))
-        return true;
-    if (XiCvApplication* application = XiCvApplication::Get())
-        application->ReportErrorObject(database->GetErrorReceiver());
-    return false;
 }
 
 void EndOn(XiDbDatabaseImp* database, bool begun) {
@@ -104,7 +93,7 @@ void XiCvListClipboard::BuildColumnTable(XiHandle<XiDbTableImp>& out, ColumnTabl
     (void)table->AddKey(key);
 
     const XiDbRowGroup group = list_.view_.IsSet() ? list_.view_->GetRowGroup() : XiDbRowGroup();
-    const bool begun = BeginOn(lookup.Get());
+    const bool begun = XiCvBeginListTransaction(lookup.Get());
     for (int32_t i = 0; i < list_.GetColumnObjectCount(); ++i) {
         XiCvColumnImp* column = list_.ColumnObjectAt(i);
         if (!column || (mode == ColumnTableMode::kNoRowNumbers && column->IsRowNumberColumn()))
@@ -395,7 +384,7 @@ void XiCvListClipboard::PasteText(const XiString& text) {
             XiDbRowGroup record;
             if (list_.view_->First(record)) {
                 XiDbDatabaseImp* database = DatabaseOf(*record);
-                const bool begun = BeginOn(database);
+                const bool begun = XiCvBeginListTransaction(database);
                 for (bool have = true; have;) {
                     record->MakeSavedRows();
                     pasteInto(*record);
@@ -408,7 +397,7 @@ void XiCvListClipboard::PasteText(const XiString& text) {
         } else {
             auto working = XiMake<XiDbRowGroupImp>(*viewGroup);
             XiDbDatabaseImp* database = DatabaseOf(*working);
-            const bool begun = BeginOn(database);
+            const bool begun = XiCvBeginListTransaction(database);
             selection->ResetRows();
             for (int32_t row = selection->NextRow(); row >= 0; row = selection->NextRow()) {
                 XiDbRowGroup record;

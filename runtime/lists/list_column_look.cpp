@@ -14,6 +14,7 @@
 #include "db/fileeng/validation.h"
 #include "runtime/lists/field_condition.h"
 #include "runtime/lists/list.h"
+#include "runtime/lists/list_steps.h"
 #include "runtime/windows/interface.h"
 #include "xi/classes/def_readers.h"
 #include "xi/classes/event_records.h"
@@ -75,26 +76,6 @@ void AddExpression(XiResNodeBuilder& builder, XiResKeywordId id, const XiExpr& e
 void AddFlag(XiResNodeBuilder& builder, XiResKeywordId id, bool on) {
     if (builder.AddProperty(id, kXiKindBoolean))
         (void)builder.SetValue(XiValue(on));
-}
-
-// Calls read with a reader on each child of the reader's current node.
-template <class Read> void EachProperty(XiResourceImp& reader, Read read) {
-    XiError errors;
-    reader.MakeErrorReference(errors);
-    const XiResNode node = reader.GetCurrent();
-    for (int32_t i = 0; node.IsSet() && i < node->GetChildCount(); ++i) {
-        XiResNode child;
-        node->GetChild(child, i);
-        XiResourceImp property(child, errors);
-        read(property);
-    }
-}
-
-int32_t IntegerOf(XiResourceImp& reader) {
-    const XiResNode& node = reader.GetCurrent();
-    if (node.IsSet() && node->GetProperty().IsSet() && node->GetProperty()->GetKind() == kXiKindInteger)
-        return reader.GetInteger();
-    return reader.GetLong();
 }
 
 const XiDbDomainImp* DomainOfType(const XiValueType& type) {
@@ -351,7 +332,7 @@ void XiCvColumnImp::WriteConfig(XiResNodeBuilder& builder) {
 
 void XiCvColumnImp::ReadConfig(XiResourceImp& reader, const XiCvLayoutOptions& options) {
     (void)options;
-    EachProperty(reader, [&](XiResourceImp& property) {
+    XiCvEachChildProperty(reader, [&](XiResourceImp& property) {
         switch (property.GetKeywordId()) {
         case kXiKwConfigValue:
         case kXiKwConfigId:
@@ -366,7 +347,7 @@ void XiCvColumnImp::ReadConfig(XiResourceImp& reader, const XiCvLayoutOptions& o
             SetReadOnly(property.GetBoolean());
             return;
         case kXiKwConfigWidth:
-            SetWidth(IntegerOf(property));
+            SetWidth(XiCvIntegerOf(property));
             return;
         case kXiKwConfigFont: {
             XiFontHandle font;

@@ -594,50 +594,15 @@ bool XiCvAbstractColumnImp::EnterRowOf(const XiDbRowGroup& record) {
 
 // --- Width, removal and menus -------------------------------------------------------------
 
-namespace {
-
-XiCvInterfaceImp* InterfaceOf(const XiControlImp& control) {
-    XiHandle<XiInterfaceImp> interface;
-    control.GetInterface(interface);
-    if (interface.IsEmpty() || !interface->IsKindOf(XiCvInterfaceImp::StaticTypeId()))
-        return nullptr;
-    return static_cast<XiCvInterfaceImp*>(interface.Get()); // the window's control tree holds it
-}
-
-// A column whose cells take input: enabled, without attribute 0x4000.
-bool TakesInput(XiControlImp& column) {
-    constexpr uint32_t kEnabled = 1;
-    constexpr uint32_t kNoInput = 0x4000;
-    return column.HasAttribute(kEnabled) && !column.HasAttribute(kNoInput);
-}
-
-// The first column that takes input, in position order up to the last
-// visible column, leaving out scrolling columns scrolled out of view.
-XiColumnImp* FirstInputColumn(XiCvListImp& list) {
-    const int32_t fixed = list.GetFixedColumnCount();
-    const int32_t firstVisible = list.GetFirstVisibleColumn();
-    const int32_t lastVisible = list.GetLastVisibleColumn();
-    for (int32_t i = 0; i < list.GetChildCount() && i <= lastVisible; ++i) {
-        if (i >= fixed && i < firstVisible)
-            continue;
-        XiColumnImp* column = list.ColumnAt(i);
-        if (column && TakesInput(*column))
-            return column;
-    }
-    return nullptr;
-}
-
-} // namespace
-
 void XiCvAbstractColumnImp::ChangeWidth(int32_t pixels) {
     SetWidth(pixels / 8);
     SetPixelWidth(pixels);
-    if (XiCvInterfaceImp* interface = InterfaceOf(*this))
+    if (XiCvInterfaceImp* interface = XiCvInterfaceOf(*this))
         (void)interface->OnColumnWidthChanged(*this, pixels / 8);
 }
 
 void XiCvAbstractColumnImp::Remove() {
-    XiCvInterfaceImp* interface = InterfaceOf(*this);
+    XiCvInterfaceImp* interface = XiCvInterfaceOf(*this);
     if (interface && list_) {
         for (int32_t i = 0; i < list_->GetChildCount(); ++i) {
             XiHandle<XiControlImp> child;
@@ -652,7 +617,7 @@ void XiCvAbstractColumnImp::Remove() {
 }
 
 bool XiCvAbstractColumnImp::OnContextMenu() {
-    XiCvInterfaceImp* interface = InterfaceOf(*this);
+    XiCvInterfaceImp* interface = XiCvInterfaceOf(*this);
     if (cellMenu_.IsEmpty() || !interface)
         return list_ ? list_->OnContextMenu() : false;
     XiHandle<XiControlImp> focus;
@@ -678,7 +643,7 @@ bool XiCvAbstractColumnImp::IsOnHeading(const XiPoint& point) {
 }
 
 void XiCvAbstractColumnImp::ShowPopupMenuAt(const XiPoint& point) {
-    XiCvInterfaceImp* interface = InterfaceOf(*this);
+    XiCvInterfaceImp* interface = XiCvInterfaceOf(*this);
     const bool heading = IsOnHeading(point);
     const XiString& menu = heading ? headingMenu_ : cellMenu_;
     if (menu.IsEmpty() || !interface) {
@@ -718,23 +683,14 @@ bool XiCvAbstractColumnImp::FocusRowAt(const XiPoint& point) {
         return true;
     // The menu works on the current row: the row under the pointer becomes
     // it, through a cell that takes input (this column's when it does).
-    XiColumnImp* target = TakesInput(*this) ? this : FirstInputColumn(*list_);
+    XiColumnImp* target = XiCvListFocus::TakesInput(*this) ? this : XiCvListFocus::FirstInputColumn(*list_);
     if (!target) {
         XiString message;
         LookupString(message, kXiMsgNoCellForMenu);
         ReportActionNote(kXiErrRunTime, message);
         return false;
     }
-    XiHandle<XiCellImp> cell;
-    target->GetCell(cell, row);
-    constexpr int32_t kFocusByProgram = 3;
-    if (cell.IsEmpty() || !cell->MoveFocus(kFocusByProgram)) {
-        (void)XinBeep();
-        return false;
-    }
-    if (XiCvApplication* application = XiCvApplication::Get())
-        application->ProcessPendingRequests();
-    return true;
+    return XiCvListFocus::FocusCellAt(*target, row);
 }
 
 void XiCvAbstractColumnImp::ChangeFormat(const XiHandleArray& formats) {

@@ -3,10 +3,12 @@
 // back after a reload, a redraw or a column change.
 #include "runtime/lists/list_focus.h"
 
+#include "runtime/app/application.h"
 #include "runtime/lists/list.h"
 #include "runtime/windows/interface.h"
 #include "xi/controls/lists/list_column.h"
 #include "xi/lib/list_events.h"
+#include "xin/app.h"
 
 namespace {
 // The longest text a cell's editor takes.
@@ -172,6 +174,34 @@ bool XiCvListFocus::TakesInput(const XiControlImp& column) {
     constexpr uint32_t kEnabled = 1;
     constexpr uint32_t kNoInput = 0x4000;
     return column.HasAttribute(kEnabled) && !column.HasAttribute(kNoInput);
+}
+
+XiColumnImp* XiCvListFocus::FirstInputColumn(XiCvListImp& list) {
+    const int32_t fixed = list.GetFixedColumnCount();
+    const int32_t firstVisible = list.GetFirstVisibleColumn();
+    const int32_t lastVisible = list.GetLastVisibleColumn();
+    for (int32_t i = 0; i < list.GetChildCount() && i <= lastVisible; ++i) {
+        if (i >= fixed && i < firstVisible)
+            continue;
+        XiColumnImp* column = list.ColumnAt(i);
+        if (column && TakesInput(*column))
+            return column;
+    }
+    return nullptr;
+}
+
+bool XiCvListFocus::FocusCellAt(XiColumnImp& column, int32_t row) {
+    XiHandle<XiCellImp> cell;
+    if (row >= 0)
+        column.GetCell(cell, row);
+    constexpr int32_t kFocusByProgram = 3;
+    if (cell.IsEmpty() || !cell->MoveFocus(kFocusByProgram)) {
+        (void)XinBeep();
+        return false;
+    }
+    if (XiCvApplication* application = XiCvApplication::Get())
+        application->ProcessPendingRequests();
+    return true;
 }
 
 XiControlImp* XiCvListFocus::InputColumnFor(XiControlImp* wanted) const {

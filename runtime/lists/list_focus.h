@@ -5,6 +5,7 @@
 #include "core/object.h"
 #include "db/views/view.h"
 
+class XiColumnImp;
 class XiControlImp;
 class XiCvCellImp;
 class XiCvListImp;
@@ -76,8 +77,16 @@ public:
     // The same in the current record's row; nothing without current row.
     void RestoreColumn(int32_t index);
 
-    // Whether a column's cells take input.
+    // Whether a column's cells take input: enabled, without attribute 0x4000.
     static bool TakesInput(const XiControlImp& column);
+    // The first column that takes input, in position order up to the last
+    // visible column, leaving out scrolling columns scrolled out of view;
+    // null when none does.
+    static XiColumnImp* FirstInputColumn(XiCvListImp& list);
+    // Moves the focus into the column's cell of the XI row; the application
+    // then runs what the move asked for. A refusal (or no such cell) sounds
+    // the beep and answers false.
+    static bool FocusCellAt(XiColumnImp& column, int32_t row);
     // The column given when its cells take input, else the first of the
     // list's columns that does; null when none does.
     XiControlImp* InputColumnFor(XiControlImp* wanted) const;

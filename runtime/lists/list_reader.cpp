@@ -12,6 +12,7 @@
 #include "runtime/lists/change_empty_list.h"
 #include "runtime/lists/list.h"
 #include "runtime/lists/list_client.h"
+#include "runtime/lists/list_steps.h"
 #include "runtime/windows/interface.h"
 #include "script/model/action_group.h"
 #include "xi/classes/res_registry.h"
@@ -54,11 +55,7 @@ XiCvListImp::XiCvListImp(XiResourceImp& node, XiCvInterfaceImp* interface) : XiC
 void XiCvListReader::ReadDefinition(XiResourceImp& node, XiCvInterfaceImp* interface) {
     // Handles taken while the definition is read must not end the list.
     list_.IncRef();
-    const XiHandle<XiResInterfaceImp> owner(interface);
-    if (node.ExpectComposite())
-        while (node.NextInOrder())
-            if (!list_.ReadProperty(node, XiHandleBase(), owner))
-                node.ReportUnknownProperty();
+    XiCvReadListProperties(list_, node, interface);
     if (list_.view_.IsEmpty())
         ReportOn(node, kXiMsgViewRequired);
     list_.CreateSelectionTable(interface, node.GetErrors());

@@ -6,6 +6,7 @@
 #include "core/defs/resource_reader.h"
 #include "db/core/sort_order.h"
 #include "runtime/lists/list.h"
+#include "runtime/lists/list_steps.h"
 #include "runtime/windows/hook.h"
 
 namespace {
@@ -13,27 +14,6 @@ namespace {
 void AddInteger(XiResNodeBuilder& builder, XiResKeywordId id, int32_t value) {
     if (builder.AddProperty(id, kXiKindLong))
         (void)builder.SetValue(XiValue(value));
-}
-
-// An integer property, whichever of the two integer kinds it has.
-int32_t IntegerOf(XiResourceImp& reader) {
-    const XiResNode& node = reader.GetCurrent();
-    if (node.IsSet() && node->GetProperty().IsSet() && node->GetProperty()->GetKind() == kXiKindInteger)
-        return reader.GetInteger();
-    return reader.GetLong();
-}
-
-// Calls read with a reader on each child of the reader's current node.
-template <class Read> void ForEachProperty(XiResourceImp& reader, Read read) {
-    XiError errors;
-    reader.MakeErrorReference(errors);
-    const XiResNode node = reader.GetCurrent();
-    for (int32_t i = 0; node.IsSet() && i < node->GetChildCount(); ++i) {
-        XiResNode child;
-        node->GetChild(child, i);
-        XiResourceImp property(child, errors);
-        read(property);
-    }
 }
 
 } // namespace
@@ -68,7 +48,7 @@ void XiCvListSavedState::Save(XiResNodeBuilder& builder) {
 
 void XiCvListSavedState::Restore(XiResourceImp& reader, const XiCvLayoutOptions& options) {
     restoringColumns_ = false;
-    ForEachProperty(reader, [&](XiResourceImp& property) {
+    XiCvEachChildProperty(reader, [&](XiResourceImp& property) {
         if (property.GetKeywordId() != kXiKwListStateId && !RestoreProperty(property, options))
             property.ReportUnknownProperty();
     });
@@ -100,7 +80,7 @@ bool XiCvListSavedState::RestoreProperty(XiResourceImp& reader, const XiCvLayout
         return true;
     }
     case kXiKwListStateFixedColumns:
-        list_.SetFixedColumnCount(IntegerOf(reader));
+        list_.SetFixedColumnCount(XiCvIntegerOf(reader));
         return true;
     default:
         return false;
@@ -113,13 +93,13 @@ XiCvColumnImp* XiCvListSavedState::RestoreColumn(XiResourceImp& reader) {
     int32_t id = 0;
     int32_t index = 0;
     bool byKeyword = false;
-    ForEachProperty(reader, [&](XiResourceImp& property) {
+    XiCvEachChildProperty(reader, [&](XiResourceImp& property) {
         const bool isId = property.GetKeywordId() == kXiKwListStateId;
         if (isId && !byKeyword) {
-            id = IntegerOf(property);
+            id = XiCvIntegerOf(property);
             byKeyword = true;
         } else if (index == 1 && !byKeyword) {
-            id = IntegerOf(property);
+            id = XiCvIntegerOf(property);
         }
         ++index;
     });
@@ -154,7 +134,7 @@ XiCvColumnImp* XiCvListSavedState::RestoreColumn(XiResourceImp& reader) {
 
 void XiCvListSavedState::ReadSortOrder(XiResourceImp& reader, XiDbSortOrder& out) {
     out = XiMake<XiDbSortOrderImp>();
-    ForEachProperty(reader, [&](XiResourceImp& property) {
+    XiCvEachChildProperty(reader, [&](XiResourceImp& property) {
         if (property.GetKeywordId() != kXiKwListStateOrderColumn) {
             property.ReportUnknownProperty();
             return;
@@ -169,16 +149,16 @@ XiHandle<XiDbOrderColumnImp> XiCvListSavedState::ReadOrderColumn(XiResourceImp& 
     bool descending = false;
     int32_t row = 0;
     int32_t column = 0;
-    ForEachProperty(reader, [&](XiResourceImp& property) {
+    XiCvEachChildProperty(reader, [&](XiResourceImp& property) {
         switch (property.GetKeywordId()) {
         case kXiKwListStateOrderDescending:
             descending = property.GetBoolean();
             break;
         case kXiKwListStateOrderRow:
-            row = IntegerOf(property);
+            row = XiCvIntegerOf(property);
             break;
         case kXiKwListStateOrderField:
-            column = IntegerOf(property);
+            column = XiCvIntegerOf(property);
             break;
         default:
             break;

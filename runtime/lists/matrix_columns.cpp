@@ -10,6 +10,7 @@
 #include "runtime/app/application.h"
 #include "runtime/app/reader_steps.h"
 #include "runtime/controls/bound_control.h"
+#include "runtime/lists/list_steps.h"
 #include "runtime/lists/matrix_list.h"
 #include "runtime/windows/interface.h"
 #include "script/model/action_errors.h"
@@ -41,65 +42,6 @@ XiString TextOf(ActionExpression& expression, const XiExprContext& context) {
     XiValue value;
     expression.Evaluate(value, context, false);
     return value.IsSet() && !value->IsNull() ? value.AsString() : XiString();
-}
-
-// Calls read with a reader on each child of the reader's current node.
-template <class Read> void EachChild(XiResourceImp& reader, Read read) {
-    XiError errors;
-    reader.MakeErrorReference(errors);
-    const XiResNode node = reader.GetCurrent();
-    for (int32_t i = 0; node.IsSet() && i < node->GetChildCount(); ++i) {
-        XiResNode child;
-        node->GetChild(child, i);
-        XiResourceImp property(child, errors);
-        read(property);
-    }
-}
-
-XiCvInterfaceImp* InterfaceOf(const XiControlImp& control) {
-    XiHandle<XiInterfaceImp> interface;
-    control.GetInterface(interface);
-    if (interface.IsEmpty() || !interface->IsKindOf(XiCvInterfaceImp::StaticTypeId()))
-        return nullptr;
-    return static_cast<XiCvInterfaceImp*>(interface.Get()); // the window's control tree holds it
-}
-
-// A column whose cells take input: enabled, without attribute 0x4000.
-bool TakesInput(const XiControlImp& column) {
-    constexpr uint32_t kEnabled = 1;
-    return column.HasAttribute(kEnabled) && !column.HasAttribute(kXiAttrNoInput);
-}
-
-// Moves the focus into the column's cell of the XI row; the application then
-// runs what the move asked for. A refusal sounds the beep.
-bool FocusCellAt(XiColumnImp& column, int32_t row) {
-    XiHandle<XiCellImp> cell;
-    if (row >= 0)
-        column.GetCell(cell, row);
-    constexpr int32_t kFocusByProgram = 3;
-    if (cell.IsEmpty() || !cell->MoveFocus(kFocusByProgram)) {
-        (void)XinBeep();
-        return false;
-    }
-    if (XiCvApplication* application = XiCvApplication::Get())
-        application->ProcessPendingRequests();
-    return true;
-}
-
-// The first column from the left whose cells take input, among the fixed
-// columns and the scrollable ones from the first shown on.
-XiColumnImp* FirstInputColumn(XiCvListImp& list) {
-    const int32_t fixed = list.GetFixedColumnCount();
-    const int32_t firstVisible = list.GetFirstVisibleColumn();
-    const int32_t lastVisible = list.GetLastVisibleColumn();
-    for (int32_t i = 0; i < list.GetChildCount() && i <= lastVisible; ++i) {
-        if (i >= fixed && i < firstVisible)
-            continue;
-        XiColumnImp* column = list.ColumnAt(i);
-        if (column && TakesInput(*column))
-            return column;
-    }
-    return nullptr;
 }
 
 } // namespace
@@ -290,7 +232,7 @@ bool XiCvMatrixColumnImp::ValidateValue(int32_t position, const XiValue& previou
 void XiCvMatrixColumnImp::RefreshDependents(const XiHandleArray& changes) {
     XiCvAbstractColumnImp::RefreshDependents(changes);
     XiCvMatrixListImp* list = GetMatrixList();
-    XiCvInterfaceImp* interface = list ? InterfaceOf(*list) : nullptr;
+    XiCvInterfaceImp* interface = list ? XiCvInterfaceOf(*list) : nullptr;
     if (!interface || interface->GetContext().IsEmpty() || changes.GetCount() == 0)
         return;
     XiChangedVariableList own;
@@ -341,7 +283,7 @@ void XiCvMatrixColumnImp::ShowPopupMenuAt(const XiPoint& point) {
         return;
     }
     XiCvMatrixListImp* list = GetMatrixList();
-    XiCvInterfaceImp* interface = list ? InterfaceOf(*list) : nullptr;
+    XiCvInterfaceImp* interface = list ? XiCvInterfaceOf(*list) : nullptr;
     if (GetHeadingMenu().IsEmpty() || !interface)
         return;
     XiHandle<XiControlImp> keep(list);
@@ -349,10 +291,10 @@ void XiCvMatrixColumnImp::ShowPopupMenuAt(const XiPoint& point) {
     // first, in the focused cell's row, else in the first row shown.
     const XiHandle<XiCvMatrixCellImp> focus = list->FocusCell();
     if (focus.IsEmpty() || focus->GetCvColumn() != this) {
-        if (!TakesInput(*this))
+        if (!XiCvListFocus::TakesInput(*this))
             return;
         const int32_t row = focus.IsSet() ? focus->GetListRow() : list->GetFirstVisibleRow();
-        if (!FocusCellAt(*this, row))
+        if (!XiCvListFocus::FocusCellAt(*this, row))
             return;
     }
     interface->ShowPopupMenu(GetHeadingMenu(), point, GetId());
@@ -416,7 +358,7 @@ void XiCvMatrixRowColumnImp::ShowPopupMenuAt(const XiPoint& point) {
         list->ShowPopupMenuAt(point);
         return;
     }
-    XiCvInterfaceImp* interface = InterfaceOf(*list);
+    XiCvInterfaceImp* interface = XiCvInterfaceOf(*list);
     if (!interface || !list->IsCreated())
         return;
     XiObj* object = GetCObject();
@@ -443,16 +385,16 @@ void XiCvMatrixRowColumnImp::ShowPopupMenuAt(const XiPoint& point) {
     if (cell && cell->GetCvList() != list)
         cell = nullptr;
     if (!cell || cell->GetListRow() != row) {
-        XiColumnImp* chosen = cell && cell->GetCvColumn() && TakesInput(*cell->GetCvColumn())
+        XiColumnImp* chosen = cell && cell->GetCvColumn() && XiCvListFocus::TakesInput(*cell->GetCvColumn())
                                   ? cell->GetCvColumn()
-                                  : FirstInputColumn(*list);
+                                  : XiCvListFocus::FirstInputColumn(*list);
         if (!chosen) {
             XiString message;
             LookupString(message, kXiMsgNoCellForMenu);
             ReportActionNote(kXiErrMatrixWrite, message);
             return;
         }
-        if (!FocusCellAt(*chosen, row))
+        if (!XiCvListFocus::FocusCellAt(*chosen, row))
             return;
     }
     interface->ShowPopupMenu(GetHeadingMenu(), point, GetId());
@@ -468,7 +410,7 @@ void XiCvMatrixRowColumnImp::WriteConfig(XiResNodeBuilder& builder) {
 
 void XiCvMatrixRowColumnImp::ReadConfig(XiResourceImp& reader, const XiCvLayoutOptions& options) {
     (void)options;
-    EachChild(reader, [&](XiResourceImp& property) {
+    XiCvEachChildProperty(reader, [&](XiResourceImp& property) {
         if (property.GetKeywordId() == kXiKwMatrixConfigWidth)
             SetWidth(property.GetInteger());
         else

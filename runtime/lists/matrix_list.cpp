@@ -13,6 +13,7 @@
 #include "runtime/app/context.h"
 #include "runtime/app/reader_steps.h"
 #include "runtime/controls/bound_control.h"
+#include "runtime/lists/list_steps.h"
 #include "runtime/windows/interface.h"
 #include "script/model/action_group.h"
 #include "xi/classes/res_registry.h"
@@ -37,19 +38,6 @@ XiCvInterfaceImp* RuntimeInterfaceOf(const XiHandle<XiResInterfaceImp>& interfac
     return static_cast<XiCvInterfaceImp*>(interface.Get());
 }
 
-bool RefersToAny(const ActionExpression& expression, const XiHandleArray& changes, XiCvContextImp& context) {
-    if (expression.Bound.IsEmpty())
-        return false;
-    for (int32_t i = 0; i < changes.GetCount(); ++i) {
-        XiImp* item = changes.AtAs<XiImp>(i);
-        if (item && item->IsKindOf(XiExprContextImp::StaticTypeId()) &&
-            context.ExprRefersTo(XiHandle<XiExprContextImp>(static_cast<XiExprContextImp*>(item)),
-                                 expression.Bound, XiHandleBase()))
-            return true;
-    }
-    return false;
-}
-
 // Whether the two records agree on every part of the table's primary key.
 bool SameKey(const XiDbTableImp* table, const XiDbRowImp& a, const XiDbRowImp& b) {
     const XiDbKeyImp* key = table ? table->PrimaryKey() : nullptr;
@@ -58,30 +46,13 @@ bool SameKey(const XiDbTableImp* table, const XiDbRowImp& a, const XiDbRowImp& b
     return a.CompareByKeyParts(key->GetFieldIterator(), b) == 0;
 }
 
-// Calls read with a reader on each child of the reader's current node.
-template <class Read> void EachChild(XiResourceImp& reader, Read read) {
-    XiError errors;
-    reader.MakeErrorReference(errors);
-    const XiResNode node = reader.GetCurrent();
-    for (int32_t i = 0; node.IsSet() && i < node->GetChildCount(); ++i) {
-        XiResNode child;
-        node->GetChild(child, i);
-        XiResourceImp property(child, errors);
-        read(property);
-    }
-}
-
 } // namespace
 
 // --- Construction -----------------------------------------------------------------------
 
 XiCvMatrixListImp::XiCvMatrixListImp(XiResourceImp& node, XiCvInterfaceImp* interface) {
     IncRef();
-    const XiHandle<XiResInterfaceImp> owner(interface);
-    if (node.ExpectComposite())
-        while (node.NextInOrder())
-            if (!ReadProperty(node, XiHandleBase(), owner))
-                node.ReportUnknownProperty();
+    XiCvReadListProperties(*this, node, interface);
     CreateSelectionTable(interface, node.GetErrors());
     DecRef();
 }
@@ -375,7 +346,7 @@ void XiCvMatrixListImp::RefreshDependents(const XiHandleArray& changes) {
     if (!interface || interface->GetContext().IsEmpty())
         return;
     XiCvContextImp& context = *interface->GetContext();
-    if (rowTitle_.Bound.IsSet() && rowColumn_.IsSet() && RefersToAny(rowTitle_, changes, context)) {
+    if (rowTitle_.Bound.IsSet() && rowColumn_.IsSet() && XiCvRefersToAny(rowTitle_, changes, context)) {
         XiValue title;
         if (rowTitle_.Evaluate(title, XiExprContext(&context), false).IsSet())
             rowColumn_->SetText(title.AsString());
@@ -399,7 +370,7 @@ void XiCvMatrixListImp::RefreshDependents(const XiHandleArray& changes) {
             if (column->GetKeyRecord().IsSet())
                 ApplyHeading(*column, *column->GetKeyRecord());
     }
-    if (RefersToAny(cellFilter_, changes, context) && IsCreated())
+    if (XiCvRefersToAny(cellFilter_, changes, context) && IsCreated())
         RequestCells();
 }
 
@@ -579,10 +550,10 @@ void XiCvMatrixListImp::WriteConfig(XiResNodeBuilder& builder) {
 
 void XiCvMatrixListImp::ReadConfig(XiResourceImp& reader, const XiCvLayoutOptions& options) {
     SuspendDisplay();
-    EachChild(reader, [&](XiResourceImp& property) {
+    XiCvEachChildProperty(reader, [&](XiResourceImp& property) {
         switch (property.GetKeywordId()) {
         case kXiKwMatrixConfigColumns:
-            EachChild(property, [&](XiResourceImp& inner) {
+            XiCvEachChildProperty(property, [&](XiResourceImp& inner) {
                 if (inner.GetKeywordId() == kXiKwMatrixConfigWidth)
                     SetMatrixColumnWidths(inner.GetInteger());
                 else
