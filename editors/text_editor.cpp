@@ -964,10 +964,8 @@ bool XiTextEditorImp::OnChar(const XiHandle<XiControlImp>& control, XiKeyEvent& 
         MoveDown(event.shift);
         break;
     case kXiKeyRight:
-        MoveRight(event.shift);
-        break;
     case kXiKeyLeft:
-        MoveLeft(event.shift);
+        MoveCharacter(event.key == kXiKeyRight, event.shift);
         break;
     case kXiKeyPageUp:
     case kXiKeyPageDown:
@@ -1024,32 +1022,17 @@ void XiTextEditorImp::StepCaret(bool right) {
     }
 }
 
-void XiTextEditorImp::MoveRight(bool shift) {
+void XiTextEditorImp::MoveCharacter(bool right, bool shift) {
     const int32_t old = view_.caret_offset;
     const bool selected = view_.sel_start != -1;
-    if (old >= Length() && (shift || !selected))
+    const bool atEdge = right ? old >= Length() : old == 0;
+    if (atEdge && (shift || !selected))
         return;
     if (!shift && selected) {
-        SetCaret(view_.sel_end);
+        SetCaret(right ? view_.sel_end : view_.sel_start);
         return;
     }
-    StepCaret(true);
-    KeepCaretColumnVisible();
-    SelectOrClear(shift, old, view_.caret_offset);
-    ShowCaret();
-    Flush();
-}
-
-void XiTextEditorImp::MoveLeft(bool shift) {
-    const int32_t old = view_.caret_offset;
-    const bool selected = view_.sel_start != -1;
-    if (old == 0 && (shift || !selected))
-        return;
-    if (!shift && selected) {
-        SetCaret(view_.sel_start);
-        return;
-    }
-    StepCaret(false);
+    StepCaret(right);
     KeepCaretColumnVisible();
     SelectOrClear(shift, old, view_.caret_offset);
     ShowCaret();

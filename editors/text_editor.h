@@ -308,8 +308,9 @@ private:
     void ShowCaret() { view_.ShowCaret(Window(), firstColumn_); }
     void Flush();
     bool Matches(const XiString& text, int32_t p, bool wholeWord, bool matchCase, bool backwards);
-    void MoveRight(bool shift);
-    void MoveLeft(bool shift);
+    // One character right or left; without shift a selection collapses to
+    // its end on that side instead.
+    void MoveCharacter(bool right, bool shift);
     void MoveUp(bool shift);
     void MoveDown(bool shift);
     void MoveHome(bool shift, bool control);
