@@ -63,38 +63,39 @@ private:
     static std::vector<XiDbOptTask>* running_;
 };
 
-// Optimizes a group for the context's order within its bound.
-class XiDbOptTaskOptimizeGroupImp : public XiDbOptTaskImp {
-    XI_TYPE_KIND(XiDbOptTaskOptimizeGroupImp, XiDbOptTaskImp)
-    XI_DB_OPT_TASK_BLOCKS(XiDbOptTaskOptimizeGroupImp)
+// What a task on a whole group carries besides its context.
+class XiDbOptGroupTaskImp : public XiDbOptTaskImp {
+    XI_TYPE_KIND(XiDbOptGroupTaskImp, XiDbOptTaskImp)
 
 public:
-    XiDbOptTaskOptimizeGroupImp(const XiHandle<XiDbOptContextImp>& context, XiDbOptGroupImp* group,
-                                double epsilon, bool last)
+    XiDbOptGroupTaskImp(const XiHandle<XiDbOptContextImp>& context, XiDbOptGroupImp* group, double epsilon,
+                        bool last)
         : XiDbOptTaskImp(context), group_(group), epsilon_(epsilon), last_(last ? 1 : 0) {}
-    void Perform() override;
 
-private:
+protected:
     XiDbOptGroupImp* group_; // the memo's
     double epsilon_;         // the cost that is good enough for the search
     uint8_t last_;
 };
 
+// Optimizes a group for the context's order within its bound.
+class XiDbOptTaskOptimizeGroupImp : public XiDbOptGroupTaskImp {
+    XI_TYPE_KIND(XiDbOptTaskOptimizeGroupImp, XiDbOptGroupTaskImp)
+    XI_DB_OPT_TASK_BLOCKS(XiDbOptTaskOptimizeGroupImp)
+
+public:
+    using XiDbOptGroupTaskImp::XiDbOptGroupTaskImp;
+    void Perform() override;
+};
+
 // Starts the exploration of a group with transformation rules.
-class XiDbOptTaskExploreGroupImp : public XiDbOptTaskImp {
-    XI_TYPE_KIND(XiDbOptTaskExploreGroupImp, XiDbOptTaskImp)
+class XiDbOptTaskExploreGroupImp : public XiDbOptGroupTaskImp {
+    XI_TYPE_KIND(XiDbOptTaskExploreGroupImp, XiDbOptGroupTaskImp)
     XI_DB_OPT_TASK_BLOCKS(XiDbOptTaskExploreGroupImp)
 
 public:
-    XiDbOptTaskExploreGroupImp(const XiHandle<XiDbOptContextImp>& context, XiDbOptGroupImp* group,
-                               double epsilon, bool last)
-        : XiDbOptTaskImp(context), group_(group), epsilon_(epsilon), last_(last ? 1 : 0) {}
+    using XiDbOptGroupTaskImp::XiDbOptGroupTaskImp;
     void Perform() override;
-
-private:
-    XiDbOptGroupImp* group_; // the memo's
-    double epsilon_;         // the cost that is good enough for the search
-    uint8_t last_;
 };
 
 // Schedules the rules that match a multi-expression, by promise.
