@@ -587,17 +587,22 @@ void XiCvTreeDatabaseNodeImp::RefreshOwners() {
     Repaint();
 }
 
-// An aggregating view shows sums that any change may alter: every owner
-// merges again. Otherwise each owner patches the row nodes of the record.
+bool XiCvTreeDatabaseNodeImp::PatchesRowChange() {
+    if (view_.IsEmpty() || rowGroup_.IsEmpty())
+        return false;
+    if (view_->HasAggregates()) {
+        RefreshOwners();
+        return false;
+    }
+    return true;
+}
+
+// Each owner patches the row nodes of the record.
 void XiCvTreeDatabaseNodeImp::OnRowInserted(XiDbTableImp& table, const XiDbRowImp& row) {
     (void)table;
     XiHandle<XiHierNodeImp> keep(this);
-    if (view_.IsEmpty() || rowGroup_.IsEmpty())
+    if (!PatchesRowChange())
         return;
-    if (view_->HasAggregates()) {
-        RefreshOwners();
-        return;
-    }
     rowGroup_->AssignRow(row);
     // The owners list may change while owners make row nodes: walk a copy.
     const std::vector<XiHandle<XiCvTreeAbstractNodeImp>> owners = Owners();
@@ -612,12 +617,8 @@ void XiCvTreeDatabaseNodeImp::OnRowInserted(XiDbTableImp& table, const XiDbRowIm
 void XiCvTreeDatabaseNodeImp::OnRowUpdated(XiDbTableImp& table, const XiDbRowImp& oldRow,
                                            const XiDbRowImp& newRow) {
     XiHandle<XiHierNodeImp> keep(this);
-    if (view_.IsEmpty() || rowGroup_.IsEmpty())
+    if (!PatchesRowChange())
         return;
-    if (view_->HasAggregates()) {
-        RefreshOwners();
-        return;
-    }
     // A record that changes its place in the order leaves it and comes in
     // again at the new place.
     const XiDbRowGroup now = CopyOf(view_->GetRowGroup()), before = CopyOf(view_->GetRowGroup());
@@ -653,12 +654,8 @@ void XiCvTreeDatabaseNodeImp::OnRowUpdated(XiDbTableImp& table, const XiDbRowImp
 void XiCvTreeDatabaseNodeImp::OnRowDeleted(XiDbTableImp& table, const XiDbRowImp& row) {
     (void)table;
     XiHandle<XiHierNodeImp> keep(this);
-    if (view_.IsEmpty() || rowGroup_.IsEmpty())
+    if (!PatchesRowChange())
         return;
-    if (view_->HasAggregates()) {
-        RefreshOwners();
-        return;
-    }
     const std::vector<XiHandle<XiCvTreeAbstractNodeImp>> owners = Owners();
     for (const XiHandle<XiCvTreeAbstractNodeImp>& owner : owners)
         owner->RowDeleted(row);

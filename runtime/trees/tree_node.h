@@ -531,6 +531,10 @@ public:
 private:
     // Every owner merges again with the view; the tree repaints.
     void RefreshOwners();
+    // Whether a row change is patched into the owners' row nodes: false
+    // without a view or rows, and for an aggregating view, whose sums any
+    // change may alter, after every owner merged again.
+    bool PatchesRowChange();
     // A copy of the owners list, which changes while owners follow a change.
     std::vector<XiHandle<XiCvTreeAbstractNodeImp>> Owners() const;
     void Repaint();
