@@ -469,22 +469,14 @@ bool XiEditNodeImp::PasteDefinitionText(const XiString& text, const XiResPropert
         return false;
     XiHandleArray parsed(10);
     const XiResNode& root = reader->GetRoot();
-    for (int32_t i = 0; i < root->GetChildCount(); ++i) {
-        XiResNode child;
-        root->GetChild(child, i);
-        parsed.Append(child);
-    }
+    XiHierPastedNodes(root, parsed);
     int32_t index = 0;
     XiResNode anchor = node_;
     XiResNode first;
     for (int32_t i = 0; i < parsed.GetCount(); ++i) {
         XiResNode child(parsed.AtAs<XiResNodeImp>(i));
-        if (!child->GetProperty()->IsRepeatable()) {
-            XiResNode present;
-            target->FindChild(present, child->GetProperty()->GetId());
-            if (present.IsSet())
-                continue;
-        }
+        if (XiHierAlreadyHeld(*target, *child))
+            continue;
         (void)root->RemoveChild(child);
         const bool inserted = asSibling ? target->InsertChildAfter(anchor, child, kXiLinkParent)
                                         : target->InsertChildAt(index, child, kXiLinkParent);

@@ -2,6 +2,9 @@
 
 #include <cstdint>
 
+#include "core/array.h"
+#include "core/defs/node.h"
+#include "core/defs/property_def.h"
 #include "core/string.h"
 #include "xin/app.h"
 #include "xin/services/scroll_clipboard.h"
@@ -30,4 +33,24 @@ inline XiString XiHierClipboardText() {
     }
     XinMemoryFree(data);
     return text;
+}
+
+// The top-level nodes of pasted text, appended to out: a copy of the parsed
+// root's children, which a paste then moves into the tree one by one.
+inline void XiHierPastedNodes(const XiResNode& root, XiHandleArray& out) {
+    for (int32_t i = 0; i < root->GetChildCount(); ++i) {
+        XiResNode child;
+        root->GetChild(child, i);
+        out.Append(child);
+    }
+}
+
+// Whether a pasted node is left out: its property may stand only once and
+// the target already holds it.
+inline bool XiHierAlreadyHeld(const XiResNodeImp& target, const XiResNodeImp& node) {
+    if (node.GetProperty()->IsRepeatable())
+        return false;
+    XiResNode present;
+    target.FindChild(present, node.GetProperty()->GetId());
+    return present.IsSet();
 }

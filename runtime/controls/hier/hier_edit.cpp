@@ -400,21 +400,13 @@ void XiHierEditImp::PasteAtTop() {
     }
     const XiResNode root = reader->GetRoot();
     XiHandleArray parsed(10);
-    for (int32_t i = 0; i < root->GetChildCount(); ++i) {
-        XiResNode child;
-        root->GetChild(child, i);
-        parsed.Append(child);
-    }
+    XiHierPastedNodes(root, parsed);
     int32_t index = target->GetChildCount();
     XiResNode first;
     for (int32_t i = 0; i < parsed.GetCount(); ++i) {
         XiResNode child(parsed.AtAs<XiResNodeImp>(i));
-        if (!child->GetProperty()->IsRepeatable()) {
-            XiResNode present;
-            target->FindChild(present, child->GetProperty()->GetId());
-            if (present.IsSet())
-                continue;
-        }
+        if (XiHierAlreadyHeld(*target, *child))
+            continue;
         (void)root->RemoveChild(child);
         if (!target->InsertChildAt(index, child, kXiLinkParent))
             continue;
