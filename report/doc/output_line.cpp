@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
+#include <memory>
+#include <mutex>
 #include <optional>
+#include <vector>
 
 #include <QAbstractTextDocumentLayout>
 #include <QFontMetrics>
@@ -28,9 +32,83 @@ QString ToQt(const XiString& text) {
     return QString::fromStdString(plat::Utf8From1252(text.c_str()));
 }
 
-// A column text of this marker is an HTML document (the marker's case counts).
-bool IsHtml(const QString& text) {
-    return text.contains(QStringLiteral("<!DOCTYPE html"), Qt::CaseSensitive);
+// A column text of this marker is an HTML document (the marker's case
+// counts; its characters are the same in 1252 and in Unicode).
+bool IsHtml(const XiString& text) {
+    return text.FindText("<!DOCTYPE html") != nullptr;
+}
+
+// What drawing a column as one line at a point needs to know of the
+// painter's font: the advance of each printable ASCII character (0 for one
+// the font lacks), the ascent and descent, and what kerning may add per
+// character at most.
+struct AsciiMetrics {
+    static constexpr int kFirst = 0x20, kLast = 0x7E;
+    QFont font;      // the painter's font, resolved for its device
+    int32_t dpi = 0; // its device's vertical resolution
+    qreal advance[kLast - kFirst + 1] = {};
+    qreal ascent = 0, descent = 0, slack = 0;
+    bool plain = false; // no decoration, spacing or case change of its own
+};
+
+// The metrics of the painter's font, made once for each of the few fonts
+// a report uses (the oldest of more than eight dropped). The store itself
+// is never freed, so that no font is released after the toolkit in an
+// exit-time destructor.
+std::shared_ptr<const AsciiMetrics> MetricsOf(const QPainter& painter) {
+    static std::mutex guard;
+    static auto* const known = new std::vector<std::shared_ptr<const AsciiMetrics>>();
+    const QFont& font = painter.font();
+    const int32_t dpi = painter.device()->logicalDpiY();
+    const std::lock_guard<std::mutex> lock(guard);
+    for (const auto& m : *known)
+        if (m->dpi == dpi && (m->font.isCopyOf(font) || m->font == font))
+            return m;
+    if (known->size() >= 8)
+        known->erase(known->begin());
+    auto m = std::make_shared<AsciiMetrics>();
+    m->font = font;
+    m->dpi = dpi;
+    const QFontMetricsF metrics(font);
+    m->ascent = metrics.ascent();
+    m->descent = metrics.descent();
+    // A fifth of the height a character may grow by a kerning pair: far
+    // more than the fonts of text set between two letters.
+    m->slack = metrics.height() / 5;
+    m->plain = !font.underline() && !font.overline() && !font.strikeOut() && font.letterSpacing() == 0 &&
+               font.wordSpacing() == 0 && font.capitalization() == QFont::MixedCase;
+    for (int c = AsciiMetrics::kFirst; c <= AsciiMetrics::kLast; ++c)
+        if (metrics.inFont(QChar(c)))
+            m->advance[c - AsciiMetrics::kFirst] = metrics.horizontalAdvance(QChar(c));
+    known->push_back(m);
+    return m;
+}
+
+bool OnSixtyFourths(qreal v) {
+    return v * 64 == std::floor(v * 64);
+}
+
+// Whether a left-aligned text certainly fits the box on one line, so that
+// drawing it at its baseline puts every glyph where the laid-out text in
+// the box would: printable ASCII that the font holds (no tab, line break,
+// fallback font, bidirectional text or HTML), no trailing space, at most as wide
+// as the box even with every character widened by the kerning slack, the
+// font's height inside the box, the box on Qt's fixed-point grid.
+bool DrawsAsOneLine(const AsciiMetrics& m, const XiString& text, const QRectF& box) {
+    const int32_t length = text.GetLength();
+    if (!m.plain || length == 0 || text.c_str()[length - 1] == ' ' || m.ascent + m.descent > box.height() ||
+        !OnSixtyFourths(box.left()) || !OnSixtyFourths(box.top()))
+        return false;
+    qreal width = 0;
+    for (int32_t i = 0; i < length; ++i) {
+        const auto c = static_cast<unsigned char>(text.c_str()[i]);
+        // '<' may open an HTML document, which is not drawn as its text.
+        if (c < AsciiMetrics::kFirst || c > AsciiMetrics::kLast || c == '<' ||
+            m.advance[c - AsciiMetrics::kFirst] <= 0)
+            return false;
+        width += m.advance[c - AsciiMetrics::kFirst] + m.slack;
+    }
+    return width <= box.width();
 }
 
 } // namespace
@@ -69,6 +147,7 @@ void XiRwOutputLineImp::Restart(uint32_t kind, uint16_t level, const QFont& font
     leading_ = ascent_ = descent_ = 0;
     spoolIndex_ = 0;
     xiFont_.Reset(); // made again from the font when it is asked for
+    heightDpi_ = -1;
     font_ = font;
     brush_ = brush;
     static const QColor black(Qt::black); // made once: a line is restarted for every row
@@ -119,6 +198,13 @@ int32_t XiRwOutputLineImp::XiHeight(int32_t) const {
 }
 
 int32_t XiRwOutputLineImp::Height(QPaintDevice* device) const {
+    // A line is measured several times while a page is laid out and again
+    // when it is painted; a line of one-line columns is as tall as its
+    // fonts' line spacing at the device's vertical resolution, which is all
+    // that the kept height depends on.
+    const int32_t dpi = device ? device->logicalDpiY() : 0;
+    if (device && heightDpi_ == dpi)
+        return height_;
     // A text document is laid out only for HTML and word-wrapped columns;
     // the other columns are one line of their font. Lines are measured many
     // times while pages are laid out, so the document is made only when a
@@ -137,18 +223,24 @@ int32_t XiRwOutputLineImp::Height(QPaintDevice* device) const {
     int32_t height = 0;
     for (int32_t i = 0; i < columns_.GetCount(); ++i) {
         const XiRwOutputColumnImp& column = *ColumnAt(i);
-        const QString text = ToQt(column.Text());
+        const XiString text = column.Text();
         if (IsHtml(text)) {
             QTextDocument& laid = laidOut(column);
-            laid.setHtml(text);
+            laid.setHtml(ToQt(text));
             height = std::max(height, static_cast<int32_t>(laid.size().height()));
         } else if (column.GetAlignment() != kRwAlignWrapped) {
             height = std::max(height, QFontMetrics(column.GetFont(), device).lineSpacing());
         } else {
             QTextDocument& laid = laidOut(column);
-            laid.setPlainText(text);
+            laid.setPlainText(ToQt(text));
             height = std::max(height, static_cast<int32_t>(laid.size().height()));
         }
+    }
+    // A laid-out document depends on more of the device than its
+    // resolution: only one-line columns keep their height.
+    if (device && !document) {
+        heightDpi_ = dpi;
+        height_ = height;
     }
     return height;
 }
@@ -158,43 +250,70 @@ void XiRwOutputLineImp::Paint(QPainter& painter, QRectF& rect) const {
     const QFont savedFont = painter.font();
     painter.fillRect(rect, brush_);
     QRectF work(rect.left(), rect.top(), rect.width(), Height(painter.device()));
+    // Setting a font makes the painter resolve it against its device and
+    // look its font engine up again, so columns of one font set it once.
+    const QFont* font = nullptr;
+    std::shared_ptr<const AsciiMetrics> metrics;
+    // ASCII text has no right-to-left letter: it runs left to right unless
+    // the painter turns it.
+    const bool leftToRight = painter.layoutDirection() != Qt::RightToLeft;
     for (int32_t i = 0; i < columns_.GetCount(); ++i) {
         const XiRwOutputColumnImp& column = *ColumnAt(i);
         const QColor color = column.GetColor();
-        painter.setFont(column.GetFont());
+        if (!font || !(*font == column.GetFont())) {
+            font = &column.GetFont();
+            painter.setFont(*font);
+            metrics = nullptr;
+        }
         painter.setPen(color.isValid() ? color : textColor_);
         work.setWidth(PixelsOf(column.GetWidth()));
-        const QString text = ToQt(column.Text());
-        if (IsHtml(text)) {
-            painter.save();
-            QTextDocument document;
-            document.setDefaultFont(column.GetFont());
-            document.setTextWidth(work.width());
-            document.setHtml(text);
-            painter.translate(work.topLeft());
-            document.drawContents(&painter);
-            painter.restore();
+        const XiString* peeked = column.PeekText();
+        const XiString made = peeked ? XiString() : column.Text();
+        const XiString& raw = peeked ? *peeked : made;
+        const bool leftLine = column.GetAlignment() == kRwAlignLeft && leftToRight;
+        if (leftLine && !raw.IsEmpty() && !metrics)
+            metrics = MetricsOf(painter);
+        if (leftLine && raw.IsEmpty()) {
+            // Laid out in its box, an empty text draws nothing.
+        } else if (leftLine && DrawsAsOneLine(*metrics, raw, work)) {
+            // A text that certainly fits needs no line breaking and no clip:
+            // drawn at its baseline, it is what the laid-out box would draw.
+            painter.drawText(QPointF(work.left(), work.top() + metrics->ascent),
+                             QString::fromLatin1(raw.c_str(), raw.GetLength()));
         } else {
-            switch (column.GetAlignment()) {
-            case kRwAlignRight:
-                painter.drawText(work, Qt::AlignRight, text);
-                break;
-            case kRwAlignCentre:
-                painter.drawText(work, Qt::AlignHCenter | Qt::AlignVCenter, text);
-                break;
-            case kRwAlignWrapped:
-                painter.drawText(work, Qt::TextWordWrap, text);
-                break;
-            default:
-                painter.drawText(work, text, QTextOption());
-                break;
+            const QString text = ToQt(raw);
+            if (IsHtml(raw)) {
+                painter.save();
+                QTextDocument document;
+                document.setDefaultFont(column.GetFont());
+                document.setTextWidth(work.width());
+                document.setHtml(text);
+                painter.translate(work.topLeft());
+                document.drawContents(&painter);
+                painter.restore();
+            } else {
+                switch (column.GetAlignment()) {
+                case kRwAlignRight:
+                    painter.drawText(work, Qt::AlignRight, text);
+                    break;
+                case kRwAlignCentre:
+                    painter.drawText(work, Qt::AlignHCenter | Qt::AlignVCenter, text);
+                    break;
+                case kRwAlignWrapped:
+                    painter.drawText(work, Qt::TextWordWrap, text);
+                    break;
+                default:
+                    painter.drawText(work, text, QTextOption());
+                    break;
+                }
             }
         }
         const double width = work.width();
         work.moveLeft(work.left() + width + 3.0); // columns are 3 pixels apart
     }
     rect.setTop(work.top() + work.height());
-    painter.setFont(savedFont);
+    if (font)
+        painter.setFont(savedFont);
     painter.setPen(savedPen);
 }
 

@@ -73,7 +73,7 @@ public:
     bool IsEmpty() const noexcept { return content_.IsEmpty() || content_->GetCount() == 0; }
     uint16_t GetWidth() const noexcept { return width_; }
     uint32_t GetAlignment() const noexcept { return alignment_; }
-    QFont GetFont() const { return font_; }
+    const QFont& GetFont() const noexcept { return font_; }
     QColor GetColor() const { return color_; }
     // The number of pieces the text falls into when it is broken to the
     // scaled width in the font; at least 1.
@@ -108,7 +108,10 @@ public:
     // columns for the line to refill; only the maker calls it, and only
     // while nobody else holds the line.
     void Restart(uint32_t kind, uint16_t level, const QFont& font, const QBrush& brush);
-    void AppendColumn(const XiHandle<XiRwOutputColumnImp>& column) { columns_.Append(column); }
+    void AppendColumn(const XiHandle<XiRwOutputColumnImp>& column) {
+        columns_.Append(column);
+        heightDpi_ = -1;
+    }
     void SetTextColor(const QColor& color) { textColor_ = color; }
     void SetPreviewName(const QString& name) { previewName_ = name; }
     void SetPreviewFooter(bool footer) noexcept { previewFooter_ = footer; }
@@ -149,7 +152,8 @@ public:
     // a word-wrapped column needs; the scale is not used.
     int32_t XiHeight(int32_t scale) const;
     // The height in pixels of the device (null: the screen) for the Qt path;
-    // 0 without columns.
+    // 0 without columns. Kept per device resolution for lines of one-line
+    // columns until the line is restarted or given a column.
     int32_t Height(QPaintDevice* device) const;
     // Fills the rectangle with the brush, draws the columns from its top
     // left and moves its top below the line.
@@ -173,6 +177,8 @@ private:
     uint16_t descent_ = 0;
     uint16_t spoolIndex_ = 0;     // index in the preview spooler's store
     mutable XiFontHandle xiFont_; // the line font for the XI path; made on first use
+    mutable int32_t heightDpi_ = -1; // the vertical resolution height_ was measured at; -1: none
+    mutable int32_t height_ = 0;
     QFont font_;                  // the line font
     QBrush brush_;                // the line's background
     XiHandleArray columns_{10};   // XiRwOutputColumnImp, left to right

@@ -1,0 +1,278 @@
+// An output line draws every column as Qt lays the text out in the
+// column's box: the glyph runs that reach the paint engine (place, text,
+// font, colour, clip) equal those of drawing each column's text into its
+// box, whichever way the line draws a column; on a PDF, the words and their
+// boxes equal.
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <QPaintEngine>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTextDocument>
+#include <QTextItem>
+#include <QTextOption>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/window/window_system.h"
+#include "report/doc/output_line.h"
+#include "tests/platform/gdi/pdf_check.h"
+
+namespace {
+
+// One glyph run as the engine got it.
+struct Run {
+    QPointF at;
+    QString text;
+    QString font;
+    QRgb color;
+    bool clipped;
+    QRectF clip;
+    bool operator==(const Run& o) const {
+        return at == o.at && text == o.text && font == o.font && color == o.color && clipped == o.clipped &&
+               (!clipped || clip == o.clip);
+    }
+};
+
+std::string Describe(const std::vector<Run>& runs) {
+    std::string out;
+    for (const Run& r : runs)
+        out += "  (" + std::to_string(r.at.x()) + ", " + std::to_string(r.at.y()) + ") '" +
+               r.text.toStdString() + "' " + r.font.toStdString() + (r.clipped ? " clipped" : "") + "\n";
+    return out;
+}
+
+// A device of the given resolution whose engine keeps the glyph runs.
+class RunRecorder : public QPaintDevice {
+public:
+    explicit RunRecorder(int dpi) : dpi_(dpi), engine_(this) {}
+    QPaintEngine* paintEngine() const override { return &engine_; }
+    std::vector<Run> runs;
+
+protected:
+    int metric(PaintDeviceMetric metric) const override {
+        switch (metric) {
+        case PdmWidth:
+            return 8 * dpi_;
+        case PdmHeight:
+            return 2 * dpi_;
+        case PdmWidthMM:
+            return 203;
+        case PdmHeightMM:
+            return 51;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY:
+            return dpi_;
+        case PdmDepth:
+            return 32;
+        case PdmNumColors:
+            return 0x7fffffff;
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return static_cast<int>(QPaintDevice::devicePixelRatioFScale());
+        default:
+            return 0;
+        }
+    }
+
+private:
+    class Engine : public QPaintEngine {
+    public:
+        explicit Engine(RunRecorder* owner) : QPaintEngine(QPaintEngine::AllFeatures), owner_(owner) {}
+        bool begin(QPaintDevice*) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState&) override {}
+        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+        void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+        void drawPath(const QPainterPath&) override {}
+        void drawRects(const QRectF*, int) override {}
+        void drawLines(const QLineF*, int) override {}
+        void drawEllipse(const QRectF&) override {}
+        void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override {}
+        void drawTextItem(const QPointF& at, const QTextItem& item) override {
+            const QPainter* p = painter();
+            owner_->runs.push_back({p->transform().map(at), item.text(), item.font().key(),
+                                    p->pen().color().rgba(), p->hasClipping(),
+                                    p->hasClipping() ? p->clipBoundingRect() : QRectF()});
+        }
+        Type type() const override { return QPaintEngine::User; }
+
+    private:
+        RunRecorder* owner_;
+    };
+    int dpi_;
+    mutable Engine engine_;
+};
+
+struct Column {
+    uint16_t width; // hundredths of an inch
+    const char* text;
+    uint32_t alignment;
+    QFont font;
+};
+
+XiHandle<XiRwOutputLineImp> LineOf(const std::vector<Column>& columns) {
+    auto line = XiMake<XiRwOutputLineImp>(kRwOutDetail, 0, QFont("Arial", 10), QBrush(Qt::white));
+    for (const Column& c : columns) {
+        auto content = XiMake<XiRwTokenListImp>();
+        if (*c.text)
+            content->Append(XiMake<XiRwTokenStringImp>(XiString(c.text), 0));
+        line->AppendColumn(XiMake<XiRwOutputColumnImp>(c.width, content, c.alignment, c.font, QColor()));
+    }
+    return line;
+}
+
+// Each column's text drawn into its box the way Qt lays text out: the
+// columns side by side at 0.96 pixels per hundredth of an inch, 3 pixels
+// apart, each box as tall as the line.
+void DrawInBoxes(QPainter& painter, const XiRwOutputLineImp& line, QRectF& rect) {
+    QRectF box(rect.left(), rect.top(), 0, line.Height(painter.device()));
+    for (int32_t i = 0; i < line.GetColumnCount(); ++i) {
+        const XiRwOutputColumnImp& column = *line.ColumnAt(i);
+        painter.setFont(column.GetFont());
+        painter.setPen(Qt::black);
+        box.setWidth(static_cast<int32_t>(column.GetWidth() * 0.96));
+        const QString text = QString::fromLatin1(column.Text().c_str());
+        if (text.contains(QStringLiteral("<!DOCTYPE html"))) {
+            painter.save();
+            QTextDocument document;
+            document.setDefaultFont(column.GetFont());
+            document.setTextWidth(box.width());
+            document.setHtml(text);
+            painter.translate(box.topLeft());
+            document.drawContents(&painter);
+            painter.restore();
+        } else if (column.GetAlignment() == kRwAlignRight) {
+            painter.drawText(box, Qt::AlignRight, text);
+        } else if (column.GetAlignment() == kRwAlignWrapped) {
+            painter.drawText(box, Qt::TextWordWrap, text);
+        } else {
+            painter.drawText(box, text, QTextOption());
+        }
+        box.moveLeft(box.left() + box.width() + 3.0);
+    }
+    rect.setTop(box.bottom());
+}
+
+class OutputLineDrawingTest : public ::testing::Test {
+protected:
+    void SetUp() override { plat::detail::EnsureApplication(); }
+};
+
+TEST_F(OutputLineDrawingTest, EveryColumnDrawsAsItsTextLaidOutInItsBox) {
+    const QFont arial("Arial", 10);
+    QFont bold = arial;
+    bold.setBold(true);
+    QFont underlined = arial;
+    underlined.setUnderline(true);
+    const QFont large("Times New Roman", 18);
+    struct Case {
+        const char* name;
+        std::vector<Column> columns;
+    } const cases[] = {
+        {"a row of short texts",
+         {{100, "100001", kRwAlignLeft, arial},
+          {200, "Item AB1234", kRwAlignLeft, arial},
+          {100, "7", kRwAlignLeft, arial},
+          {150, "  12.25", kRwAlignLeft, arial},
+          {150, "Florence", kRwAlignLeft, arial}}},
+        {"a page heading", {{400, "Stock list, page 12", kRwAlignLeft, arial}}},
+        {"texts too wide for their columns",
+         {{100, "a long text that wraps beyond an inch", kRwAlignLeft, arial},
+          {30, "WWWWWWWWWW", kRwAlignLeft, arial},
+          {60, "AVAVAVAVAVAV", kRwAlignLeft, arial}}},
+        {"texts just inside and just outside their columns",
+         {{62, "AVAVAVAV", kRwAlignLeft, arial},
+          {66, "AVAVAVAV", kRwAlignLeft, arial},
+          {70, "AVAVAVAV", kRwAlignLeft, arial},
+          {74, "AVAVAVAV", kRwAlignLeft, arial}}},
+        {"spaces, tabs, line breaks and Latin-1",
+         {{100, "trail ", kRwAlignLeft, arial},
+          {100, " lead", kRwAlignLeft, arial},
+          {100, "a\tb", kRwAlignLeft, arial},
+          {100, "one\ntwo", kRwAlignLeft, arial},
+          {100, "caf\xe9 \xa3" "5", kRwAlignLeft, arial},
+          {100, "", kRwAlignLeft, arial}}},
+        {"fonts that change between columns",
+         {{150, "plain", kRwAlignLeft, arial},
+          {150, "bold", kRwAlignLeft, bold},
+          {150, "under", kRwAlignLeft, underlined},
+          {150, "large", kRwAlignLeft, large},
+          {150, "plain again", kRwAlignLeft, arial}}},
+        {"other alignments and HTML",
+         {{150, "right", kRwAlignRight, arial},
+          {150, "wrapped words in a column", kRwAlignWrapped, arial},
+          {300, "<!DOCTYPE html><b>x</b>", kRwAlignLeft, arial}}},
+    };
+    for (const int dpi : {96, 300, 600}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(dpi) + " dpi");
+            const auto line = LineOf(c.columns);
+            // Three lines: the second below the first, the third in a
+            // rectangle off the pixel grid.
+            RunRecorder drawn(dpi), expected(dpi);
+            const auto draw = [&](RunRecorder& device, auto&& paint) {
+                QPainter painter(&device);
+                QRectF rect(0, 0, 8 * dpi, 2 * dpi);
+                paint(painter, rect);
+                paint(painter, rect);
+                QRectF shifted(10.3, rect.top() + 0.7, 8 * dpi, dpi);
+                paint(painter, shifted);
+            };
+            draw(drawn, [&](QPainter& p, QRectF& r) { line->Paint(p, r); });
+            draw(expected, [&](QPainter& p, QRectF& r) { DrawInBoxes(p, *line, r); });
+            EXPECT_FALSE(expected.runs.empty());
+            EXPECT_TRUE(drawn.runs == expected.runs)
+                << "drawn:\n" << Describe(drawn.runs) << "laid out:\n" << Describe(expected.runs);
+        }
+    }
+}
+
+TEST_F(OutputLineDrawingTest, APdfOfLinesHoldsTheWordsOfTheLaidOutTextInTheirBoxes) {
+    const std::filesystem::path folder =
+        std::filesystem::path(testing::TempDir()) / ("output_line_pdf_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const QFont arial("Arial", 10);
+    const auto line = LineOf({{100, "100001", kRwAlignLeft, arial},
+                              {200, "Item AB1234", kRwAlignLeft, arial},
+                              {100, "7", kRwAlignLeft, arial},
+                              {150, "  12.25", kRwAlignLeft, arial},
+                              {150, "Florence", kRwAlignLeft, arial},
+                              {40, "too wide for it", kRwAlignLeft, arial}});
+    // The same page twice: through the line and through the boxes.
+    const auto write = [&](const std::string& name, bool throughLine) {
+        const std::string path = (folder / name).string();
+        QPdfWriter writer(QString::fromStdString(path));
+        writer.setResolution(96);
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        QPainter painter(&writer);
+        QRectF rect(0, 0, 760, 1000);
+        for (int row = 0; row < 20; ++row) {
+            if (throughLine)
+                line->Paint(painter, rect);
+            else
+                DrawInBoxes(painter, *line, rect);
+        }
+        painter.end();
+        return qn_test::CommandOutput("pdftotext -bbox '" + path + "' - 2>/dev/null");
+    };
+    const std::string drawn = write("line.pdf", true);
+    const std::string expected = write("boxes.pdf", false);
+    EXPECT_NE(expected.find(">Florence<"), std::string::npos) << expected;
+    EXPECT_NE(expected.find(">AB1234<"), std::string::npos) << expected;
+    // The documents' own titles and dates aside, the word boxes are equal.
+    const auto words = [](const std::string& text) { return text.substr(text.find("<doc>")); };
+    EXPECT_EQ(words(drawn), words(expected));
+    std::filesystem::remove_all(folder);
+}
+
+} // namespace
