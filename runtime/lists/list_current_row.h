@@ -83,8 +83,8 @@ public:
 private:
     XiCvListImp& list_;
     ActionExpression columnVariable_; // 3685
-    XiDbRowGroup group_;
-    int32_t index_ = -1;
-    bool isInsert_ = false;
-    XiCvListRow* loaded_ = nullptr;
+    XiDbRowGroup group_;              // see Group
+    int32_t index_ = -1;              // see GetIndex
+    bool isInsert_ = false;           // see IsInsert
+    XiCvListRow* loaded_ = nullptr;   // see GetLoaded
 };

@@ -10,11 +10,11 @@
 
 bool XiCvListRowWindow::GiveUpFetch(XiCvListRow* row, bool clear) {
     // An empty list shows an empty current row in its bound variables.
-    if (clear && list_.GetRecordCount() == 0 && list_.current_.Group().IsSet() &&
-        list_.current_.Group()->GetAccessRowCount() > 0) {
-        if (const XiDbRow& first = list_.current_.Group()->GetFirstRow(); first.IsSet())
+    const XiDbRowGroup& current = list_.current_.Group();
+    if (clear && list_.GetRecordCount() == 0 && current.IsSet() && current->GetAccessRowCount() > 0) {
+        if (const XiDbRow& first = current->GetFirstRow(); first.IsSet())
             first->ResetColumns();
-        list_.current_.Group()->WriteBack();
+        current->WriteBack();
         list_.editing_.ForgetListEdits();
     }
     list_.rows_.Release(row);
