@@ -191,22 +191,22 @@ class ResTextEditorTest : public TextEditingTest {
 protected:
     static XiHandle<XiResCompositePropertyImp> EditorSchema() {
         auto root = Group("Root", 1);
-        Add(root, Simple("Id", 1050, kXiKindInteger));
-        Add(root, Simple("Top", 1513, kXiKindInteger));
-        Add(root, Simple("BackColor", 1526, kXiKindLong));
-        Add(root, Simple("Columns", 1555, kXiKindInteger));
-        Add(root, Simple("Lines", 1556, kXiKindInteger));
+        AddSimple(root, {{"Id", 1050, kXiKindInteger},
+                         {"Top", 1513, kXiKindInteger},
+                         {"BackColor", 1526, kXiKindLong},
+                         {"Columns", 1555, kXiKindInteger},
+                         {"Lines", 1556, kXiKindInteger}});
         auto font = Group("EditorFont", 1557);
         Add(font, Simple("Size", 1518, kXiKindInteger));
         Add(root, font);
-        Add(root, Simple("FrameColor", 1685, kXiKindLong));
-        Add(root, Simple("MarginTop", 1686, kXiKindInteger));
-        Add(root, Simple("MarginLeft", 1687, kXiKindInteger));
-        Add(root, Simple("MarginBottom", 1688, kXiKindInteger));
-        Add(root, Simple("MarginRight", 1689, kXiKindInteger));
-        Add(root, Simple("FollowHeight", 1690, kXiKindBoolean));
-        Add(root, Simple("FollowWidth", 1691, kXiKindBoolean));
-        Add(root, Simple("Junk", 1999, kXiKindInteger));
+        AddSimple(root, {{"FrameColor", 1685, kXiKindLong},
+                         {"MarginTop", 1686, kXiKindInteger},
+                         {"MarginLeft", 1687, kXiKindInteger},
+                         {"MarginBottom", 1688, kXiKindInteger},
+                         {"MarginRight", 1689, kXiKindInteger},
+                         {"FollowHeight", 1690, kXiKindBoolean},
+                         {"FollowWidth", 1691, kXiKindBoolean},
+                         {"Junk", 1999, kXiKindInteger}});
         return root;
     }
     XiHandle<XiResTextEditorImp> FromDefinition(const std::string& text) {

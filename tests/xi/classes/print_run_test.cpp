@@ -20,19 +20,19 @@ XiHandle<XiResCompositePropertyImp> PrintSchema() {
         return f;
     };
     auto place = [](const XiHandle<XiResCompositePropertyImp>& g) {
-        Add(g, Simple("Top", 1513, kXiKindInteger));
-        Add(g, Simple("Left", 1514, kXiKindInteger));
-        Add(g, Simple("Bottom", 1515, kXiKindInteger));
-        Add(g, Simple("Right", 1516, kXiKindInteger));
+        AddSimple(g, {{"Top", 1513, kXiKindInteger},
+                      {"Left", 1514, kXiKindInteger},
+                      {"Bottom", 1515, kXiKindInteger},
+                      {"Right", 1516, kXiKindInteger}});
     };
     auto page = [&](const char* name, XiResKeywordId id) {
         auto p = Group(name, id);
         auto text = Group("Text", 1065);
         place(text);
-        Add(text, Simple("Text", 1065, kXiKindExpression));
-        Add(text, Simple("Frame", 1650, kXiKindBoolean));
-        Add(text, Simple("RightAligned", 1547, kXiKindBoolean));
-        Add(text, Simple("Junk", 1999, kXiKindInteger));
+        AddSimple(text, {{"Text", 1065, kXiKindExpression},
+                         {"Frame", 1650, kXiKindBoolean},
+                         {"RightAligned", 1547, kXiKindBoolean},
+                         {"Junk", 1999, kXiKindInteger}});
         auto control = Group("Control", 1652);
         place(control);
         Add(control, Simple("Id", 1050, kXiKindInteger));
@@ -46,13 +46,13 @@ XiHandle<XiResCompositePropertyImp> PrintSchema() {
         return p;
     };
     auto root = Group("Print", 1);
-    Add(root, Simple("Name", 1004, kXiKindString));
-    Add(root, Simple("Title", 1649, kXiKindExpression));
-    Add(root, Simple("Header", 1673, kXiKindExpression));
-    Add(root, Simple("SelectedRows", 1660, kXiKindBoolean));
-    Add(root, Simple("SelectedColumns", 1659, kXiKindBoolean));
-    Add(root, Simple("Spacing", 1680, kXiKindInteger));
-    Add(root, Simple("Junk", 1999, kXiKindInteger));
+    AddSimple(root, {{"Name", 1004, kXiKindString},
+                     {"Title", 1649, kXiKindExpression},
+                     {"Header", 1673, kXiKindExpression},
+                     {"SelectedRows", 1660, kXiKindBoolean},
+                     {"SelectedColumns", 1659, kXiKindBoolean},
+                     {"Spacing", 1680, kXiKindInteger},
+                     {"Junk", 1999, kXiKindInteger}});
     Add(root, font());
     Add(root, page("FirstPage", 1646));
     Add(root, page("Page", 1647));

@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -63,6 +64,20 @@ inline void Add(const XiHandle<XiResCompositePropertyImp>& group, const XiResPro
     group->AddProperty(property, 0);
 }
 
+// A simple property as a schema table names it: its name, keyword id and kind.
+struct SimpleProperty {
+    const char* name;
+    XiResKeywordId id;
+    XiResPropertyKind kind;
+};
+
+// Adds a repeatable simple property (Simple) for each entry, in order.
+inline void AddSimple(const XiHandle<XiResCompositePropertyImp>& group,
+                      std::initializer_list<SimpleProperty> properties) {
+    for (const SimpleProperty& property : properties)
+        Add(group, Simple(property.name, property.id, property.kind));
+}
+
 // The side keywords that alignments and toolbar sides take.
 inline std::vector<std::pair<const char*, int32_t>> Sides() {
     return {{"Top", 1513},   {"Left", 1514}, {"Bottom", 1515},   {"Right", 1516},    {"Centre", 1743},
@@ -81,49 +96,49 @@ inline XiHandle<XiResCompositePropertyImp> TestSchema() {
                         {"Verdana", 1536},
                         {"Default", 1543},
                         {"Odd", 1998}}));
-    Add(font, Simple("Size", 1518, kXiKindInteger));
-    Add(font, Simple("Bold", 1523, kXiKindBoolean));
-    Add(font, Simple("Italic", 1524, kXiKindBoolean));
-    Add(font, Simple("Underline", 1797, kXiKindBoolean));
-    Add(font, Simple("Junk", 1999, kXiKindInteger));
+    AddSimple(font, {{"Size", 1518, kXiKindInteger},
+                     {"Bold", 1523, kXiKindBoolean},
+                     {"Italic", 1524, kXiKindBoolean},
+                     {"Underline", 1797, kXiKindBoolean},
+                     {"Junk", 1999, kXiKindInteger}});
 
     auto bitmap = Group("Bitmap", 1556);
     Add(bitmap, Simple("File", 1697, kXiKindString));
     Add(bitmap, Simple("Expression", 1813, kXiKindExpression));
     Add(bitmap,
         Keywords("Placement", 1064, {{"Offset", 1558}, {"Stretch", 1699}, {"Tile", 1700}, {"Odd", 1998}}));
-    Add(bitmap, Simple("Background", 1701, kXiKindExpression));
-    Add(bitmap, Simple("Transparent", 1836, kXiKindLong));
-    Add(bitmap, Simple("OffsetX", 1702, kXiKindInteger));
-    Add(bitmap, Simple("OffsetY", 1703, kXiKindInteger));
-    Add(bitmap, Simple("CenterH", 1667, kXiKindBoolean));
-    Add(bitmap, Simple("CenterV", 1668, kXiKindBoolean));
-    Add(bitmap, Simple("Map3D", 1787, kXiKindBoolean));
-    Add(bitmap, Simple("Junk", 1999, kXiKindInteger));
+    AddSimple(bitmap, {{"Background", 1701, kXiKindExpression},
+                       {"Transparent", 1836, kXiKindLong},
+                       {"OffsetX", 1702, kXiKindInteger},
+                       {"OffsetY", 1703, kXiKindInteger},
+                       {"CenterH", 1667, kXiKindBoolean},
+                       {"CenterV", 1668, kXiKindBoolean},
+                       {"Map3D", 1787, kXiKindBoolean},
+                       {"Junk", 1999, kXiKindInteger}});
 
     auto root = Group("Root", 1);
-    Add(root, Simple("Id", 1050, kXiKindInteger));
-    Add(root, Simple("Text", 1065, kXiKindExpression));
-    Add(root, Simple("Disabled", 1504, kXiKindBoolean));
-    Add(root, Simple("Hidden", 1510, kXiKindBoolean));
-    Add(root, Simple("NextFocus", 1512, kXiKindInteger));
-    Add(root, Simple("Top", 1513, kXiKindInteger));
-    Add(root, Simple("Left", 1514, kXiKindInteger));
-    Add(root, Simple("Bottom", 1515, kXiKindInteger));
-    Add(root, Simple("Right", 1516, kXiKindInteger));
+    AddSimple(root, {{"Id", 1050, kXiKindInteger},
+                     {"Text", 1065, kXiKindExpression},
+                     {"Disabled", 1504, kXiKindBoolean},
+                     {"Hidden", 1510, kXiKindBoolean},
+                     {"NextFocus", 1512, kXiKindInteger},
+                     {"Top", 1513, kXiKindInteger},
+                     {"Left", 1514, kXiKindInteger},
+                     {"Bottom", 1515, kXiKindInteger},
+                     {"Right", 1516, kXiKindInteger}});
     for (int part = 0; part < 8; ++part) {
         static const char* const names[] = {"Color0", "Color1", "Color2", "Color3",
                                             "Color4", "Color5", "Color6", "Color7"};
         Add(root, Simple(names[part], 1525 + part, kXiKindLong));
     }
-    Add(root, Simple("HelpText", 1722, kXiKindString));
-    Add(root, Simple("PixelTop", 1727, kXiKindInteger));
-    Add(root, Simple("PixelLeft", 1728, kXiKindInteger));
-    Add(root, Simple("PixelBottom", 1729, kXiKindInteger));
-    Add(root, Simple("PixelRight", 1730, kXiKindInteger));
-    Add(root, Simple("Color8", 1752, kXiKindLong));
-    Add(root, Simple("ToolTip", 1754, kXiKindExpression));
-    Add(root, Simple("Color9", 1798, kXiKindLong));
+    AddSimple(root, {{"HelpText", 1722, kXiKindString},
+                     {"PixelTop", 1727, kXiKindInteger},
+                     {"PixelLeft", 1728, kXiKindInteger},
+                     {"PixelBottom", 1729, kXiKindInteger},
+                     {"PixelRight", 1730, kXiKindInteger},
+                     {"Color8", 1752, kXiKindLong},
+                     {"ToolTip", 1754, kXiKindExpression},
+                     {"Color9", 1798, kXiKindLong}});
     Add(root, Keywords("VAlign", 1888, Sides()));
     Add(root, Keywords("HAlign", 1889, Sides()));
     Add(root, Simple("Reserve", 1903, kXiKindBoolean));
@@ -137,21 +152,21 @@ inline XiHandle<XiResCompositePropertyImp> TestSchema() {
 // Menu items nest to the depth given (a schema holds no cycles).
 inline XiHandle<XiResCompositePropertyImp> ItemSchema(int depth) {
     auto accelerator = Group("Accelerator", 1805);
-    Add(accelerator, Simple("Key", 1806, kXiKindInteger));
-    Add(accelerator, Simple("Control", 1807, kXiKindBoolean));
-    Add(accelerator, Simple("Alt", 1808, kXiKindBoolean));
-    Add(accelerator, Simple("Shift", 1809, kXiKindBoolean));
-    Add(accelerator, Simple("Junk", 1999, kXiKindInteger));
+    AddSimple(accelerator, {{"Key", 1806, kXiKindInteger},
+                            {"Control", 1807, kXiKindBoolean},
+                            {"Alt", 1808, kXiKindBoolean},
+                            {"Shift", 1809, kXiKindBoolean},
+                            {"Junk", 1999, kXiKindInteger}});
 
     auto item = Group("Item", 1501);
-    Add(item, Simple("Text", 1065, kXiKindString));
-    Add(item, Simple("Help", 1762, kXiKindString));
-    Add(item, Simple("Id", 1503, kXiKindInteger));
-    Add(item, Simple("Disabled", 1504, kXiKindBoolean));
-    Add(item, Simple("Checkable", 1505, kXiKindBoolean));
-    Add(item, Simple("Checked", 1506, kXiKindBoolean));
-    Add(item, Simple("Separator", 1507, kXiKindNone));
-    Add(item, Simple("Junk", 1999, kXiKindInteger));
+    AddSimple(item, {{"Text", 1065, kXiKindString},
+                     {"Help", 1762, kXiKindString},
+                     {"Id", 1503, kXiKindInteger},
+                     {"Disabled", 1504, kXiKindBoolean},
+                     {"Checkable", 1505, kXiKindBoolean},
+                     {"Checked", 1506, kXiKindBoolean},
+                     {"Separator", 1507, kXiKindNone},
+                     {"Junk", 1999, kXiKindInteger}});
     Add(item, accelerator);
     if (depth > 1)
         Add(item, ItemSchema(depth - 1));
@@ -162,22 +177,22 @@ inline XiHandle<XiResCompositePropertyImp> MenuSchema() {
     auto item = ItemSchema(3);
     auto button = [](const char* name, XiResKeywordId id) {
         auto b = Group(name, id);
-        Add(b, Simple("Text", 1765, kXiKindString));
-        Add(b, Simple("Help", 1762, kXiKindString));
-        Add(b, Simple("Bitmap", 1771, kXiKindString));
-        Add(b, Simple("Bitmap2", 1772, kXiKindString));
-        Add(b, Simple("Id", 1503, kXiKindInteger));
-        Add(b, Simple("Disabled", 1504, kXiKindBoolean));
-        Add(b, Simple("Checked", 1506, kXiKindBoolean));
+        AddSimple(b, {{"Text", 1765, kXiKindString},
+                      {"Help", 1762, kXiKindString},
+                      {"Bitmap", 1771, kXiKindString},
+                      {"Bitmap2", 1772, kXiKindString},
+                      {"Id", 1503, kXiKindInteger},
+                      {"Disabled", 1504, kXiKindBoolean},
+                      {"Checked", 1506, kXiKindBoolean}});
         return b;
     };
     auto toolbars = Group("ToolBars", 1764);
     Add(toolbars, Simple("Name", 1004, kXiKindString));
     Add(toolbars, Keywords("Dock", 1773, Sides()));
     Add(toolbars, Keywords("Initial", 1774, Sides()));
-    Add(toolbars, Simple("Place1", 1775, kXiKindInteger));
-    Add(toolbars, Simple("Place2", 1776, kXiKindInteger));
-    Add(toolbars, Simple("Hidden", 1794, kXiKindBoolean));
+    AddSimple(toolbars, {{"Place1", 1775, kXiKindInteger},
+                         {"Place2", 1776, kXiKindInteger},
+                         {"Hidden", 1794, kXiKindBoolean}});
     Add(toolbars, button("Push", 1625));
     Add(toolbars, button("Radio", 1634));
     Add(toolbars, button("Check", 1626));

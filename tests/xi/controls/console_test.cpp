@@ -164,11 +164,11 @@ TEST_F(ConsoleTest, AVerticalBarStandsRightOfTheConsoleAndScrollsItsPane) {
     Add(node, Simple("Title", kXiKwConsoleTitle, kXiKindString));
     Add(node, Simple("Inset", kXiKwConsoleInset, kXiKindInteger));
     Add(node, Simple("VBar", kXiKwConsoleVBar, kXiKindInteger));
-    Add(node, Simple("Top", 1513, kXiKindInteger));
-    Add(node, Simple("Left", 1514, kXiKindInteger));
-    Add(node, Simple("Bottom", 1515, kXiKindInteger));
-    Add(node, Simple("Right", 1516, kXiKindInteger));
-    Add(node, Simple("Junk", 1999, kXiKindInteger));
+    AddSimple(node, {{"Top", 1513, kXiKindInteger},
+                     {"Left", 1514, kXiKindInteger},
+                     {"Bottom", 1515, kXiKindInteger},
+                     {"Right", 1516, kXiKindInteger},
+                     {"Junk", 1999, kXiKindInteger}});
     Add(root, node);
     XiResource reader =
         First("Console{Title(\"Log\") Top(2) Left(3) Bottom(40) Right(50) Inset(4) VBar(77) Junk(1)}", root);

@@ -99,18 +99,18 @@ protected:
         auto root = TestSchema();
         Add(root, Simple("Default", 1543, kXiKindBoolean));
         Add(root, Keywords("Style", 1551, {{"Raised", 1747}, {"Flat", 1810}, {"Thin", 1683}, {"Thick", 1684}, {"Odd", 1998}}));
-        Add(root, Simple("Cancel", 1692, kXiKindBoolean));
-        Add(root, Simple("Checked", 1506, kXiKindBoolean));
-        Add(root, Simple("Color10", 1785, kXiKindLong));
-        Add(root, Simple("Color11", 1786, kXiKindLong));
-        Add(root, Simple("MinHMargin", 1886, kXiKindInteger));
-        Add(root, Simple("MaxHMargin", 1887, kXiKindInteger));
-        Add(root, Simple("HMargins", 1899, kXiKindInteger));
-        Add(root, Simple("VMargins", 1900, kXiKindInteger));
-        Add(root, Simple("MinVMargin", 1901, kXiKindInteger));
-        Add(root, Simple("MaxVMargin", 1902, kXiKindInteger));
-        Add(root, Simple("HoverSound", 1835, kXiKindString));
-        Add(root, Simple("Junk", 1999, kXiKindInteger));
+        AddSimple(root, {{"Cancel", 1692, kXiKindBoolean},
+                         {"Checked", 1506, kXiKindBoolean},
+                         {"Color10", 1785, kXiKindLong},
+                         {"Color11", 1786, kXiKindLong},
+                         {"MinHMargin", 1886, kXiKindInteger},
+                         {"MaxHMargin", 1887, kXiKindInteger},
+                         {"HMargins", 1899, kXiKindInteger},
+                         {"VMargins", 1900, kXiKindInteger},
+                         {"MinVMargin", 1901, kXiKindInteger},
+                         {"MaxVMargin", 1902, kXiKindInteger},
+                         {"HoverSound", 1835, kXiKindString},
+                         {"Junk", 1999, kXiKindInteger}});
         auto font = Group("KindFont", 1557);
         Add(font, Simple("Size", 1518, kXiKindInteger));
         Add(font, Simple("Bold", 1523, kXiKindBoolean));

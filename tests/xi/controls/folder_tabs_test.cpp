@@ -50,14 +50,14 @@ protected:
         Add(line, Simple("Id", 1050, kXiKindInteger));
         Add(vbox, line);
         auto tab = Group("Tab", kXiKwFolderTab);
-        Add(tab, Simple("Id", 1050, kXiKindInteger));
-        Add(tab, Simple("Text", 1065, kXiKindString));
-        Add(tab, Simple("Disabled", 1504, kXiKindBoolean));
-        Add(tab, Simple("Bitmap", 1704, kXiKindString));
-        Add(tab, Simple("Second", 1762, kXiKindString));
-        Add(tab, Simple("Tip", 1765, kXiKindString));
-        Add(tab, Simple("Ignored", 1616, kXiKindInteger));
-        Add(tab, Simple("Junk", 1999, kXiKindInteger));
+        AddSimple(tab, {{"Id", 1050, kXiKindInteger},
+                        {"Text", 1065, kXiKindString},
+                        {"Disabled", 1504, kXiKindBoolean},
+                        {"Bitmap", 1704, kXiKindString},
+                        {"Second", 1762, kXiKindString},
+                        {"Tip", 1765, kXiKindString},
+                        {"Ignored", 1616, kXiKindInteger},
+                        {"Junk", 1999, kXiKindInteger}});
         Add(tab, vbox);
         auto tabs = Group("Tabs", kTabsType);
         Add(tabs, Simple("Id", 1050, kXiKindInteger));

@@ -238,9 +238,9 @@ TEST_F(ImageTest, TheReaderSetsSizesAndLimits) {
     auto root = Group("Root", 1);
     for (auto [name, id] : {std::pair{"W", 1731}, {"H", 1732}, {"MinW", 1892}, {"MaxH", 1895}})
         Add(root, Simple(name, id, kXiKindInteger));
-    Add(root, Simple("Keep", 1897, kXiKindBoolean));
-    Add(root, Simple("Hidden", 1510, kXiKindBoolean));
-    Add(root, Simple("Junk", 1999, kXiKindInteger));
+    AddSimple(
+        root,
+        {{"Keep", 1897, kXiKindBoolean}, {"Hidden", 1510, kXiKindBoolean}, {"Junk", 1999, kXiKindInteger}});
     XiResource node = Reader("W(80) H(30) Keep(false) Hidden(true) MaxH(100) Junk(1)", root);
     auto handle = XiMake<XiResImageImp>();
     XiResImageImp& image = *handle;

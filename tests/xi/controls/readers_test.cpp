@@ -55,10 +55,10 @@ XiHandle<XiImp>& MakeButton(XiHandle<XiImp>& out, XiResourceImp& node, const XiH
 
 XiHandle<XiResCompositePropertyImp> ControlsSchema() {
     auto common = [](const XiHandle<XiResCompositePropertyImp>& g) {
-        Add(g, Simple("Id", 1050, kXiKindInteger));
-        Add(g, Simple("Hidden", 1510, kXiKindBoolean));
-        Add(g, Simple("Disabled", 1504, kXiKindBoolean));
-        Add(g, Simple("Junk", 1999, kXiKindInteger));
+        AddSimple(g, {{"Id", 1050, kXiKindInteger},
+                      {"Hidden", 1510, kXiKindBoolean},
+                      {"Disabled", 1504, kXiKindBoolean},
+                      {"Junk", 1999, kXiKindInteger}});
     };
     auto rect = Group("Rect", 1620);
     common(rect);
@@ -72,10 +72,10 @@ XiHandle<XiResCompositePropertyImp> ControlsSchema() {
     auto bar = Group("ScrollBar", 1604);
     common(bar);
     Add(bar, Keywords("Orientation", 1540, {{"Horizontal", 1541}, {"Vertical", 1542}, {"Odd", 1998}}));
-    Add(bar, Simple("Page", 1596, kXiKindInteger));
-    Add(bar, Simple("Line", 1597, kXiKindInteger));
-    Add(bar, Simple("Max", 1598, kXiKindInteger));
-    Add(bar, Simple("Min", 1599, kXiKindInteger));
+    AddSimple(bar, {{"Page", 1596, kXiKindInteger},
+                    {"Line", 1597, kXiKindInteger},
+                    {"Max", 1598, kXiKindInteger},
+                    {"Min", 1599, kXiKindInteger}});
     auto range = Group("RangeText", 1065);
     Add(range, Simple("Id", 1050, kXiKindInteger));
     Add(bar, range);
@@ -86,9 +86,9 @@ XiHandle<XiResCompositePropertyImp> ControlsSchema() {
         Keywords(
             "Orientation", 1540,
             {{"Vertical", 1541}, {"Horizontal", 1542}, {"Columns", 1718}, {"Rows", 1719}, {"Odd", 1998}}));
-    Add(container, Simple("Packed", 1717, kXiKindBoolean));
-    Add(container, Simple("Height", 1720, kXiKindInteger));
-    Add(container, Simple("Width", 1721, kXiKindInteger));
+    AddSimple(container, {{"Packed", 1717, kXiKindBoolean},
+                          {"Height", 1720, kXiKindInteger},
+                          {"Width", 1721, kXiKindInteger}});
     for (auto [name, id] : {std::pair{"Push", 1625}, {"Radio", 1634}, {"Check", 1626}, {"Other", 1640}}) {
         auto button = Group(name, id);
         Add(button, Simple("Id", 1050, kXiKindInteger));

@@ -38,9 +38,9 @@ protected:
         auto box = Group(name, id);
         for (auto [word, kw] : {std::pair{"Margins", 1880}, {"MinMargin", 1881}, {"MaxMargin", 1882}})
             Add(box, Simple(word, kw, kXiKindInteger));
-        Add(box, Simple("Equal", 1883, kXiKindBoolean));
-        Add(box, Simple("Align", 1905, kXiKindBoolean));
-        Add(box, Simple("Junk", 1999, kXiKindInteger));
+        AddSimple(box, {{"Equal", 1883, kXiKindBoolean},
+                        {"Align", 1905, kXiKindBoolean},
+                        {"Junk", 1999, kXiKindInteger}});
         auto line = Group("Line", kXiTypeLine);
         Add(line, Simple("Id", 1050, kXiKindInteger));
         Add(box, line);

@@ -23,13 +23,13 @@ protected:
     // The field keywords and the prompt composite.
     static XiHandle<XiResCompositePropertyImp> FieldSchema() {
         auto prompt = Group("Prompt", 1562);
-        Add(prompt, Simple("Id", 1050, kXiKindInteger));
-        Add(prompt, Simple("Text", 1065, kXiKindExpression));
-        Add(prompt, Simple("Right", 1547, kXiKindBoolean));
-        Add(prompt, Simple("Width", 1555, kXiKindInteger));
-        Add(prompt, Simple("Gap", 1595, kXiKindInteger));
-        Add(prompt, Simple("Color", 1751, kXiKindLong));
-        Add(prompt, Simple("Junk", 1999, kXiKindInteger));
+        AddSimple(prompt, {{"Id", 1050, kXiKindInteger},
+                           {"Text", 1065, kXiKindExpression},
+                           {"Right", 1547, kXiKindBoolean},
+                           {"Width", 1555, kXiKindInteger},
+                           {"Gap", 1595, kXiKindInteger},
+                           {"Color", 1751, kXiKindLong},
+                           {"Junk", 1999, kXiKindInteger}});
         auto root = ControlSchema();
         Add(root, prompt);
         for (auto [name, id] : {std::pair{"Width", 1555},

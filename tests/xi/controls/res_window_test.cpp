@@ -111,9 +111,9 @@ protected:
         Add(root, Keywords("Dock", 1773, Sides()));
         Add(root, Keywords("Initial", 1774, Sides()));
         auto bars = Group("ScrollBars", 1594);
-        Add(bars, Simple("Vertical", 1582, kXiKindBoolean));
-        Add(bars, Simple("Horizontal", 1583, kXiKindBoolean));
-        Add(bars, Simple("Junk", 1999, kXiKindInteger));
+        AddSimple(bars, {{"Vertical", 1582, kXiKindBoolean},
+                         {"Horizontal", 1583, kXiKindBoolean},
+                         {"Junk", 1999, kXiKindInteger}});
         Add(root, bars);
         auto line = Group("Line", kXiTypeLine);
         Add(line, Simple("Id", 1050, kXiKindInteger));

@@ -98,12 +98,12 @@ TEST_F(TextTest, SpaceHoldersKeepTheirSizesAndNeverReport) {
         {"Height(7) MinWidth(2) MaxWidth(0) MaxHeight(9) Junk(1) Id(3)", {1, 2, 0, 7, 7, 9}},
     };
     auto schema = ControlSchema();
-    Add(schema, Simple("Width", 1731, kXiKindInteger));
-    Add(schema, Simple("Height", 1732, kXiKindInteger));
-    Add(schema, Simple("MinWidth", 1892, kXiKindInteger));
-    Add(schema, Simple("MaxWidth", 1893, kXiKindInteger));
-    Add(schema, Simple("MinHeight", 1894, kXiKindInteger));
-    Add(schema, Simple("MaxHeight", 1895, kXiKindInteger));
+    AddSimple(schema, {{"Width", 1731, kXiKindInteger},
+                       {"Height", 1732, kXiKindInteger},
+                       {"MinWidth", 1892, kXiKindInteger},
+                       {"MaxWidth", 1893, kXiKindInteger},
+                       {"MinHeight", 1894, kXiKindInteger},
+                       {"MaxHeight", 1895, kXiKindInteger}});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         XiResource node = Reader(c.text, schema);

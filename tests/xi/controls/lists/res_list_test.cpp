@@ -16,19 +16,19 @@ XiHandle<XiResCompositePropertyImp> Schema() {
     auto column = Group("Column", kColumnCode);
     Add(column, Simple("Id", 1050, kXiKindInteger));
     Add(column, Keywords("Style", 1551, {{"Plain", 1558}, {"Offset", 1559}, {"Other", 1621}, {"Odd", 1998}}));
-    Add(column, Simple("Chars", 1555, kXiKindInteger));
-    Add(column, Simple("Flag256", 1548, kXiKindExpression));
-    Add(column, Simple("NoFocus", 1618, kXiKindBoolean));
-    Add(column, Simple("Junk", 1999, kXiKindInteger));
+    AddSimple(column, {{"Chars", 1555, kXiKindInteger},
+                       {"Flag256", 1548, kXiKindExpression},
+                       {"NoFocus", 1618, kXiKindBoolean},
+                       {"Junk", 1999, kXiKindInteger}});
     auto root = Group("Root", 1);
-    Add(root, Simple("Id", 1050, kXiKindInteger));
-    Add(root, Simple("NoHeading", 1602, kXiKindBoolean));
-    Add(root, Simple("OneRow", 1603, kXiKindBoolean));
-    Add(root, Simple("Rows", 1556, kXiKindInteger));
-    Add(root, Simple("Alias", 1795, kXiKindInteger));
-    Add(root, Simple("Bit200", 1600, kXiKindBoolean));
-    Add(root, Simple("SelBack", 1786, kXiKindExpression));
-    Add(root, Simple("Junk", 1999, kXiKindInteger));
+    AddSimple(root, {{"Id", 1050, kXiKindInteger},
+                     {"NoHeading", 1602, kXiKindBoolean},
+                     {"OneRow", 1603, kXiKindBoolean},
+                     {"Rows", 1556, kXiKindInteger},
+                     {"Alias", 1795, kXiKindInteger},
+                     {"Bit200", 1600, kXiKindBoolean},
+                     {"SelBack", 1786, kXiKindExpression},
+                     {"Junk", 1999, kXiKindInteger}});
     Add(root, column);
     return root;
 }

@@ -14,30 +14,30 @@ namespace {
 // write them.
 XiHandle<XiResCompositePropertyImp> ListSchema() {
     auto column = Group("Column", kXiTypeListV2Column);
-    Add(column, Simple("Id", 1050, kXiKindInteger));
-    Add(column, Simple("Title", 1065, kXiKindExpression));
-    Add(column, Simple("Shown", 1510, kXiKindBoolean));
-    Add(column, Simple("Width", 1731, kXiKindInteger));
-    Add(column, Simple("Chars", 1555, kXiKindInteger));
-    Add(column, Simple("Multi", 1666, kXiKindBoolean));
-    Add(column, Simple("Colour1653", 1653, kXiKindExpression));
+    AddSimple(column, {{"Id", 1050, kXiKindInteger},
+                       {"Title", 1065, kXiKindExpression},
+                       {"Shown", 1510, kXiKindBoolean},
+                       {"Width", 1731, kXiKindInteger},
+                       {"Chars", 1555, kXiKindInteger},
+                       {"Multi", 1666, kXiKindBoolean},
+                       {"Colour1653", 1653, kXiKindExpression}});
     Add(column, Keywords("Style", 1551, {{"Plain", 1558}, {"Offset", 1559}, {"Other", 1621}, {"Odd", 1998}}));
     Add(column,
         Keywords("VAlign", 1742, {{"Top", 1513}, {"Bottom", 1515}, {"Centre", 1743}, {"Left", 1514}}));
     Add(column, Simple("Junk", 1999, kXiKindInteger));
     auto root = Group("Root", 1);
-    Add(root, Simple("Id", 1050, kXiKindInteger));
-    Add(root, Simple("Color0", 1525, kXiKindLong));
-    Add(root, Simple("NoHeading", 1602, kXiKindBoolean));
-    Add(root, Simple("VScroll", 1604, kXiKindBoolean));
-    Add(root, Simple("Stretch", 1615, kXiKindBoolean));
-    Add(root, Simple("StretchBottom", 1690, kXiKindBoolean));
-    Add(root, Simple("StretchRight", 1691, kXiKindBoolean));
-    Add(root, Simple("Lines", 1737, kXiKindInteger));
-    Add(root, Simple("PixelWidth", 1731, kXiKindInteger));
-    Add(root, Simple("SelText", 1785, kXiKindLong));
-    Add(root, Simple("SelBack", 1786, kXiKindExpression));
-    Add(root, Simple("Junk", 1999, kXiKindInteger));
+    AddSimple(root, {{"Id", 1050, kXiKindInteger},
+                     {"Color0", 1525, kXiKindLong},
+                     {"NoHeading", 1602, kXiKindBoolean},
+                     {"VScroll", 1604, kXiKindBoolean},
+                     {"Stretch", 1615, kXiKindBoolean},
+                     {"StretchBottom", 1690, kXiKindBoolean},
+                     {"StretchRight", 1691, kXiKindBoolean},
+                     {"Lines", 1737, kXiKindInteger},
+                     {"PixelWidth", 1731, kXiKindInteger},
+                     {"SelText", 1785, kXiKindLong},
+                     {"SelBack", 1786, kXiKindExpression},
+                     {"Junk", 1999, kXiKindInteger}});
     Add(root, column);
     return root;
 }

@@ -14,20 +14,20 @@ constexpr int32_t kMsgNegativeMargin = 729;
 XiHandle<XiResCompositePropertyImp> TreeSchema() {
     auto root = TestSchema();
     auto tree = Group("Tree", 1700);
-    Add(tree, Simple("Back", 1526, kXiKindLong));
-    Add(tree, Simple("HPage", 1555, kXiKindInteger));
-    Add(tree, Simple("VPage", 1556, kXiKindInteger));
-    Add(tree, Simple("Line", 1685, kXiKindLong));
-    Add(tree, Simple("Top", 1686, kXiKindInteger));
-    Add(tree, Simple("Left", 1687, kXiKindInteger));
-    Add(tree, Simple("Bottom", 1688, kXiKindInteger));
-    Add(tree, Simple("Right", 1689, kXiKindInteger));
-    Add(tree, Simple("FitH", 1690, kXiKindBoolean));
-    Add(tree, Simple("FitW", 1691, kXiKindBoolean));
-    Add(tree, Simple("Replace", 1761, kXiKindBoolean));
-    Add(tree, Simple("Expands", 1826, kXiKindBoolean));
-    Add(tree, Simple("Junk", 1999, kXiKindInteger));
-    Add(tree, Simple("Other", 1998, kXiKindInteger));
+    AddSimple(tree, {{"Back", 1526, kXiKindLong},
+                     {"HPage", 1555, kXiKindInteger},
+                     {"VPage", 1556, kXiKindInteger},
+                     {"Line", 1685, kXiKindLong},
+                     {"Top", 1686, kXiKindInteger},
+                     {"Left", 1687, kXiKindInteger},
+                     {"Bottom", 1688, kXiKindInteger},
+                     {"Right", 1689, kXiKindInteger},
+                     {"FitH", 1690, kXiKindBoolean},
+                     {"FitW", 1691, kXiKindBoolean},
+                     {"Replace", 1761, kXiKindBoolean},
+                     {"Expands", 1826, kXiKindBoolean},
+                     {"Junk", 1999, kXiKindInteger},
+                     {"Other", 1998, kXiKindInteger}});
     Add(root, tree);
     return root;
 }
