@@ -200,9 +200,9 @@ protected:
         ASSERT_TRUE(shop->Open(XiString("shop"), XiString(), XiString(), XiString()));
         XiDbViewImp::RegisterWithContexts();
         XiDbRegisterImportKinds();
-        XiResource resource = dbtest::ReaderOf("Definition{Name(Items) Table(Items) Repeat{Record{End(Line) "
-                                               "Field{Name(Id)} Field{Name(Label)}}}}",
-                                               ImportSchema(), definitions, errors);
+        XiResource resource = dbtest::ReaderOf(
+            "Definition{Name(Items) Table(Items) Repeat{Record{End(Line) Field{Name(Id)} Field{Name(Label)}}}}",
+            ImportSchema(), definitions, errors);
         RegisterDefinitionResource(*resource, XiString("Loads"));
         application->SetErrorHandler(XiError(dialog));
     }
