@@ -9,12 +9,6 @@
 #include "script/model/value_object.h"
 #include "script/model/variable_context.h"
 
-namespace {
-
-const XiString kThis("this");
-
-} // namespace
-
 XiResBuiltInClassDefImp::XiResBuiltInClassDefImp() : XiResClassDefImp(XiString()) {}
 
 void XiResBuiltInClassDefImp::Read(XiResourceImp& reader, const XiResVariableContext& context) {
@@ -70,11 +64,8 @@ XiResBuiltInClassFunctionDefImp::XiResBuiltInClassFunctionDefImp(XiResourceImp& 
                                                                  const XiValueType& thisType)
     : errorReceiver_(reader.GetErrors()) {
     if (thisType.IsSet()) {
-        auto self = XiMake<XiResVariableImp>(kThis, XiValue(thisType, XiNullValueTag()));
-        self->SetReferenceVariable(true);
-        (void)GetLocalContext()->AddVariable(self, false); // the scope is new and empty
+        DeclareThis(thisType);
         GetLocalContext()->SetMethodContext(true);
-        AddThisArgument(kThis, thisType, self);
     }
     if (reader.ExpectComposite())
         ReadAll(reader);
@@ -84,13 +75,7 @@ XiResBuiltInClassFunctionDefImp::XiResBuiltInClassFunctionDefImp(const XiString&
                                                                  const XiResVariableContext& context,
                                                                  const XiValueType& thisType)
     : errorReceiver_(reader.GetErrors()) {
-    XiHandle<XiVariableImp> self;
-    if (context.IsSet())
-        context->GetVariable(self, 0);
-    if (thisType.IsSet() && self.HoldsKind<XiResVariableImp>()) {
-        (void)GetLocalContext()->AddVariable(self, false);
-        AddThisArgument(kThis, thisType, self);
-    }
+    BindThisTo(context, thisType);
     StartSignature(name);
     // A built-in class has no base class, so no base constructor is looked for.
     ReadAll(reader);

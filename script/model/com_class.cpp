@@ -242,12 +242,8 @@ void XiResCOMVariableImp::SetValue(XiHandle<XiValueImp>& out, const XiHandle<XiV
 XiResCOMFunctionDefImp::XiResCOMFunctionDefImp(XiResourceImp& reader,
                                                const XiResVariableContext& memberContext,
                                                const XiValueType& objectType) {
-    if (objectType.IsSet()) {
-        auto self = XiMake<XiResVariableImp>(kThis, XiValue(objectType, XiNullValueTag()));
-        self->SetReferenceVariable(true);
-        (void)GetLocalContext()->AddVariable(self, false); // the scope is new and empty
-        AddThisArgument(kThis, objectType, self);
-    }
+    if (objectType.IsSet())
+        DeclareThis(objectType);
     if (!reader.ExpectComposite())
         return;
     while (reader.Next()) {

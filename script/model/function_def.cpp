@@ -110,6 +110,24 @@ void XiResFunctionDefImp::AddThisArgument(const XiString& name, const XiValueTyp
     argumentCount_ = 1;
 }
 
+void XiResFunctionDefImp::DeclareThis(const XiValueType& type) {
+    assert(type.IsSet());
+    auto self = XiMake<XiResVariableImp>(kThis, XiValue(type, XiNullValueTag()));
+    self->SetReferenceVariable(true);
+    (void)localContext_->AddVariable(self, false); // the scope is new and empty
+    AddThisArgument(kThis, type, self);
+}
+
+void XiResFunctionDefImp::BindThisTo(const XiResVariableContext& context, const XiValueType& type) {
+    XiHandle<XiVariableImp> self;
+    if (context.IsSet())
+        context->GetVariable(self, 0);
+    if (type.IsSet() && self.HoldsKind<XiResVariableImp>()) {
+        (void)localContext_->AddVariable(self, false);
+        AddThisArgument(kThis, type, self);
+    }
+}
+
 bool XiResFunctionDefImp::ReadProperty(XiResourceImp& reader, const XiResVariableContext& context) {
     switch (reader.GetKeywordId()) {
     case kXiKwVariableName:

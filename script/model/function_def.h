@@ -112,6 +112,14 @@ protected:
     // Declares an implicit "this" argument bound to the variable.
     void AddThisArgument(const XiString& name, const XiValueType& type,
                          const XiHandle<XiVariableImp>& variable);
+    // A method read inside its class: a fresh reference variable "this" of
+    // the type in the local scope, which must still be empty, and the
+    // implicit argument bound to it.
+    void DeclareThis(const XiValueType& type);
+    // A method read outside its class: the implicit argument bound to the
+    // class scope's variable 0. Nothing when the type is empty or the scope
+    // holds no script variable there.
+    void BindThisTo(const XiHandle<XiResVariableContextImp>& context, const XiValueType& type);
     void SetQualifiedByClass(bool flag) noexcept { qualifiedByClass_ = flag ? 1 : 0; }
     // For definitions that read their own argument and result declarations.
     void SetResultType(const XiValueType& type) { resultType_ = type; }

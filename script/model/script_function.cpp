@@ -54,11 +54,8 @@ XiResScriptFunctionDefImp::XiResScriptFunctionDefImp(XiResourceImp& reader,
                                                      const XiValueType& thisType)
     : errorReceiver_(reader.GetErrors()) {
     if (thisType.IsSet()) {
-        auto self = XiMake<XiResVariableImp>(kThis, XiValue(thisType, XiNullValueTag()));
-        self->SetReferenceVariable(true);
-        (void)GetLocalContext()->AddVariable(self, false); // the scope is new and empty
+        DeclareThis(thisType);
         GetLocalContext()->SetMethodContext(true);
-        AddThisArgument(kThis, thisType, self);
     }
     ReadAll(reader, context, thisType);
 }
@@ -67,13 +64,7 @@ XiResScriptFunctionDefImp::XiResScriptFunctionDefImp(const XiString& name, XiRes
                                                      const XiResVariableContext& context,
                                                      const XiValueType& thisType)
     : errorReceiver_(reader.GetErrors()) {
-    XiHandle<XiVariableImp> self;
-    if (context.IsSet())
-        context->GetVariable(self, 0);
-    if (thisType.IsSet() && self.HoldsKind<XiResVariableImp>()) {
-        (void)GetLocalContext()->AddVariable(self, false);
-        AddThisArgument(kThis, thisType, self);
-    }
+    BindThisTo(context, thisType);
     StartSignature(name);
     ReadAll(reader, context, thisType);
     AddBaseCalls(reader, name, thisType);
