@@ -244,19 +244,19 @@ void DemoApplication::EndSession() {
 
 void DemoApplication::ReadCommandLine(XinSystemSetup& setup) {
     KeepProgramArguments(keptArguments_, setup.argc, setup.argv);
-    KeepProgramArguments(ProgramArgumentsRef(), setup.argc, setup.argv);
+    KeepProgramArguments(StartState().ProgramArgumentsRef(), setup.argc, setup.argv);
     options_.portNumber = 22222;
     options_.update = false;
     options_.refresh = false;
     ReadOptions(setup.argc, setup.argv);
     if (!options_.host.IsEmpty() && !options_.name.IsEmpty())
         OpenServerSession();
-    SetFirstArgument(options_.firstArgument);
-    SetMultiProject(options_.multiProject);
-    SetTestMode(options_.testMode);
+    StartState().SetFirstArgument(options_.firstArgument);
+    StartState().SetMultiProject(options_.multiProject);
+    StartState().SetTestMode(options_.testMode);
     for (int32_t i = 0; i < options_.startActions.GetCount(); ++i)
-        AddCommandLineAction(options_.startActions.At(i));
-    SetServerStart(options_.serverStart);
+        StartState().AddCommandLineAction(options_.startActions.At(i));
+    StartState().SetServerStart(options_.serverStart);
     if (downloaded_.IsSet())
         SetGivenProject(downloaded_);
 }
@@ -378,7 +378,7 @@ void DemoApplication::ReplaceAndRestart(const XiString& path) {
 
 void DemoApplication::OpenServerSession() {
     assert(!session_); // one session per start
-    const XiError errors(GetCollectHandler());
+    const XiError errors(ErrorHandlers().GetCollectHandler());
     session_ = sessionMaker();
     assert(session_); // every maker makes a session, the least form at worst
     session_->SetServer(options_.host, options_.portNumber);
@@ -421,5 +421,5 @@ void DemoApplication::OpenServerSession() {
     // A start that asked for a server watches no project sources: they are
     // the server's (the project-open path switches watching off for the
     // binary projects it opens in the same way).
-    SetWatchingFiles(false);
+    Watch().SetWatchingFiles(false);
 }

@@ -160,7 +160,7 @@ ExecuteStatus XiCvActionImportRecordImp::Execute(const XiResVariableContext& con
 
 ExecuteStatus XiCvActionSignalDbChangeImp::Execute(const XiResVariableContext&, const XiValue&) {
     if (XiCvApplication* application = XiCvApplication::Get())
-        application->SignalDatabaseChanged();
+        application->SignalDatabaseChange();
     XiApplication::NotifyWindowsOfDataChange();
     return kXiExecuteGoOn;
 }

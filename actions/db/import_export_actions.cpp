@@ -225,19 +225,19 @@ ExecuteStatus XiCvActionImportImp::Execute(const XiResVariableContext& context, 
         dbaction::Answer(result, false);
         return kXiExecuteGoOn;
     }
-    application->GetDialogHandler()->Clear();
-    node->SetErrors(application->GetCurrentHandler());
+    application->ErrorHandlers().GetDialogHandler()->Clear();
+    node->SetErrors(application->ErrorHandlers().GetCurrentHandler());
     XiDbDatabase database;
     application->GetDefaultDatabase(database);
     auto import = XiMake<XiDbImportImp>(database, XiHandleBase(), *node,
                                         XiResVariableContext(application->GetRootContext()));
     (void)application->FlushCollectedErrors();
-    if (HoldsError(application->GetDialogHandler()) || import.IsEmpty()) {
+    if (HoldsError(application->ErrorHandlers().GetDialogHandler()) || import.IsEmpty()) {
         dbaction::Answer(result, false);
         return kXiExecuteGoOn;
     }
     XinCursorWaitBegin();
-    import->SetErrorReceiver(application->GetCurrentHandler());
+    import->SetErrorReceiver(application->ErrorHandlers().GetCurrentHandler());
     int32_t runMode = 0;
     if (!mode.IsEmpty()) {
         const XiString text = dbaction::TextOf(mode, context);
@@ -353,10 +353,10 @@ ExecuteStatus XiCvActionExportImp::Execute(const XiResVariableContext& context, 
     XiDbDatabase database;
     application->GetDefaultDatabase(database);
     auto exporter = XiMake<XiDbExportImp>(database, XiHandleBase(), *node, context, list);
-    application->GetDialogHandler()->Clear();
+    application->ErrorHandlers().GetDialogHandler()->Clear();
     (void)application->FlushCollectedErrors();
     bool ok = false;
-    if (!HoldsError(application->GetDialogHandler()) && exporter.IsSet()) {
+    if (!HoldsError(application->ErrorHandlers().GetDialogHandler()) && exporter.IsSet()) {
         XinCursorWaitBegin();
         auto runErrors = XiMake<XiErrorGroupImp>(0);
         exporter->SetErrorReceiver(XiError(runErrors));

@@ -50,8 +50,8 @@ XiCvWindowImp* WindowOf(XiCvInterfaceImp& interface) {
 // Passes the receiver's errors on to the application's current handler.
 void PassOn(const XiHandle<XiErrorGroupImp>& errors) {
     XiCvApplication* application = XiCvApplication::Get();
-    if (application && errors->GetCode() != 0 && application->GetCurrentHandler().IsSet())
-        (void)errors->ForwardTo(application->GetCurrentHandler());
+    if (application && errors->GetCode() != 0 && application->ErrorHandlers().GetCurrentHandler().IsSet())
+        (void)errors->ForwardTo(application->ErrorHandlers().GetCurrentHandler());
 }
 
 void Flush() {
@@ -212,8 +212,8 @@ ExecuteStatus XiCvActionReadConfigImp::Execute(const XiResVariableContext& conte
     // what the read reported is dropped.
     if (errors->GetCode() != 0)
         if (XiCvApplication* application = XiCvApplication::Get();
-            application && application->GetCurrentHandler().IsSet())
-            application->GetCurrentHandler()->Clear();
+            application && application->ErrorHandlers().GetCurrentHandler().IsSet())
+            application->ErrorHandlers().GetCurrentHandler()->Clear();
     Answer(result, true);
     return kXiExecuteGoOn;
 }
@@ -256,8 +256,8 @@ ExecuteStatus XiCvActionWriteConfigImp::Execute(const XiResVariableContext& cont
     }
     if (!written) {
         XiCvApplication* application = XiCvApplication::Get();
-        if (application && application->GetDialogHandler().IsSet())
-            (void)errors->ForwardTo(application->GetDialogHandler());
+        if (application && application->ErrorHandlers().GetDialogHandler().IsSet())
+            (void)errors->ForwardTo(application->ErrorHandlers().GetDialogHandler());
         Flush();
     }
     Answer(result, written);

@@ -254,7 +254,7 @@ ExecuteStatus XiCvActionExecuteResourceImp::Execute(const XiResVariableContext& 
         XiResAction group;
         MakeGroupAction(group, *resource, context);
         const auto clean = [application] {
-            const XiError& current = application->GetCurrentHandler();
+            const XiError& current = application->ErrorHandlers().GetCurrentHandler();
             return current.IsEmpty() || current->GetCode() == 0;
         };
         if (group.IsSet() && clean())

@@ -164,7 +164,7 @@ ExecuteStatus XiCvActionFormFilterImp::Execute(const XiResVariableContext& conte
         ActionExpression installed;
         installed.Set(filter);
         if (XiCvApplication* application = XiCvApplication::Get())
-            installed.ErrorReceiver = application->GetDialogHandler();
+            installed.ErrorReceiver = application->ErrorHandlers().GetDialogHandler();
         bool bound = false;
         if (group.IsSet() && group->GetContext().IsSet()) {
             XiResScopeLink link(*group->GetContext(), XiResScope(context.Get()));

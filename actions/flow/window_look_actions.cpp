@@ -146,7 +146,7 @@ ExecuteStatus XiCvActionSetMenuBarImp::Execute(const XiResVariableContext& conte
         // it went to the application's own handler already.
         const XiError& reported = project.IsSet() ? project->GetErrors() : XiError();
         if (reported.IsSet() && reported->GetCode() != 0 &&
-            !reported.SameObject(application->GetCurrentHandler()))
+            !reported.SameObject(application->ErrorHandlers().GetCurrentHandler()))
             (void)reported->ForwardTo(context->GetErrors());
         Answer(result, false);
         (void)application->FlushCollectedErrors();
@@ -154,7 +154,7 @@ ExecuteStatus XiCvActionSetMenuBarImp::Execute(const XiResVariableContext& conte
     }
     // The resource's source files are watched as every used resource's are.
     application->WatchProjectSources(*resource);
-    if (const XiHandle<XiMenuImp> old = AsMenu(application->GetRuntimeMenuBar()); old.IsSet())
+    if (const XiHandle<XiMenuImp> old = AsMenu(application->GetMenuBar()); old.IsSet())
         old->RemoveAll();
     const XiCvContext& root = application->GetRootContext();
     const XiHandleBase menu(XiMake<XiCvMenuImp>(resourceName, *resource, root, kXiFirstMenuCommandId));

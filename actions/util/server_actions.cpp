@@ -51,7 +51,7 @@ XiCvApplication* UpdatingApplication() {
     XiCvApplication* application = XiCvApplication::Get();
     if (!application || application->GetFlag())
         return nullptr;
-    if (!application->IsServerConnected()) {
+    if (!application->HasServerSession()) {
         ReportNoServer();
         return nullptr;
     }
@@ -69,7 +69,7 @@ void SendUpdate(XiCvApplication& application, const char* waitText, XiResKeyword
     XinWaitBegin();
     XinWaitTextSet(waitText);
     XiResNode reply;
-    application.ServerRequest(reply, request.Root());
+    application.RequestServerMessage(reply, request.Root());
     XinWaitEnd();
 }
 
@@ -94,12 +94,12 @@ ExecuteStatus XiCvActionServerFileTransferImp::Execute(const XiResVariableContex
         return kXiExecuteGoOn;
     const XiString local = local_.IsEmpty() ? XiString() : XiArgumentText(local_, context);
     XiCvApplication* application = XiCvApplication::Get();
-    if (!application || !application->IsServerConnected()) {
+    if (!application || !application->HasServerSession()) {
         ReportNoServer();
         return kXiExecuteGoOn;
     }
     XiString error;
-    application->TransferServerFile(error, XiArgumentText(package_, context), local);
+    application->RequestFilePackage(error, XiArgumentText(package_, context), local);
     if (!error.IsEmpty())
         ReportActionNote(kErrServer, error);
     return kXiExecuteGoOn;
@@ -148,7 +148,7 @@ ExecuteStatus XiCvActionIsClientImp::Execute(const XiResVariableContext&, const 
     // A client whose start-up update closed the session is no client any more.
     XiCvApplication* application = XiCvApplication::Get();
     XiSetResult(result, XiValue(application != nullptr && application->IsClient() &&
-                                application->IsServerConnected()));
+                                application->HasServerSession()));
     return kXiExecuteGoOn;
 }
 

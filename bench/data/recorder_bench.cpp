@@ -75,7 +75,7 @@ public:
         project = XiMake<runtimetest::SchemaProject>("suite.qnp", XiError(errors),
                                                      fileengtest::FileDatabaseSchema());
         project->schemas["QNTestSuite"] = testrectest::SuiteSchema(false);
-        application->SetMainProject(project);
+        application->Projects().SetMainProject(project);
         Root().AddDatabaseDefinition(
             *dbtest::ReaderOf("Name(QNTestSuite) LookupName(QNTestSuite) Engine(KFS2)",
                               runtimetest::DefinitionSchema(), definitions, errors));

@@ -149,7 +149,7 @@ public:
         application_ = new XiCvApplication;
         errors_ = XiMake<XiErrorGroupImp>();
         application_->SetErrorHandler(errors_);
-        application_->SetMainProject(XiMake<Project>(XiError(errors_)));
+        application_->Projects().SetMainProject(XiMake<Project>(XiError(errors_)));
         RegisterRuntimeControlMakers();
         RegisterRuntimeControls();
         definition_ = WindowDefinition();

@@ -32,7 +32,7 @@ void GetReportSearchPath(XiString& out, bool own) {
     // is also what an empty qualified name finds.
     XiHandle<XiResProjectImp> project;
     if (own)
-        project = application->GetMainProject();
+        project = application->Projects().GetMainProject();
     else
         application->FindProjectOf(project, XiString());
     if (project.IsSet())

@@ -175,7 +175,7 @@ void XiRwReportEditorWindowImp::BuildMenus(XiResourceImp& menuDefinition) {
     if (state.sharedMenu.IsEmpty()) {
         XiCvApplication* application = XiCvApplication::Get();
         const XiHandle<XiErrorGroupImp> collected =
-            application ? application->GetCollectHandler() : XiHandle<XiErrorGroupImp>();
+            application ? application->ErrorHandlers().GetCollectHandler() : XiHandle<XiErrorGroupImp>();
         const int32_t before = collected.IsSet() ? collected->GetErrorCount() : 0;
         const auto ids = XiMake<XiIdListImp>(1);
         state.sharedMenu = XiMake<XiResMenuImp>(XiString(kMenuName), menuDefinition, *ids);
@@ -433,7 +433,7 @@ void XiRwReportEditorWindowImp::ShowPalette(const XiPoint& point) {
 
 void XiRwReportEditorWindowImp::AddGlobalVariables(int32_t limit, int32_t& id) {
     const XiCvApplication* application = XiCvApplication::Get();
-    if (!application || !application->GetOptionFlag())
+    if (!application || !application->Definition().GetOptionFlag())
         return;
     XiHandle<XiCvContextImp> context;
     GetReportPointer()->GetParentContext(context);

@@ -197,7 +197,7 @@ void XiRwReportWizardImp::Run(const XiHandle<XiWindowImp>& parent) {
         return;
     window->GetCvInterface().PrepareContext(true);
     if (!window->Open()) {
-        const XiError& handler = application->GetCurrentHandler();
+        const XiError& handler = application->ErrorHandlers().GetCurrentHandler();
         if (handler.IsSet() && handler->GetCode() == 0) {
             XiString message;
             LookupString(message, kXiMsgWindowNotShown);

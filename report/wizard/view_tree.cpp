@@ -209,8 +209,8 @@ bool XiRwViewTreeImp::SetBaseFilter(const XiString& text) {
         {
             const XiCvErrorCollectGuard collect;
             const XiDbRowGroup group = view_->GetRowGroup();
-            XiResTextSource source(application ? application->GetCurrentHandler() : XiError(), text,
-                                   XiResScope(group->GetContext().Get()));
+            XiResTextSource source(application ? application->ErrorHandlers().GetCurrentHandler() : XiError(),
+                                   text, XiResScope(group->GetContext().Get()));
             source.ParseExpression(filter, 0, XiString(), false);
             if (application)
                 (void)application->FlushCollectedErrors();

@@ -81,11 +81,11 @@ XiCvApplicationHooks SetApplicationHooks(const XiCvApplicationHooks& hooks) {
 XiCvApplication::XiCvApplication() {
     theApplication = this;
     versionText_ = XiString("0.30");
-    projectBaseName_ = XiString("project");
-    backgroundColor_ = XinColorSystemGet(kXinColorWorkspace);
-    dialogHandler_ = XiMake<XiCvErrorDialogImp>();
-    collectHandler_ = XiMake<XiErrorGroupImp>(0);
-    currentHandler_ = collectHandler_;
+    startState_.projectBaseName_ = XiString("project");
+    definition_.backgroundColor_ = XinColorSystemGet(kXinColorWorkspace);
+    errorHandlers_.dialogHandler_ = XiMake<XiCvErrorDialogImp>();
+    errorHandlers_.collectHandler_ = XiMake<XiErrorGroupImp>(0);
+    errorHandlers_.currentHandler_ = errorHandlers_.collectHandler_;
     rootContext_ = XiMake<XiCvContextImp>();
     SetActionNoteErrors(XiError(XiMake<XiCvErrorNoteImp>()));
     SetActionErrors(XiMake<XiErrorImp>());
@@ -102,16 +102,16 @@ XiCvApplication::~XiCvApplication() {
     if (applicationHooks.clearCurrentMenu)
         applicationHooks.clearCurrentMenu();
     (void)CloseAllWindows();
-    DropWatchedFiles();
+    watch_.DropWatchedFiles();
     menuBar_.Reset();
     // The test suite's menus hold views over the suite's tables, which the
     // test controller may hold last: both go before the tables.
-    testMenuBar_.Reset();
-    testPopupMenu_.Reset();
+    testSuite_.menuBar_.Reset();
+    testSuite_.popupMenu_.Reset();
     testController_.Reset();
-    startAction_.Reset();
-    closeAction_.Reset();
-    testActions_.Reset();
+    definition_.startAction_.Reset();
+    definition_.closeAction_.Reset();
+    testSuite_.actions_.Reset();
     for (int32_t i = 0; i < databaseActions_.GetCount(); ++i)
         delete static_cast<XiCvDatabaseAction*>(databaseActions_.At(i));
     databaseActions_.RemoveAll();
@@ -136,8 +136,8 @@ XiCvApplication* XiCvApplication::Get() noexcept {
 // --- Errors -----------------------------------------------------------------------
 
 void XiCvApplication::ReportError(int32_t code, const XiString& message) {
-    if (currentHandler_.IsSet()) // an empty handler given by SetErrorHandler drops the error
-        currentHandler_->Report(code, message);
+    if (errorHandlers_.currentHandler_.IsSet()) // an empty handler given by SetErrorHandler drops the error
+        errorHandlers_.currentHandler_->Report(code, message);
 }
 
 void XiCvApplication::ReportErrorObject(const XiError& error) {
@@ -146,23 +146,23 @@ void XiCvApplication::ReportErrorObject(const XiError& error) {
 }
 
 void XiCvApplication::SetErrorHandler(const XiError& receiver) {
-    dialogHandler_ = receiver;
-    currentHandler_ = receiver;
+    errorHandlers_.dialogHandler_ = receiver;
+    errorHandlers_.currentHandler_ = receiver;
 }
 
 void XiCvApplication::BeginCollectErrors() {
-    if (++collectDepth_ == 1)
-        currentHandler_ = collectHandler_;
+    if (++errorHandlers_.collectDepth_ == 1)
+        errorHandlers_.currentHandler_ = errorHandlers_.collectHandler_;
 }
 
 void XiCvApplication::EndCollectErrors() {
-    assert(collectDepth_ > 0 && "more ends than begins");
-    if (--collectDepth_ == 0)
-        currentHandler_ = dialogHandler_;
+    assert(errorHandlers_.collectDepth_ > 0 && "more ends than begins");
+    if (--errorHandlers_.collectDepth_ == 0)
+        errorHandlers_.currentHandler_ = errorHandlers_.dialogHandler_;
 }
 
 bool XiCvApplication::FlushCollectedErrors() {
-    if (collectHandler_->GetCode() == 0)
+    if (errorHandlers_.collectHandler_->GetCode() == 0)
         return true;
     // Once the start group has met a database that another program holds,
     // what fails after it follows from that: it waits for the group's end,
@@ -171,21 +171,21 @@ bool XiCvApplication::FlushCollectedErrors() {
         return true;
     // The collected errors are taken out first, so that what the dialogs
     // report while they are shown is not shown again.
-    const bool accepted = collectHandler_->ForwardTo(dialogHandler_);
-    collectHandler_->Clear();
+    const bool accepted = errorHandlers_.collectHandler_->ForwardTo(errorHandlers_.dialogHandler_);
+    errorHandlers_.collectHandler_->Clear();
     return accepted;
 }
 
 // --- Projects -------------------------------------------------------------------------
 
 void XiCvApplication::FindProjectOf(XiHandle<XiResProjectImp>& out, const XiString& name) const {
-    out = mainProject_;
+    out = projects_.mainProject_;
     const char* dot = std::strchr(name.c_str(), '.');
     if (!dot)
         return;
     const XiString projectName(name.c_str(), static_cast<int32_t>(dot - name.c_str()));
-    for (int32_t i = 0; i < loadedProjects_.GetCount(); ++i) {
-        XiResProjectImp* project = loadedProjects_.AtAs<XiResProjectImp>(i);
+    for (int32_t i = 0; i < projects_.loadedProjects_.GetCount(); ++i) {
+        XiResProjectImp* project = projects_.loadedProjects_.AtAs<XiResProjectImp>(i);
         if (ProjectName(*project).Equals(projectName)) {
             out = XiHandle<XiResProjectImp>(project);
             return;
@@ -195,7 +195,7 @@ void XiCvApplication::FindProjectOf(XiHandle<XiResProjectImp>& out, const XiStri
 
 void XiCvApplication::GetQualifiedName(XiString& out, const XiString& item) const {
     out = XiString();
-    const bool first = displayFlags_[0] != 0, second = displayFlags_[1] != 0;
+    const bool first = definition_.displayFlags_[0] != 0, second = definition_.displayFlags_[1] != 0;
     if (!first && !second)
         return;
     XiHandle<XiResProjectImp> project;
@@ -209,16 +209,12 @@ void XiCvApplication::GetQualifiedName(XiString& out, const XiString& item) cons
         out = XiString(" [") + item + XiString("]");
 }
 
-void XiCvApplication::SetMainProject(const XiHandle<XiResProjectImp>& project) {
+void XiCvLoadedProjects::SetMainProject(const XiHandle<XiResProjectImp>& project) {
     mainProject_ = project;
     for (int32_t i = 0; i < loadedProjects_.GetCount(); ++i)
         if (loadedProjects_.At(i).SameObject(project))
             return;
     loadedProjects_.InsertAt(project, 0);
-}
-
-void XiCvApplication::AddLoadedProject(const XiHandle<XiResProjectImp>& project) {
-    loadedProjects_.Append(project);
 }
 
 // --- Databases --------------------------------------------------------------------------
@@ -281,7 +277,7 @@ void XiCvApplication::UpdateDatabaseChangedState() {
 }
 
 bool XiCvApplication::SaveDatabase(const XiDbDatabase& given, const XiString& name) {
-    if (!saveAllowed_)
+    if (!definition_.saveAllowed_)
         return false;
     XiDbDatabase database = given;
     if (database.IsEmpty())
@@ -344,10 +340,11 @@ bool XiCvApplication::RunClose(uint8_t& reentry, CloseAction action, CloseChange
     if (closing_)
         return false;
     closing_ = 1;
-    if (action == CloseAction::kRun && closeAction_.IsSet() && !reentry) {
+    if (action == CloseAction::kRun && definition_.closeAction_.IsSet() && !reentry) {
         reentry = 1;
         XiValue result(true);
-        const ExecuteStatus status = closeAction_->Execute(XiResVariableContext(rootContext_), result);
+        const ExecuteStatus status =
+            definition_.closeAction_->Execute(XiResVariableContext(rootContext_), result);
         reentry = 0;
         if ((status == kXiExecuteReturn && !result.AsBoolean()) || status == kXiExecuteAbort) {
             closing_ = 0;
@@ -366,7 +363,7 @@ bool XiCvApplication::RunClose(uint8_t& reentry, CloseAction action, CloseChange
 bool XiCvApplication::AskBeforeClosing(bool discard, const XiString& text) {
     if (discard)
         return true;
-    const XiString& question = text.IsEmpty() ? furtherTexts_[0] : text;
+    const XiString& question = text.IsEmpty() ? definition_.furtherTexts_[0] : text;
     if (!question.IsEmpty()) {
         if (Ask("OK", "Cancel", nullptr, "%s", question.c_str()) != 0)
             return false;
@@ -408,7 +405,7 @@ void XiCvApplication::Shutdown() {
 
 XiString XiCvApplication::GetName(int32_t kind) {
     (void)kind;
-    return mainProject_.IsSet() ? ProjectName(*mainProject_) : XiString();
+    return projects_.mainProject_.IsSet() ? ProjectName(*projects_.mainProject_) : XiString();
 }
 
 void XiCvApplication::OnEvent(XiCommandEvent& command) {
@@ -431,7 +428,7 @@ void XiCvApplication::RequestFilePackage(XiString& out, const XiString& name, co
 
 void XiCvApplication::OnPaint(XiRectEvent& rect) {
     XiApplication::OnPaint(rect);
-    if (!windowOptions_[kPaintBackgroundOption])
+    if (!definition_.windowOptions_[kPaintBackgroundOption])
         return;
     XinWindow* frame = XinWindowMainFrameGet();
     if (!frame)
@@ -444,7 +441,7 @@ void XiCvApplication::OnPaint(XiRectEvent& rect) {
     XinDrawToolsNormalGet(&tools);
     tools.pen.pattern = 0; // no outline
     tools.brush.pattern = 1;
-    tools.brush.color = backgroundColor_;
+    tools.brush.color = definition_.backgroundColor_;
     XinWindowDrawToolsSet(frame, &tools);
     XinWindowClipSet(frame, &area);
     XinWindowRectDraw(frame, &area);
@@ -454,7 +451,7 @@ void XiCvApplication::OnSize(XiSizeEvent& size) {
     (void)size;
     // A background bitmap is drawn again at the new size; no bitmap can be
     // held before the class layer's bitmaps exist.
-    if (bitmaps_[0].IsSet())
+    if (definition_.bitmaps_[0].IsSet())
         if (XinWindow* frame = XinWindowMainFrameGet())
             XinWindowRectInvalidate(frame, nullptr);
 }

@@ -15,13 +15,20 @@
 #include "project/edit/source_file.h"
 #include "project/project.h"
 #include "runtime/app/context.h"
+#include "runtime/app/definition_settings.h"
+#include "runtime/app/edit_in_place.h"
+#include "runtime/app/error_handlers.h"
+#include "runtime/app/file_watch.h"
+#include "runtime/app/loaded_projects.h"
+#include "runtime/app/start_state.h"
 #include "runtime/app/test_controller.h"
+#include "runtime/app/test_suite_setup.h"
+#include "runtime/app/visible_change_note.h"
 #include "script/model/action.h"
 #include "script/model/action_expression.h"
 #include "xi/base/font.h"
 #include "xi/classes/application.h"
 #include "xi/classes/event_records.h"
-#include "xin/services/change_notification.h"
 #include "xin/system_setup.h"
 
 class XiDbConversionDefImp;
@@ -39,17 +46,6 @@ struct XiCvDatabaseAction {
     // Runs the action group in the context when the database of the name is
     // open (kind 1), or missing or closed (kind 0); its answer is not used.
     void Run(const XiHandle<XiCvContextImp>& context) const;
-};
-
-// One watched project file, owned by the application's list. Watching
-// itself (the change notification and its routine) is the restart pass's.
-struct XiCvWatchedFile {
-    XiString folder;                                 // the folder that is watched
-    XiString file;                                   // the file name inside the folder
-    XiHandle<XinChangeNotificationImp> notification; // the directory watcher's registration, or empty
-    int64_t size = 0;                                // the file's size when last seen
-    int64_t modified = 0; // its modification time when last seen, in nanoseconds: the whole time, so
-                          // that a change within the same second or past 2038 is still seen
 };
 
 // What the layers above runtime/app give the application (menus, windows,
@@ -83,6 +79,14 @@ XiCvApplicationHooks SetApplicationHooks(const XiCvApplicationHooks& hooks);
 // current with depth 0, so that everything reported before the first guard
 // is collected too and waits for the first flush.
 //
+// The settings and state of single jobs live in member objects, each
+// reached through one accessor: the Application definition's settings
+// (Definition), what the command line gives the start (StartState), the
+// test suite (TestSuite), file watching and restart (Watch), the
+// visible-change note (VisibleChanges), what the editors edit in place
+// (EditInPlace), the loaded projects (Projects) and the error receivers
+// (ErrorHandlers). The operations on the application itself stay here.
+//
 // GUI thread only.
 class XiCvApplication : public XiApplication {
 public:
@@ -106,10 +110,6 @@ public:
     // the dialog handler and empties it; false when the user cancelled
     // (the errors after it are not shown), true otherwise.
     [[nodiscard]] bool FlushCollectedErrors();
-    const XiError& GetDialogHandler() const noexcept { return dialogHandler_; }
-    const XiHandle<XiErrorGroupImp>& GetCollectHandler() const noexcept { return collectHandler_; }
-    const XiError& GetCurrentHandler() const noexcept { return currentHandler_; }
-    int32_t GetCollectDepth() const noexcept { return collectDepth_; }
 
     // --- Projects ---------------------------------------------------------------
 
@@ -118,28 +118,17 @@ public:
     void FindProjectOf(XiHandle<XiResProjectImp>& out, const XiString& name) const;
     // " [..]" naming where the item comes from; empty with both display flags clear.
     void GetQualifiedName(XiString& out, const XiString& item) const;
-    // Makes the project the main project and the first loaded one.
-    void SetMainProject(const XiHandle<XiResProjectImp>& project);
-    void AddLoadedProject(const XiHandle<XiResProjectImp>& project);
-    const XiHandle<XiResProjectImp>& GetMainProject() const noexcept { return mainProject_; }
-    // The resource chosen for editing in place: its source file, its name
-    // and the project that holds it. Nothing in the runtime chooses one yet;
-    // a resource editor built meanwhile shows an empty, read-only text.
-    const XiHandle<XiResFileImp>& GetResourceFile() const noexcept { return resourceFile_; }
-    void SetResourceFile(const XiHandle<XiResFileImp>& file) { resourceFile_ = file; }
-    const XiString& GetResourceName() const noexcept { return resourceName_; }
-    void SetResourceName(const XiString& name) { resourceName_ = name; }
-    const XiHandle<XiResProjectImp>& GetResourceProject() const noexcept { return resourceProject_; }
-    void SetResourceProject(const XiHandle<XiResProjectImp>& project) { resourceProject_ = project; }
+    // The name of the resource chosen for editing in place; empty without one.
+    const XiString& GetResourceName() const noexcept { return editInPlace_.resourceName_; }
     // Watches the source file the definition was read from and every file it
     // includes; nothing for a definition of a binary project or while
     // watching is off.
     void WatchProjectSources(const XiResourceImp& definition);
     // Watches the file in the folder unless watching is off or the pair is
     // watched already.
-    void WatchFile(const XiString& folder, const XiString& file);
+    void WatchFile(const XiString& folder, const XiString& file) { watch_.Watch(folder, file); }
     // Keeps the first restart request while watching is on.
-    void RequestRestart(const XiString& file, const XiString& folder);
+    void RequestRestart(const XiString& file, const XiString& folder) { watch_.RequestRestart(file, folder); }
 
     // --- Databases --------------------------------------------------------------
 
@@ -231,8 +220,7 @@ public:
 
     // The definition node a hierarchical edit control shows; empty until a
     // caller sets it (nothing in the shipped start-up does).
-    const XiResNode& GetHierEditNode() const noexcept { return hierEditNode_; }
-    void SetHierEditNode(const XiResNode& node) { hierEditNode_ = node; }
+    const XiResNode& GetHierEditNode() const noexcept { return editInPlace_.hierEditNode_; }
     // The title of an edited tree; empty here.
     virtual void GetTreeTitle(XiString& out, const XiResNode& root) {
         (void)root;
@@ -261,31 +249,9 @@ public:
     virtual void RequestFilePackage(XiString& out, const XiString& name, const XiString& stamp);
     virtual void SignalDatabaseChange() {}
     virtual bool IsClient() const { return true; }
-    // The names the server's callers use for the same operations.
-    void SendServerRequest(XiResNode& out, const XiResNode& message) { RequestServerMessage(out, message); }
-    void ServerRequest(XiResNode& out, const XiResNode& message) { RequestServerMessage(out, message); }
-    bool IsServerConnected() const { return HasServerSession(); }
-    void TransferServerFile(XiString& out, const XiString& name, const XiString& local) {
-        RequestFilePackage(out, name, local);
-    }
-    void SignalDatabaseChanged() { SignalDatabaseChange(); }
-    // The visible-change note: while changes are recorded, a control that
-    // changed what it shows marks it here; otherwise the note does nothing.
-    void NoteVisibleChange() noexcept {
-        if (recordingChanges_)
-            visibleChange_ = true;
-    }
-    // Starting to record forgets an earlier mark.
-    void SetRecordingChanges(bool on) noexcept {
-        recordingChanges_ = on;
-        if (on)
-            visibleChange_ = false;
-    }
-    bool IsRecordingChanges() const noexcept { return recordingChanges_; }
-    bool HasVisibleChange() const noexcept { return visibleChange_; }
     // Reports and system tables use their own parent context: empty here.
     virtual void GetReportContext(XiCvContext& out) const { out.Reset(); }
-    virtual bool GetReportQueryOption() const { return reportOption_ != 0; }
+    virtual bool GetReportQueryOption() const { return definition_.reportOption_ != 0; }
     // The parent context of reports that ask for their own: the report context.
     void GetOwnContext(XiCvContext& out) const { GetReportContext(out); }
     // Whether a required child line of a report may have required children
@@ -324,55 +290,16 @@ public:
     void WithdrawChangePass(const XiCvContextImp* context);
     int32_t GetChangePassCount() const noexcept { return changePassContexts_.GetCount(); }
 
-    // --- Settings of the Application definition ----------------------------------
+    // --- Settings of the Application definition -----------------------------------
 
     const XiString& GetVersionText() const noexcept { return versionText_; }
-    const XiString& GetProjectBaseName() const noexcept { return projectBaseName_; }
-    // Input settings that fields and cells share: the key that stores a
-    // null value (3331, 335 by default), the beep on refused input (3458,
-    // off by default), and whether fields limit typed text to their length
-    // unless they say otherwise (3094).
-    int32_t GetNullKey() const noexcept { return numbers_[0]; }
-    void SetNullKey(int32_t key) noexcept { numbers_[0] = key; }
-    bool GetBeepOnInvalidInput() const noexcept { return beepOnInvalidInput_ != 0; }
-    void SetBeepOnInvalidInput(bool on) noexcept { beepOnInvalidInput_ = on ? 1 : 0; }
-    bool GetLimitInputDefault() const noexcept { return secondOption_ != 0; }
-    void SetLimitInputDefault(bool on) noexcept { secondOption_ = on ? 1 : 0; }
-    int32_t GetSecondNumber() const noexcept { return numbers_[1]; }
-    // The key that asks the focus control for its context menu (3938).
-    int32_t GetContextMenuKey() const noexcept { return numbers_[1]; }
-    const uint8_t* GetWindowOptions() const noexcept { return windowOptions_; }
-    void SetWindowOption(int32_t index, bool on) noexcept {
-        assert(index >= 0 && index < static_cast<int32_t>(std::size(windowOptions_)));
-        windowOptions_[index] = on ? 1 : 0;
-    }
-    void SetDisplayFlags(bool first, bool second) noexcept {
-        displayFlags_[0] = first ? 1 : 0;
-        displayFlags_[1] = second ? 1 : 0;
-    }
     // The window-title switches one at a time: the window's name, its file.
-    void SetShowWindowName(bool on) noexcept { displayFlags_[0] = on ? 1 : 0; }
-    void SetShowWindowFile(bool on) noexcept { displayFlags_[1] = on ? 1 : 0; }
-    void SetSaveAllowed(bool on) noexcept { saveAllowed_ = on ? 1 : 0; }
-    bool IsSaveAllowed() const noexcept { return saveAllowed_ != 0; }
-    bool IsWatchingFiles() const noexcept { return watchFiles_ != 0; }
-    void SetCloseAction(const XiResAction& action) { closeAction_ = action; }
+    void SetShowWindowName(bool on) noexcept { definition_.displayFlags_[0] = on ? 1 : 0; }
+    void SetShowWindowFile(bool on) noexcept { definition_.displayFlags_[1] = on ? 1 : 0; }
     // A set menu bar becomes the application's and is attached over the
     // main frame; an empty handle changes nothing.
     void SetMenuBar(const XiHandleBase& menuBar);
-    void SetBackgroundBitmap(const XiHandleBase& bitmap) { bitmaps_[0] = bitmap; }
-    // The sortable list headings' default bitmaps (3501 to 3503) of state 0
-    // unsorted, 1 ascending, 2 descending; empty when the project has none.
-    // REQUIRES: 0 <= state < 3.
-    const XiHandleBase& GetSortHeadingBitmap(int32_t state) const {
-        assert(state >= 0 && state < 3);
-        return bitmaps_[1 + state];
-    }
-    void SetSortHeadingBitmap(int32_t state, const XiHandleBase& bitmap) {
-        assert(state >= 0 && state < 3);
-        bitmaps_[1 + state] = bitmap;
-    }
-    uint32_t GetBackgroundColor() const noexcept { return backgroundColor_; }
+    uint32_t GetBackgroundColor() const noexcept { return definition_.backgroundColor_; }
 
     // --- Start: the project, the definitions, the start objects (start.cpp) ------------
 
@@ -394,60 +321,22 @@ public:
     // ended the application or stopped early.
     virtual bool StartApplication();
 
-    // What the command line gives the start.
-    void SetFirstArgument(const XiString& text) { firstArgument_ = text; }
-    const XiString& GetFirstArgument() const noexcept { return firstArgument_; }
-    void SetMultiProject(bool on) noexcept { multiProject_ = on ? 1 : 0; }
-    bool IsMultiProject() const noexcept { return multiProject_ != 0; }
-    void SetTestMode(bool on) noexcept { testMode_ = on ? 1 : 0; }
-    bool IsTestMode() const noexcept { return testMode_ != 0; }
-    void AddCommandLineAction(const XiString& text) { commandLineActions_.Append(text); }
-    const XiStringArray& GetCommandLineActions() const noexcept { return commandLineActions_; }
     // The main project supplied before the start (a server's download).
     void SetGivenProject(const XiHandle<XiResProjectImp>& project);
-    bool IsProjectGiven() const noexcept { return projectGiven_ != 0; }
-    void SetServerStart(bool on) noexcept { serverStart_ = on ? 1 : 0; }
-    bool IsServerStart() const noexcept { return serverStart_ != 0; }
-    void SetWatchingFiles(bool on);
-    const XiStringArray& GetProgramArguments() const noexcept { return programArguments_; }
-    XiStringArray& ProgramArgumentsRef() noexcept { return programArguments_; }
-    bool IsProjectReplaced() const noexcept { return projectReplaced_ != 0; }
     const XiString& GetTitle() const noexcept { return title_; }
-    const XiString& GetStartWindowName() const noexcept { return startWindowName_; }
-    const XiString& GetMenuBarName() const noexcept { return menuBarName_; }
-    const XiResAction& GetStartAction() const noexcept { return startAction_; }
-    const XiHandleBase& GetTaskInterface() const noexcept { return taskInterface_; }
-    const XiHandle<XiResProjectImp>& GetTestProject() const noexcept { return testProject_; }
-    const XiString& GetTestMenuBarName() const noexcept { return testMenuBarName_; }
-    const XiString& GetTestPopupMenuName() const noexcept { return testPopupMenuName_; }
-    // The test recorder's popup menu, which recording windows offer too.
-    const XiHandleBase& GetTestPopupMenu() const noexcept { return testPopupMenu_; }
-    void SetTestPopupMenu(const XiHandleBase& menu) { testPopupMenu_ = menu; }
-    int32_t GetLoadedProjectCount() const noexcept { return loadedProjects_.GetCount(); }
-    bool GetStartFlag() const noexcept { return startFlag_ != 0; }
-    int32_t GetOptionWord() const noexcept { return optionWord_; }
-    bool GetSetupFlag() const noexcept { return setupFlag_ != 0; }
     const XiHandleBase& GetMenuBar() const noexcept { return menuBar_; }
     // The menu merged into every menu bar the application builds: the test
     // suite's menu bar in test mode; empty otherwise.
     void GetAddedMenu(XiHandleBase& out) const {
         out.Reset();
-        if (testMode_)
-            out = testMenuBar_;
+        if (startState_.testMode_)
+            out = testSuite_.menuBar_;
     }
-    void SetTestMenuBar(const XiHandleBase& menu) { testMenuBar_ = menu; }
-    bool IsFirstWindowOpen() const noexcept { return firstWindowOpen_ != 0; }
-    int32_t GetWatchedFileCount() const noexcept { return watchedFiles_.GetCount(); }
-    bool IsRestartPending() const noexcept { return restartPending_ != 0; }
-    const XiString& GetRestartFile() const noexcept { return restartFile_; }
-    const XiString& GetRestartFolder() const noexcept { return restartFolder_; }
     // While a pending-request pass runs, asks that it runs once more.
     void RequestPendingPass() noexcept {
         if (passRunning_)
             passWanted_ = 1;
     }
-    // The change routine of a watched file (watch.cpp).
-    static void OnWatchedFileChanged(XinChangeNotificationImp* notification, void* data);
 
     // --- The Application definition (application_definition.cpp) ----------------------
 
@@ -459,39 +348,13 @@ public:
     virtual bool ReadApplicationProperty(XiResourceImp& reader, XiInterfaceImp* task, XiString& title);
     // A script function definition (1042) read into the root context.
     bool ReadFunctionDefinition(XiResourceImp& reader);
-    bool GetReportOption() const noexcept { return reportOption_ != 0; }
-    bool GetOptionFlag() const noexcept { return optionFlag_ != 0; }
-    const XiString& GetProjectText() const noexcept { return projectText_; }
-    const XiString& GetFurtherText(int32_t index) const noexcept {
-        assert(index >= 0 && index < static_cast<int32_t>(std::size(furtherTexts_)));
-        return furtherTexts_[index];
-    }
-    // The third of the further handles: a project whose bitmaps are asked for
-    // after the main and the test-suite project's.
-    void SetBitmapProject(const XiHandle<XiResProjectImp>& project) { furtherHandles_[2] = project; }
-    const XiResAction& GetCloseAction() const noexcept { return closeAction_; }
-    const ActionExpression& GetHelpFileExpression() const noexcept { return helpFile_; }
-    const XiStringArray& GetStartImportsExports() const noexcept { return startImportsExports_; }
     int32_t GetDatabaseActionCount() const noexcept { return databaseActions_.GetCount(); }
-    uint8_t GetSetupWindowOption(int32_t index) const noexcept {
-        assert(index >= 0 && index < static_cast<int32_t>(std::size(windowOptions_)));
-        return windowOptions_[index];
-    }
+
     // --- What the runtime windows read of the application ---------------------------
-    // The runtime menu bar; empty without one.
-    const XiHandleBase& GetRuntimeMenuBar() const noexcept { return menuBar_; }
-    // The question a window asks before it closes when its focus cannot move
-    // (the Application definition's second further text, property 3775).
-    const XiString& GetCloseConfirmText() const noexcept { return furtherTexts_[1]; }
-    void SetCloseConfirmText(const XiString& text) { furtherTexts_[1] = text; }
     // The bytes of the bitmap resource of that name (a block made with new[]),
     // from the main project, else the test-suite project; null when neither
     // holds it. The image loader asks this before it looks for a file.
     uint8_t* FindProjectBitmap(const XiString& name, uint32_t& size) const;
-    // The second project, where the Detail statement looks for a window the
-    // main project does not have (the test-suite project); empty without one.
-    const XiHandle<XiResProjectImp>& GetSecondProject() const noexcept { return testProject_; }
-    void SetSecondProject(const XiHandle<XiResProjectImp>& project) { testProject_ = project; }
 
     // --- Standard dialogs, through the test controller -------------------------------
     //
@@ -524,9 +387,27 @@ public:
     // The root context makes the database anew with the engine; a test
     // controller whose tables the database holds is dropped.
     [[nodiscard]] bool ReplaceDatabase(const XiDbDatabaseImp* database, int32_t engineType);
-    // Whether this run replaced the project that other running copies use;
-    // while false no database is converted.
-    void SetProjectReplaced(bool on) noexcept { projectReplaced_ = on ? 1 : 0; }
+
+    // --- The members that hold the settings and state of their own jobs -------------
+    //
+    // Each lives as long as the application; a reference stays valid until
+    // the application is destroyed.
+
+    XiCvDefinitionSettings& Definition() noexcept { return definition_; }
+    const XiCvDefinitionSettings& Definition() const noexcept { return definition_; }
+    XiCvStartState& StartState() noexcept { return startState_; }
+    const XiCvStartState& StartState() const noexcept { return startState_; }
+    XiCvTestSuiteSetup& TestSuite() noexcept { return testSuite_; }
+    const XiCvTestSuiteSetup& TestSuite() const noexcept { return testSuite_; }
+    XiCvFileWatch& Watch() noexcept { return watch_; }
+    const XiCvFileWatch& Watch() const noexcept { return watch_; }
+    XiCvVisibleChangeNote& VisibleChanges() noexcept { return visibleChanges_; }
+    const XiCvVisibleChangeNote& VisibleChanges() const noexcept { return visibleChanges_; }
+    XiCvEditInPlace& EditInPlace() noexcept { return editInPlace_; }
+    const XiCvEditInPlace& EditInPlace() const noexcept { return editInPlace_; }
+    XiCvLoadedProjects& Projects() noexcept { return projects_; }
+    const XiCvLoadedProjects& Projects() const noexcept { return projects_; }
+    const XiCvErrorHandlers& ErrorHandlers() const noexcept { return errorHandlers_; }
 
 private:
     // Groups of ReadApplicationProperty: each takes the property when its
@@ -603,91 +484,46 @@ private:
     // path finds them; files without a folder are watched in the folder.
     void WatchSourceAndIncludes(XiResProjectImp& project, const XiString& sourcePath,
                                 const XiString& folderOfBareNames);
-    void DropWatchedFiles();
     void RefreshMenuBar() const;
 
-    XiString furtherTexts_[2]; // Application-definition texts
-    XiString projectText_;     // string 3129 once the main project opened
-    XiString menuBarName_;     // the main project's menu bar resource
-    XiString projectBaseName_; // base name the main project is opened under
-    uint8_t multiProject_ = 0; // look for numbered project copies
-    XiHandle<XiResProjectImp> mainProject_;
+    XiCvLoadedProjects projects_; // the main project and every loaded one
     XiHandleBase menuBar_;     // the runtime menu bar (windows layer)
     XiString versionText_;     // handed to every project opened
     XiString expectedVersion_; // stays empty: any version is accepted
 
-    // The resource edited in place (empty: none), its name and its project.
-    XiHandle<XiResFileImp> resourceFile_;
-    XiString resourceName_;
-    XiHandle<XiResProjectImp> resourceProject_;
-
     XiString title_;
-    uint8_t databaseChanged_ = 0;      // last announced changed state of the default database
-    bool recordingChanges_ = false;    // see SetRecordingChanges
-    bool visibleChange_ = false;       // a visible change was noted while recording
-    uint8_t displayFlags_[2] = {0, 0}; // used by GetQualifiedName
-    uint8_t setupFlag_ = 1;
-    uint8_t windowOptions_[6] = {0, 0, 1, 0, 1, 1}; // third: paint the frame background
-    XiString startWindowName_;
+    uint8_t databaseChanged_ = 0;              // last announced changed state of the default database
     XiCvContext rootContext_;                  // made by the constructor, let go only by the destructor
-    XiResNode hierEditNode_;                   // see GetHierEditNode
-    XiError dialogHandler_;                    // shows errors
-    XiHandle<XiErrorGroupImp> collectHandler_; // collects while collecting
-    XiError currentHandler_;                   // where ReportError sends
-    int32_t collectDepth_ = 0;                 // nesting of error collection
-    int32_t numbers_[2] = {335, 332};
-    XiResAction startAction_;
-    XiResAction closeAction_;
-    XiHandleBase bitmaps_[4];      // the first is the frame's background bitmap
-    uint32_t backgroundColor_ = 0; // 0xRRGGBB; the system's application-workspace colour
+    XiCvErrorHandlers errorHandlers_;
     uint8_t flag_ = 0;
-    uint8_t startFlag_ = 0;           // start actions run only when set
     uint8_t startActionsRunning_ = 0; // set while RunStartActions executes the start group
     XiString heldAtStart_;            // while it runs: the in-use message of a database it could not open
     uint8_t passRunning_ = 0, passWanted_ = 0;
-    uint8_t saveAllowed_ = 1;
-    ActionExpression helpFile_;
-    uint8_t optionFlag_ = 1;
     uint8_t firstFlag_ = 0;
-    uint8_t projectGiven_ = 0, thirdFlag_ = 0, closing_ = 0;
+    uint8_t thirdFlag_ = 0, closing_ = 0;
     // While a close runs: the save questions answered before the windows
     // closed (database, button), and whether the close question was.
     std::vector<std::pair<const XiDbDatabaseImp*, int32_t>> closeAnswers_;
     uint8_t closeQuestionAsked_ = 0;
-    XiHandleArray changePassContexts_{10}; // XiCvContextImp that asked for a change pass
-    int32_t optionWord_ = 0;
-    uint8_t watchFiles_ = 1;
-    XiPtrArray watchedFiles_{10}; // owned XiCvWatchedFile
-    uint8_t restartPending_ = 0;
-    XiString restartFile_, restartFolder_;
-    XiStringArray programArguments_{10};
+    XiHandleArray changePassContexts_{10};        // XiCvContextImp that asked for a change pass
     XiHandleArray menuGroups_{10};                // groups of the Application definition
     XiPtrArray menuGroupIds_{10};                 // their ids, parallel to menuGroups_ (stored as intptr_t)
-    uint8_t reportOption_ = 0, secondOption_ = 0; // secondOption_: the limit-input default (3094)
-    uint8_t beepOnInvalidInput_ = 0;              // 3458
-    XiStringArray commandLineActions_{10};
-    uint8_t projectReplaced_ = 1;
     XiHandleBase furtherHandle_;
     XiString furtherText_;
-    XiHandleBase furtherHandles_[3];
-    uint8_t testMode_ = 0;
-    XiHandle<XiResProjectImp> testProject_;
-    XiHandleBase testMenuBar_;
-    XiString testMenuBarName_;
-    XiResAction testActions_;
+    XiHandleBase furtherHandles_[2];
     XiCvTestController testController_;
-    XiHandleBase testPopupMenu_;
-    XiString testPopupMenuName_;
-    XiStringArray startImportsExports_{10};
-    XiHandleBase taskInterface_;
-    XiPtrArray databaseActions_{10};   // owned XiCvDatabaseAction
-    XiHandleArray loadedProjects_{10}; // XiResProjectImp, the main project first
+    XiPtrArray databaseActions_{10}; // owned XiCvDatabaseAction
     // Members of the start and the command line (start.cpp).
-    XiString firstArgument_;      // the first plain argument: the project to open
-    uint8_t serverStart_ = 0;     // a server's project was started without refresh
-    uint8_t firstWindowOpen_ = 0; // the start opened its first window
     XiRect frameRect_{};          // the frame rectangle the setup record points to
     XiString setupTitle_;         // the caption the setup record points to
+    // The members that hold the settings and state of their own jobs;
+    // each is read through its accessor above.
+    XiCvDefinitionSettings definition_;
+    XiCvStartState startState_;
+    XiCvTestSuiteSetup testSuite_;
+    XiCvFileWatch watch_;
+    XiCvVisibleChangeNote visibleChanges_;
+    XiCvEditInPlace editInPlace_;
 };
 
 // The size of the buffer the application's message dialogs format into.

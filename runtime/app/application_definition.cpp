@@ -67,8 +67,9 @@ XiCvApplicationSettings& GetApplicationSettings() {
 
 void XiCvApplication::LoadApplicationResource(XiResource& out) {
     out.Reset();
-    if (mainProject_.IsSet())
-        mainProject_->GetResource(out, XiString("Application"), kXiKwApplication, XiString("Application"), 0);
+    if (projects_.mainProject_.IsSet())
+        projects_.mainProject_->GetResource(out, XiString("Application"), kXiKwApplication,
+                                            XiString("Application"), 0);
 }
 
 bool XiCvApplication::ReadFunctionDefinition(XiResourceImp& reader) {
@@ -111,7 +112,7 @@ bool XiCvApplication::ReadWindowProperty(XiResourceImp& reader, int32_t id, XiIn
         const bool on = reader.GetBoolean();
         if (task)
             task->SetDefinitionFlag(on);
-        windowOptions_[5] = on ? 1 : 0;
+        definition_.windowOptions_[5] = on ? 1 : 0;
         return true;
     }
     case 3067:
@@ -123,7 +124,7 @@ bool XiCvApplication::ReadWindowProperty(XiResourceImp& reader, int32_t id, XiIn
     case 3069: {
         const bool on = reader.GetBoolean();
         settings.taskWindowFlags[2] = on;
-        windowOptions_[4] = on ? 1 : 0;
+        definition_.windowOptions_[4] = on ? 1 : 0;
         return true;
     }
     case 3728: {
@@ -135,35 +136,35 @@ bool XiCvApplication::ReadWindowProperty(XiResourceImp& reader, int32_t id, XiIn
         return true;
     }
     case 3076:
-        windowOptions_[0] = reader.GetBoolean() ? 1 : 0;
+        definition_.windowOptions_[0] = reader.GetBoolean() ? 1 : 0;
         return true;
     case 3077:
-        windowOptions_[1] = reader.GetBoolean() ? 1 : 0;
+        definition_.windowOptions_[1] = reader.GetBoolean() ? 1 : 0;
         return true;
     case 3420:
-        windowOptions_[2] = reader.GetBoolean() ? 1 : 0;
+        definition_.windowOptions_[2] = reader.GetBoolean() ? 1 : 0;
         return true;
     case 3488:
-        startWindowName_ = reader.GetName();
-        windowOptions_[2] = 1;
+        definition_.startWindowName_ = reader.GetName();
+        definition_.windowOptions_[2] = 1;
         return true;
     case 3598:
-        windowOptions_[3] = reader.GetBoolean() ? 1 : 0;
+        definition_.windowOptions_[3] = reader.GetBoolean() ? 1 : 0;
         return true;
     case 3075:
-        setupFlag_ = reader.GetBoolean() ? 1 : 0;
+        definition_.setupFlag_ = reader.GetBoolean() ? 1 : 0;
         return true;
     case 3933:
-        optionWord_ = reader.GetInteger();
+        definition_.optionWord_ = reader.GetInteger();
         return true;
     case 3331:
-        numbers_[0] = reader.GetInteger();
+        definition_.numbers_[0] = reader.GetInteger();
         return true;
     case 3938:
-        numbers_[1] = reader.GetInteger();
+        definition_.numbers_[1] = reader.GetInteger();
         return true;
     case 3423:
-        backgroundColor_ = static_cast<uint32_t>(reader.GetLong());
+        definition_.backgroundColor_ = static_cast<uint32_t>(reader.GetLong());
         return true;
     case 1704:
     case 3501:
@@ -171,7 +172,7 @@ bool XiCvApplication::ReadWindowProperty(XiResourceImp& reader, int32_t id, XiIn
     case 3503: {
         XiHandle<XiBitmapImp> bitmap;
         ReadBitmapDefinition(reader, GetName(0), bitmap, false);
-        bitmaps_[id == 1704 ? 0 : id - 3500] = bitmap;
+        definition_.bitmaps_[id == 1704 ? 0 : id - 3500] = bitmap;
         return true;
     }
     case 3761: {
@@ -209,26 +210,26 @@ bool XiCvApplication::ReadTextProperty(XiResourceImp& reader, int32_t id, const 
         // The name of the application's menu bar (as 3011 is for a window and
         // for the test suite); without it the start never makes one. The
         // project text it was kept as before is replaced at start anyway.
-        menuBarName_ = reader.GetName();
-        projectText_ = menuBarName_;
+        definition_.menuBarName_ = reader.GetName();
+        definition_.projectText_ = definition_.menuBarName_;
         return true;
     case 3073:
-        furtherTexts_[0] = reader.GetString();
+        definition_.furtherTexts_[0] = reader.GetString();
         return true;
     case 3775:
-        furtherTexts_[1] = reader.GetString();
+        definition_.furtherTexts_[1] = reader.GetString();
         return true;
     case 3074:
-        MakeGroupAction(startAction_, reader, root);
+        MakeGroupAction(definition_.startAction_, reader, root);
         return true;
     case 3382:
-        MakeGroupAction(closeAction_, reader, root);
+        MakeGroupAction(definition_.closeAction_, reader, root);
         return true;
     case 3475:
-        helpFile_.Read(reader);
+        definition_.helpFile_.Read(reader);
         return true;
     case 3888:
-        startImportsExports_.Append(reader.GetName());
+        definition_.startImportsExports_.Append(reader.GetName());
         return true;
     case 3977:
         // The menu groups themselves are the runtime menus'; the id is kept.
@@ -242,19 +243,19 @@ bool XiCvApplication::ReadTextProperty(XiResourceImp& reader, int32_t id, const 
         return true;
     }
     case 3081:
-        reportOption_ = 1; // whatever the value
+        definition_.reportOption_ = 1; // whatever the value
         return true;
     case 3094:
-        secondOption_ = reader.GetBoolean() ? 1 : 0;
+        definition_.limitInputDefault_ = reader.GetBoolean() ? 1 : 0;
         return true;
     case 3458:
-        beepOnInvalidInput_ = reader.GetBoolean() ? 1 : 0;
+        definition_.beepOnInvalidInput_ = reader.GetBoolean() ? 1 : 0;
         return true;
     case 3885:
-        optionFlag_ = reader.GetBoolean() ? 1 : 0;
+        definition_.optionFlag_ = reader.GetBoolean() ? 1 : 0;
         return true;
     case 3972:
-        SetWatchingFiles(false); // whatever the value
+        watch_.SetWatchingFiles(false); // whatever the value
         return true;
     default:
         return false;

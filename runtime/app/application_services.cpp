@@ -188,13 +188,13 @@ bool XiCvApplication::ChooseColor(XiColor initial, XiColor* chosen) {
 // --- Recorded events -----------------------------------------------------------------------
 
 void XiCvApplication::PreviewEvent(const XiHandle<XiWindowImp>& window, XiEvent& event) {
-    if (!testMode_ || event.type != kXiEventXinPre || window.IsEmpty())
+    if (!startState_.testMode_ || event.type != kXiEventXinPre || window.IsEmpty())
         return;
     GetTestController().RecordEvent(window->GetNativeWindow(), event.v.xin_event);
 }
 
 void XiCvApplication::PreviewTaskEvent(XinWindow* window, XinEvent& event) {
-    if (testMode_)
+    if (startState_.testMode_)
         GetTestController().RecordEvent(window, event);
 }
 
@@ -216,28 +216,29 @@ bool XiCvApplication::RunScriptText(const XiString& text, XiString* failure) {
         context->SetParent(XiResScope(rootContext_));
         // The text may call statements, as the project's own expressions do:
         // it reads them through the project's definitions.
-        if (mainProject_.IsSet() && mainProject_->GetVariableContext().IsSet()) {
-            context->SetActionsSchema(mainProject_->GetVariableContext()->GetActionsSchema());
-            context->SetDataTypeSchema(mainProject_->GetVariableContext()->GetDataTypeSchema());
+        if (projects_.mainProject_.IsSet() && projects_.mainProject_->GetVariableContext().IsSet()) {
+            context->SetActionsSchema(projects_.mainProject_->GetVariableContext()->GetActionsSchema());
+            context->SetDataTypeSchema(projects_.mainProject_->GetVariableContext()->GetDataTypeSchema());
         }
-        const XiError errors(collectHandler_);
+        const XiError errors(errorHandlers_.collectHandler_);
         XiResTextSource source(errors, text, XiResScope(context));
         XiExpr expression;
         source.ParseExpression(expression, 0, XiString(), true);
-        if (collectHandler_->GetCode() == 0 && expression.IsSet() && expression->TypeCheck(errors) &&
-            collectHandler_->GetCode() == 0) {
+        if (errorHandlers_.collectHandler_->GetCode() == 0 && expression.IsSet() &&
+            expression->TypeCheck(errors) && errorHandlers_.collectHandler_->GetCode() == 0) {
             XiValue value;
             expression->Evaluate(value, XiExprContext(context));
             answer = value.IsSet() && value.AsBoolean();
             expression->Release();
         }
-        if (collectHandler_->GetCode() != 0)
+        if (errorHandlers_.collectHandler_->GetCode() != 0)
             answer = false;
         if (failure) {
             *failure = XiString();
-            for (int32_t i = 0; i < collectHandler_->GetErrorCount(); ++i)
-                *failure = *failure + XiString(i > 0 ? "\n" : "") + collectHandler_->GetErrorAt(i)->GetMessage();
-            collectHandler_->Clear();
+            for (int32_t i = 0; i < errorHandlers_.collectHandler_->GetErrorCount(); ++i)
+                *failure = *failure + XiString(i > 0 ? "\n" : "") +
+                           errorHandlers_.collectHandler_->GetErrorAt(i)->GetMessage();
+            errorHandlers_.collectHandler_->Clear();
         }
         (void)FlushCollectedErrors();
     }
@@ -249,7 +250,7 @@ bool XiCvApplication::SaveBeforeClose(bool discard, const XiString& givenQuestio
     (void)FlushCollectedErrors();
     bool answer = true;
     if (!discard) {
-        const XiString& question = givenQuestion.IsEmpty() ? furtherTexts_[0] : givenQuestion;
+        const XiString& question = givenQuestion.IsEmpty() ? definition_.furtherTexts_[0] : givenQuestion;
         if (!question.IsEmpty() && !closeQuestionAsked_ &&
             Ask("OK", "Cancel", nullptr, "%s", question.c_str()) != 0)
             return false;
@@ -258,7 +259,7 @@ bool XiCvApplication::SaveBeforeClose(bool discard, const XiString& givenQuestio
         XiDbDatabase database;
         rootContext_->GetDefaultDatabase(database);
         if (database.IsSet())
-            (void)(saveAllowed_ ? database->Close(true) : database->CloseDiscard(true));
+            (void)(definition_.saveAllowed_ ? database->Close(true) : database->CloseDiscard(true));
     }
     if (serviceHooks.releaseActionObjects)
         serviceHooks.releaseActionObjects();

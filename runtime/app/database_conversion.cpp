@@ -145,7 +145,7 @@ bool XiCvApplication::ConvertSchema(XiDbDatabaseImp& database, const XiString& s
                                     const XiString& text2, const XiString& description, bool& converted) {
     converted = false;
     const XiError& errors = database.GetErrorReceiver();
-    if (!projectReplaced_) {
+    if (!startState_.projectReplaced_) {
         errors->Clear();
         XiString text;
         LookupStringOr(text, kXiStrOtherUsersRunOlderProject, kOtherUsersFallback);
@@ -196,7 +196,8 @@ bool XiCvApplication::FindConversionTarget(XiDbDatabaseImp& database, XiResProje
     auto definitions = XiMake<XiDbConversionDefListImp>(*resource);
     const XiString storedVersion = database.GetStoredVersionText();
     definitions->FindApplicable(definition, project, storedVersion, engineType,
-                                XiHandle<XiExprContextImp>(rootContext_), dialogHandler_, target);
+                                XiHandle<XiExprContextImp>(rootContext_), errorHandlers_.dialogHandler_,
+                                target);
     if (target.IsEmpty()) {
         XiString text;
         LookupString(text, kXiStrNoConversionForVersion, storedVersion);
@@ -213,8 +214,8 @@ bool XiCvApplication::OpenConversionTarget(XiDbDatabaseImp& database, const XiDb
     target->SetOpenMode(database.GetRequestedCopyMode());
     target->SetEngineSwitch(database.GetEngineSwitch());
     if (!target->MatchSource(source, text1, text2, description)) {
-        (void)errors->ForwardTo(dialogHandler_);
-        (void)target->GetErrorReceiver()->ForwardTo(dialogHandler_);
+        (void)errors->ForwardTo(errorHandlers_.dialogHandler_);
+        (void)target->GetErrorReceiver()->ForwardTo(errorHandlers_.dialogHandler_);
         DropTarget(target);
         return false;
     }
@@ -223,7 +224,7 @@ bool XiCvApplication::OpenConversionTarget(XiDbDatabaseImp& database, const XiDb
         LookupString(text, kXiStrTargetDoesNotOpen, database.GetName(), target->GetVersion(),
                      database.GetVersion(), source);
         database.ReportError(kXiCodeReopenFailed, text);
-        (void)errors->ForwardTo(dialogHandler_);
+        (void)errors->ForwardTo(errorHandlers_.dialogHandler_);
         DropTarget(target);
         return false;
     }
@@ -236,7 +237,8 @@ bool XiCvApplication::MakeConversionPlan(XiDbDatabaseImp& database,
     const XiError& errors = database.GetErrorReceiver();
     {
         XiCvErrorCollectGuard collect;
-        plan = XiMake<XiDbConversionImp>(definition, target, XiDbDatabase(&database), dialogHandler_);
+        plan = XiMake<XiDbConversionImp>(definition, target, XiDbDatabase(&database),
+                                         errorHandlers_.dialogHandler_);
     }
     (void)FlushCollectedErrors();
     if (plan->GetErrorReceiver()->GetCode() != 0 || errors->GetCode() != 0) {
@@ -318,7 +320,8 @@ bool XiCvApplication::AsksSaveQuestion(const XiDbDatabaseImp& database) const {
     // Without a working copy the changes are in the files already: there is
     // nothing to save and nothing a discard could take back, so the user is
     // not asked (a Discard would only end in a failed close).
-    return database.IsOpen() && database.HasUnsavedChanges() && saveAllowed_ && database.IsCopyMode();
+    return database.IsOpen() && database.HasUnsavedChanges() && definition_.saveAllowed_ &&
+           database.IsCopyMode();
 }
 
 int32_t XiCvApplication::AskSaveChanges(const XiDbDatabaseImp& database) {
@@ -334,7 +337,7 @@ bool XiCvApplication::CloseDatabase(const XiDbDatabase& given, bool confirm) {
     bool closed = false;
     if (!database->HasUnsavedChanges()) {
         closed = database->Close(true);
-    } else if (!saveAllowed_) {
+    } else if (!definition_.saveAllowed_) {
         closed = database->CloseDiscard(true);
     } else if (!confirm || !AsksSaveQuestion(*database)) {
         closed = database->Close(true);
@@ -353,7 +356,7 @@ bool XiCvApplication::CloseDatabase(const XiDbDatabase& given, bool confirm) {
     if (!closed) {
         {
             XiCvErrorCollectGuard collect;
-            (void)database->GetErrorReceiver()->ForwardTo(currentHandler_);
+            (void)database->GetErrorReceiver()->ForwardTo(errorHandlers_.currentHandler_);
         }
         (void)FlushCollectedErrors();
         Warning("Failed to close database.");

@@ -115,10 +115,11 @@ uint8_t* GetApplicationBitmap(const char* name, uint32_t* size) {
 
 uint8_t* XiCvApplication::FindProjectBitmap(const XiString& name, uint32_t& size) const {
     size = 0;
-    const XiHandle<XiResProjectImp> further = furtherHandles_[2].HoldsKind<XiResProjectImp>()
-                                                  ? XiHandle<XiResProjectImp>::Cast(furtherHandles_[2])
+    const XiHandle<XiResProjectImp> further = projects_.bitmapProject_.HoldsKind<XiResProjectImp>()
+                                                  ? XiHandle<XiResProjectImp>::Cast(projects_.bitmapProject_)
                                                   : XiHandle<XiResProjectImp>();
-    for (const XiHandle<XiResProjectImp>* project : {&mainProject_, &testProject_, &further}) {
+    for (const XiHandle<XiResProjectImp>* project :
+         {&projects_.mainProject_, &testSuite_.project_, &further}) {
         if (project->IsEmpty())
             continue;
         int32_t bytes = 0;
@@ -259,30 +260,31 @@ XiString NumberedProjectCopy(const XiString& base, int32_t number) {
 // --- The start ------------------------------------------------------------------------
 
 void XiCvApplication::SetGivenProject(const XiHandle<XiResProjectImp>& project) {
-    mainProject_ = project;
-    projectGiven_ = project.IsSet() ? 1 : 0;
+    projects_.mainProject_ = project;
+    startState_.projectGiven_ = project.IsSet() ? 1 : 0;
 }
 
 void XiCvApplication::Start(XinSystemSetup& setup) {
-    KeepProgramArguments(programArguments_, setup.argc, setup.argv);
+    KeepProgramArguments(startState_.programArguments_, setup.argc, setup.argv);
     XinErrorHandlerSet(HandleXinError);
     XiResProjectImp::SetResourceReadHook(XinCursorWaitBegin);
     MakeTaskInterface();
-    startFlag_ = static_cast<uint8_t>(setup.start_flag & 0xFF);
+    definition_.startFlag_ = static_cast<uint8_t>(setup.start_flag & 0xFF);
     rootContext_->CreateSystemDatabase();
 
-    if (!projectGiven_) {
+    if (!startState_.projectGiven_) {
         XiHandle<XiResProjectImp> project;
         // The first plain argument of the command line names the project.
-        const XiString& base = firstArgument_.IsEmpty() ? projectBaseName_ : firstArgument_;
-        OpenProject(project, base, versionText_, expectedVersion_, XiError(collectHandler_));
-        mainProject_ = project;
+        const XiString& base =
+            startState_.firstArgument_.IsEmpty() ? startState_.projectBaseName_ : startState_.firstArgument_;
+        OpenProject(project, base, versionText_, expectedVersion_, XiError(errorHandlers_.collectHandler_));
+        projects_.mainProject_ = project;
     }
-    if (mainProject_.IsSet())
-        ReadMainProject(*mainProject_);
+    if (projects_.mainProject_.IsSet())
+        ReadMainProject(*projects_.mainProject_);
 
     char programFolder[1024];
-    if (testMode_ && XinDirectoryGetProgram(programFolder, sizeof programFolder))
+    if (startState_.testMode_ && XinDirectoryGetProgram(programFolder, sizeof programFolder))
         OpenTestSuite(programFolder);
     rootContext_->ResolvePendingReferencesAtRoot();
     FillStartSetup(setup);
@@ -299,7 +301,7 @@ void XiCvApplication::MakeTaskInterface() {
     XiRect none;
     none.right = 1;
     task->SetDefinitionRect(none);
-    taskInterface_ = task;
+    startState_.taskInterface_ = task;
     xi_set_pref(35, 1);
     xi_set_pref(11, 1);
 }
@@ -310,7 +312,7 @@ void XiCvApplication::ReadMainProject(XiResProjectImp& project) {
     const XiError& errors = project.GetErrors();
     if (errors.IsSet() && errors->GetCode() == kErrProjectNotFound)
         return;
-    LookupString(projectText_, kStrProjectText);
+    LookupString(definition_.projectText_, kStrProjectText);
     auto earlier = XiMake<XiErrorGroupImp>(0);
     if (errors.IsSet()) {
         (void)errors->ForwardTo(XiError(earlier));
@@ -338,23 +340,23 @@ void XiCvApplication::ReadMainProject(XiResProjectImp& project) {
     LoadApplicationResource(application);
     if (application.IsSet()) {
         WatchProjectSources(*application);
-        auto* taskInterface = static_cast<XiInterfaceImp*>(taskInterface_.Get());
+        auto* taskInterface = static_cast<XiInterfaceImp*>(startState_.taskInterface_.Get());
         while (application->Next())
             if (!ReadApplicationProperty(*application, taskInterface, title_))
                 application->ReportUnknownProperty();
     }
     bool listed = false;
-    for (int32_t i = 0; i < loadedProjects_.GetCount(); ++i)
-        listed = listed || loadedProjects_.At(i).SameObject(mainProject_);
+    for (int32_t i = 0; i < projects_.loadedProjects_.GetCount(); ++i)
+        listed = listed || projects_.loadedProjects_.At(i).SameObject(projects_.mainProject_);
     if (!listed)
-        loadedProjects_.Append(mainProject_);
+        projects_.loadedProjects_.Append(projects_.mainProject_);
 }
 
 void XiCvApplication::OpenTestSuite(const char* programFolder) {
     const XiString folder(programFolder);
     XiHandle<XiResProjectImp> suite;
     OpenProject(suite, folder + XiString(kTestSuiteFolder), versionText_, expectedVersion_,
-                XiError(collectHandler_));
+                XiError(errorHandlers_.collectHandler_));
     if (suite.IsEmpty()) {
         XiString text;
         LookupString(text, kStrNoTestSuite);
@@ -364,13 +366,13 @@ void XiCvApplication::OpenTestSuite(const char* programFolder) {
     (void)suite->SetActionsDefinition(XiString("Actions"));
     (void)suite->SetVariableTypeDefinition(XiString("ResVariableDataType"));
     if (suite->GetErrors().IsSet() && suite->GetErrors()->GetCode() == kErrProjectNotFound) {
-        testMode_ = 0;
+        startState_.testMode_ = 0;
         return;
     }
-    testProject_ = suite;
+    testSuite_.project_ = suite;
     suite->SetApplicationName(XiString(kTestSuiteName));
-    loadedProjects_.Append(suite);
-    if (!suite->GetIncludePath().IsEmpty() && mainProject_.IsSet())
+    projects_.loadedProjects_.Append(suite);
+    if (!suite->GetIncludePath().IsEmpty() && projects_.mainProject_.IsSet())
         AddSuiteIncludePath(programFolder, suite->GetIncludePath());
     XiResource application;
     suite->GetResource(application, XiString("Application"), kXiKwApplication, XiString("Application"), 0);
@@ -401,27 +403,28 @@ void XiCvApplication::AddSuiteIncludePath(const char* programFolder, const XiStr
         start = end + 1;
     }
     (void)XinDirectorySetCurrent(current.c_str());
-    const bool wasModified = mainProject_->IsModified();
-    const XiString& own = mainProject_->GetIncludePath();
-    (void)mainProject_->SetIncludePath(own.IsEmpty() ? list : own + XiString(";") + list);
+    const bool wasModified = projects_.mainProject_->IsModified();
+    const XiString& own = projects_.mainProject_->GetIncludePath();
+    (void)projects_.mainProject_->SetIncludePath(own.IsEmpty() ? list : own + XiString(";") + list);
     if (!wasModified)
-        mainProject_->SetModified(false);
+        projects_.mainProject_->SetModified(false);
 }
 
 void XiCvApplication::FillStartSetup(XinSystemSetup& setup) {
     // The setup record: the window options, the option word, then what the
     // class layer's setup fills from the task interface.
-    setup.system_menu = windowOptions_[5];
-    setup.minimize_box = windowOptions_[4];
-    setup.status_bar = windowOptions_[0];
-    setup.extra_status_pane = windowOptions_[1];
-    setup.workbook_mode = windowOptions_[2];
-    setup.caption_drawing = windowOptions_[3];
-    setup.tab_setting = optionWord_;
+    setup.system_menu = definition_.windowOptions_[5];
+    setup.minimize_box = definition_.windowOptions_[4];
+    setup.status_bar = definition_.windowOptions_[0];
+    setup.extra_status_pane = definition_.windowOptions_[1];
+    setup.workbook_mode = definition_.windowOptions_[2];
+    setup.caption_drawing = definition_.windowOptions_[3];
+    setup.tab_setting = definition_.optionWord_;
     XinAppSetup filled;
     filled.argc = setup.argc;
     filled.argv = setup.argv;
-    FillSetup(filled, title_.c_str(), *static_cast<XiInterfaceImp*>(taskInterface_.Get()), setupFlag_ != 0);
+    FillSetup(filled, title_.c_str(), *static_cast<XiInterfaceImp*>(startState_.taskInterface_.Get()),
+              definition_.setupFlag_ != 0);
     setupTitle_ = XiString(filled.title ? filled.title : "");
     setup.title = setupTitle_.c_str();
     setup.app_name = title_.c_str();
@@ -436,13 +439,13 @@ bool XiCvApplication::ReadTestSuiteProperty(XiResourceImp& reader) {
     const XiResVariableContext root(rootContext_);
     switch (reader.GetKeywordId()) {
     case kXiKwMenuBarName:
-        testMenuBarName_ = reader.GetName();
+        testSuite_.menuBarName_ = reader.GetName();
         return true;
     case kXiKwTitle:
     case kXiKwApplicationTitle:
         return true;
     case kXiKwStartActions:
-        MakeGroupAction(testActions_, reader, root);
+        MakeGroupAction(testSuite_.actions_, reader, root);
         return true;
     case kXiKwRowScope:
         rootContext_->ReadRowScope(reader, XiDbClient());
@@ -451,7 +454,7 @@ bool XiCvApplication::ReadTestSuiteProperty(XiResourceImp& reader) {
         rootContext_->AddDatabaseDefinition(reader);
         return true;
     case kXiKwPopupMenu:
-        testPopupMenuName_ = reader.GetName();
+        testSuite_.popupMenuName_ = reader.GetName();
         return true;
     case kXiKwViewDefinition:
         rootContext_->AddViewDefinition(reader, GlobalLookupScopeRef().Get());
@@ -472,7 +475,7 @@ void XiCvApplication::OpenProject(XiHandle<XiResProjectImp>& out, const XiString
     const size_t length = std::strlen(baseName.c_str());
     if (!allowScripts && length > 4 && strcasecmp(baseName.c_str() + length - 4, ".qnp") == 0)
         fileName = XiString(baseName.c_str(), static_cast<int32_t>(length - 4));
-    if (multiProject_) {
+    if (startState_.multiProject_) {
         int32_t last = 0;
         for (int32_t n = 1; n < 100 && n - last < 20; ++n)
             if (FileExists(NumberedProjectCopy(baseName, n)))
@@ -490,7 +493,7 @@ void XiCvApplication::OpenProject(XiHandle<XiResProjectImp>& out, const XiString
                         (void)::unlink(copy.c_str());
                 }
             } else {
-                projectReplaced_ = 0;
+                startState_.projectReplaced_ = 0;
                 fileName = newest;
             }
         }
@@ -541,7 +544,7 @@ void XiCvApplication::OpenProject(XiHandle<XiResProjectImp>& out, const XiString
     }
     if (project->GetBinaryFile().IsSet()) {
         // A binary project has no sources to watch.
-        watchFiles_ = 0;
+        watch_.watchFiles_ = 0;
     } else {
         WatchProjectFile(*project);
     }
@@ -553,9 +556,9 @@ void XiCvApplication::OpenProject(XiHandle<XiResProjectImp>& out, const XiString
 bool XiCvApplication::StartApplication() {
     XiCvErrorCollectGuard guard;
     const XiResVariableContext root(rootContext_);
-    taskInterface_.Reset();
+    startState_.taskInterface_.Reset();
 
-    if (mainProject_.IsEmpty()) {
+    if (projects_.mainProject_.IsEmpty()) {
         CAboutDlg about;
         about.DoModal();
         if (!FlushOrQuit())
@@ -579,19 +582,19 @@ bool XiCvApplication::StartApplication() {
         BindDatabaseAction(*static_cast<XiCvDatabaseAction*>(databaseActions_.At(i)), rootContext_);
     if (startHooks.applyPostChangeProcessing)
         startHooks.applyPostChangeProcessing(rootContext_);
-    if (!rootContext_->OpenDatabases(XiError(collectHandler_)))
+    if (!rootContext_->OpenDatabases(XiError(errorHandlers_.collectHandler_)))
         return QuitAfterErrors();
     if (!IsClient())
         return false;
     if (!RegisterStartImportsExports())
         return QuitAfterErrors();
     OpenStartWindow();
-    if (closeAction_.IsSet())
-        closeAction_->Bind(root);
+    if (definition_.closeAction_.IsSet())
+        definition_.closeAction_->Bind(root);
     OnStartComplete();
     if (!RunStartActions(root))
         return false;
-    rootContext_->CheckUnresolvedDatabases(XiError(collectHandler_));
+    rootContext_->CheckUnresolvedDatabases(XiError(errorHandlers_.collectHandler_));
     FinishStart(root);
     return FlushOrQuit();
 }
@@ -610,7 +613,7 @@ bool XiCvApplication::QuitAfterErrors() {
 }
 
 void XiCvApplication::LoadStartBitmaps() {
-    for (XiHandleBase& held : bitmaps_) {
+    for (XiHandleBase& held : definition_.bitmaps_) {
         auto* bitmap = static_cast<XiBitmapImp*>(held.Get());
         if (!bitmap)
             continue;
@@ -618,36 +621,38 @@ void XiCvApplication::LoadStartBitmaps() {
         if (!bitmap->GetImage()) {
             XiString text;
             LookupString(text, kXiMsgBitmapNoImage, bitmap->GetFileName());
-            collectHandler_->Report(kErrNoStrings, text);
+            errorHandlers_.collectHandler_->Report(kErrNoStrings, text);
             held.Reset();
         }
     }
 }
 
 bool XiCvApplication::MakeTestMenus() {
-    if (!testMenuBarName_.IsEmpty() && testProject_.IsSet()) {
+    if (!testSuite_.menuBarName_.IsEmpty() && testSuite_.project_.IsSet()) {
         XiResource resource;
-        testProject_->GetResource(resource, testMenuBarName_, kXiKwMenuBar, XiString("MenuBar"), 0);
+        testSuite_.project_->GetResource(resource, testSuite_.menuBarName_, kXiKwMenuBar, XiString("MenuBar"),
+                                         0);
         if (resource.IsSet() && startHooks.makeMenuBar)
-            startHooks.makeMenuBar(testMenuBar_, testMenuBarName_, *resource, rootContext_,
+            startHooks.makeMenuBar(testSuite_.menuBar_, testSuite_.menuBarName_, *resource, rootContext_,
                                    kFirstMenuCommand);
         if (!FlushCollectedErrors()) {
-            testMenuBar_.Reset();
+            testSuite_.menuBar_.Reset();
             XinAppQuit();
             return false;
         }
     }
-    if (!testPopupMenuName_.IsEmpty() && testProject_.IsSet()) {
+    if (!testSuite_.popupMenuName_.IsEmpty() && testSuite_.project_.IsSet()) {
         XiResource resource;
-        testProject_->GetResource(resource, testPopupMenuName_, kXiKwPopupMenu, XiString("PopupMenu"), 0);
+        testSuite_.project_->GetResource(resource, testSuite_.popupMenuName_, kXiKwPopupMenu,
+                                         XiString("PopupMenu"), 0);
         if (resource.IsSet() && startHooks.makePopupMenu) {
             int32_t first = 1;
-            if (testMenuBar_.IsSet() && startHooks.reserveCommandId)
-                first = startHooks.reserveCommandId(testMenuBar_);
-            startHooks.makePopupMenu(testPopupMenu_, *resource, rootContext_, first);
+            if (testSuite_.menuBar_.IsSet() && startHooks.reserveCommandId)
+                first = startHooks.reserveCommandId(testSuite_.menuBar_);
+            startHooks.makePopupMenu(testSuite_.popupMenu_, *resource, rootContext_, first);
         }
         if (!FlushCollectedErrors()) {
-            testPopupMenu_.Reset();
+            testSuite_.popupMenu_.Reset();
             XinAppQuit();
             return false;
         }
@@ -656,22 +661,23 @@ bool XiCvApplication::MakeTestMenus() {
 }
 
 bool XiCvApplication::MakeStartMenuBar() {
-    if (menuBarName_.IsEmpty())
+    if (definition_.menuBarName_.IsEmpty())
         return true;
     XiHandle<XiResProjectImp> project;
-    FindProjectOf(project, menuBarName_);
+    FindProjectOf(project, definition_.menuBarName_);
     XiResource resource;
     if (project.IsSet()) {
         const int32_t types[] = {kXiKwMenuBar, kXiKwMenuBarV2};
-        project->FindResource(resource, menuBarName_, 2, XiString("MenuBar"), types, 0);
+        project->FindResource(resource, definition_.menuBarName_, 2, XiString("MenuBar"), types, 0);
     }
     if (resource.IsSet()) {
         WatchProjectSources(*resource);
         if (startHooks.makeMenuBar)
-            startHooks.makeMenuBar(menuBar_, menuBarName_, *resource, rootContext_, kFirstMenuCommand);
+            startHooks.makeMenuBar(menuBar_, definition_.menuBarName_, *resource, rootContext_,
+                                   kFirstMenuCommand);
         if (menuBar_.IsSet()) {
-            if (testMode_ && testMenuBar_.IsSet() && startHooks.mergeMenuBar)
-                startHooks.mergeMenuBar(menuBar_, testMenuBar_);
+            if (startState_.testMode_ && testSuite_.menuBar_.IsSet() && startHooks.mergeMenuBar)
+                startHooks.mergeMenuBar(menuBar_, testSuite_.menuBar_);
             if (startHooks.attachMenuBar)
                 startHooks.attachMenuBar(menuBar_, rootContext_);
         }
@@ -685,52 +691,52 @@ bool XiCvApplication::MakeStartMenuBar() {
 }
 
 bool XiCvApplication::RegisterStartImportsExports() {
-    for (int32_t i = 0; i < startImportsExports_.GetCount(); ++i) {
+    for (int32_t i = 0; i < definition_.startImportsExports_.GetCount(); ++i) {
         XiResource resource;
-        if (mainProject_.IsSet()) {
+        if (projects_.mainProject_.IsSet()) {
             const int32_t types[] = {kXiKwImport, kXiKwExport};
-            mainProject_->FindResource(resource, startImportsExports_.At(i), 2,
-                                       XiString("DatabaseImport or DatabaseExport"), types, 1);
+            projects_.mainProject_->FindResource(resource, definition_.startImportsExports_.At(i), 2,
+                                                 XiString("DatabaseImport or DatabaseExport"), types, 1);
         }
         if (resource.IsEmpty())
             return false;
         WatchProjectSources(*resource);
         if (startHooks.registerStartImportExport)
-            startHooks.registerStartImportExport(*resource, startImportsExports_.At(i));
+            startHooks.registerStartImportExport(*resource, definition_.startImportsExports_.At(i));
     }
     return true;
 }
 
 void XiCvApplication::OpenStartWindow() {
-    if (startWindowName_.IsEmpty())
+    if (definition_.startWindowName_.IsEmpty())
         return;
     XiHandle<XiResProjectImp> project;
-    FindProjectOf(project, startWindowName_);
+    FindProjectOf(project, definition_.startWindowName_);
     XiResource resource;
     if (project.IsSet())
-        project->GetResource(resource, startWindowName_, kXiKwWindow, XiString("Window"), 0);
+        project->GetResource(resource, definition_.startWindowName_, kXiKwWindow, XiString("Window"), 0);
     if (resource.IsEmpty())
         return;
     WatchProjectSources(*resource);
     // The runtime windows make the window, attach its interface to the main
     // frame, prepare its context and open it.
     const XiCvApplicationHooks hooks = CurrentApplicationHooks();
-    if (hooks.openFirstWindow && hooks.openFirstWindow(*resource, startWindowName_))
-        firstWindowOpen_ = 1;
+    if (hooks.openFirstWindow && hooks.openFirstWindow(*resource, definition_.startWindowName_))
+        startState_.firstWindowOpen_ = 1;
 }
 
 bool XiCvApplication::RunStartActions(const XiResVariableContext& root) {
-    if (startFlag_ && testActions_.IsSet()) {
-        testActions_->Bind(root);
-        if (currentHandler_.IsEmpty() || currentHandler_->GetCode() == 0)
-            (void)testActions_->Execute(root, XiValue());
+    if (definition_.startFlag_ && testSuite_.actions_.IsSet()) {
+        testSuite_.actions_->Bind(root);
+        if (errorHandlers_.currentHandler_.IsEmpty() || errorHandlers_.currentHandler_->GetCode() == 0)
+            (void)testSuite_.actions_->Execute(root, XiValue());
         if (!FlushOrQuit())
             return false;
     }
-    if (startFlag_ && commandLineActions_.GetCount() > 0)
+    if (definition_.startFlag_ && startState_.commandLineActions_.GetCount() > 0)
         TakeCommandLineActions(root);
-    if (startFlag_ && startAction_.IsSet()) {
-        startAction_->Bind(root);
+    if (definition_.startFlag_ && definition_.startAction_.IsSet()) {
+        definition_.startAction_->Bind(root);
         if (XinWindow* frame = XinWindowMainFrameGet()) {
             XinWindowRectInvalidate(frame, nullptr);
             XinWindowUpdate(frame);
@@ -741,11 +747,11 @@ bool XiCvApplication::RunStartActions(const XiResVariableContext& root) {
         if (!FlushOrQuit())
             return false;
         startActionsRunning_ = 1;
-        (void)startAction_->Execute(root, XiValue());
+        (void)definition_.startAction_->Execute(root, XiValue());
         startActionsRunning_ = 0;
         const XiString held = heldAtStart_;
         heldAtStart_ = XiString();
-        if (!held.IsEmpty() && collectHandler_->GetCode() != 0)
+        if (!held.IsEmpty() && errorHandlers_.collectHandler_->GetCode() != 0)
             return EndStartOnHeldDatabase(held);
         if (!FlushOrQuit())
             return false;
@@ -759,7 +765,7 @@ bool XiCvApplication::EndStartOnHeldDatabase(const XiString& held) {
     // holds, as at a start whose databases cannot be opened: the run ends,
     // and its one message says which program to end or wait for. A start
     // that tests the open's result and goes on without errors is not ended.
-    collectHandler_->Clear();
+    errorHandlers_.collectHandler_->Clear();
     XiError notes;
     GetActionNoteErrors(notes);
     const bool shown = notes.IsSet() && notes->GetCode() == kKfs2ErrInUse && notes->GetMessage().Equals(held);
@@ -770,26 +776,27 @@ bool XiCvApplication::EndStartOnHeldDatabase(const XiString& held) {
 }
 
 void XiCvApplication::TakeCommandLineActions(const XiResVariableContext& root) {
-    if (startAction_.IsEmpty()) {
+    if (definition_.startAction_.IsEmpty()) {
         auto group = XiMake<XiResActionGroupImp>();
         group->Bind(root);
-        startAction_ = group;
+        definition_.startAction_ = group;
     }
-    if (auto* group = dynamic_cast<XiResActionGroupImp*>(startAction_.Get())) {
-        for (int32_t i = commandLineActions_.GetCount() - 1; i >= 0; --i) {
+    if (auto* group = dynamic_cast<XiResActionGroupImp*>(definition_.startAction_.Get())) {
+        for (int32_t i = startState_.commandLineActions_.GetCount() - 1; i >= 0; --i) {
             XiExpr expression;
-            XiResTextSource source(XiError(collectHandler_), commandLineActions_.At(i), XiResScope(root));
+            XiResTextSource source(XiError(errorHandlers_.collectHandler_),
+                                   startState_.commandLineActions_.At(i), XiResScope(root));
             source.ParseValue(expression);
             if (expression.IsSet())
                 group->InsertFirst(XiMake<XiResActionDoImp>(expression));
         }
     }
-    commandLineActions_.RemoveAll();
+    startState_.commandLineActions_.RemoveAll();
 }
 
 void XiCvApplication::FinishStart(const XiResVariableContext& root) {
-    if (!helpFile_.IsEmpty()) {
-        ActionExpression help(helpFile_);
+    if (!definition_.helpFile_.IsEmpty()) {
+        ActionExpression help(definition_.helpFile_);
         if (help.Bind(XiResScope(root), XiHandle<XiExprParserImp>())) {
             XiValue value;
             help.Evaluate(value, XiExprContext(rootContext_.Get()), false);

@@ -61,10 +61,10 @@ void DestroyWatchedFile(XiCvWatchedFile* record) {
 
 } // namespace
 
-void XiCvApplication::OnWatchedFileChanged(XinChangeNotificationImp* notification, void* data) {
+void XiCvFileWatch::OnWatchedFileChanged(XinChangeNotificationImp* notification, void* data) {
     (void)notification;
     auto* record = static_cast<XiCvWatchedFile*>(data);
-    XiCvApplication* application = Get();
+    XiCvApplication* application = XiCvApplication::Get();
     if (!record || !application)
         return;
     int64_t size = 0, modified = 0;
@@ -82,13 +82,13 @@ void XiCvApplication::OnWatchedFileChanged(XinChangeNotificationImp* notificatio
     if (!changed)
         return;
     const XiString file = record->file, folder = record->folder;
-    application->RequestRestart(file, folder);
+    application->Watch().RequestRestart(file, folder);
     if (XinFrameBase* frame = XinMainFrameGet())
         if (frame->GetSafeHwnd())
             plat::PostMessage(frame->GetSafeHwnd(), kXinMsgMenuUpdate, 0, 0);
 }
 
-void XiCvApplication::WatchFile(const XiString& folder, const XiString& file) {
+void XiCvFileWatch::Watch(const XiString& folder, const XiString& file) {
     if (!watchFiles_)
         return;
     for (int32_t i = 0; i < watchedFiles_.GetCount(); ++i) {
@@ -105,7 +105,7 @@ void XiCvApplication::WatchFile(const XiString& folder, const XiString& file) {
     watchedFiles_.Append(record);
 }
 
-void XiCvApplication::RequestRestart(const XiString& file, const XiString& folder) {
+void XiCvFileWatch::RequestRestart(const XiString& file, const XiString& folder) {
     if (!watchFiles_ || restartPending_)
         return;
     restartPending_ = 1;
@@ -113,13 +113,13 @@ void XiCvApplication::RequestRestart(const XiString& file, const XiString& folde
     restartFolder_ = folder;
 }
 
-void XiCvApplication::DropWatchedFiles() {
+void XiCvFileWatch::DropWatchedFiles() {
     for (int32_t i = 0; i < watchedFiles_.GetCount(); ++i)
         DestroyWatchedFile(static_cast<XiCvWatchedFile*>(watchedFiles_.At(i)));
     watchedFiles_.RemoveAll();
 }
 
-void XiCvApplication::SetWatchingFiles(bool on) {
+void XiCvFileWatch::SetWatchingFiles(bool on) {
     watchFiles_ = on ? 1 : 0;
     if (on)
         return;
@@ -156,19 +156,21 @@ void XiCvApplication::WatchSourceAndIncludes(XiResProjectImp& project, const XiS
 }
 
 void XiCvApplication::WatchProjectFile(XiResProjectImp& project) {
-    if (!watchFiles_)
+    if (!watch_.watchFiles_)
         return;
     const XiString path = project.GetFileName();
     XiString folder, file;
     SplitWatchedPath(path, project.GetProjectDirectory(), folder, file);
-    const XiString bareFolder = mainProject_.IsSet() ? mainProject_->GetProjectDirectory() : folder;
+    const XiString bareFolder =
+        projects_.mainProject_.IsSet() ? projects_.mainProject_->GetProjectDirectory() : folder;
     WatchSourceAndIncludes(project, path, bareFolder);
 }
 
 void XiCvApplication::WatchProjectSources(const XiResourceImp& definition) {
-    if (!watchFiles_ || definition.GetSourceName().IsEmpty() || mainProject_.IsEmpty())
+    if (!watch_.watchFiles_ || definition.GetSourceName().IsEmpty() || projects_.mainProject_.IsEmpty())
         return;
-    WatchSourceAndIncludes(*mainProject_, definition.GetSourceName(), mainProject_->GetProjectDirectory());
+    WatchSourceAndIncludes(*projects_.mainProject_, definition.GetSourceName(),
+                           projects_.mainProject_->GetProjectDirectory());
 }
 
 void XiCvApplication::ProcessPendingRequests() {
@@ -177,24 +179,24 @@ void XiCvApplication::ProcessPendingRequests() {
         return;
     }
     passRunning_ = 1;
-    if (restartPending_) {
+    if (watch_.restartPending_) {
         XiString text;
-        LookupString(text, kStrRestartQuestion, restartFile_, restartFolder_);
+        LookupString(text, kStrRestartQuestion, watch_.restartFile_, watch_.restartFolder_);
         // Asked of the native dialog itself, never of a recording. Only the
         // first button restarts: the second and a dismissed box ignore.
         const int32_t answer = XinDialogAskMessage("Restart", "Ignore", nullptr, text.c_str());
         if (answer != 0) {
-            SetWatchingFiles(false);
-            restartFile_ = XiString();
-            restartFolder_ = XiString();
+            watch_.SetWatchingFiles(false);
+            watch_.restartFile_ = XiString();
+            watch_.restartFolder_ = XiString();
         } else if (CanQuit()) {
             std::vector<std::string> argv;
-            for (int32_t i = 0; i < programArguments_.GetCount(); ++i)
-                argv.emplace_back(programArguments_.At(i).c_str());
+            for (int32_t i = 0; i < startState_.programArguments_.GetCount(); ++i)
+                argv.emplace_back(startState_.programArguments_.At(i).c_str());
             // Held until this process has closed its windows and files.
             if (plat::SuspendedProcess* process = plat::SuspendedProcess::Start(argv)) {
-                watchFiles_ = 0;
-                restartPending_ = 0;
+                watch_.watchFiles_ = 0;
+                watch_.restartPending_ = 0;
                 XinAppRestartThreadSet(process);
                 XinAppQuit();
             } else {
@@ -209,9 +211,10 @@ void XiCvApplication::ProcessPendingRequests() {
         const bool rootChanged = rootContext_->CollectChanges(changes);
         if (rootChanged)
             rootContext_->PassOnChanges(changes);
-        if (!helpFile_.IsEmpty() && changes.IsUsedBy(helpFile_.Bound, XiExprContext(rootContext_.Get()))) {
+        if (!definition_.helpFile_.IsEmpty() &&
+            changes.IsUsedBy(definition_.helpFile_.Bound, XiExprContext(rootContext_.Get()))) {
             XiValue value;
-            ActionExpression help(helpFile_);
+            ActionExpression help(definition_.helpFile_);
             help.Evaluate(value, XiExprContext(rootContext_.Get()), false);
             XinHelpFileSet(value.AsString().c_str());
         }

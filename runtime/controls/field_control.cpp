@@ -87,7 +87,7 @@ XiString TextOf(const ActionExpression& expression) {
 
 XiCvFieldImp::XiCvFieldImp() : background_(WindowColor()), nullBackground_(WindowColor()) {
     if (const XiCvApplication* application = XiCvApplication::Get())
-        limitInput_ = application->GetLimitInputDefault() ? 1 : 0;
+        limitInput_ = application->Definition().GetLimitInputDefault() ? 1 : 0;
 }
 
 XiCvFieldImp::XiCvFieldImp(XiResourceImp& node, XiCvInterfaceImp* interface) : XiCvFieldImp() {

@@ -80,7 +80,7 @@ bool IsWholeNumber(const XiString& text) {
 
 void XiCvFieldImp::Beep() const {
     const XiCvApplication* application = XiCvApplication::Get();
-    if (application && application->GetBeepOnInvalidInput())
+    if (application && application->Definition().GetBeepOnInvalidInput())
         (void)XinBeep();
 }
 
@@ -278,7 +278,8 @@ bool XiCvFieldImp::OnChar(const XiHandle<XiControlImp>& control, XiKeyEvent& rec
     const XiHandle<XiControlImp> keep(this);
     const XiCvApplication* application = XiCvApplication::Get();
     // 1. The null key stores null and is not typed.
-    if (application && record.key == application->GetNullKey() && nullOnEmpty_ && !IsReadOnlyControl()) {
+    if (application && record.key == application->Definition().GetNullKey() && nullOnEmpty_ &&
+        !IsReadOnlyControl()) {
         if (StoreText(true, 0))
             modified_ = 0;
         return false;

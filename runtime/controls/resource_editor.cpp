@@ -134,7 +134,7 @@ XiCvResourceEditorImp::XiCvResourceEditorImp(XiResourceImp& node, XiCvInterfaceI
     IncRef(); // the handles made on the way must not end the editor
     XiCvApplication* application = XiCvApplication::Get();
     if (application) {
-        file_ = application->GetResourceFile();
+        file_ = application->EditInPlace().GetResourceFile();
         requestedResource_ = application->GetResourceName();
     }
     if (file_.IsSet()) {
@@ -146,7 +146,7 @@ XiCvResourceEditorImp::XiCvResourceEditorImp(XiResourceImp& node, XiCvInterfaceI
         AttachToBuffer();
         SetFilePath(file_->GetFullPath());
         ComputeFileLabel();
-        const XiHandle<XiResProjectImp>& project = application->GetResourceProject();
+        const XiHandle<XiResProjectImp>& project = application->EditInPlace().GetResourceProject();
         const int32_t index = project.IsSet() ? project->FindResourceIndex(requestedResource_) : -1;
         if (index >= 0) {
             XiString name, fileName, description, resultType;
@@ -204,7 +204,7 @@ void XiCvResourceEditorImp::ComputeFileLabel() {
     fileLabel_ = file_->GetFullPath();
     XiCvApplication* application = XiCvApplication::Get();
     const XiHandle<XiResProjectImp>& project =
-        application ? application->GetResourceProject() : XiHandle<XiResProjectImp>();
+        application ? application->EditInPlace().GetResourceProject() : XiHandle<XiResProjectImp>();
     if (project.IsEmpty())
         return;
     const XiString& directory = project->GetProjectDirectory();
@@ -338,7 +338,7 @@ bool XiCvResourceEditorImp::SaveToFile() {
     bool saved = false;
     {
         XiCvErrorCollectGuard collect;
-        saved = file_->Save(application ? application->GetDialogHandler() : XiError(), false);
+        saved = file_->Save(application ? application->ErrorHandlers().GetDialogHandler() : XiError(), false);
     }
     if (!saved && application)
         (void)application->FlushCollectedErrors();

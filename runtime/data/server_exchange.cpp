@@ -53,7 +53,7 @@ void XiCvServerRequest::AddBinary(int32_t tag, const void* bytes, uint32_t size)
 XiResNode XiCvServerRequest::Send() const {
     XiResNode reply;
     if (XiCvApplication* application = XiCvApplication::Get())
-        application->SendServerRequest(reply, builder_.Root());
+        application->RequestServerMessage(reply, builder_.Root());
     return reply;
 }
 

@@ -266,7 +266,7 @@ void ApplyApplicationPostChanges(const XiCvContext& context) {
     const XiHandleArray& nodes = GetApplicationSettings().postChangeProcessing;
     for (int32_t i = 0; i < nodes.GetCount(); ++i) {
         XiResNode node(static_cast<XiResNodeImp*>(nodes.At(i).Get()));
-        const XiError errors = application ? application->GetCurrentHandler() : XiError();
+        const XiError errors = application ? application->ErrorHandlers().GetCurrentHandler() : XiError();
         auto made =
             XiMake<XiResourceImp>(node, errors.IsSet() ? errors : XiError(XiMake<XiErrorGroupImp>(0)));
         XiResourceImp& reader = *made;

@@ -215,7 +215,7 @@ bool XiCvColumnImp::ReadColumnProperty(XiResourceImp& node, XiCvListImp* list, X
             // The application's heading bitmaps until the column names its own.
             if (const XiCvApplication* application = XiCvApplication::Get())
                 for (int32_t state = 0; state < 3; ++state)
-                    if (const XiHandleBase& bitmap = application->GetSortHeadingBitmap(state);
+                    if (const XiHandleBase& bitmap = application->Definition().GetSortHeadingBitmap(state);
                         bitmap.IsSet() && bitmap.Get()->IsKindOf(XiBitmapImp::StaticTypeId()))
                         sortBitmaps_[state] = XiHandle<XiBitmapImp>(static_cast<XiBitmapImp*>(bitmap.Get()));
             // A heading with bitmaps shows them at its right end.

@@ -255,7 +255,7 @@ void XiCvBrowserListImp::BindFixedFilter(const XiCvBrowserSource& source) {
     ActionExpression condition;
     condition.Set(source.filter);
     if (XiCvApplication* application = XiCvApplication::Get())
-        condition.ErrorReceiver = application->GetDialogHandler();
+        condition.ErrorReceiver = application->ErrorHandlers().GetDialogHandler();
     XiResScopeImp& scope = *group->GetContext();
     scope.SetParent(XiResScope(source.bindContext.Get()));
     auto parser = XiMake<XiResExprParserImp>(XiResScope(&scope), true);

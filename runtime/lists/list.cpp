@@ -368,7 +368,7 @@ void XiCvListImp::Refresh() {
 
 void XiCvListImp::NoteVisibleChange() {
     if (XiCvApplication* application = XiCvApplication::Get())
-        application->NoteVisibleChange();
+        application->VisibleChanges().Note();
 }
 
 void XiCvListImp::CreateHook(XiHandle<XiHookImp>& out, XiTypeId hookType) {

@@ -141,7 +141,7 @@ bool StoreTypedNumber(const XiValue& value, double number) {
 
 void BeepWhenAsked() {
     const XiCvApplication* application = XiCvApplication::Get();
-    if (application && application->GetBeepOnInvalidInput())
+    if (application && application->Definition().GetBeepOnInvalidInput())
         (void)XinBeep();
 }
 
@@ -314,7 +314,7 @@ bool XiCvCellImp::OnChar(const XiHandle<XiControlImp>& control, XiKeyEvent& reco
     const XiDbValidate& validator = column->GetActiveValidator();
     const XiCvApplication* application = XiCvApplication::Get();
     const bool readOnly = column->HasAttribute(kXiColumnReadOnly);
-    if (application && record.key == application->GetNullKey() && !readOnly) {
+    if (application && record.key == application->Definition().GetNullKey() && !readOnly) {
         if (AllowsNull(*field)) {
             const XiValue old = CopyOf(field->GetValue());
             field->GetValue()->SetNull(true);

@@ -470,7 +470,7 @@ bool XiCvMatrixCellImp::OnChar(const XiHandle<XiControlImp>& control, XiKeyEvent
     XiCvMatrixListImp* list = GetMatrixList();
     XiCvColumnImp* column = GetCvColumn();
     const XiCvApplication* application = XiCvApplication::Get();
-    if (!list || !column || !application || record.key != application->GetNullKey() ||
+    if (!list || !column || !application || record.key != application->Definition().GetNullKey() ||
         column->HasAttribute(kXiColumnReadOnly))
         return XiCvCellImp::OnChar(control, record);
     const XiHandle<XiDbArrayPositionImp> position = column->GetBoundPosition();

@@ -81,7 +81,7 @@ void XiCvInterfaceImp::ShowPopupMenu(const XiString& name, const XiPoint& point,
             menu.Reset();
     }
     // While a test is recorded, its own menu comes with the window's.
-    const XiHandleBase& testMenu = application->GetTestPopupMenu();
+    const XiHandleBase& testMenu = application->TestSuite().GetPopupMenu();
     if (OffersTestMenu(GetFrameKind()) && TestRecorderRecording() && testMenu.IsSet()) {
         if (menu.IsEmpty())
             menu = testMenu;

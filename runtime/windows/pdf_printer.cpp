@@ -277,7 +277,7 @@ XinPrinterRecord* RunPdfPrinterSetup(XinPrintSetup* request) {
     s.outputFile = XiString();
     if (!s.accepted || file.IsEmpty())
         return nullptr;
-    return CreatePdfPrintRecord(file, s.landscape != 0, application->GetDialogHandler());
+    return CreatePdfPrintRecord(file, s.landscape != 0, application->ErrorHandlers().GetDialogHandler());
 }
 
 void RegisterPdfPrinter(const XiString& name) {

@@ -40,7 +40,7 @@ XiMenuImp* XiCvMenuOf(XiWindowImp& target) {
     XiCvApplication* application = XiCvApplication::Get();
     if (!application || !target.GetNativeWindow() || target.GetNativeWindow() != XinWindowMainFrameGet())
         return nullptr;
-    const XiHandleBase& menu = application->GetRuntimeMenuBar();
+    const XiHandleBase& menu = application->GetMenuBar();
     if (menu.IsEmpty() || !menu.Get()->IsKindOf(XiMenuImp::StaticTypeId()))
         return nullptr;
     return static_cast<XiMenuImp*>(menu.Get());
@@ -297,7 +297,7 @@ void EnableMenuCommandInAllWindows(int32_t command, bool enabled) {
     XiCvApplication* application = XiCvApplication::Get();
     if (!application)
         return;
-    const XiHandleBase& menu = application->GetRuntimeMenuBar();
+    const XiHandleBase& menu = application->GetMenuBar();
     if (menu.IsSet() && menu.Get()->IsKindOf(XiMenuImp::StaticTypeId()))
         (void)static_cast<XiMenuImp*>(menu.Get())->SetItemEnabled(XiHandle<XiWindowImp>(), command, enabled);
 }

@@ -370,7 +370,7 @@ void XiCvWindowImp::EnsureMenuBar() {
     if (noMenuBar_ || ownMenuBar_)
         return;
     XiCvApplication* application = XiCvApplication::Get();
-    const XiHandleBase& shared = application ? application->GetRuntimeMenuBar() : XiHandleBase();
+    const XiHandleBase& shared = application ? application->GetMenuBar() : XiHandleBase();
     if (shared.IsSet() && shared.Get()->IsKindOf(XiCvMenuImp::StaticTypeId())) {
         static_cast<const XiCvMenuImp*>(shared.Get())->Clone(menuBar_);
         ownMenuBar_ = 1;
@@ -423,11 +423,12 @@ void XiCvWindowImp::OnOpen() {
     const XiHandle<XiControlImp> keepInterface(&interface);
     XiCvApplication* application = XiCvApplication::Get();
     interface.DeferLayout();
-    const int32_t before = application ? application->GetCollectHandler()->GetErrorCount() : 0;
+    const int32_t before =
+        application ? application->ErrorHandlers().GetCollectHandler()->GetErrorCount() : 0;
     if (application)
         application->BeginCollectErrors();
     const auto collected = [&] {
-        return application && application->GetCollectHandler()->GetErrorCount() > before;
+        return application && application->ErrorHandlers().GetCollectHandler()->GetErrorCount() > before;
     };
     const XiCvContext context = GetContext();
     for (int32_t i = 0; i < changeRules_.GetCount(); ++i)
@@ -501,7 +502,7 @@ bool XiCvWindowImp::CanClose(bool force) {
     if (interface.MoveFocus(7))
         return interface.CanClose(false);
     XiCvApplication* application = XiCvApplication::Get();
-    const XiString question = application ? application->GetCloseConfirmText() : XiString();
+    const XiString question = application ? application->Definition().GetCloseConfirmText() : XiString();
     XiApplication* asker = XiApplication::Get();
     const int32_t answer = asker ? asker->Ask("Yes", "No", nullptr, "%s", question.c_str())
                                  : XinDialogAsk("Yes", "No", nullptr, "%s", question.c_str());
@@ -590,7 +591,8 @@ bool XiCvWindowImp::OfferContextMenuKey(const XiKeyEvent& key) {
     const XiCvApplication* application = XiCvApplication::Get();
     XiCvInterfaceImp& interface = GetCvInterface();
     XiObj* native = interface.GetCObject();
-    if (!application || key.key != application->GetContextMenuKey() || !native || !xi_get_focus(native))
+    if (!application || key.key != application->Definition().GetContextMenuKey() || !native ||
+        !xi_get_focus(native))
         return false;
     // The focus on the interface itself asks the window's own menu.
     XiHandle<XiControlImp> focus;

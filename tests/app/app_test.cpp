@@ -190,17 +190,18 @@ private:
 TEST_F(ProjectStartTest, HelloOpensItsWindowAndItsStartActionTitlesTheFrame) {
     ASSERT_TRUE(Start({QN_HELLO_QNB}));
     EXPECT_EQ(fakeWindows.opened, (std::vector<std::string>{"Hello: \"Hello\""}));
-    EXPECT_TRUE(XiCvApplication::Get()->IsFirstWindowOpen());
+    EXPECT_TRUE(XiCvApplication::Get()->StartState().IsFirstWindowOpen());
     EXPECT_EQ(Caption(), "Hello started");
     EXPECT_TRUE(asked.empty()) << asked.front();
     auto* application = XiCvApplication::Get();
     ASSERT_NE(application, nullptr);
-    EXPECT_FALSE(application->IsWatchingFiles()); // a binary project
+    EXPECT_FALSE(application->Watch().IsWatchingFiles()); // a binary project
 }
 
 TEST_F(ProjectStartTest, CommandLineActionsRunBeforeTheStartGroup) {
     ASSERT_TRUE(Start({"-a", "1", "--actions=2", QN_HELLO_QNB}));
-    auto* group = dynamic_cast<XiResActionGroupImp*>(XiCvApplication::Get()->GetStartAction().Get());
+    auto* group =
+        dynamic_cast<XiResActionGroupImp*>(XiCvApplication::Get()->Definition().GetStartAction().Get());
     ASSERT_NE(group, nullptr);
     ASSERT_EQ(group->GetCount(), 3);
     XiResAction last;
@@ -214,14 +215,14 @@ TEST_F(ProjectStartTest, WithoutAWindowCreatorTheStartGoesOnWithoutAWindow) {
     windows = Windows::kNone;
     ASSERT_TRUE(Start({QN_HELLO_QNB}));
     EXPECT_TRUE(fakeWindows.opened.empty());
-    EXPECT_FALSE(XiCvApplication::Get()->IsFirstWindowOpen());
+    EXPECT_FALSE(XiCvApplication::Get()->StartState().IsFirstWindowOpen());
     EXPECT_EQ(Caption(), "Hello started");
 }
 
 TEST_F(ProjectStartTest, TheRuntimeWindowOpensInTheMainFrameAndNothingIsAsked) {
     windows = Windows::kReal;
     ASSERT_TRUE(Start({QN_HELLO_QNB}));
-    EXPECT_TRUE(XiCvApplication::Get()->IsFirstWindowOpen());
+    EXPECT_TRUE(XiCvApplication::Get()->StartState().IsFirstWindowOpen());
     XiHandle<XiWindowImp> window;
     XiCvFindWindowByName(window, XiString("Hello"));
     ASSERT_TRUE(window.IsSet());
@@ -258,8 +259,8 @@ TEST_F(ProjectStartTest, TheExecutableRefusesATestModeAndAScriptProject) {
     ASSERT_TRUE(Start({"-t", QN_EXAMPLES_DIR "/hello/hello.qnp"}));
     // The file dialog (the script project is not offered), then the errors.
     ASSERT_FALSE(asked.empty());
-    EXPECT_FALSE(XiCvApplication::Get()->GetMainProject().IsSet());
-    EXPECT_FALSE(XiCvApplication::Get()->IsTestMode());
+    EXPECT_FALSE(XiCvApplication::Get()->Projects().GetMainProject().IsSet());
+    EXPECT_FALSE(XiCvApplication::Get()->StartState().IsTestMode());
 }
 
 // The wizard's own project: the orders window's button opens the project's

@@ -232,7 +232,7 @@ TEST_F(DemoApplicationTest, ServerSessionOutcomes) {
         EXPECT_EQ(server.calls, c.calls);
         EXPECT_EQ(demo->HasServerSession(), c.session);
         EXPECT_EQ(demo->GetStartOptions().serverStart, c.serverStart);
-        EXPECT_EQ(demo->IsWatchingFiles(), c.watching);
+        EXPECT_EQ(demo->Watch().IsWatchingFiles(), c.watching);
         const std::vector<std::string> errors = Collected();
         if (c.error.empty()) {
             EXPECT_TRUE(errors.empty()) << errors.front();

@@ -31,7 +31,7 @@ inline void ReadArguments(DemoApplication& application, std::vector<std::string>
 // "code: message" of each error the start collected.
 inline std::vector<std::string> Collected(const DemoApplication& application) {
     std::vector<std::string> out;
-    const auto& group = application.GetCollectHandler();
+    const auto& group = application.ErrorHandlers().GetCollectHandler();
     for (int32_t i = 0; i < group->GetErrorCount(); ++i)
         out.push_back(std::to_string(group->GetErrorAt(i)->GetCode()) + ": " +
                       group->GetErrorAt(i)->GetMessage().c_str());

@@ -63,10 +63,10 @@ protected:
         LoggingController::seen.clear();
         LoggingController::onFirstEvent = nullptr;
         DefineSuite();
-        application->SetTestMode(true);
+        application->StartState().SetTestMode(true);
     }
     void TearDown() override {
-        application->SetTestMode(false);
+        application->StartState().SetTestMode(false);
         RecorderTest::TearDown();
     }
     XiDbTableImp& Table(const char* name) {

@@ -89,7 +89,7 @@ public:
         definitions = XiMake<XiResVariableContextImp>();
         project = XiMake<SuiteProject>(folder + "/suite.qnp", XiError(errors));
         AddSnapshotRoots();
-        application->SetMainProject(project);
+        application->Projects().SetMainProject(project);
     }
     void TearDown() override {
         for (int32_t i = 0; i < Root().GetDefinitionCount(); ++i)

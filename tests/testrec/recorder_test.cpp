@@ -218,11 +218,11 @@ TEST_F(RecorderTest, TheApplicationHandsEventsToTheRecorderOnlyInTestMode) {
     application->PreviewTaskEvent(XinWindowMainFrameGet(), key);
     application->PreviewEvent(shown, native);
     EXPECT_EQ(SubItems().size(), 1u) << "not in test mode";
-    application->SetTestMode(true);
+    application->StartState().SetTestMode(true);
     application->PreviewTaskEvent(XinWindowMainFrameGet(), key);
     application->PreviewEvent(shown, native);
     application->PreviewEvent(shown, other);
-    application->SetTestMode(false);
+    application->StartState().SetTestMode(false);
     EXPECT_EQ(Column("EventKey"), (std::vector<std::string>{"null", "97", "98"}));
     EXPECT_EQ(Column("EventWindow"), (std::vector<std::string>{"TaskWindow", "TaskWindow", "Orders"}));
 }

@@ -171,8 +171,8 @@ void XiEditNodeImp::SetValueText(const XiString& text) {
     case kXiKindExpression: {
         // Errors collected before are shown first, apart from this text's.
         if (XiCvApplication* application = XiCvApplication::Get();
-            application && application->GetCollectHandler().IsSet() &&
-            application->GetCollectHandler()->GetErrorCount() > 0)
+            application && application->ErrorHandlers().GetCollectHandler().IsSet() &&
+            application->ErrorHandlers().GetCollectHandler()->GetErrorCount() > 0)
             Flush();
         auto errors = XiMake<XiErrorGroupImp>(0);
         XiHandle<XiResVariableContextImp> context = ScriptContext();

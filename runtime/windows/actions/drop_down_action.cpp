@@ -309,8 +309,8 @@ ExecuteStatus XiCvActionDropDownListImp::Execute(const XiHandle<XiResVariableCon
     PrepareInterface(*interface, *calling, context);
 
     XiCvApplication* application = XiCvApplication::Get();
-    if (application && application->GetCollectHandler().IsSet() &&
-        application->GetCollectHandler()->GetErrorCount() > 0) {
+    if (application && application->ErrorHandlers().GetCollectHandler().IsSet() &&
+        application->ErrorHandlers().GetCollectHandler()->GetErrorCount() > 0) {
         view_.Reset();
         (void)application->FlushCollectedErrors();
         return kXiExecuteGoOn;

@@ -408,7 +408,7 @@ void InstallListFilter(XiCvListImp& list, const XiExpr& combined, const XiDbRowG
     ActionExpression installed;
     installed.Set(combined);
     if (application)
-        installed.ErrorReceiver = application->GetDialogHandler();
+        installed.ErrorReceiver = application->ErrorHandlers().GetDialogHandler();
     const XiHandle<XiResScopeImp> listScope = listGroup.IsSet()
                                                   ? XiHandle<XiResScopeImp>(listGroup->GetContext().Get())
                                                   : XiHandle<XiResScopeImp>();
@@ -440,7 +440,7 @@ void InstallViewFilters(ViewListReference& views, const XiExpr& combined,
             ActionExpression own;
             own.Set(combined);
             if (application)
-                own.ErrorReceiver = application->GetDialogHandler();
+                own.ErrorReceiver = application->ErrorHandlers().GetDialogHandler();
             XiResScopeLink link(*group->GetContext(), XiResScope(context.Get()));
             bound = BindIn(own, XiResScope(group->GetContext().Get()));
             if (bound)

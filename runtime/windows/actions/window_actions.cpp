@@ -36,8 +36,8 @@ void ReportToApplication(int32_t code, const XiString& text) {
 
 bool ApplicationHasPendingError() {
     XiCvApplication* application = XiCvApplication::Get();
-    return application && application->GetCurrentHandler().IsSet() &&
-           application->GetCurrentHandler()->GetCode() != 0;
+    return application && application->ErrorHandlers().GetCurrentHandler().IsSet() &&
+           application->ErrorHandlers().GetCurrentHandler()->GetCode() != 0;
 }
 
 template <class Statement>
@@ -219,13 +219,13 @@ void XiCvActionDetailImp::FindDefinition(XiResource& out) {
     if (out.IsSet())
         return;
     XiCvApplication* application = XiCvApplication::Get();
-    if (!application || application->GetSecondProject().IsEmpty())
+    if (!application || application->TestSuite().GetProject().IsEmpty())
         return;
     // The second project is asked as if the first had not been: its miss
     // is not the user's concern.
-    if (application->GetCurrentHandler().IsSet())
-        application->GetCurrentHandler()->Clear();
-    FindIn(out, *application->GetSecondProject(), kinds, 2, "Window");
+    if (application->ErrorHandlers().GetCurrentHandler().IsSet())
+        application->ErrorHandlers().GetCurrentHandler()->Clear();
+    FindIn(out, *application->TestSuite().GetProject(), kinds, 2, "Window");
 }
 
 XiString XiCvActionWindowImp::GetDefinitionName(const XiString& name) const {
@@ -236,8 +236,8 @@ XiString XiCvActionWindowImp::GetDefinitionName(const XiString& name) const {
     XiString stored;
     if (project.IsSet() && project->FindStoredName(stored, name))
         return stored;
-    if (application && application->GetSecondProject().IsSet() &&
-        application->GetSecondProject()->FindStoredName(stored, name))
+    if (application && application->TestSuite().GetProject().IsSet() &&
+        application->TestSuite().GetProject()->FindStoredName(stored, name))
         return stored;
     return name;
 }
@@ -370,8 +370,8 @@ bool XiCvActionWindowImp::OpenNewWindow(const XiHandle<XiResVariableContextImp>&
     if (copied && interface.GetFrameKind() == 0 && !window->IsKindOf(XiCvDetailWindowImp::StaticTypeId())) {
         XiString text;
         LookupString(text, kXiMsgCopyIntoPlainWindow);
-        if (application && application->GetDialogHandler().IsSet())
-            (void)application->GetDialogHandler()->Report(kXiErrRunTime, text);
+        if (application && application->ErrorHandlers().GetDialogHandler().IsSet())
+            (void)application->ErrorHandlers().GetDialogHandler()->Report(kXiErrRunTime, text);
     }
 
     errorsReported_ = 0;

@@ -229,9 +229,9 @@ TEST_F(DatabaseActionsTest, VersionGetReadsTheStoredVersionWithoutOpening) {
 
 TEST_F(DatabaseActionsTest, SaveWritesTheWorkingCopyBackAndObeysTheSaveSetting) {
     ASSERT_TRUE(RunTrue("OpenDatabase { Database(Shop) Path(\"saved\") WorkingCopy(TRUE) }"));
-    application->SetSaveAllowed(false);
+    application->Definition().SetSaveAllowed(false);
     EXPECT_FALSE(RunTrue("SaveDatabase { Database(Shop) }"));
-    application->SetSaveAllowed(true);
+    application->Definition().SetSaveAllowed(true);
     EXPECT_TRUE(RunTrue("SaveDatabase { Database(Shop) }"));
     EXPECT_TRUE(shop->IsOpen());
     EXPECT_TRUE(RunTrue("SaveDatabase { Database(Shop) Path(\"elsewhere\") }"));

@@ -463,7 +463,7 @@ TEST_F(SystemTablesTest, ResourcesListTheMainProjectsResourcesOnce) {
                                              XiString(), XiString(), XiString(), XiString(), 1));
     for (const char* name : {"Orders", "Main", "Customers", "Strings", "Report"})
         ASSERT_TRUE(project->AddResourceOfNewType(XiString(name), XiString(), 9, 0, XiString(), XiString()));
-    application->SetMainProject(project);
+    application->Projects().SetMainProject(project);
     Root().CreateSystemDatabase();
     XiDbTableImp& resources = System("Resources");
     auto errors = XiMake<XiErrorGroupImp>(0);

@@ -17,7 +17,7 @@ TEST_F(DatabaseActionsTest, ResolveMapsTheKindTextExactly) {
         XiMake<runtimetest::SchemaProject>("main.qnp", XiError(errors), fileengtest::FileDatabaseSchema());
     project->schemas["Late"] =
         "Name(Late) Version(\"1\") Table{Name(Rows) Field{Name(Id) DataType(LongInt)} Key{Part(Id)}}";
-    application->SetMainProject(project);
+    application->Projects().SetMainProject(project);
     auto definition = Group("DatabaseDefinition", -1);
     definition->AddProperty(Simple("Name", 3057, kXiKindName), 0);
     definition->AddProperty(Simple("ConversionSource", 3058, kXiKindString), 0);

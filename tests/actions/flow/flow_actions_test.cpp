@@ -131,7 +131,7 @@ TEST_F(FlowActionsTest, ExitAbortsWhenTheApplicationMayCloseAndGoesOnWhenNot) {
         }
         void Clone(XiResAction& out) const override { out = XiMake<Refuse>(); }
     };
-    application->SetCloseAction(XiMake<Refuse>());
+    application->Definition().SetCloseAction(XiMake<Refuse>());
     XiResAction refused = Group("Exit { }");
     EXPECT_EQ(Run(refused), kXiExecuteGoOn);
     EXPECT_EQ(XinQuitRequested, 0);

@@ -110,8 +110,8 @@ protected:
         notes = XiMake<XiErrorGroupImp>();
         SetActionNoteErrors(notes);
         XinQuitRequested = 0;
-        project = XiMake<TableProject>(XiError(application->GetCollectHandler()));
-        application->SetMainProject(project);
+        project = XiMake<TableProject>(XiError(application->ErrorHandlers().GetCollectHandler()));
+        application->Projects().SetMainProject(project);
     }
     void TearDown() override {
         SetActionNoteErrors(XiError());
@@ -655,14 +655,14 @@ TEST_F(FlowWindowTest, SetMenuBarReplacesTheApplicationsBarOnlyWithAMenuBarResou
         EXPECT_EQ(Run(Make(Text(kSetMenuBar, c.name)), result), kXiExecuteGoOn);
         EXPECT_EQ(result.AsBoolean(), c.answer);
         EXPECT_EQ(Messages(), c.reported);
-        EXPECT_TRUE(application->GetRuntimeMenuBar().SameObject(old)) << "the bar stays";
+        EXPECT_TRUE(application->GetMenuBar().SameObject(old)) << "the bar stays";
         EXPECT_EQ(old->GetItemCount(), 1);
     }
     const XiValue result(false);
     EXPECT_EQ(Run(Make(Text(kSetMenuBar, "Bar")), result), kXiExecuteGoOn);
     EXPECT_TRUE(result.AsBoolean());
     EXPECT_EQ(old->GetItemCount(), 0) << "the old bar is emptied";
-    const XiHandleBase& now = application->GetRuntimeMenuBar();
+    const XiHandleBase& now = application->GetMenuBar();
     ASSERT_TRUE(now.IsSet() && now.Get()->IsKindOf(XiCvMenuImp::StaticTypeId()));
     EXPECT_TRUE(static_cast<XiCvMenuImp*>(now.Get())->FindItem(7).IsSet());
 }

@@ -192,7 +192,7 @@ protected:
         if (project.IsSet())
             project->SetModified(false); // nothing is written on the way out
         project.Reset();
-        application->SetMainProject(XiHandle<XiResProjectImp>());
+        application->Projects().SetMainProject(XiHandle<XiResProjectImp>());
         WindowStatementTest::TearDown();
         fs::current_path(saved);
         fs::remove_all(dir);
@@ -204,7 +204,7 @@ protected:
         project = XiMake<XiResProjectImp>(XiString((dir / "app.qnp").c_str()), projectErrors, XiString(),
                                           XiString(), XiResVariableContext(), 1, 1, 0);
         ASSERT_EQ(projectErrors->GetErrorCount(), 0) << ::testing::PrintToString(MessagesOf(*projectErrors));
-        application->SetMainProject(project);
+        application->Projects().SetMainProject(project);
     }
     bool Add(const char* name, std::vector<Prop> more) {
         std::vector<Prop> properties{Str(3024, name), Str(3058, "extra.qnw")};

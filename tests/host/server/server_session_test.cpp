@@ -144,7 +144,7 @@ TEST_F(ServerSessionTest, AServerStartDownloadsAndFollowsTheServer) {
     EXPECT_EQ(this->asked.size(), asked); // no note of a lost connection
     EXPECT_EQ(ended, -1);
 
-    demo->SignalDatabaseChanged();
+    demo->SignalDatabaseChange();
     demo->GetRootContext()->ReleaseDatabases();
     delete demo; // ends the session
     application = nullptr;
@@ -207,7 +207,7 @@ TEST_F(ServerSessionTest, ARefreshEndsTheSessionBeforeTheLocalStart) {
                                     std::to_string(server.GetPort()), "-n", "Hello", "-r"});
     EXPECT_TRUE(Collected().empty());
     EXPECT_FALSE(demo->HasServerSession());
-    EXPECT_FALSE(demo->IsServerStart());
+    EXPECT_FALSE(demo->StartState().IsServerStart());
     EXPECT_TRUE(demo->GetDownloadedProject().IsEmpty());
     EXPECT_TRUE(fs::exists("project.qnb"));
     EXPECT_EQ(server.Tags(),

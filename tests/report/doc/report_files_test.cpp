@@ -34,7 +34,7 @@ protected:
         project = XiMake<XiResProjectImp>(XiString("main"), XiError(), XiString(), XiString(), XiString(),
                                           XiString());
         project->SetSearchPath(XiString(path.c_str()));
-        application->SetMainProject(project);
+        application->Projects().SetMainProject(project);
     }
     // A binary report with one Page Break, saved under the folder.
     void SaveSample(const std::filesystem::path& folder, const std::string& name) {

@@ -160,7 +160,7 @@ TEST_F(ReportDocumentTest, TheSearchPathIsTheMainProjects) {
     auto project =
         XiMake<XiResProjectImp>(XiString("main"), XiError(), XiString(), XiString(), XiString(), XiString());
     project->SetSearchPath(XiString("reports;/srv/reports"));
-    application->SetMainProject(project);
+    application->Projects().SetMainProject(project);
     for (const uint8_t own : {uint8_t{0}, uint8_t{1}}) {
         SCOPED_TRACE(own);
         XiString path;

@@ -602,8 +602,8 @@ TEST_F(WizardStatementTest, FillTablesWithAndWithoutATable) {
 }
 
 TEST_F(WizardStatementTest, RunOpensTheProjectsWizardWindowOnly) {
-    auto project = XiMake<wintest::TableProject>(XiError(application->GetCollectHandler()));
-    application->SetMainProject(project);
+    auto project = XiMake<wintest::TableProject>(XiError(application->ErrorHandlers().GetCollectHandler()));
+    application->Projects().SetMainProject(project);
     struct Case {
         const char* name;
         int32_t kind; // 0: no resource

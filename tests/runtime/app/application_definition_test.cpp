@@ -83,13 +83,13 @@ TEST_F(ApplicationDefinitionTest, TheWindowFlagsKeywordSetsBothFlags) {
 }
 
 TEST_F(ApplicationDefinitionTest, PropertiesThatActWhateverTheirValue) {
-    EXPECT_TRUE(application->IsWatchingFiles());
+    EXPECT_TRUE(application->Watch().IsWatchingFiles());
     application->WatchFile(XiString("."), XiString("watched"));
     EXPECT_EQ(Read("Confirm(FALSE) NoWatching(FALSE) ReportOption(FALSE)"), "");
     EXPECT_EQ(xi_get_pref(58), 2); // false stores 2, not 0
-    EXPECT_FALSE(application->IsWatchingFiles());
-    EXPECT_EQ(application->GetWatchedFileCount(), 0);
-    EXPECT_TRUE(application->GetReportOption());
+    EXPECT_FALSE(application->Watch().IsWatchingFiles());
+    EXPECT_EQ(application->Watch().GetWatchedFileCount(), 0);
+    EXPECT_TRUE(application->Definition().GetReportOption());
     EXPECT_EQ(Read("Confirm(TRUE)"), "");
     EXPECT_EQ(xi_get_pref(58), 1);
 }
@@ -97,20 +97,20 @@ TEST_F(ApplicationDefinitionTest, PropertiesThatActWhateverTheirValue) {
 TEST_F(ApplicationDefinitionTest, WindowOptionsStartWindowAndWhatNothingTakes) {
     EXPECT_EQ(Read("MinimizeBox(FALSE) StartWindow(First) StartWindow(Second) OptionWord(7) Unknown(1)"),
               "4999 ");
-    EXPECT_EQ(application->GetSetupWindowOption(4), 0);
-    EXPECT_STREQ(application->GetStartWindowName().c_str(), "Second");
-    EXPECT_EQ(application->GetSetupWindowOption(2), 1);
-    EXPECT_EQ(application->GetOptionWord(), 7);
+    EXPECT_EQ(application->Definition().GetWindowOption(4), 0);
+    EXPECT_STREQ(application->Definition().GetStartWindowName().c_str(), "Second");
+    EXPECT_EQ(application->Definition().GetWindowOption(2), 1);
+    EXPECT_EQ(application->Definition().GetOptionWord(), 7);
 }
 
 TEST_F(ApplicationDefinitionTest, TheInputSettingsOfFieldsAndCells) {
-    EXPECT_EQ(application->GetNullKey(), 335);
-    EXPECT_FALSE(application->GetBeepOnInvalidInput());
-    EXPECT_FALSE(application->GetLimitInputDefault());
+    EXPECT_EQ(application->Definition().GetNullKey(), 335);
+    EXPECT_FALSE(application->Definition().GetBeepOnInvalidInput());
+    EXPECT_FALSE(application->Definition().GetLimitInputDefault());
     EXPECT_EQ(Read("NullKey(340) Beep(TRUE) LimitInput(TRUE)"), "");
-    EXPECT_EQ(application->GetNullKey(), 340);
-    EXPECT_TRUE(application->GetBeepOnInvalidInput());
-    EXPECT_TRUE(application->GetLimitInputDefault());
+    EXPECT_EQ(application->Definition().GetNullKey(), 340);
+    EXPECT_TRUE(application->Definition().GetBeepOnInvalidInput());
+    EXPECT_TRUE(application->Definition().GetLimitInputDefault());
 }
 
 TEST_F(ApplicationDefinitionTest, TheImportModeTakesOnlyItsKeywords) {

@@ -87,8 +87,8 @@ TEST_F(ApplicationServicesTest, ScriptTextAnswersItsBooleanValue) {
         SCOPED_TRACE(row.text);
         answers.clear();
         EXPECT_EQ(application->RunScriptText(XiString(row.text)), row.answer);
-        EXPECT_EQ(application->GetCollectDepth(), 0);
-        EXPECT_EQ(application->GetCollectHandler()->GetCode(), 0) << "the errors were shown";
+        EXPECT_EQ(application->ErrorHandlers().GetCollectDepth(), 0);
+        EXPECT_EQ(application->ErrorHandlers().GetCollectHandler()->GetCode(), 0) << "the errors were shown";
     }
 }
 

@@ -15,20 +15,22 @@ namespace {
 
 class ApplicationTest : public RuntimeTest {
 protected:
-    int32_t CollectedCount() const { return application->GetCollectHandler()->GetErrorCount(); }
+    int32_t CollectedCount() const {
+        return application->ErrorHandlers().GetCollectHandler()->GetErrorCount();
+    }
 };
 
 TEST_F(ApplicationTest, AFreshApplicationHasItsDefaults) {
     EXPECT_EQ(XiCvApplication::Get(), application);
     EXPECT_STREQ(application->GetVersionText().c_str(), "0.30");
-    EXPECT_STREQ(application->GetProjectBaseName().c_str(), "project");
-    EXPECT_EQ(application->GetNullKey(), 335);
-    EXPECT_EQ(application->GetSecondNumber(), 332);
+    EXPECT_STREQ(application->StartState().GetProjectBaseName().c_str(), "project");
+    EXPECT_EQ(application->Definition().GetNullKey(), 335);
+    EXPECT_EQ(application->Definition().GetContextMenuKey(), 332);
     const uint8_t expected[6] = {0, 0, 1, 0, 1, 1};
     for (int i = 0; i < 6; ++i)
-        EXPECT_EQ(application->GetWindowOptions()[i], expected[i]) << "window option " << i;
-    EXPECT_TRUE(application->IsSaveAllowed());
-    EXPECT_TRUE(application->IsWatchingFiles());
+        EXPECT_EQ(application->Definition().GetWindowOptions()[i], expected[i]) << "window option " << i;
+    EXPECT_TRUE(application->Definition().IsSaveAllowed());
+    EXPECT_TRUE(application->Watch().IsWatchingFiles());
     EXPECT_TRUE(application->GetRootContext().IsSet());
     // Functions called by scripts run in fresh execution contexts.
     XiHandle<XiResVariableContextImp> local;
@@ -61,13 +63,15 @@ TEST_F(ApplicationTest, NestedGuardsCollectUntilTheOutermostEnds) {
             XiCvErrorCollectGuard inner;
             application->ReportError(101, XiString("inner"));
         }
-        EXPECT_EQ(application->GetCollectDepth(), 1);
-        EXPECT_TRUE(application->GetCurrentHandler().SameObject(application->GetCollectHandler()));
+        EXPECT_EQ(application->ErrorHandlers().GetCollectDepth(), 1);
+        EXPECT_TRUE(application->ErrorHandlers().GetCurrentHandler().SameObject(
+            application->ErrorHandlers().GetCollectHandler()));
         application->ReportError(101, XiString("outer"));
     }
     EXPECT_TRUE(asked.empty());
     EXPECT_EQ(CollectedCount(), 2);
-    EXPECT_TRUE(application->GetCurrentHandler().SameObject(application->GetDialogHandler()));
+    EXPECT_TRUE(application->ErrorHandlers().GetCurrentHandler().SameObject(
+        application->ErrorHandlers().GetDialogHandler()));
     // With no guard open, an error is shown at once.
     application->ReportError(101, XiString("now"));
     EXPECT_EQ(asked, (std::vector<std::string>{"now"}));
@@ -197,12 +201,12 @@ private:
 };
 
 TEST_F(ApplicationTest, BitmapsComeFromTheMainProjectThenTheTestSuiteProjectThenTheFurtherOne) {
-    application->SetMainProject(
+    application->Projects().SetMainProject(
         XiMake<BitmapProject>("main.qnp", errors, std::map<std::string, std::string>{{"logo", "main logo"}}));
-    application->SetSecondProject(XiMake<BitmapProject>(
+    application->TestSuite().SetProject(XiMake<BitmapProject>(
         "suite.qnp", errors,
         std::map<std::string, std::string>{{"logo", "suite logo"}, {"tool", "suite tool"}}));
-    application->SetBitmapProject(XiMake<BitmapProject>(
+    application->Projects().SetBitmapProject(XiMake<BitmapProject>(
         "extra.qnp", errors,
         std::map<std::string, std::string>{{"tool", "extra tool"}, {"icon", "extra icon"}}));
     struct Row {
@@ -230,11 +234,11 @@ TEST_F(ApplicationTest, BitmapsComeFromTheMainProjectThenTheTestSuiteProjectThen
 TEST_F(ApplicationTest, ProjectsAreFoundByTheTextBeforeTheFirstPoint) {
     auto main = XiMake<SchemaProject>("main.qnp", errors, dbtest::DatabaseSchema());
     auto alpha = XiMake<SchemaProject>("lib/alpha.qnp", errors, dbtest::DatabaseSchema());
-    application->SetMainProject(main);
+    application->Projects().SetMainProject(main);
     XiHandle<XiResProjectImp> found;
     application->FindProjectOf(found, XiString("alpha.beta"));
     EXPECT_TRUE(found.SameObject(main)) << "no project alpha is loaded";
-    application->AddLoadedProject(alpha);
+    application->Projects().AddLoadedProject(alpha);
     struct Row {
         const char* name;
         const XiResProjectImp* expected;
@@ -262,10 +266,11 @@ TEST_F(ApplicationTest, QualifiedNamesFollowTheDisplayFlags) {
                         {true, false, " [Orders]"},
                         {false, true, " [Orders]"},
                         {true, true, " [Orders]"}};
-    application->SetMainProject(XiMake<SchemaProject>("main.qnp", errors, dbtest::DatabaseSchema()));
+    application->Projects().SetMainProject(
+        XiMake<SchemaProject>("main.qnp", errors, dbtest::DatabaseSchema()));
     for (const Row& row : rows) {
         SCOPED_TRACE(std::to_string(row.first) + std::to_string(row.second));
-        application->SetDisplayFlags(row.first, row.second);
+        application->Definition().SetDisplayFlags(row.first, row.second);
         XiString out;
         application->GetQualifiedName(out, XiString("Orders"));
         EXPECT_STREQ(out.c_str(), row.expected);
@@ -306,7 +311,7 @@ TEST_F(ApplicationTest, TheCloseActionMayRefuseTheQuit) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         auto action = XiMake<CloseAction>(row.status, row.value);
-        application->SetCloseAction(action);
+        application->Definition().SetCloseAction(action);
         EXPECT_EQ(application->CanQuit(), row.quits);
         EXPECT_EQ(action->runs, 1);
         // Without asking, the close action is not run.
@@ -370,13 +375,14 @@ TEST_F(ApplicationTest, WithoutAServerTheServerHooksAnswerNothing) {
     application->RequestFilePackage(text, XiString("a"), XiString("b"));
     EXPECT_EQ(std::string(text.c_str()).rfind("#3164", 0), 0u);
     EXPECT_STREQ(application->GetName(0).c_str(), "");
-    application->SetMainProject(XiMake<SchemaProject>("apps/main.qnp", errors, dbtest::DatabaseSchema()));
+    application->Projects().SetMainProject(
+        XiMake<SchemaProject>("apps/main.qnp", errors, dbtest::DatabaseSchema()));
     EXPECT_STREQ(application->GetName(0).c_str(), "main");
 }
 
 TEST_F(ApplicationTest, SavingNeedsPermissionAndADatabase) {
     EXPECT_FALSE(application->SaveDatabase(XiDbDatabase(), XiString()));
-    application->SetSaveAllowed(false);
+    application->Definition().SetSaveAllowed(false);
     EXPECT_FALSE(application->SaveDatabase(XiDbDatabase(), XiString()));
     // Unregistering nothing, or a database that is not open, succeeds.
     EXPECT_TRUE(application->UnregisterDatabase(XiDbDatabase()));

@@ -48,7 +48,7 @@ protected:
         RuntimeTest::SetUp();
         RegisterKFS2Database(kXiDbTypeFile);
         project = XiMake<SchemaProject>("main.qnp", errors, fileengtest::FileDatabaseSchema());
-        application->SetMainProject(project);
+        application->Projects().SetMainProject(project);
         for (const char* name : {"Shop", "Stock", "Store"})
             project->schemas[name] = std::string("Name(") + name +
                                      ") Table{Name(Items) Field{Name(Id) DataType(LongInt)} Key{Part(Id)}}";
@@ -256,11 +256,11 @@ TEST_F(ContextDatabasesTest, ADefinitionWithoutSchemaOrEngineMakesNoDatabase) {
     Root().AddDatabaseDefinition(*Definition("Name(Missing) Engine(KFS2)"));
     ASSERT_EQ(Root().GetDefinitionCount(), 1);
     EXPECT_TRUE(Root().DefinitionAt(0)->database.IsEmpty()) << "no schema resource";
-    application->GetCollectHandler()->Clear();
+    application->ErrorHandlers().GetCollectHandler()->Clear();
     Root().AddDatabaseDefinition(*Definition("Name(Shop) Engine(Server)"));
     EXPECT_TRUE(Root().DefinitionAt(1)->database.IsEmpty()) << "no engine registered for the code";
-    ASSERT_EQ(application->GetCollectHandler()->GetErrorCount(), 1);
-    EXPECT_EQ(application->GetCollectHandler()->GetErrorAt(0)->GetCode(), 206);
+    ASSERT_EQ(application->ErrorHandlers().GetCollectHandler()->GetErrorCount(), 1);
+    EXPECT_EQ(application->ErrorHandlers().GetCollectHandler()->GetErrorAt(0)->GetCode(), 206);
     // Records without a database fail the open check.
     EXPECT_FALSE(Root().OpenDatabases(XiError()));
 }

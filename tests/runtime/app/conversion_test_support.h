@@ -88,7 +88,7 @@ protected:
         RuntimeTest::SetUp();
         RegisterKFS2Database(kXiDbTypeFile);
         project = XiMake<ConversionProject>(errors, definitions);
-        application->SetMainProject(project);
+        application->Projects().SetMainProject(project);
         savedHooks = GetServiceHooks();
     }
     void TearDown() override {

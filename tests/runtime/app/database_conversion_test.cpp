@@ -130,7 +130,7 @@ TEST_F(DatabaseConversionTest, ADifferingSchemaIsNotConvertedWithoutConsent) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         XiDbDatabase shop = Define(Schema("Shop", "2", "Rank"));
-        application->SetProjectReplaced(row.replaced);
+        application->StartState().SetProjectReplaced(row.replaced);
         asked.clear();
         answers = {row.answer};
         EXPECT_FALSE(Convert(shop, row.mode));
@@ -145,7 +145,7 @@ TEST_F(DatabaseConversionTest, ADifferingSchemaIsNotConvertedWithoutConsent) {
     // Without a text of the project the message is the built-in one.
     ClearStringTable();
     XiDbDatabase shop = Define(Schema("Shop", "2", "Rank"));
-    application->SetProjectReplaced(false);
+    application->StartState().SetProjectReplaced(false);
     EXPECT_FALSE(Convert(shop, 2));
     EXPECT_STREQ(shop->GetErrorReceiver()->GetMessage().c_str(),
                  "A database conversion is required, but other users are currently running with an "
@@ -363,7 +363,7 @@ TEST_F(DatabaseConversionTest, ClosingAsksWhetherToSaveChanges) {
             ASSERT_TRUE(Convert(shop, 2));
         }
         shop->SetChanged(row.changed);
-        application->SetSaveAllowed(row.saveAllowed);
+        application->Definition().SetSaveAllowed(row.saveAllowed);
         asked.clear();
         answers = {row.answer};
         EXPECT_EQ(application->CloseDatabase(shop, row.confirm), row.result);

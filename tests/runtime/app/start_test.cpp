@@ -96,7 +96,7 @@ protected:
     }
     std::vector<std::string> Collected() const {
         std::vector<std::string> out;
-        const auto& group = application->GetCollectHandler();
+        const auto& group = application->ErrorHandlers().GetCollectHandler();
         for (int32_t i = 0; i < group->GetErrorCount(); ++i)
             out.push_back(std::to_string(group->GetErrorAt(i)->GetCode()) + ": " +
                           group->GetErrorAt(i)->GetMessage().c_str());
@@ -114,18 +114,18 @@ protected:
 };
 
 TEST_F(StartTest, TheFirstArgumentNamesTheProjectAndItsApplicationIsRead) {
-    application->SetFirstArgument(XiString(QN_EXAMPLES_DIR "/hello/hello.qnp"));
+    application->StartState().SetFirstArgument(XiString(QN_EXAMPLES_DIR "/hello/hello.qnp"));
     Start({"-D", "x", QN_EXAMPLES_DIR "/hello/hello.qnp"});
     EXPECT_EQ(Collected(), std::vector<std::string>{});
-    ASSERT_TRUE(application->GetMainProject().IsSet());
-    EXPECT_EQ(application->GetLoadedProjectCount(), 1);
-    EXPECT_STREQ(application->GetStartWindowName().c_str(), "Hello");
-    EXPECT_TRUE(application->GetStartAction().IsSet());
-    EXPECT_TRUE(application->GetStartFlag());
+    ASSERT_TRUE(application->Projects().GetMainProject().IsSet());
+    EXPECT_EQ(application->Projects().GetLoadedProjectCount(), 1);
+    EXPECT_STREQ(application->Definition().GetStartWindowName().c_str(), "Hello");
+    EXPECT_TRUE(application->Definition().GetStartAction().IsSet());
+    EXPECT_TRUE(application->Definition().GetStartFlag());
     // The start window switches the frame background on.
-    EXPECT_EQ(application->GetSetupWindowOption(2), 1);
+    EXPECT_EQ(application->Definition().GetWindowOption(2), 1);
     // The arguments without the update pairs; the native error handler.
-    EXPECT_EQ(Texts(application->GetProgramArguments()),
+    EXPECT_EQ(Texts(application->StartState().GetProgramArguments()),
               (std::vector<std::string>{"/nowhere/qncorvel", QN_EXAMPLES_DIR "/hello/hello.qnp"}));
     EXPECT_EQ(XinErrorHandlerGet(), &HandleXinError);
     // The record the main frame is made from.
@@ -133,7 +133,7 @@ TEST_F(StartTest, TheFirstArgumentNamesTheProjectAndItsApplicationIsRead) {
     EXPECT_EQ(std::string(setup.title).rfind("Quorvantel Corvel ", 0), 0u) << setup.title;
     EXPECT_EQ(setup.handler, &XiTaskEventHandler);
     // The script project and the file of its Application definition are watched.
-    EXPECT_GE(application->GetWatchedFileCount(), 2);
+    EXPECT_GE(application->Watch().GetWatchedFileCount(), 2);
 }
 
 TEST_F(StartTest, NumberedCopiesReplaceTheProjectNewestFirst) {
@@ -143,34 +143,34 @@ TEST_F(StartTest, NumberedCopiesReplaceTheProjectNewestFirst) {
     Copy(QN_HELLO_QNB, "project25.qnb");                 // beyond the 20 numbers after 05: not seen
     std::ofstream("project05.qnb", std::ios::app) << ""; // the newest
     const auto newest = fs::file_size("project05.qnb");
-    application->SetMultiProject(true);
+    application->StartState().SetMultiProject(true);
     XiHandle<XiResProjectImp> project;
     application->OpenProject(project, XiString("project"), XiString("0.30"), XiString(),
-                             XiError(application->GetCollectHandler()));
+                             XiError(application->ErrorHandlers().GetCollectHandler()));
     ASSERT_TRUE(project.IsSet());
     EXPECT_TRUE(fs::exists("project.qnb"));
     EXPECT_EQ(fs::file_size("project.qnb"), newest);
     EXPECT_FALSE(fs::exists("project01.qnb"));
     EXPECT_FALSE(fs::exists("project05.qnb"));
     EXPECT_TRUE(fs::exists("project25.qnb"));
-    EXPECT_TRUE(application->IsProjectReplaced());
+    EXPECT_TRUE(application->StartState().IsProjectReplaced());
     // A binary project has no sources to watch.
-    EXPECT_FALSE(application->IsWatchingFiles());
+    EXPECT_FALSE(application->Watch().IsWatchingFiles());
 }
 
 TEST_F(StartTest, AFailedRenameLosesNothingAndOpensTheNewestCopy) {
     fs::create_directory("project.qnb"); // cannot be replaced by a file
     Copy(QN_HELLO_QNB, "project01.qnb");
     Copy(QN_HELLO_QNB, "project03.qnb");
-    application->SetMultiProject(true);
+    application->StartState().SetMultiProject(true);
     XiHandle<XiResProjectImp> project;
     application->OpenProject(project, XiString("project"), XiString("0.30"), XiString(),
-                             XiError(application->GetCollectHandler()));
+                             XiError(application->ErrorHandlers().GetCollectHandler()));
     ASSERT_TRUE(project.IsSet());
     EXPECT_NE(std::string(project->GetFileName().c_str()).find("project03.qnb"), std::string::npos);
     EXPECT_TRUE(fs::exists("project01.qnb"));
     EXPECT_TRUE(fs::exists("project03.qnb"));
-    EXPECT_FALSE(application->IsProjectReplaced());
+    EXPECT_FALSE(application->StartState().IsProjectReplaced());
 }
 
 TEST_F(StartTest, AMissingProjectAsksForTheFileWithTheFilterOfTheApplication) {
@@ -199,7 +199,7 @@ TEST_F(StartTest, AMissingProjectAsksForTheFileWithTheFilterOfTheApplication) {
             buttons.clear();
             XiHandle<XiResProjectImp> project;
             application->OpenProject(project, XiString(name), XiString("0.30"), XiString(),
-                                     XiError(application->GetCollectHandler()));
+                                     XiError(application->ErrorHandlers().GetCollectHandler()));
             EXPECT_FALSE(project.IsSet());
             ASSERT_FALSE(buttons.empty());
             EXPECT_EQ(buttons[0], c.filter);
@@ -220,7 +220,7 @@ TEST_F(StartTest, TheExecutableRefusesAScriptProject) {
     answers = {""};
     XiHandle<XiResProjectImp> project;
     application->OpenProject(project, XiString(QN_EXAMPLES_DIR "/hello/hello"), XiString("0.30"), XiString(),
-                             XiError(application->GetCollectHandler()));
+                             XiError(application->ErrorHandlers().GetCollectHandler()));
     EXPECT_FALSE(project.IsSet());
     EXPECT_EQ(asked.size(), 1u); // the file dialog: no script project is opened
 }

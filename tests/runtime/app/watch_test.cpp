@@ -50,14 +50,14 @@ TEST_F(WatchTest, TwoChangesGiveOneQuestionAboutTheFirstAndIgnoreEndsWatching) {
     application->WatchFile(folder, XiString("a.qnr"));
     application->WatchFile(folder, XiString("b.qnr"));
     application->WatchFile(folder, XiString("a.qnr")); // the same pair once
-    EXPECT_EQ(application->GetWatchedFileCount(), 2);
+    EXPECT_EQ(application->Watch().GetWatchedFileCount(), 2);
 
     Write("a.qnr", "AA");
-    ASSERT_TRUE(Await([&] { return application->IsRestartPending(); }));
+    ASSERT_TRUE(Await([&] { return application->Watch().IsRestartPending(); }));
     Write("b.qnr", "BB");
     (void)Await([] { return false; }); // let the second change arrive too
-    EXPECT_STREQ(application->GetRestartFile().c_str(), "a.qnr");
-    EXPECT_STREQ(application->GetRestartFolder().c_str(), folder.c_str());
+    EXPECT_STREQ(application->Watch().GetRestartFile().c_str(), "a.qnr");
+    EXPECT_STREQ(application->Watch().GetRestartFolder().c_str(), folder.c_str());
 
     answers = {"2"}; // "Ignore"
     application->ProcessPendingRequests();
@@ -65,9 +65,9 @@ TEST_F(WatchTest, TwoChangesGiveOneQuestionAboutTheFirstAndIgnoreEndsWatching) {
     ASSERT_GE(buttons.size(), 2u);
     EXPECT_EQ(buttons[0], "Restart");
     EXPECT_EQ(buttons[1], "Ignore");
-    EXPECT_FALSE(application->IsRestartPending());
-    EXPECT_FALSE(application->IsWatchingFiles());
-    EXPECT_EQ(application->GetWatchedFileCount(), 0);
+    EXPECT_FALSE(application->Watch().IsRestartPending());
+    EXPECT_FALSE(application->Watch().IsWatchingFiles());
+    EXPECT_EQ(application->Watch().GetWatchedFileCount(), 0);
 
     // Watching stays off: a later change asks nothing.
     application->WatchFile(folder, XiString("a.qnr"));
@@ -83,48 +83,48 @@ TEST_F(WatchTest, AnUnchangedFileAsksNothingAndARewriteOfTheSameSizeAsks) {
     application->WatchFile(folder, XiString("a.qnr"));
     Write("other", "x"); // the folder changes, the watched file does not
     (void)Await([] { return false; });
-    EXPECT_FALSE(application->IsRestartPending());
+    EXPECT_FALSE(application->Watch().IsRestartPending());
     // Same size, same second: the whole modification time tells it apart.
     Write("a.qnr", "B");
-    EXPECT_TRUE(Await([&] { return application->IsRestartPending(); }));
+    EXPECT_TRUE(Await([&] { return application->Watch().IsRestartPending(); }));
 }
 
 TEST_F(WatchTest, AFileThatIsGoneAsks) {
     Write("a.qnr", "A");
     application->WatchFile(XiString(Folder().c_str()), XiString("a.qnr"));
     std::filesystem::remove("a.qnr");
-    EXPECT_TRUE(Await([&] { return application->IsRestartPending(); }));
+    EXPECT_TRUE(Await([&] { return application->Watch().IsRestartPending(); }));
 }
 
 TEST_F(WatchTest, ADismissedQuestionIgnoresAndAFailedLaunchWarnsAndKeepsTheRequest) {
     application->RequestRestart(XiString("a.qnr"), XiString("/somewhere"));
     answers = {"3"}; // the box closed without a button
     application->ProcessPendingRequests();
-    EXPECT_FALSE(application->IsRestartPending());
-    EXPECT_FALSE(application->IsWatchingFiles());
+    EXPECT_FALSE(application->Watch().IsRestartPending());
+    EXPECT_FALSE(application->Watch().IsWatchingFiles());
 
     delete application;
     application = new XiCvApplication;
-    application->ProgramArgumentsRef().Append(XiString("/nowhere/qncorvel-missing"));
+    application->StartState().ProgramArgumentsRef().Append(XiString("/nowhere/qncorvel-missing"));
     application->RequestRestart(XiString("a.qnr"), XiString("/somewhere"));
     answers = {"1", "1"}; // "Restart", then the warning
     application->ProcessPendingRequests();
     ASSERT_EQ(asked.size(), 3u);
     EXPECT_NE(asked[2].find("Could not start executable '/nowhere/qncorvel-missing'"), std::string::npos)
         << asked[2];
-    EXPECT_TRUE(application->IsRestartPending());
+    EXPECT_TRUE(application->Watch().IsRestartPending());
 }
 
 TEST_F(WatchTest, ARefusedQuitAsksAgainAtTheNextPass) {
-    application->SetCloseAction(XiMake<RefuseClose>());
+    application->Definition().SetCloseAction(XiMake<RefuseClose>());
     application->RequestRestart(XiString("a.qnr"), XiString("/somewhere"));
     answers = {"1", "1"}; // "Restart", twice
     application->ProcessPendingRequests();
-    EXPECT_TRUE(application->IsRestartPending());
+    EXPECT_TRUE(application->Watch().IsRestartPending());
     application->ProcessPendingRequests();
     EXPECT_EQ(asked.size(), 2u);
-    EXPECT_TRUE(application->IsRestartPending());
-    EXPECT_TRUE(application->IsWatchingFiles());
+    EXPECT_TRUE(application->Watch().IsRestartPending());
+    EXPECT_TRUE(application->Watch().IsWatchingFiles());
 }
 
 int passes = 0;

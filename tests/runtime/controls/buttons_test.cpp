@@ -41,7 +41,7 @@ protected:
     void SetUp() override {
         WindowTest::SetUp();
         project = XiMake<TableProject>(XiError(errors));
-        application->SetMainProject(project);
+        application->Projects().SetMainProject(project);
     }
     XiHandle<TableProject> project;
 };

@@ -181,7 +181,7 @@ TEST_F(FieldWindowTest, AChangeVariableTheWindowLacksIsMadeForTheActions) {
 }
 
 TEST_F(FieldWindowTest, AFullFieldTakesOnlyEditingKeysUnlessTextIsSelected) {
-    application->SetBeepOnInvalidInput(true);
+    application->Definition().SetBeepOnInvalidInput(true);
     XiHandle<XiCvWindowImp> window =
         OpenOver({Control(3122, 10, {Expr(3495, "V"), Int(1554, 3), Flag(3094)})}, {{"V", XiValue("abc")}});
     auto* field = Find<XiCvFieldImp>(window, 10);
@@ -216,7 +216,7 @@ TEST_F(FieldWindowTest, TheNullKeyStoresNullWithoutLeavingTheField) {
     auto* field = Find<XiCvFieldImp>(window, 10);
     auto* locked = Find<XiCvFieldImp>(window, 11);
     ASSERT_TRUE(field && locked);
-    XiKeyEvent key{application->GetNullKey()};
+    XiKeyEvent key{application->Definition().GetNullKey()};
     EXPECT_TRUE(locked->OnChar(XiHandle<XiControlImp>(locked), key)) << "a read-only field passes it on";
     EXPECT_FALSE(Column("Note")->IsNull());
     EXPECT_FALSE(field->OnChar(XiHandle<XiControlImp>(field), key)) << "swallowed";
@@ -337,7 +337,7 @@ TEST_F(FieldWindowTest, APopupMenuShowsAtTheFieldFromTheKeysAndAtTheClickFromThe
     EXPECT_FALSE(plain->OnContextMenu()) << "no menu of its own: the window's, which has none";
     EXPECT_EQ(ShownMenus().size(), 2u);
     SetPopupMenuHooks(before);
-    application->SetMainProject(project);
+    application->Projects().SetMainProject(project);
 }
 
 TEST_F(FieldWindowTest, TypingThatOpensAnotherWindowSendsItTheKey) {

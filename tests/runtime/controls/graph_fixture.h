@@ -93,7 +93,7 @@ protected:
     void SetUp() override {
         WindowTest::SetUp();
         project = XiMake<TableProject>(XiError(errors));
-        application->SetMainProject(project);
+        application->Projects().SetMainProject(project);
         RegisterKFS2Database(kXiDbTypeFile);
         dir = std::filesystem::temp_directory_path() /
               ("graph_" + std::to_string(getpid()) + "_" +

@@ -246,7 +246,7 @@ public:
         application_ = new XiCvApplication;
         errors_ = XiMake<XiErrorGroupImp>();
         application_->SetErrorHandler(errors_);
-        application_->SetMainProject(XiMake<EmptyProject>(XiError(errors_)));
+        application_->Projects().SetMainProject(XiMake<EmptyProject>(XiError(errors_)));
         SetGroupActionCreator(groups);
         RegisterRuntimeControlMakers();
         RegisterRuntimeControls();

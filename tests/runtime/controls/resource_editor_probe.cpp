@@ -143,7 +143,7 @@ int main(int argc, char** argv) {
         return 1;
     const XiHandle<XiErrorGroupImp>& errors = probe.Errors();
     XiCvApplication* application = probe.Application();
-    application->SetMainProject(XiMake<ListProject>(XiError(errors)));
+    application->Projects().SetMainProject(XiMake<ListProject>(XiError(errors)));
 
     auto root = XiMake<XiResCompositePropertyImp>(XiString("Root"), -1);
     auto window = XiMake<XiResCompositePropertyImp>(XiString("Window"), 100);
@@ -155,8 +155,8 @@ int main(int argc, char** argv) {
     auto info = XiMake<XiResResourceInfoImp>(XiString("Res"), XiResProperty(root), XiString(source.c_str()),
                                              files.Get());
     info->Load(files.Get(), false);
-    application->SetResourceFile(info->GetMainFile());
-    application->SetResourceName(XiString("Res"));
+    application->EditInPlace().SetResourceFile(info->GetMainFile());
+    application->EditInPlace().SetResourceName(XiString("Res"));
 
     gWindow = ctlprobe::ReadWindow(EditorWindow(), errors, "Editor");
     if (!ctlprobe::Show(*gWindow, errors))

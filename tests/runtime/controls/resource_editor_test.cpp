@@ -68,8 +68,8 @@ protected:
     }
     void TearDown() override {
         XiWindowImp::CloseAll(XiHandle<XiWindowImp>());
-        application->SetResourceFile(XiHandle<XiResFileImp>());
-        application->SetResourceProject(XiHandle<XiResProjectImp>());
+        application->EditInPlace().SetResourceFile(XiHandle<XiResFileImp>());
+        application->EditInPlace().SetResourceProject(XiHandle<XiResProjectImp>());
         if (info.IsSet())
             info->Detach(files.Get());
         info.Reset();
@@ -84,15 +84,15 @@ protected:
         info = XiMake<XiResResourceInfoImp>(XiString("Res"), XiResProperty(schema.root),
                                             XiString(path.c_str()), files.Get());
         info->Load(files.Get(), false);
-        application->SetResourceFile(info->GetMainFile());
-        application->SetResourceName(XiString("Res"));
+        application->EditInPlace().SetResourceFile(info->GetMainFile());
+        application->EditInPlace().SetResourceName(XiString("Res"));
     }
     // Closes the editors' windows and lets go of the resource Edit made, so
     // that a further case can Edit again.
     void EndEditing(XiHandle<XiCvWindowImp>& window) {
         XiWindowImp::CloseAll(XiHandle<XiWindowImp>());
         window.Reset();
-        application->SetResourceFile(XiHandle<XiResFileImp>());
+        application->EditInPlace().SetResourceFile(XiHandle<XiResFileImp>());
         info->Detach(files.Get());
         info.Reset();
     }
@@ -103,7 +103,7 @@ protected:
         project->GetRootSchema()->AddProperty(XiResProperty(schema.window), 0);
         ASSERT_TRUE(project->AddResource(XiString("Res"), XiString("src/a.qns"), XiString("Window"), 0,
                                          XiString(), XiString()));
-        application->SetResourceProject(project);
+        application->EditInPlace().SetResourceProject(project);
     }
     XiHandle<XiCvWindowImp> OpenEditors(int count, std::vector<Prop> properties = {}) {
         std::vector<Prop> controls;
@@ -461,7 +461,7 @@ TEST_F(ResourceEditorTest, ItsPopupMenuOpensAtTheCaretFromKeysAndMouse) {
     EXPECT_FALSE(Editor(window, 1).OnContextMenu()) << "no menu of its own: the window's, which has none";
     EXPECT_EQ(ShownMenus().size(), 2u);
     SetPopupMenuHooks(before);
-    application->SetMainProject(project);
+    application->Projects().SetMainProject(project);
 }
 
 class CompletionListTest : public ResourceEditorTest {

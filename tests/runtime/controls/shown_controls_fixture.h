@@ -97,7 +97,7 @@ protected:
         WindowTest::SetUp();
         XiStringTableAppend(new ShownControlIds);
         project = XiMake<TableProject>(XiError(errors));
-        application->SetMainProject(project);
+        application->Projects().SetMainProject(project);
     }
     // Assigns the value to the variable and tells the window's controls,
     // as the application does after actions ran.
@@ -139,7 +139,7 @@ protected:
             },
             nullptr});
         ShownMenus().clear();
-        application->SetMainProject(XiMake<MenuProject>(XiError(errors)));
+        application->Projects().SetMainProject(XiMake<MenuProject>(XiError(errors)));
         return before;
     }
     XiHandle<TableProject> project;

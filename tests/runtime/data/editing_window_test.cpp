@@ -116,8 +116,8 @@ protected:
         XiDbViewImp::RegisterWithContexts();
         XiDbRegisterImportKinds();
         RegisterEditableImport();
-        project = XiMake<WindowProject>(XiError(application->GetCollectHandler()));
-        application->SetMainProject(project);
+        project = XiMake<WindowProject>(XiError(application->ErrorHandlers().GetCollectHandler()));
+        application->Projects().SetMainProject(project);
         application->GetRootContext()->GetWorkDatabase(work);
         ASSERT_TRUE(work.IsSet());
         // The real table: Id and Price numbers, Label a text.

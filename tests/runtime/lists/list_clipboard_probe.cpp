@@ -215,7 +215,7 @@ int Show(XinAppBase& app, ctlprobe::RuntimeProbe& probe) {
         bitmap->Load();
         if (!bitmap->GetImage())
             std::printf("error bitmap %s not loaded\n", names[state]);
-        probe.Application()->SetSortHeadingBitmap(state, bitmap);
+        probe.Application()->Definition().SetSortHeadingBitmap(state, bitmap);
     }
     RegisterDataBoundList();
     const XiHandle<XiErrorGroupImp>& errors = probe.Errors();
@@ -232,7 +232,7 @@ int Show(XinAppBase& app, ctlprobe::RuntimeProbe& probe) {
     gList = nullptr;
     gWindow.Reset();
     for (int32_t state = 0; state < 3; ++state)
-        probe.Application()->SetSortHeadingBitmap(state, XiHandleBase());
+        probe.Application()->Definition().SetSortHeadingBitmap(state, XiHandleBase());
     probe.Application()->GetRootContext()->CloseDatabases();
     return code;
 }

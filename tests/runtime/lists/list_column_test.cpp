@@ -371,7 +371,7 @@ TEST(ListCellNumbers, ATypedNumberIsStoredAsThatNumberOrRefusedWhereItsTypeCanno
 }
 
 TEST_F(ListColumnTest, LeavingACellStoresWhatTheFieldTakes) {
-    application->SetBeepOnInvalidInput(true);
+    application->Definition().SetBeepOnInvalidInput(true);
     ASSERT_TRUE(list->SetCurrentRow(1));
     XiHandle<XiCvColumnImp> column = Column({Composite(3810, {Composite(3294)})}, Name("A"));
     XiHandle<XiCvCellImp> cell;
@@ -432,7 +432,7 @@ TEST_F(ListColumnTest, LeavingACellStoresWhatTheFieldTakes) {
     SetA(list->GetCurrentRowGroup(), 8);
     list->SetEditing(false);
     XiKeyEvent key;
-    key.key = application->GetNullKey();
+    key.key = application->Definition().GetNullKey();
     EXPECT_FALSE(cell->OnChar(XiHandle<XiControlImp>(), key));
     EXPECT_EQ(a(), "null");
     EXPECT_TRUE(list->IsEditing());

@@ -721,19 +721,19 @@ TEST_F(ListBindingTest, RefreshingAndPositioningAreVisibleChangesWhileTheApplica
     XiCvListImp* list = Find<XiCvListImp>(window, 7);
     ASSERT_NE(list, nullptr);
     list->Refresh();
-    EXPECT_FALSE(application->HasVisibleChange()) << "not recording: the note is dropped";
-    application->SetRecordingChanges(true);
-    ASSERT_FALSE(application->HasVisibleChange());
+    EXPECT_FALSE(application->VisibleChanges().HasChange()) << "not recording: the note is dropped";
+    application->VisibleChanges().SetRecording(true);
+    ASSERT_FALSE(application->VisibleChanges().HasChange());
     list->Refresh();
-    EXPECT_TRUE(application->HasVisibleChange());
-    application->SetRecordingChanges(true);
+    EXPECT_TRUE(application->VisibleChanges().HasChange());
+    application->VisibleChanges().SetRecording(true);
     ValueOf(window->GetContext(), "Key").AssignValue(XiValue(int32_t{9}));
     EXPECT_FALSE(list->GoToKeyValues(true));
-    EXPECT_FALSE(application->HasVisibleChange()) << "a key nobody has changes nothing to note";
+    EXPECT_FALSE(application->VisibleChanges().HasChange()) << "a key nobody has changes nothing to note";
     ValueOf(window->GetContext(), "Key").AssignValue(XiValue(int32_t{3}));
     EXPECT_TRUE(list->GoToKeyValues(true));
-    EXPECT_TRUE(application->HasVisibleChange());
-    application->SetRecordingChanges(false);
+    EXPECT_TRUE(application->VisibleChanges().HasChange());
+    application->VisibleChanges().SetRecording(false);
 }
 
 // Records the object events it is offered; takes them when told to, and

@@ -478,7 +478,7 @@ TEST_F(ListCellActivationTest, TheNullKeyInTheFocusedCellStoresNullAndEmptiesThe
     xi_get_sel(&record, &start, &end);
     ASSERT_EQ(end, 1) << "the cell's text is selected";
     XiKeyEvent key;
-    key.key = application->GetNullKey();
+    key.key = application->Definition().GetNullKey();
     EXPECT_FALSE(cell->OnChar(XiHandle<XiControlImp>(), key)) << "the key is not typed";
     EXPECT_TRUE(list->GetCurrentRowGroup()->GetFirstRow()->ColumnAt(1)->GetValue()->IsNull());
     xi_get_sel(&record, &start, &end);

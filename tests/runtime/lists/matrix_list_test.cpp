@@ -313,7 +313,7 @@ TEST_F(MatrixCellTest, ANullFilterValueWritesNothingAndAnswersTrue) {
 TEST_F(MatrixCellTest, TheNullKeyClearsAStoredCellAndLeavesAMissingOne) {
     XiCvMatrixListImp* list = ShowFilled();
     ASSERT_NE(list, nullptr);
-    const int32_t nullKey = application->GetNullKey();
+    const int32_t nullKey = application->Definition().GetNullKey();
     const struct {
         const char* name;
         int32_t row, column;
@@ -365,7 +365,7 @@ TEST_F(MatrixCellTest, ACellTableWithoutDatabaseReportsAndWritesNothing) {
              list->MatrixColumns()[0]->GetCell(cell, 0);
              ASSERT_TRUE(cell.IsSet());
              XiKeyEvent key;
-             key.key = application->GetNullKey();
+             key.key = application->Definition().GetNullKey();
              (void)cell->OnChar(XiHandle<XiControlImp>(), key);
          }},
         {"a paste over the row",

@@ -419,7 +419,7 @@ void ShowMenu(const XiHandleBase&, XiWindowImp*, const XiPoint&, int32_t) {}
 
 TEST_F(SelfDrawnTreeTest, RowsShowTheirOwnPopupMenuAndOnlyOthersTheTrees) {
     auto menus = XiMake<MenuProject>(XiError(readErrors));
-    application->SetMainProject(menus);
+    application->Projects().SetMainProject(menus);
     const XiCvPopupMenuHooks before = SetPopupMenuHooks(XiCvPopupMenuHooks{&BuildMenu, &ShowMenu, nullptr});
     XiCvTreeV2Imp* tree =
         ShowTree({DName(3627, "TreeMenu"), ActionNode("a", {DName(3627, "RowMenu")}), ActionNode("b")});

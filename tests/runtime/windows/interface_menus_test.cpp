@@ -61,7 +61,7 @@ protected:
     void SetUp() override {
         InterfaceTest::SetUp();
         project = XiMake<MenuProject>(XiError(errors));
-        application->SetMainProject(project);
+        application->Projects().SetMainProject(project);
         before = SetPopupMenuHooks(XiCvPopupMenuHooks{&Build, &Show, &Merge});
         MenuLog::shown.clear();
         MenuLog::menus.clear();
@@ -135,7 +135,7 @@ TEST_F(InterfaceMenusTest, AMenuWhoseDefinitionReportsErrorsIsNotShownWhenTheUse
 
 TEST_F(InterfaceMenusTest, WhileATestIsRecordedFramesOneAndThreeOfferTheTestMenuWithTheirOwn) {
     const XiHandleBase testMenu(XiMake<XiErrorGroupImp>().Get());
-    application->SetTestPopupMenu(testMenu);
+    application->TestSuite().SetPopupMenu(testMenu);
     runtimetest::FixedStateControllerScope fixedState;
     struct Case {
         const char* name;

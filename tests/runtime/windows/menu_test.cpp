@@ -74,7 +74,7 @@ protected:
     void SetUp() override {
         WindowTest::SetUp();
         project = XiMake<TableProject>(XiError(errors));
-        application->SetMainProject(project);
+        application->Projects().SetMainProject(project);
         SetGroupActionCreator(&MakeTaggedGroup);
         TagLog::ran.clear();
         savedStart = SetStartHooks(XiCvStartHooks{});

@@ -44,8 +44,8 @@ protected:
         SetPdfPrinterName(XiString("PDF Out"));
         SetPdfPrinterDriverPath(QN_FAKE_CDINTF_COMPLETE);
         errors->Clear();
-        project = XiMake<TableProject>(XiError(application->GetCollectHandler()));
-        application->SetMainProject(project);
+        project = XiMake<TableProject>(XiError(application->ErrorHandlers().GetCollectHandler()));
+        application->Projects().SetMainProject(project);
     }
     void TearDown() override {
         UnloadPdfPrinterDriver();

@@ -50,16 +50,16 @@ public:
         EXPECT_NE(application, nullptr);
         if (!application)
             return;
-        savedProject_ = application->GetMainProject();
+        savedProject_ = application->Projects().GetMainProject();
         project_ = XiMake<MenuProject>(XiError(XiMake<XiErrorGroupImp>()));
-        application->SetMainProject(project_);
+        application->Projects().SetMainProject(project_);
         savedHooks_ = SetPopupMenuHooks(XiCvPopupMenuHooks{&Build, &Show, nullptr});
         ShownMenus::lines.clear();
     }
     ~PopupMenus() {
         SetPopupMenuHooks(savedHooks_);
         if (XiCvApplication* application = XiCvApplication::Get())
-            application->SetMainProject(savedProject_);
+            application->Projects().SetMainProject(savedProject_);
     }
     PopupMenus(const PopupMenus&) = delete;
     PopupMenus& operator=(const PopupMenus&) = delete;

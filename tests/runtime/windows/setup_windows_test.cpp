@@ -55,8 +55,8 @@ protected:
     void SetUp() override {
         WindowTest::SetUp();
         g_heard.clear();
-        project = XiMake<TableProject>(XiError(application->GetCollectHandler()));
-        application->SetMainProject(project);
+        project = XiMake<TableProject>(XiError(application->ErrorHandlers().GetCollectHandler()));
+        application->Projects().SetMainProject(project);
         for (const char* name : {"DropDownList", "EditorDropDown", "FontDialog"})
             project->resources[name] = {kWindowKind, {}};
     }

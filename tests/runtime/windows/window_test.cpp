@@ -38,7 +38,7 @@ protected:
     void SetUp() override {
         WindowTest::SetUp();
         project = XiMake<TableProject>(XiError(errors));
-        application->SetMainProject(project);
+        application->Projects().SetMainProject(project);
     }
     XiHandle<TableProject> project;
 };
@@ -122,7 +122,7 @@ TEST_F(RuntimeWindowTest, AWindowWhoseMenuBarIsMissingGetsNoneNotEvenTheApplicat
     XiHandle<XiCvWindowImp> plain = Build({});
     plain->EnsureMenuBar();
     ASSERT_TRUE(plain->GetMenuBar().IsSet()) << "a copy of the application's";
-    EXPECT_NE(plain->GetMenuBar().Get(), application->GetRuntimeMenuBar().Get());
+    EXPECT_NE(plain->GetMenuBar().Get(), application->GetMenuBar().Get());
 }
 
 TEST_F(RuntimeWindowTest, AWindowsOwnMenuBarGetsTheTestSuitesCommandsSetForTheRecordersState) {
@@ -130,7 +130,7 @@ TEST_F(RuntimeWindowTest, AWindowsOwnMenuBarGetsTheTestSuitesCommandsSetForTheRe
     XiResource testReader = Definition({MenuItem("End", 32183), MenuItem("Begin", 32184),
                                         MenuItem("Pause", 32186), MenuItem("Resume", 32187)},
                                        readErrors);
-    application->SetTestMenuBar(
+    application->TestSuite().SetMenuBar(
         XiMake<XiCvMenuImp>(XiString("Suite"), *testReader, XiCvContext(), kXiFirstMenuCommandId));
     struct Case {
         const char* name;
@@ -157,7 +157,7 @@ TEST_F(RuntimeWindowTest, AWindowsOwnMenuBarGetsTheTestSuitesCommandsSetForTheRe
     const XiCvTestControllerMaker previous = SetTestControllerMaker(&Maker::Make);
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        application->SetTestMode(k.testMode);
+        application->StartState().SetTestMode(k.testMode);
         if (k.state >= 0)
             runtimetest::FixedStateControllerScope::Of(*application).state = k.state;
         XiHandle<XiCvWindowImp> window = Build({Text(3011, "Bar")});
@@ -181,7 +181,7 @@ TEST_F(RuntimeWindowTest, AWindowsOwnMenuBarGetsTheTestSuitesCommandsSetForTheRe
     EXPECT_EQ(enabledNow(), (std::vector<int>{1, 0, 0, 0, 1}));
     XiCvApplyRecordingCommands(bar, kXiTestPlayingBack + 1);
     EXPECT_EQ(enabledNow(), (std::vector<int>{1, 0, 0, 0, 1}));
-    application->SetTestMode(false);
+    application->StartState().SetTestMode(false);
     (void)SetTestControllerMaker(previous);
 }
 
@@ -228,7 +228,7 @@ TEST_F(RuntimeWindowTest, AForcedCloseNeverAsksAndSkipsTheCloseReturnActions) {
 }
 
 TEST_F(RuntimeWindowTest, ARefusedFocusMoveAsksYesOrNoWithTheApplicationsText) {
-    application->SetCloseConfirmText(XiString("Really close?"));
+    application->Definition().SetCloseConfirmText(XiString("Really close?"));
     auto interface = XiMake<FocusInterface>();
     XiHandle<XiCvWindowImp> window = XiMake<XiCvWindowImp>(XiHandle<XiCvInterfaceImp>(interface));
     answers = {"2"};
@@ -363,7 +363,7 @@ TEST_F(RuntimeWindowTest, TheContextMenuKeyAsksTheFocusControlForItsMenu) {
     const XiHandle<XiCvInterfaceImp>& itf = opened.itf;
     const XiHandle<MenuControl>& control = opened.control;
     const XiHandle<XiCvWindowImp>& window = opened.window;
-    const int32_t menuKey = application->GetContextMenuKey();
+    const int32_t menuKey = application->Definition().GetContextMenuKey();
     struct Case {
         const char* name;
         bool focusOnControl, offers;

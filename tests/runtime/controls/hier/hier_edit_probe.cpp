@@ -136,7 +136,7 @@ int main() {
     Child(tree, 101, XiValue("Main"));
     XiResNode frame = Child(tree, 120, XiValue());
     gColor = Child(frame, 121, XiValue(3));
-    probe.Application()->SetHierEditNode(tree);
+    probe.Application()->EditInPlace().SetHierEditNode(tree);
     XiResource reader = XiMake<XiResourceImp>(WindowDefinition(), XiError(probe.Errors()));
     gWindow = XiMake<XiCvWindowImp>(reader.Get(), XiHandle<XiWindowImp>(), XiString("HierEdit"),
                                     XiResAction(), XiResAction());

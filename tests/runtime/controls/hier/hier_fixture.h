@@ -82,7 +82,7 @@ protected:
         saving = new SavingApplication;
         application = saving;
         application->SetErrorHandler(errors);
-        application->SetMainProject(project);
+        application->Projects().SetMainProject(project);
         MakeSchema();
     }
     void TearDown() override {
@@ -90,7 +90,7 @@ protected:
             (void)window->Close(true);
         window.Reset();
         if (application)
-            application->SetHierEditNode(XiResNode());
+            application->EditInPlace().SetHierEditNode(XiResNode());
         ShownControlsTest::TearDown();
     }
 
@@ -158,7 +158,7 @@ protected:
     XiHierEditImp* OpenEditor(const XiResNode& node, int32_t mode = kXiHierModeFull,
                               std::vector<std::pair<const char*, XiValue>> variables = {},
                               std::vector<Prop> more = {}) {
-        application->SetHierEditNode(node);
+        application->EditInPlace().SetHierEditNode(node);
         std::vector<Prop> properties{Int(1513, 0), Int(1514, 0), Int(1515, 30), Int(1516, 80)};
         properties.insert(properties.end(), more.begin(), more.end());
         window =

@@ -31,8 +31,8 @@ protected:
             (void)window->Close(true);
         window.Reset();
         XiWindowImp::CloseAll(XiHandle<XiWindowImp>());
-        application->SetHierEditNode(XiResNode());
-        application->SetResourceFile(XiHandle<XiResFileImp>());
+        application->EditInPlace().SetHierEditNode(XiResNode());
+        application->EditInPlace().SetResourceFile(XiHandle<XiResFileImp>());
         if (info.IsSet())
             info->Detach(files.Get());
         info.Reset();
@@ -47,8 +47,8 @@ protected:
         info = XiMake<XiResResourceInfoImp>(XiString("Res"), XiResProperty(top), XiString(path.c_str()),
                                             files.Get());
         info->Load(files.Get(), false);
-        application->SetResourceFile(info->GetMainFile());
-        application->SetResourceName(XiString("Res"));
+        application->EditInPlace().SetResourceFile(info->GetMainFile());
+        application->EditInPlace().SetResourceName(XiString("Res"));
         return XiResNode(info->GetNode()->ChildAt(0));
     }
     std::string Text() {
@@ -68,7 +68,7 @@ protected:
 TEST_F(HierOutlineTest, SelectingARowMovesTheEditorsCaretToItsText) {
     XiResNode node = Load("Window {\n  Title( \"abc\" )\n  Frame {\n    Color( 3 )\n  }\n}\n");
     ASSERT_TRUE(node.IsSet());
-    application->SetHierEditNode(node);
+    application->EditInPlace().SetHierEditNode(node);
     window =
         Open({Control(kXiTypeResourceEditor, kXiHierOutlineEditorId, {}),
               Control(kHierOutlineType, kEditId, {Int(1513, 0), Int(1514, 0), Int(1515, 30), Int(1516, 80)})},

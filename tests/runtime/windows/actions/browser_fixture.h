@@ -64,8 +64,8 @@ protected:
         XiStringTableAppend(new BrowserIds);
         RegisterBrowserLists();
         Insert(kItems);
-        project = XiMake<TableProject>(XiError(application->GetCollectHandler()));
-        application->SetMainProject(project);
+        project = XiMake<TableProject>(XiError(application->ErrorHandlers().GetCollectHandler()));
+        application->Projects().SetMainProject(project);
         DefineBrowseWindow(0);
         project->readerErrors = listErrors;
         // The browsed row: an access row named after Items in the root context.

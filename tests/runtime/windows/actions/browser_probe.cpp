@@ -292,7 +292,7 @@ int main(int argc, char** argv) {
     XiCvApplication& application = *probe.Application();
     const XiHandle<XiErrorGroupImp>& errors = probe.Errors();
     gErrors = errors;
-    application.SetMainProject(
+    application.Projects().SetMainProject(
         XiMake<probe::Project>(XiError(errors), probe::Project::Definitions{{"Caller", &CallerDefinition},
                                                                             {"Browse", &BrowseDefinition}}));
     RegisterDataBoundList();

@@ -87,7 +87,7 @@ int main() {
     auto* application = new XiCvApplication;
     auto errors = XiMake<XiErrorGroupImp>();
     application->SetErrorHandler(errors);
-    application->SetMainProject(
+    application->Projects().SetMainProject(
         XiMake<probe::Project>(XiError(errors), probe::Project::Definitions{{"Caller", &CallerDefinition}}));
     (void)RegisterDropDownStatement();
     XiDbDatabase work;

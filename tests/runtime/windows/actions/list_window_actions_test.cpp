@@ -184,8 +184,8 @@ TEST_F(ListWindowActionsTest, TheColumnListShowsTheTargetsColumnsByNameWithTheir
 }
 
 TEST_F(ListWindowActionsTest, TheStatementOpensItsWindowForTheList) {
-    auto project = XiMake<TableProject>(XiError(application->GetCollectHandler()));
-    application->SetMainProject(project);
+    auto project = XiMake<TableProject>(XiError(application->ErrorHandlers().GetCollectHandler()));
+    application->Projects().SetMainProject(project);
     project->resources["Cols"] = {
         kXiKwWindowStatement, {Composite(kXiTypeColumnList, {Int(1050, 8), Int(1731, 300), Int(1732, 220)})}};
     const XiHandle<XiCvActionListWindowImp> statement = ListWindowStatement();

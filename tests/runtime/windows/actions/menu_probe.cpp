@@ -126,7 +126,7 @@ int main(int argc, char** argv) {
     auto* application = new XiCvApplication;
     auto errors = XiMake<XiErrorGroupImp>();
     application->SetErrorHandler(errors);
-    application->SetMainProject(
+    application->Projects().SetMainProject(
         XiMake<probe::Project>(XiError(errors), probe::Project::Definitions{{"Sized", &SizedDefinition},
                                                                             {"Pop", &PopupDefinition}}));
     SetGroupActionCreator(&probe::MakeLabel);

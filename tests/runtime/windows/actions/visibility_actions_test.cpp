@@ -20,8 +20,8 @@ protected:
     }
     void SetUp() override {
         WindowTest::SetUp();
-        project = XiMake<TableProject>(XiError(application->GetCollectHandler()));
-        application->SetMainProject(project);
+        project = XiMake<TableProject>(XiError(application->ErrorHandlers().GetCollectHandler()));
+        application->Projects().SetMainProject(project);
         project->resources["Det"] = {kXiKwWindowStatement, {}};
         project->resources["Other"] = {kXiKwWindowStatement, {}};
     }

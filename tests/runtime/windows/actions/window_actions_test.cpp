@@ -57,8 +57,8 @@ protected:
         WindowTest::SetUp();
         // The project reports into the application's collection, as the
         // start-up opens it.
-        project = XiMake<TableProject>(XiError(application->GetCollectHandler()));
-        application->SetMainProject(project);
+        project = XiMake<TableProject>(XiError(application->ErrorHandlers().GetCollectHandler()));
+        application->Projects().SetMainProject(project);
         project->resources["Win"] = {kXiKwWindowStatement, {}};
         project->resources["Other"] = {kXiKwWindowStatement, {}};
         project->resources["Master"] = {kXiKwMasterWindowStatement, {}};
@@ -246,9 +246,9 @@ TEST_F(WindowActionsTest, ADetailNeedsAMasterWindow) {
 }
 
 TEST_F(WindowActionsTest, ADetailFoundOnlyInTheSecondProjectOpensWithoutTheFirstMiss) {
-    auto second = XiMake<TableProject>(XiError(application->GetCollectHandler()));
+    auto second = XiMake<TableProject>(XiError(application->ErrorHandlers().GetCollectHandler()));
     second->resources["Det"] = {kXiKwWindowStatement, {}};
-    application->SetSecondProject(second);
+    application->TestSuite().SetProject(second);
     auto master = XiMake<XiCvMasterWindowImp>(nullptr, XiString("M"), XiResAction());
     XiHandle<XiCvActionDetailImp> detail =
         Make<XiCvActionDetailImp>({Text(kXiKwWindowName, "Det")}, kXiKwDetailStatement);

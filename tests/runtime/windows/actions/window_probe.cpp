@@ -77,7 +77,7 @@ int main() {
     auto* application = new XiCvApplication;
     auto errors = XiMake<XiErrorGroupImp>();
     application->SetErrorHandler(errors);
-    application->SetMainProject(
+    application->Projects().SetMainProject(
         XiMake<probe::Project>(XiError(errors), probe::Project::Definitions{{"Hello", &HelloDefinition}}));
     // The Escape handler closes the window too.
     probe::LabelAction::AfterRun() = [](const std::string& label) {
