@@ -197,7 +197,7 @@ const MistakeCase kMistakes[] = {
 
 class ProjectMistakeTest : public ProjectMessagesTest, public ::testing::WithParamInterface<MistakeCase> {};
 
-TEST_P(ProjectMistakeTest, IsToldOnceWithItsTextAndWhatItDoesNotTouchRuns) {
+TEST_P(ProjectMistakeTest, IsToldOnceAndWhatItSparesRuns) {
     const MistakeCase& c = GetParam();
     SCOPED_TRACE(c.name);
     {
@@ -228,7 +228,7 @@ std::vector<std::string> PartsToldOfABinaryProject(const std::string& told) {
     return {told.substr(0, comma), told.substr(text + 2)};
 }
 
-TEST_P(ProjectMistakeTest, BuiltIntoABinaryProjectIsToldTheSameWayOrRefusedByTheBuild) {
+TEST_P(ProjectMistakeTest, InABinaryProjectIsToldAlikeOrRefused) {
     const MistakeCase& c = GetParam();
     SCOPED_TRACE(c.name);
     WriteProject(std::string(kDatabase) + c.application, c.window ? c.window : "");
@@ -251,10 +251,16 @@ TEST_P(ProjectMistakeTest, BuiltIntoABinaryProjectIsToldTheSameWayOrRefusedByThe
 
 INSTANTIATE_TEST_SUITE_P(Mistakes, ProjectMistakeTest, ::testing::ValuesIn(kMistakes),
                          [](const ::testing::TestParamInfo<MistakeCase>& info) {
+                             // The description's words, each capitalised, without
+                             // the spaces and punctuation a test name cannot hold.
                              std::string name;
-                             for (const char* p = info.param.name; *p; ++p)
-                                 if (std::isalnum(static_cast<unsigned char>(*p)))
-                                     name += *p;
+                             bool wordStart = true;
+                             for (const char* p = info.param.name; *p; ++p) {
+                                 const auto c = static_cast<unsigned char>(*p);
+                                 if (std::isalnum(c))
+                                     name += static_cast<char>(wordStart ? std::toupper(c) : c);
+                                 wordStart = !std::isalnum(c);
+                             }
                              return name;
                          });
 } // namespace
