@@ -94,7 +94,7 @@ void XiCvTreeV2Imp::Initialise() {
     sizes.minimum_height = 40;
     sizes.maximum_width = sizes.maximum_height = 0;
     XiFontGetDefault(font_);
-    background_ = XiColor(XinColorSystemGet(kXinWindowColour));
+    look_.background_ = XiColor(XinColorSystemGet(kXinWindowColour));
     root_ = XiMake<XiCvTreeScriptNodeV2Imp>(this, nullptr);
     LoadBitmaps();
 }
@@ -114,7 +114,8 @@ XiColor XiCvTreeV2Imp::GetTintColour() const {
 }
 
 void XiCvTreeV2Imp::LoadBitmaps() {
-    for (auto [name, target] : {std::pair{"TREEUP.BMP", &upBitmap_}, {"TREEDOWN.BMP", &downBitmap_}}) {
+    for (auto [name, target] :
+         {std::pair{"TREEUP.BMP", &look_.upBitmap_}, {"TREEDOWN.BMP", &look_.downBitmap_}}) {
         XI_BITMAP* record = XiBitmapLoad(name, "", 0, 0);
         auto bitmap = XiMake<XiBitmapImp>(record);
         if (record)
@@ -151,7 +152,7 @@ bool XiCvTreeV2Imp::ReadProperty(XiResourceImp& reader, XiCvInterfaceImp* interf
     }
     switch (id) {
     case kXiKwTreeV2Background:
-        background_ = XiColor(static_cast<uint32_t>(reader.GetLong()));
+        look_.background_ = XiColor(static_cast<uint32_t>(reader.GetLong()));
         return true;
     case kXiKwTreeV2Font: {
         XiFontHandle font;
@@ -161,19 +162,19 @@ bool XiCvTreeV2Imp::ReadProperty(XiResourceImp& reader, XiCvInterfaceImp* interf
         return true;
     }
     case kXiKwTreeV2Border:
-        border_ = XiColor(static_cast<uint32_t>(reader.GetLong()));
+        look_.border_ = XiColor(static_cast<uint32_t>(reader.GetLong()));
         return true;
     case kXiKwTreeV2StretchHeight:
-        stretchHeight_ = reader.GetBoolean();
+        look_.stretchHeight_ = reader.GetBoolean();
         return true;
     case kXiKwTreeV2StretchWidth:
-        stretchWidth_ = reader.GetBoolean();
+        look_.stretchWidth_ = reader.GetBoolean();
         return true;
     case kXiKwTreeNodeTip:
         text_.Read(reader);
         return true;
     case kXiKwTreeV2TextToggles:
-        textToggles_ = reader.GetBoolean();
+        look_.textToggles_ = reader.GetBoolean();
         return true;
     case kXiKwTreeColor1:
     case kXiKwTreeColor2:
@@ -189,19 +190,19 @@ bool XiCvTreeV2Imp::ReadProperty(XiResourceImp& reader, XiCvInterfaceImp* interf
             new XiCvTreeDatabaseNodeV2Imp(reader, interface, this, root_.Get())));
         return true;
     case kXiKwTreeNodeMultiple:
-        multipleSelection_ = reader.GetBoolean();
+        look_.multipleSelection_ = reader.GetBoolean();
         return true;
     case kXiKwTreeNodePopupMenu:
         popupMenu_ = reader.GetName();
         return true;
     case kXiKwTreeClippedTip:
-        clippedTip_ = reader.GetBoolean();
+        look_.clippedTip_ = reader.GetBoolean();
         return true;
     case kXiKwTreeNodeDropInfo:
         dropInfo_ = XiMake<XiCvDropInfoImp>(reader, context);
         return true;
     case kXiKwTreeV2Split:
-        splitAllowed_ = reader.GetBoolean();
+        look_.splitAllowed_ = reader.GetBoolean();
         return true;
     default:
         return ReadControlProperty(reader, XiHandle<XiControlImp>(this));
@@ -222,10 +223,10 @@ XiCvInterfaceImp* XiCvTreeV2Imp::GetRuntimeInterface() const {
 
 void XiCvTreeV2Imp::AssignIds(XiIdListImp& ids) {
     XiCvTreeV2BaseImp::AssignIds(ids);
-    horizontalBarId_ = ids.TakeNext();
-    firstBarId_ = ids.TakeNext();
-    if (splitAllowed_)
-        secondBarId_ = ids.TakeNext();
+    barIds_.horizontal_ = ids.TakeNext();
+    barIds_.firstPane_ = ids.TakeNext();
+    if (look_.splitAllowed_)
+        barIds_.secondPane_ = ids.TakeNext();
 }
 
 XiRect XiCvTreeV2Imp::PaneRect(const XiRect& control) const {
@@ -239,7 +240,7 @@ XinWindow* XiCvTreeV2Imp::MakeHorizontalBar(const XiRect& rect) {
     GetInterface(itf);
     XinWindow* window =
         XinControlBarCreate(itf.IsSet() ? itf->GetWindowHandle() : nullptr,
-                            {.id = static_cast<uint32_t>(horizontalBarId_),
+                            {.id = static_cast<uint32_t>(barIds_.horizontal_),
                              .kind = kXinBarHorizontal,
                              .rect = rect,
                              .owner = reinterpret_cast<uintptr_t>(static_cast<XiControlImp*>(this))});
@@ -260,7 +261,8 @@ void XiCvTreeV2Imp::AttachCObject(XiObj* object) {
         LayoutPanes(control);
         return;
     }
-    firstPane_ = XiMake<XiCvTreeViewportImp>(this, firstBarId_, PaneRect(control), splitAllowed_);
+    firstPane_ =
+        XiMake<XiCvTreeViewportImp>(this, barIds_.firstPane_, PaneRect(control), look_.splitAllowed_);
     const XiRect inner = control.Inflate(-1);
     horizontalBar_ = MakeHorizontalBar(
         XiRect{inner.bottom - HBarHeight(), inner.left, inner.bottom, inner.right - VBarWidth()});
@@ -273,7 +275,7 @@ void XiCvTreeV2Imp::LayoutPanes(const XiRect& control) {
     const int32_t bottom = inner.bottom - HBarHeight();
     if (firstPane_.IsSet()) {
         if (splitPosition_ < 0) {
-            firstPane_->SetRect(XiRect{inner.top, inner.left, bottom, inner.right}, splitAllowed_);
+            firstPane_->SetRect(XiRect{inner.top, inner.left, bottom, inner.right}, look_.splitAllowed_);
         } else {
             firstPane_->SetRect(XiRect{inner.top, inner.left, splitPosition_, inner.right}, false);
             if (secondPane_.IsSet())
@@ -289,10 +291,10 @@ void XiCvTreeV2Imp::LayoutPanes(const XiRect& control) {
 
 void XiCvTreeV2Imp::SetSplitPosition(int32_t y) {
     splitPosition_ = y;
-    if (y >= 0 && secondPane_.IsEmpty() && firstPane_.IsSet() && secondBarId_ > 0) {
+    if (y >= 0 && secondPane_.IsEmpty() && firstPane_.IsSet() && barIds_.secondPane_ > 0) {
         XiRect control;
         GetRect(control);
-        secondPane_ = XiMake<XiCvTreeViewportImp>(this, secondBarId_, PaneRect(control), false);
+        secondPane_ = XiMake<XiCvTreeViewportImp>(this, barIds_.secondPane_, PaneRect(control), false);
     }
     XiRect control;
     GetRect(control);
@@ -315,19 +317,19 @@ void XiCvTreeV2Imp::SetRect(const XiRect& rect, bool redraw) {
 }
 
 void XiCvTreeV2Imp::Resized(const XiSizeEvent& event) {
-    if (event.minimized || (!stretchHeight_ && !stretchWidth_))
+    if (event.minimized || (!look_.stretchHeight_ && !look_.stretchWidth_))
         return;
     XiRect rect;
     GetRect(rect);
     XiControlImp::InvalidateRect(rect);
-    if (stretchHeight_)
+    if (look_.stretchHeight_)
         rect.bottom = event.height;
-    if (stretchWidth_)
+    if (look_.stretchWidth_)
         rect.right = event.width;
     if (!IsCreated()) {
-        if (stretchHeight_)
+        if (look_.stretchHeight_)
             SetDefBottom(rect.bottom);
-        if (stretchWidth_)
+        if (look_.stretchWidth_)
             SetDefRight(rect.right);
         return;
     }
@@ -376,16 +378,16 @@ void XiCvTreeV2Imp::Paint(const XiRect& clip) {
     XiHandle<XiControlImp> keep(this);
     XiDrawContext context(window);
     context.SetClipRect(area);
-    context.SetPen(XiDrawPen{}.Set(border_, kXiPenSolid, 1));
+    context.SetPen(XiDrawPen{}.Set(look_.border_, kXiPenSolid, 1));
     context.SetBrush(XiDrawBrush{}.Set(XiColor(0u), kXiBrushHollow));
     context.Draw3DRect(control, XiDrawContext::kXiFramePlain, XiColor(0x808080u));
     const XiRect inner = control.Inflate(-1);
     const XiRect corner{inner.bottom - HBarHeight(), inner.right - VBarWidth(), inner.bottom, inner.right};
-    context.SetPen(XiDrawPen{}.Set(background_, kXiPenSolid, 1));
-    context.SetBrush(XiDrawBrush{}.Set(background_, kXiBrushSolid));
+    context.SetPen(XiDrawPen{}.Set(look_.background_, kXiPenSolid, 1));
+    context.SetBrush(XiDrawBrush{}.Set(look_.background_, kXiBrushSolid));
     context.Draw3DRect(corner, XiDrawContext::kXiFramePlain, XiColor(0x808080u));
     RefreshRows();
-    if (splitAllowed_) {
+    if (look_.splitAllowed_) {
         if (splitPosition_ < 0)
             splitterRect_ = XiRect{inner.top, inner.right - VBarWidth(), inner.top + kXiTreeV2SplitterHeight,
                                    inner.right};
@@ -430,11 +432,11 @@ bool XiCvTreeV2Imp::OnTabChange(XiNotifyEvent& record) {
 bool XiCvTreeV2Imp::ScrollBarEvent(int32_t barId, int32_t action, int32_t thumb) {
     if (barId <= 0)
         return false;
-    if (barId == firstBarId_)
+    if (barId == barIds_.firstPane_)
         return firstPane_.IsSet() && firstPane_->OnScrollBarEvent(action, thumb);
-    if (barId == secondBarId_)
+    if (barId == barIds_.secondPane_)
         return secondPane_.IsSet() && secondPane_->OnScrollBarEvent(action, thumb);
-    if (barId != horizontalBarId_)
+    if (barId != barIds_.horizontal_)
         return false;
     if (action >= 7)
         return true;
@@ -466,7 +468,8 @@ bool XiCvTreeV2Imp::ScrollBarEvent(int32_t barId, int32_t action, int32_t thumb)
 }
 
 void XiCvTreeV2Imp::FindControlById(XiHandle<XiControlImp>& out, int32_t id) {
-    if (id > 0 && (id == horizontalBarId_ || id == firstBarId_ || (splitAllowed_ && id == secondBarId_)))
+    if (id > 0 && (id == barIds_.horizontal_ || id == barIds_.firstPane_ ||
+                   (look_.splitAllowed_ && id == barIds_.secondPane_)))
         out = XiHandle<XiControlImp>(this);
     else
         out.Reset();

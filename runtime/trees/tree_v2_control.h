@@ -9,7 +9,9 @@
 #include "core/object.h"
 #include "core/string.h"
 #include "runtime/trees/tree_v2.h"
+#include "runtime/trees/tree_v2_bar_ids.h"
 #include "runtime/trees/tree_v2_display.h"
+#include "runtime/trees/tree_v2_look.h"
 #include "runtime/trees/tree_v2_nodes.h"
 #include "runtime/windows/hook.h"
 #include "script/model/action_expression.h"
@@ -356,20 +358,15 @@ public:
     // The path of the first matching place after the start's; empty when none.
     XiString FindNodePath(const XiString& start, const XiString& pattern, XiPathDepth reach);
     [[nodiscard]] bool FocusByPath(const XiString& pattern, XiPathDepth reach);
-    XiCvTreeDisplayNodeImp* GetAnchorRow() const noexcept { return anchor_.Get(); }
 
     // Read access.
+    // The look and switches of the definition.
+    const XiCvTreeV2Look& Look() const noexcept { return look_; }
+    const XiCvTreeV2BarIds& BarIds() const noexcept { return barIds_; }
     XiCvTreeScriptNodeV2Imp& RootNode() const noexcept { return *root_; }
     const XiFontHandle& GetFont() const noexcept { return font_; }
-    XiColor GetBackgroundColour() const noexcept { return background_; }
-    XiColor GetBorderColour() const noexcept { return border_; }
     int32_t GetHorizontalOffset() const noexcept { return offset_; }
     XiCvTreeDisplayNodeImp* GetFocusRow() const noexcept { return focus_.Get(); }
-    const XiHandle<XiBitmapImp>& GetUpBitmap() const noexcept { return upBitmap_; }
-    const XiHandle<XiBitmapImp>& GetDownBitmap() const noexcept { return downBitmap_; }
-    bool TextTogglesRow() const noexcept { return textToggles_; }
-    bool IsMultipleSelection() const noexcept { return multipleSelection_; }
-    bool IsSplitAllowed() const noexcept { return splitAllowed_; }
     bool IsSplitterDragged() const noexcept { return splitterDrag_; }
     bool IsRefreshed() const noexcept { return refreshed_; }
     bool AreRowsDirty() const noexcept { return rowsDirty_; }
@@ -388,16 +385,9 @@ public:
     bool IsSplit() const noexcept { return splitPosition_ >= 0 && secondPane_.IsSet(); }
     // Where the splitter line stands while it is dragged.
     int32_t GetSplitterLine() const noexcept { return splitterLine_; }
-    int32_t GetHorizontalBarId() const noexcept { return horizontalBarId_; }
-    int32_t GetFirstPaneBarId() const noexcept { return firstBarId_; }
-    int32_t GetSecondPaneBarId() const noexcept { return secondBarId_; }
-    const XiHandleArray& GetDisplayRows() const noexcept { return rows_; }
     int32_t GetRepaintCount() const noexcept { return repaint_.GetCount(); }
     const XiString& GetPopupMenuName() const noexcept { return popupMenu_; }
     const XiHandle<XiCvDropInfoImp>& GetDropInfo() const noexcept { return dropInfo_; }
-    bool IsClippedTip() const noexcept { return clippedTip_; }
-    bool IsStretchHeight() const noexcept { return stretchHeight_; }
-    bool IsStretchWidth() const noexcept { return stretchWidth_; }
 
 private:
     void Initialise();
@@ -425,22 +415,15 @@ private:
     void ShowMenu(const XiString& name, const XiPoint& point);
 
     bool refreshed_ = false;
-    bool clippedTip_ = false;                // 3677
-    bool multipleSelection_ = true;          // 3625
     XiString popupMenu_;                     // 3627
     XiHandle<XiCvDropInfoImp> dropInfo_;     // 3687
     ActionExpression text_;                  // 1754; bound, never evaluated here
     XiHandle<XiCvTreeScriptNodeV2Imp> root_; // never empty
-    bool splitAllowed_ = true;               // 3727
-    XiColor border_ = XiColor(0x80000000u);  // 1685
-    XiColor background_;                     // 1526
     int32_t spacing_[4] = {6, 6, 0, 0};      // 1686-1689: top, left, bottom, right
-    bool stretchHeight_ = false;             // 1690
-    bool stretchWidth_ = false;              // 1691
     XiFontHandle font_;                      // 1557
-    bool textToggles_ = false;               // 1826
+    XiCvTreeV2Look look_;
     XiHandle<XiCvTreeViewportImp> firstPane_, secondPane_;
-    int32_t horizontalBarId_ = -1, firstBarId_ = -1, secondBarId_ = -1; // -1: no id
+    XiCvTreeV2BarIds barIds_;
     int32_t splitPosition_ = -1;    // top of the splitter bar; -1 not split
     XiRect splitterRect_{};         // as last painted; empty until then
     XiHandleArray rows_{10};        // the display-row cache
@@ -464,7 +447,6 @@ private:
     XiCvTreeViewportImp* currentPane_ = nullptr;  // one of the two panes; null: the first
     XiHandle<XiCvTreeDisplayNodeImp> held_;       // the row under the last press
     XiPoint pressPoint_{-1, -1};                  // where the last press was; (-1, -1) after a drag start
-    XiHandle<XiBitmapImp> upBitmap_, downBitmap_; // auto-scroll buttons
     ActionExpression colours_[3];                 // 3097, 3098, 3099
     XinWindow* horizontalBar_ = nullptr;          // owned
     int32_t offset_ = 0;                          // 0..300 pixels

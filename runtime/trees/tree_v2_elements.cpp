@@ -86,7 +86,7 @@ void XiNodeTextElementV2Imp::Draw(XiDrawContext& context, const XiPoint& point) 
 
 bool XiNodeTextElementV2Imp::OnPress() {
     XiCvTreeV2Imp* tree = TreeOf(*this);
-    if (tree && tree->TextTogglesRow() && GetRow()) {
+    if (tree && tree->Look().TextTogglesRow() && GetRow()) {
         const bool expand = !GetRow()->IsExpanded();
         GetRow()->SetExpanded(expand, XiExpandMemory::kRemember);
     }

@@ -331,7 +331,7 @@ void XiCvTreeScriptNodeV2Imp::GetBackColor(XiColor& out) {
     if (value.IsSet() && !value->IsNull())
         out = XiColor(static_cast<uint32_t>(value.AsLong()));
     else
-        out = tree_ ? tree_->GetBackgroundColour() : XiColor(0xFFFFFFu);
+        out = tree_ ? tree_->Look().GetBackgroundColour() : XiColor(0xFFFFFFu);
 }
 
 void XiCvTreeScriptNodeV2Imp::GetWindow(XiHandle<XiWindowImp>& out) const {

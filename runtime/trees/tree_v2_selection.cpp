@@ -177,13 +177,13 @@ void XiCvTreeV2Imp::SelectRow(XiCvTreeDisplayNodeImp& row, XiRowSelect how) {
         changed = true;
     }
     XiCvTreeScriptNodeV2Imp* node = row.GetNode();
-    if (!(multipleSelection_ && extend && anchor_.IsSet() && anchor_->GetNode() != node)) {
+    if (!(look_.multipleSelection_ && extend && anchor_.IsSet() && anchor_->GetNode() != node)) {
         XiHandleArray before(10);
         CollectSelected(before);
         XiCvTreeScriptNodeV2Imp* firstBefore =
             before.GetCount() ? before.AtAs<XiCvTreeDisplayNodeImp>(0)->GetNode() : nullptr;
         const bool off = false, on = true;
-        if (!toggle || !multipleSelection_)
+        if (!toggle || !look_.multipleSelection_)
             for (int32_t i = 0; i < before.GetCount(); ++i)
                 if (before.AtAs<XiCvTreeDisplayNodeImp>(i) != &row)
                     before.AtAs<XiCvTreeDisplayNodeImp>(i)->SetSelected(off);
@@ -204,8 +204,8 @@ void XiCvTreeV2Imp::SelectRow(XiCvTreeDisplayNodeImp& row, XiRowSelect how) {
                     row.AddKeep();
                 }
             }
-        } else if (multipleSelection_ && node->AllowsMultipleSelection() && anchor_->GetNode() == node &&
-                   anchor_.Get() != &row) {
+        } else if (look_.multipleSelection_ && node->AllowsMultipleSelection() &&
+                   anchor_->GetNode() == node && anchor_.Get() != &row) {
             // The range between the two in view order, whichever is higher.
             XiCvTreeDisplayNodeImp* first = anchor_.Get();
             XiCvTreeDisplayNodeImp* last = &row;
@@ -277,7 +277,7 @@ void XiCvTreeV2Imp::SelectByPath(const XiString& patternText, XiPathDepth reach)
             return onward;
         XiHandle<XiCvTreeDisplayNodeImp> row = RowForPlace(Kept(place));
         matches.Append(row);
-        return multipleSelection_ && row->GetNode()->AllowsMultipleSelection() ? onward : Walk::kStop;
+        return look_.multipleSelection_ && row->GetNode()->AllowsMultipleSelection() ? onward : Walk::kStop;
     });
     if (matches.GetCount() == 0)
         return;
@@ -285,7 +285,7 @@ void XiCvTreeV2Imp::SelectByPath(const XiString& patternText, XiPathDepth reach)
     CollectSelected(before);
     XiCvTreeDisplayNodeImp* firstBefore =
         before.GetCount() ? before.AtAs<XiCvTreeDisplayNodeImp>(0) : nullptr;
-    const bool keepOthers = multipleSelection_ && firstBefore &&
+    const bool keepOthers = look_.multipleSelection_ && firstBefore &&
                             firstBefore->GetNode()->AllowsMultipleSelection() &&
                             firstBefore->GetNode() == matches.AtAs<XiCvTreeDisplayNodeImp>(0)->GetNode();
     const bool off = false, on = true;

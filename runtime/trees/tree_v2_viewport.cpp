@@ -277,7 +277,7 @@ void XiCvTreeViewportImp::Paint(XiDrawContext& context, const XiRect& update) {
         return;
     const XiRect saved = context.GetClipRect();
     context.SetClipRect(partial ? rect_ : clip);
-    const XiColor back = tree_->GetBackgroundColour();
+    const XiColor back = tree_->Look().GetBackgroundColour();
     context.SetPen(XiDrawPen{}.Set(back, kXiPenSolid, 1));
     context.SetBrush(XiDrawBrush{}.Set(back, kXiBrushSolid));
     if (!partial)
@@ -318,8 +318,8 @@ void XiCvTreeViewportImp::Paint(XiDrawContext& context, const XiRect& update) {
             }
         }
     }
-    DrawButton(context, UpButtonRect(), upState_, tree_->GetUpBitmap().Get());
-    DrawButton(context, DownButtonRect(), downState_, tree_->GetDownBitmap().Get());
+    DrawButton(context, UpButtonRect(), upState_, tree_->Look().GetUpBitmap().Get());
+    DrawButton(context, DownButtonRect(), downState_, tree_->Look().GetDownBitmap().Get());
     context.SetClipRect(saved);
 }
 

@@ -95,14 +95,14 @@ TEST_F(SelfDrawnTreeTest, TheSplitFlagDecidesTheThirdIdAndTheSplitBox) {
         XiCvTreeV2Imp* tree = ShowTree({DFlag(3727, split), ActionNode("a")});
         ASSERT_NE(tree, nullptr);
         ASSERT_NE(tree->GetFirstPane(), nullptr);
-        EXPECT_GT(tree->GetHorizontalBarId(), 0);
-        EXPECT_GT(tree->GetFirstPaneBarId(), tree->GetHorizontalBarId());
-        EXPECT_EQ(tree->GetSecondPaneBarId() > 0, split);
+        EXPECT_GT(tree->BarIds().GetHorizontal(), 0);
+        EXPECT_GT(tree->BarIds().GetFirstPane(), tree->BarIds().GetHorizontal());
+        EXPECT_EQ(tree->BarIds().GetSecondPane() > 0, split);
         EXPECT_EQ(tree->GetFirstPane()->HasSplitBox(), split);
         XiHandle<XiControlImp> found;
-        tree->FindControlById(found, tree->GetFirstPaneBarId());
+        tree->FindControlById(found, tree->BarIds().GetFirstPane());
         EXPECT_EQ(found.Get(), tree);
-        tree->FindControlById(found, tree->GetSecondPaneBarId());
+        tree->FindControlById(found, tree->BarIds().GetSecondPane());
         EXPECT_EQ(found.Get() == tree, split);
         plat::PumpUntilIdle();
         XiRect control;
@@ -132,9 +132,9 @@ TEST_F(SelfDrawnTreeTest, HorizontalScrollingStepsAndClampsTheOffset) {
     ASSERT_NE(tree, nullptr);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(tree->ScrollBarEvent(tree->GetHorizontalBarId(), 6, 0));
+        ASSERT_TRUE(tree->ScrollBarEvent(tree->BarIds().GetHorizontal(), 6, 0));
         for (auto [action, thumb] : c.events)
-            EXPECT_TRUE(tree->ScrollBarEvent(tree->GetHorizontalBarId(), action, thumb));
+            EXPECT_TRUE(tree->ScrollBarEvent(tree->BarIds().GetHorizontal(), action, thumb));
         EXPECT_EQ(tree->GetHorizontalOffset(), c.offset);
     }
     EXPECT_FALSE(tree->ScrollBarEvent(9999, 2, 0));
@@ -153,8 +153,8 @@ TEST_F(SelfDrawnTreeTest, TintAndColourDefaults) {
     EXPECT_EQ(tree->EvalColour1(colour).word, 0x80000000u);
     EXPECT_EQ(tree->EvalColour2(colour).word, 0x80000000u);
     EXPECT_EQ(tree->EvalColour3(colour).word, 0xC0C0C0u);
-    ASSERT_TRUE(tree->GetUpBitmap().IsSet() && tree->GetDownBitmap().IsSet());
-    EXPECT_EQ(tree->GetUpBitmap()->GetBackgroundColor().word & 0xFFFFFFu, tint.word);
+    ASSERT_TRUE(tree->Look().GetUpBitmap().IsSet() && tree->Look().GetDownBitmap().IsSet());
+    EXPECT_EQ(tree->Look().GetUpBitmap()->GetBackgroundColor().word & 0xFFFFFFu, tint.word);
 }
 
 TEST_F(SelfDrawnTreeTest, ExpressionsWithoutAValueGiveTheDefaults) {

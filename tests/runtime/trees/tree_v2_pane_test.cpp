@@ -282,7 +282,7 @@ TEST_F(SelfDrawnTreeTest, PaneKeysScrollAndAHorizontalOffsetKeepsElementHits) {
     XiPoint before, after;
     ASSERT_TRUE(pane->RowOrigin(pane->GetTopRow(), before));
     EXPECT_TRUE(textAt(before));
-    ASSERT_TRUE(tree->ScrollBarEvent(tree->GetHorizontalBarId(), 6, 30));
+    ASSERT_TRUE(tree->ScrollBarEvent(tree->BarIds().GetHorizontal(), 6, 30));
     tree->Paint(control);
     ASSERT_TRUE(pane->RowOrigin(pane->GetTopRow(), after));
     EXPECT_EQ(after.horizontal, before.horizontal - 30);
