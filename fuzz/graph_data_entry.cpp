@@ -216,8 +216,8 @@ void CheckPositions(const XiBgObjectImp& g, const XiBgDataSetImp& data) {
     if (IsPie(code) || !g.IsLayoutValid())
         return;
     const bool lying = IsLying(code);
-    const int32_t low = lying ? g.GetPlotLeft() : g.GetPlotTop();
-    const int32_t high = lying ? g.GetRight() : g.GetPlotBottom();
+    const int32_t low = lying ? g.Bands().plotLeft : g.Bands().plotTop;
+    const int32_t high = lying ? g.Bands().right : g.Bands().plotBottom;
     const auto check = [&](double v) {
         const int32_t p = g.ValueY(v);
         if (std::isnan(v) ? p != -1 : (p != -1 && (p < low || p > high)))

@@ -28,14 +28,14 @@ bool XiBgBarFamilyImp::DrawBox(XiDrawContext& dc, int32_t mode, double v, int32_
         if (rising) {
             // The back top edge at the value; a box shorter than its depth
             // still reaches from the zero line.
-            const int32_t base = mode == 1 ? plotBottom_ : zp;
+            const int32_t base = mode == 1 ? bands_.plotBottom : zp;
             const int32_t t = vp + d > zp ? zp : vp + d;
             front = Box(t, xl, base, xf);
             Quad(along_, At(xf, base), At(xr, base - d), At(xr, t - d), At(xf, t));
             Quad(end_, At(xf, t), At(xr, t - d), At(xl + d, t - d), At(xl, t));
         } else {
             // Hanging from the zero line (both signs) or the plot's top.
-            const int32_t top = mode == 0 ? zp : plotTop_;
+            const int32_t top = mode == 0 ? zp : bands_.plotTop;
             int32_t b = vp - d;
             if (b < zp)
                 b = mode == 0 ? zp : zp + rules.hangClamp;
@@ -48,7 +48,7 @@ bool XiBgBarFamilyImp::DrawBox(XiDrawContext& dc, int32_t mode, double v, int32_
         // starts d below the top.
         const int32_t yt = from, yb = to, yf = yt + d;
         if (rising) {
-            const int32_t base = mode == 1 ? plotLeft_ : zp;
+            const int32_t base = mode == 1 ? bands_.plotLeft : zp;
             front = Box(yf, base, yb, vp - d);
             Quad(along_, At(base, yf), At(base + d, yt), At(vp, yt), At(vp - d, yf));
             Quad(end_, At(vp, yt), At(vp - d, yf), At(vp - d, yb), At(vp, yb - d));
@@ -56,7 +56,7 @@ bool XiBgBarFamilyImp::DrawBox(XiDrawContext& dc, int32_t mode, double v, int32_
             const int32_t x = rules.shiftNegative ? vp + d : vp;
             // The box ends at the zero line (both signs) or the plot's
             // right edge, its front face meeting the end face there.
-            const int32_t edge = mode == 0 ? zp : right_;
+            const int32_t edge = mode == 0 ? zp : bands_.right;
             front = Box(yf, x, yb, edge - d);
             Quad(along_, At(x, yf), At(x + d, yt), At(edge, yt), At(edge - d, yf));
             Quad(end_, At(edge - d, yf), At(edge, yt), At(edge, yb - d), At(edge - d, yb));

@@ -69,10 +69,10 @@ bool XiBgBarFamilyImp::HasBoxes() const noexcept {
 }
 
 int32_t XiBgBarFamilyImp::SignMode() const noexcept {
-    if (dataMax_ >= 0 && dataMin_ >= 0)
+    if (scale_.dataMax >= 0 && scale_.dataMin >= 0)
         return 1;
-    if (dataMin_ < 0)
-        return dataMax_ > 0 ? 0 : -1;
+    if (scale_.dataMin < 0)
+        return scale_.dataMax > 0 ? 0 : -1;
     return 1;
 }
 
@@ -188,22 +188,22 @@ void XiBgBarFamilyImp::BuildYLabels() {
     const auto add = [this](const XiString& text, int32_t p) {
         auto label = XiMake<XiBgYLabelImp>();
         if (IsLying())
-            label->Set(text, p, xAxisTitleTop_);
+            label->Set(text, p, bands_.xAxisTitleTop);
         else
-            label->Set(text, plotLeft_, p);
+            label->Set(text, bands_.plotLeft, p);
         yLabels_.push_back(label);
     };
     const int32_t mode = SignMode();
     // Both runs start at zero when the values have both signs, so that the
     // zero line of the bars falls on a label.
     if (mode >= 0) {
-        double v = mode == 1 ? rangeMin_ : 0.0;
+        double v = mode == 1 ? scale_.rangeMin : 0.0;
         do {
             const int32_t p = ValueY(v);
             if (p == -1)
                 break;
             add(FormatPicture(v, valuePicture_), p);
-        } while (StepOn(v, yStep_) && v < rangeMax_);
+        } while (StepOn(v, scale_.step) && v < scale_.rangeMax);
     }
     if (mode <= 0) {
         double v = 0.0;
@@ -212,7 +212,7 @@ void XiBgBarFamilyImp::BuildYLabels() {
             if (p == -1)
                 break;
             add(FormatPicture(v, negative), p);
-        } while (StepOn(v, -yStep_) && v > rangeMin_);
+        } while (StepOn(v, -scale_.step) && v > scale_.rangeMin);
     }
 }
 
@@ -243,7 +243,7 @@ void XiBgBarFamilyImp::Draw(XiDrawContext& dc) {
         return;
     }
     // Narrower than one bar: the too-small message.
-    if (right_ - plotLeft_ < gap_ / 2 + groupWidth_)
+    if (bands_.right - bands_.plotLeft < gap_ / 2 + groupWidth_)
         layoutValid_ = false;
     DrawBarGraph(dc);
 }
@@ -259,9 +259,9 @@ void XiBgBarFamilyImp::DrawYAxis(XiDrawContext& dc) {
     if (!IsLying())
         XiBgObjectImp::DrawYAxis(dc);
     else if (IsSingleCode(classCode_))
-        DrawValueAxisHorizontal(dc, legendTop_, xAxisTitleTop_);
+        DrawValueAxisHorizontal(dc, bands_.legendTop, bands_.xAxisTitleTop);
     else // above the legend band
-        DrawValueAxisHorizontal(dc, xLabelRow3Top_, legendTop_);
+        DrawValueAxisHorizontal(dc, bands_.xLabelRow3Top, bands_.legendTop);
 }
 
 void XiBgBarFamilyImp::DrawGrid(XiDrawContext& dc) {
@@ -297,16 +297,16 @@ void XiBgBarFamilyImp::DrawTitles(XiDrawContext& dc) {
 }
 
 bool XiBgBarFamilyImp::BeginBars(XiDrawContext& dc, int32_t mode) {
-    const XiRect plot = Box(plotTop_, plotLeft_, plotBottom_, right_);
+    const XiRect plot = Box(bands_.plotTop, bands_.plotLeft, bands_.plotBottom, bands_.right);
     if (!dc.NeedsPaint(plot) || !data_.IsSet())
         return false;
     if (mode == 0) {
         Pen(dc, axisColor_);
         const int32_t zero = ValueY(0.0);
         if (IsLying())
-            Line(dc, zero, plotTop_, zero, plotBottom_);
+            Line(dc, zero, bands_.plotTop, zero, bands_.plotBottom);
         else
-            Line(dc, plotLeft_, zero, right_, zero);
+            Line(dc, bands_.plotLeft, zero, bands_.right, zero);
     }
     dc.SetClipRect(plot);
     Pen(dc, outlineColor_);
@@ -320,12 +320,12 @@ void XiBgBarFamilyImp::DrawFlatBar(XiDrawContext& dc, int32_t mode, double v, in
     // The two ends along the value axis: the value's and the base line's.
     int32_t low, high;
     if (IsLying()) {
-        low = mode == 1 ? plotLeft_ : mode == -1 ? pos : v > 0 ? zero : pos;
-        high = mode == 1 ? pos : mode == -1 ? right_ - kValueEndMargin : v > 0 ? pos : zero;
+        low = mode == 1 ? bands_.plotLeft : mode == -1 ? pos : v > 0 ? zero : pos;
+        high = mode == 1 ? pos : mode == -1 ? bands_.right - kValueEndMargin : v > 0 ? pos : zero;
         Rect(dc, Box(from, low, to, high));
     } else {
-        low = mode == 1 ? pos : mode == -1 ? plotTop_ : v > 0 ? pos : zero;
-        high = mode == 1 ? plotBottom_ : mode == -1 ? pos : v > 0 ? zero : pos;
+        low = mode == 1 ? pos : mode == -1 ? bands_.plotTop : v > 0 ? pos : zero;
+        high = mode == 1 ? bands_.plotBottom : mode == -1 ? pos : v > 0 ? zero : pos;
         Rect(dc, Box(low, from, high, to));
     }
 }
@@ -336,9 +336,9 @@ bool XiBgBarFamilyImp::LyingTextX(double v, int32_t w, int32_t& x) const {
     x = ValueY(v);
     if (v < 0)
         x -= w + 1;
-    if (x + w > right_ - kValueEndMargin)
-        x = right_ - kValueEndMargin - w;
-    return x >= plotLeft_;
+    if (x + w > bands_.right - kValueEndMargin)
+        x = bands_.right - kValueEndMargin - w;
+    return x >= bands_.plotLeft;
 }
 
 double XiBgBarFamilyImp::PercentTotal() const {
@@ -402,7 +402,7 @@ void XiBgSingleBarImp::DrawData(XiDrawContext& dc) {
             pos = 0;
         DrawFlatBar(dc, mode, v, c - half, c + half, pos, zero);
         if (captions && !point->SeriesRef().IsEmpty())
-            dc.DrawTextRotated(labelFont_, At(c - captionHeight / 2, plotBottom_), 270,
+            dc.DrawTextRotated(labelFont_, At(c - captionHeight / 2, bands_.plotBottom), 270,
                                point->SeriesRef().c_str(), -1);
     }
     dc.SetClipRect(XiRect{});
@@ -410,8 +410,8 @@ void XiBgSingleBarImp::DrawData(XiDrawContext& dc) {
 
 void XiBgSingleBarImp::DrawValues(XiDrawContext& dc) {
     const bool lying = IsLying();
-    const int32_t top = lying && classCode_ == kXiBgHorzBarGraph ? plotTop_ : plotFrameTop_;
-    if (!Needs(dc, top, plotLeft_, plotBottom_, right_) || !data_.IsSet())
+    const int32_t top = lying && classCode_ == kXiBgHorzBarGraph ? bands_.plotTop : bands_.plotFrameTop;
+    if (!Needs(dc, top, bands_.plotLeft, bands_.plotBottom, bands_.right) || !data_.IsSet())
         return;
     (void)dc.SetFont(labelFont_);
     const int32_t descent = Descent(labelFont_);
@@ -433,8 +433,8 @@ void XiBgSingleBarImp::DrawValues(XiDrawContext& dc) {
         int32_t y;
         if (!ValueTextBaseline(v, descent, y))
             continue;
-        const int32_t x = std::max(CategoryX(i) - w / 2, plotLeft_);
-        if (x + w <= right_)
+        const int32_t x = std::max(CategoryX(i) - w / 2, bands_.plotLeft);
+        if (x + w <= bands_.right)
             dc.DrawText(labelFont_, At(x, y), text.c_str(), -1);
     }
 }

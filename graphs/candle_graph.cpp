@@ -76,11 +76,11 @@ void XiBgCandleGraphImp::UpdateVisibleCount() {
 }
 
 void XiBgCandleGraphImp::ComputeRange() {
-    if (!fixedMax_)
-        dataMax_ = 0.0;
-    if (!fixedMin_)
-        dataMin_ = 0.0;
-    if (!(fixedMax_ && fixedMin_) && data_.IsSet()) {
+    if (!scale_.fixedMax)
+        scale_.dataMax = 0.0;
+    if (!scale_.fixedMin)
+        scale_.dataMin = 0.0;
+    if (!(scale_.fixedMax && scale_.fixedMin) && data_.IsSet()) {
         // The first present candle sets the minimum: with a missing first
         // point the axis would otherwise reach down to 0.
         bool first = true;
@@ -90,22 +90,22 @@ void XiBgCandleGraphImp::ComputeRange() {
                 continue;
             const Candle c = CandleOf(*point);
             // An end that is not finite has no place on the axis.
-            if (!fixedMax_ && std::isfinite(c.high) && c.high > dataMax_)
-                dataMax_ = c.high;
-            if (!fixedMin_ && std::isfinite(c.low) && (first || c.low < dataMin_)) {
-                dataMin_ = c.low;
+            if (!scale_.fixedMax && std::isfinite(c.high) && c.high > scale_.dataMax)
+                scale_.dataMax = c.high;
+            if (!scale_.fixedMin && std::isfinite(c.low) && (first || c.low < scale_.dataMin)) {
+                scale_.dataMin = c.low;
                 first = false;
             }
         }
     }
-    const double margin = (dataMax_ - dataMin_) * marginPercent_ * 0.01;
-    rangeMax_ = dataMax_ + margin;
-    rangeMin_ = dataMin_ - margin;
-    if (rangeMin_ == rangeMax_) {
-        if (rangeMax_ == 0.0)
-            rangeMax_ = 1.0;
+    const double margin = (scale_.dataMax - scale_.dataMin) * marginPercent_ * 0.01;
+    scale_.rangeMax = scale_.dataMax + margin;
+    scale_.rangeMin = scale_.dataMin - margin;
+    if (scale_.rangeMin == scale_.rangeMax) {
+        if (scale_.rangeMax == 0.0)
+            scale_.rangeMax = 1.0;
         else
-            rangeMin_ = 0.0;
+            scale_.rangeMin = 0.0;
     }
 }
 
@@ -141,20 +141,20 @@ XiString XiBgCandleGraphImp::CandleText(double v) const {
 }
 
 void XiBgCandleGraphImp::Draw(XiDrawContext& dc) {
-    if (right_ - plotLeft_ < candleBodyWidth_ / 2 + candleGap_)
+    if (bands_.right - bands_.plotLeft < candleBodyWidth_ / 2 + candleGap_)
         layoutValid_ = false;
     DrawBarGraph(dc);
 }
 
 void XiBgCandleGraphImp::DrawData(XiDrawContext& dc) {
-    const XiRect plot = Box(plotTop_, plotLeft_, plotBottom_, right_);
+    const XiRect plot = Box(bands_.plotTop, bands_.plotLeft, bands_.plotBottom, bands_.right);
     if (!dc.NeedsPaint(plot) || !data_.IsSet())
         return;
     dc.SetClipRect(plot);
-    if (dataMax_ > 0 && dataMin_ < 0) {
+    if (scale_.dataMax > 0 && scale_.dataMin < 0) {
         Pen(dc, axisColor_);
         const int32_t y0 = ValueY(0.0);
-        Line(dc, plotLeft_, y0, right_, y0);
+        Line(dc, bands_.plotLeft, y0, bands_.right, y0);
     }
     const XiColor wick = SeriesColor(0), fall = SeriesColor(2), rise = SeriesColor(1);
     for (int32_t i = 0; i < visibleCount_; ++i) {
@@ -191,7 +191,7 @@ void XiBgCandleGraphImp::DrawData(XiDrawContext& dc) {
 }
 
 void XiBgCandleGraphImp::DrawValues(XiDrawContext& dc) {
-    if (!Needs(dc, plotFrameTop_, plotLeft_, plotBottom_, right_) || !data_.IsSet())
+    if (!Needs(dc, bands_.plotFrameTop, bands_.plotLeft, bands_.plotBottom, bands_.right) || !data_.IsSet())
         return;
     (void)dc.SetFont(labelFont_);
     const int32_t descent = Descent(labelFont_);
@@ -206,9 +206,9 @@ void XiBgCandleGraphImp::DrawValues(XiDrawContext& dc) {
         const XiString text = CandleText(v);
         const int32_t w = Width(labelFont_, text.c_str());
         int32_t x = CategoryCenterX(i) - w / 2;
-        if (x < plotLeft_)
-            x = plotLeft_;
-        if (x + w > right_)
+        if (x < bands_.plotLeft)
+            x = bands_.plotLeft;
+        if (x + w > bands_.right)
             continue;
         dc.DrawText(labelFont_, At(x, y), text.c_str(), -1);
     }

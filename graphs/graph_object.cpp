@@ -48,9 +48,7 @@ XiBgObjectImp::XiBgObjectImp(int32_t classCode, XiBgControlImp* control)
 XiBgObjectImp::XiBgObjectImp(const XiBgObjectImp& other)
     : XiImp(), control_(other.control_), graphRect_(other.graphRect_), data_(other.data_),
       titleFont_(other.titleFont_), subtitleFont_(other.subtitleFont_), axisTitleFont_(other.axisTitleFont_),
-      labelFont_(other.labelFont_), legendFont_(other.legendFont_), rangeMax_(other.rangeMax_),
-      rangeMin_(other.rangeMin_), yStep_(other.yStep_), fixedMax_(other.fixedMax_),
-      fixedMin_(other.fixedMin_), dataMax_(other.dataMax_), dataMin_(other.dataMin_),
+      labelFont_(other.labelFont_), legendFont_(other.legendFont_), scale_(other.scale_),
       dateFormat_(other.dateFormat_), xLabelKind_(other.xLabelKind_), titleLines_(other.titleLines_),
       footnote_(other.footnote_), title_(other.title_), subtitle_(other.subtitle_),
       xAxisTitle_(other.xAxisTitle_), yAxisTitle_(other.yAxisTitle_), valuePicture_(other.valuePicture_),
@@ -63,15 +61,10 @@ XiBgObjectImp::XiBgObjectImp(const XiBgObjectImp& other)
       subtitleHeight_(other.subtitleHeight_), axisTitleCharWidth_(other.axisTitleCharWidth_),
       axisTitleHeight_(other.axisTitleHeight_), xLabelCharWidth_(other.xLabelCharWidth_),
       yLabelCharWidth_(other.yLabelCharWidth_), labelHeight_(other.labelHeight_), labelGap_(other.labelGap_),
-      legendHeight_(other.legendHeight_), left_(other.left_), yLabelLeft_(other.yLabelLeft_),
-      plotLeft_(other.plotLeft_), right_(other.right_), top_(other.top_), plotTop_(other.plotTop_),
-      plotBottom_(other.plotBottom_), xLabelsTop_(other.xLabelsTop_), xLabelRow2Top_(other.xLabelRow2Top_),
-      xLabelRow3Top_(other.xLabelRow3Top_), legendTop_(other.legendTop_),
-      xAxisTitleTop_(other.xAxisTitleTop_), bottom_(other.bottom_), plotFrameTop_(other.plotFrameTop_),
-      titleBottom_(other.titleBottom_), layoutValid_(other.layoutValid_), showValues_(other.showValues_),
-      showFrame_(other.showFrame_), showFootnote_(other.showFootnote_), showPercent_(other.showPercent_),
-      showLegend_(other.showLegend_), showNames_(other.showNames_), marginPercent_(other.marginPercent_),
-      printing_(other.printing_), classCode_(other.classCode_),
+      legendHeight_(other.legendHeight_), bands_(other.bands_), layoutValid_(other.layoutValid_),
+      showValues_(other.showValues_), showFrame_(other.showFrame_), showFootnote_(other.showFootnote_),
+      showPercent_(other.showPercent_), showLegend_(other.showLegend_), showNames_(other.showNames_),
+      marginPercent_(other.marginPercent_), printing_(other.printing_), classCode_(other.classCode_),
       seriesPaletteCount_(other.seriesPaletteCount_), shadePaletteCount_(other.shadePaletteCount_),
       axisColor_(other.axisColor_), gridColor_(other.gridColor_), textColor_(other.textColor_),
       outlineColor_(other.outlineColor_), bandColor1_(other.bandColor1_), bandColor2_(other.bandColor2_) {
@@ -139,13 +132,13 @@ void XiBgObjectImp::SetSubtitleFont(const XiFontHandle& font) {
 }
 
 void XiBgObjectImp::SetFixedMaximum(double value) noexcept {
-    fixedMax_ = true;
-    dataMax_ = value;
+    scale_.fixedMax = true;
+    scale_.dataMax = value;
 }
 
 void XiBgObjectImp::SetFixedMinimum(double value) noexcept {
-    fixedMin_ = true;
-    dataMin_ = value;
+    scale_.fixedMin = true;
+    scale_.dataMin = value;
 }
 
 void XiBgObjectImp::SetHideGrid(XiBgControlImp* control, int32_t hide, bool noRedraw) {
@@ -157,13 +150,14 @@ void XiBgObjectImp::SetHideGrid(XiBgControlImp* control, int32_t hide, bool noRe
         XiDrawContext dc = control->MakeDrawContext();
         DrawGrid(dc);
     } else {
-        control->InvalidateGraphArea(XiRect{plotFrameTop_, plotLeft_, plotBottom_, right_});
+        control->InvalidateGraphArea(
+            XiRect{bands_.plotFrameTop, bands_.plotLeft, bands_.plotBottom, bands_.right});
     }
 }
 
 void XiBgObjectImp::InvalidateGraph(XiBgControlImp* control) const {
     if (control)
-        control->InvalidateGraphArea(XiRect{top_, left_, bottom_, right_});
+        control->InvalidateGraphArea(XiRect{bands_.top, bands_.left, bands_.bottom, bands_.right});
 }
 
 void XiBgObjectImp::SetSeriesColor(int32_t index, XiColor color) noexcept {
@@ -258,9 +252,9 @@ bool XiBgObjectImp::ValueTextBaseline(double v, int32_t descent, int32_t& y) con
     // On the top of a bar for a value above 0, hanging under its end else,
     // and never reaching into the title bands.
     y = v > 0 ? y - descent : y + labelHeight_;
-    if (y - labelHeight_ < plotFrameTop_)
-        y = plotFrameTop_ + labelHeight_;
-    return y <= plotBottom_;
+    if (y - labelHeight_ < bands_.plotFrameTop)
+        y = bands_.plotFrameTop + labelHeight_;
+    return y <= bands_.plotBottom;
 }
 
 void XiBgObjectImp::BeginPaint(XiDrawContext& dc) {
@@ -277,62 +271,63 @@ int32_t XiBgObjectImp::PointsPerSeries() const noexcept {
 
 bool XiBgObjectImp::PlaceEdges() {
     layoutValid_ = false;
-    top_ = graphRect_.top;
-    left_ = graphRect_.left;
-    bottom_ = graphRect_.bottom - 1;
-    right_ = graphRect_.right - 1;
-    return right_ > left_ && bottom_ > top_;
+    bands_.top = graphRect_.top;
+    bands_.left = graphRect_.left;
+    bands_.bottom = graphRect_.bottom - 1;
+    bands_.right = graphRect_.right - 1;
+    return bands_.right > bands_.left && bands_.bottom > bands_.top;
 }
 
 bool XiBgObjectImp::PlaceTitleBands() {
     switch (titleLines_) {
     case 0:
-        titleBottom_ = plotFrameTop_ = top_;
+        bands_.titleBottom = bands_.plotFrameTop = bands_.top;
         break;
     case 1:
-        titleBottom_ = plotFrameTop_ = top_ + titleHeight_ + 6;
+        bands_.titleBottom = bands_.plotFrameTop = bands_.top + titleHeight_ + 6;
         break;
     default:
-        titleBottom_ = top_ + titleHeight_ + 6;
-        plotFrameTop_ = titleBottom_ + subtitleHeight_ + 6;
+        bands_.titleBottom = bands_.top + titleHeight_ + 6;
+        bands_.plotFrameTop = bands_.titleBottom + subtitleHeight_ + 6;
         break;
     }
     // Half a label of room above the highest value label.
-    plotTop_ = plotFrameTop_ + labelHeight_;
-    return plotTop_ < bottom_;
+    bands_.plotTop = bands_.plotFrameTop + labelHeight_;
+    return bands_.plotTop < bands_.bottom;
 }
 
 bool XiBgObjectImp::Layout() {
     if (!PlaceEdges())
         return false;
-    yLabelLeft_ = left_ + axisTitleHeight_ + 3;
-    if (yLabelLeft_ >= right_)
+    bands_.yLabelLeft = bands_.left + axisTitleHeight_ + 3;
+    if (bands_.yLabelLeft >= bands_.right)
         return false;
     if (!PlaceTitleBands())
         return false;
-    plotLeft_ = yLabelLeft_ + yLabelChars_ * yLabelCharWidth_;
-    if (plotLeft_ >= right_)
+    bands_.plotLeft = bands_.yLabelLeft + yLabelChars_ * yLabelCharWidth_;
+    if (bands_.plotLeft >= bands_.right)
         return false;
-    xAxisTitleTop_ = bottom_ - (axisTitleHeight_ + 6);
-    if (xAxisTitleTop_ <= plotTop_)
+    bands_.xAxisTitleTop = bands_.bottom - (axisTitleHeight_ + 6);
+    if (bands_.xAxisTitleTop <= bands_.plotTop)
         return false;
-    legendTop_ = showLegend_ && seriesCount_ > 1 ? xAxisTitleTop_ - (legendHeight_ + 6) : xAxisTitleTop_;
-    if (legendTop_ <= plotTop_)
+    bands_.legendTop =
+        showLegend_ && seriesCount_ > 1 ? bands_.xAxisTitleTop - (legendHeight_ + 6) : bands_.xAxisTitleTop;
+    if (bands_.legendTop <= bands_.plotTop)
         return false;
     const int32_t row = labelHeight_ + 4;
     int32_t rowsLeft = xLabelRows_;
     const auto next = [&](int32_t from) { return rowsLeft-- > 0 ? from - row : from; };
-    xLabelRow3Top_ = next(legendTop_);
-    if (xLabelRow3Top_ <= plotTop_)
+    bands_.xLabelRow3Top = next(bands_.legendTop);
+    if (bands_.xLabelRow3Top <= bands_.plotTop)
         return false;
-    xLabelRow2Top_ = next(xLabelRow3Top_);
-    if (xLabelRow2Top_ <= plotTop_)
+    bands_.xLabelRow2Top = next(bands_.xLabelRow3Top);
+    if (bands_.xLabelRow2Top <= bands_.plotTop)
         return false;
-    xLabelsTop_ = next(xLabelRow2Top_);
-    if (xLabelsTop_ <= plotTop_)
+    bands_.xLabelsTop = next(bands_.xLabelRow2Top);
+    if (bands_.xLabelsTop <= bands_.plotTop)
         return false;
-    plotBottom_ = xLabelsTop_ - tickLength_;
-    if (plotBottom_ <= plotTop_)
+    bands_.plotBottom = bands_.xLabelsTop - tickLength_;
+    if (bands_.plotBottom <= bands_.plotTop)
         return false;
     layoutValid_ = true;
     return true;
@@ -369,24 +364,24 @@ double XiBgObjectImp::RoundStep(double raw) const {
 
 void XiBgObjectImp::ComputeYStep() {
     const int32_t row = labelHeight_ + labelGap_;
-    StepOver(row > 0 ? (plotBottom_ - plotTop_) / row : 0);
+    StepOver(row > 0 ? (bands_.plotBottom - bands_.plotTop) / row : 0);
 }
 
 void XiBgObjectImp::StepOver(int32_t steps) {
-    const double raw = steps > 0 ? (rangeMax_ - rangeMin_) / steps : 0.0;
+    const double raw = steps > 0 ? (scale_.rangeMax - scale_.rangeMin) / steps : 0.0;
     // No room for a label, or ends that contradict each other: the value
     // axis collapses and nothing is placed on it.
     if (steps <= 0 || !(raw > 0.0)) {
-        rangeMax_ = rangeMin_;
+        scale_.rangeMax = scale_.rangeMin;
         return;
     }
-    yStep_ = RoundStep(raw);
-    if (!(yStep_ > 0.0)) {
-        rangeMax_ = rangeMin_;
+    scale_.step = RoundStep(raw);
+    if (!(scale_.step > 0.0)) {
+        scale_.rangeMax = scale_.rangeMin;
         return;
     }
-    const double k = std::trunc(std::fabs(rangeMin_) / yStep_);
-    rangeMin_ = rangeMin_ >= 0 ? k * yStep_ : -(k + 1) * yStep_;
+    const double k = std::trunc(std::fabs(scale_.rangeMin) / scale_.step);
+    scale_.rangeMin = scale_.rangeMin >= 0 ? k * scale_.step : -(k + 1) * scale_.step;
 }
 
 void XiBgObjectImp::ComputeLabelLength() {
@@ -400,7 +395,7 @@ void XiBgObjectImp::ComputeLabelLength() {
 void XiBgObjectImp::MakeValuePictureForRange() {
     // About ten label steps over the range, as a plot of middling height
     // takes.
-    MakeValuePicture(RoundStep((rangeMax_ - rangeMin_) / 10));
+    MakeValuePicture(RoundStep((scale_.rangeMax - scale_.rangeMin) / 10));
 }
 
 void XiBgObjectImp::MakeValuePicture(double step) {
@@ -408,7 +403,7 @@ void XiBgObjectImp::MakeValuePicture(double step) {
     // as many as the axis ends have (up to what a double holds exactly).
     constexpr int32_t kMostDigits = 16, kMostDecimals = 6;
     double largest = 0.0;
-    for (double end : {rangeMax_, rangeMin_})
+    for (double end : {scale_.rangeMax, scale_.rangeMin})
         if (std::isfinite(end))
             largest = std::max(largest, std::fabs(end));
     int32_t digits = 1;
@@ -445,24 +440,26 @@ void XiBgObjectImp::BuildYLabels() {
     yLabels_.clear();
     if (seriesCount_ == 0 || visibleCount_ == 0)
         return;
-    double v = rangeMin_;
+    double v = scale_.rangeMin;
     do {
         const int32_t y = ValueY(v);
         if (y == -1)
             break;
         auto label = XiMake<XiBgYLabelImp>();
-        label->Set(LabelText(v), plotLeft_, y);
+        label->Set(LabelText(v), bands_.plotLeft, y);
         yLabels_.push_back(label);
-    } while (xi_bg::StepOn(v, yStep_) && v < rangeMax_);
+    } while (xi_bg::StepOn(v, scale_.step) && v < scale_.rangeMax);
 }
 
 int32_t XiBgObjectImp::ValueY(double value) const {
-    if (rangeMax_ == rangeMin_)
+    if (scale_.rangeMax == scale_.rangeMin)
         return -1;
     // A value beyond the ends of the axis stands at the plot's edge; one
     // that is not a number has no place.
-    const double scale = static_cast<double>(plotBottom_ - plotTop_) / (rangeMax_ - rangeMin_);
-    return xi_bg::OnAxis(plotBottom_ - std::trunc(scale * (value - rangeMin_)), plotTop_, plotBottom_);
+    const double scale =
+        static_cast<double>(bands_.plotBottom - bands_.plotTop) / (scale_.rangeMax - scale_.rangeMin);
+    return xi_bg::OnAxis(bands_.plotBottom - std::trunc(scale * (value - scale_.rangeMin)), bands_.plotTop,
+                         bands_.plotBottom);
 }
 
 // --- Categories ------------------------------------------------------------------------------
@@ -526,11 +523,11 @@ bool XiBgObjectImp::Scroll(int32_t position, int32_t mode) {
 }
 
 int32_t XiBgObjectImp::CategoryX(int32_t index) const {
-    return index >= visibleCount_ ? -1 : plotLeft_ + index * categoryWidth_ + 2;
+    return index >= visibleCount_ ? -1 : bands_.plotLeft + index * categoryWidth_ + 2;
 }
 
 int32_t XiBgObjectImp::CategoryCenterX(int32_t index) const {
-    return index >= visibleCount_ ? -1 : plotLeft_ + index * categoryWidth_ + categoryWidth_ / 2;
+    return index >= visibleCount_ ? -1 : bands_.plotLeft + index * categoryWidth_ + categoryWidth_ / 2;
 }
 
 XiString XiBgObjectImp::CategoryText(const XiBgDataPointImp& point) const {
@@ -557,7 +554,7 @@ XiString XiBgObjectImp::CategoryText(const XiBgDataPointImp& point) const {
 void XiBgObjectImp::BuildXLabels() {
     xLabelRows_ = 1;
     xLabels_.clear();
-    int32_t x = plotLeft_ + 1;
+    int32_t x = bands_.plotLeft + 1;
     const int32_t n = data_.IsSet() ? data_->GetCount() : 0;
     for (int32_t i = 0; i < visibleCount_ && firstVisible_ + i < n; ++i) {
         const XiString text = CategoryText(*data_->PointAt(firstVisible_ + i));
@@ -568,7 +565,7 @@ void XiBgObjectImp::BuildXLabels() {
         else if (!row2.IsEmpty() && xLabelRows_ < 2)
             xLabelRows_ = 2;
         auto label = XiMake<XiBgXLabelImp>();
-        label->Set(row1, row2, row3, x, xLabelRow2Top_);
+        label->Set(row1, row2, row3, x, bands_.xLabelRow2Top);
         xLabels_.push_back(label);
         x += categoryWidth_;
     }
@@ -644,7 +641,7 @@ void XiBgObjectImp::ComputeScale() {
         MakeValuePictureForRange();
     ComputeYStep();
     if (madePicture_)
-        MakeValuePicture(yStep_);
+        MakeValuePicture(scale_.step);
     BuildYLabels();
 }
 

@@ -8,7 +8,9 @@
 #include "core/geometry.h"
 #include "core/object.h"
 #include "core/string.h"
+#include "graphs/graph_bands.h"
 #include "graphs/graph_data.h"
+#include "graphs/graph_scale.h"
 #include "xi/base/font.h"
 
 class XiBgControlImp;
@@ -140,13 +142,9 @@ public:
     const XiString& GetTitle() const noexcept { return title_; }
     const XiString& GetSubtitle() const noexcept { return subtitle_; }
     const XiString& GetXAxisTitle() const noexcept { return xAxisTitle_; }
-    const XiString& GetYAxisTitle() const noexcept { return yAxisTitle_; }
-    const XiString& GetLogoName() const noexcept { return logoName_; }
     void SetShowFootnote(bool on) noexcept { showFootnote_ = on; }
     void SetFixedMaximum(double value) noexcept;
     void SetFixedMinimum(double value) noexcept;
-    bool HasFixedMinimum() const noexcept { return fixedMin_; }
-    bool HasFixedMaximum() const noexcept { return fixedMax_; }
     // Stores the switch; unless noRedraw, a change draws the grid at once
     // (hide 0) or invalidates the plot (hide non-zero) on the control.
     void SetHideGrid(XiBgControlImp* control, int32_t hide, bool noRedraw);
@@ -155,7 +153,6 @@ public:
     bool GetShowValues() const noexcept { return showValues_; }
     bool GetShowNames() const noexcept { return showNames_; }
     bool GetShowFootnote() const noexcept { return showFootnote_; }
-    bool GetShowPercent() const noexcept { return showPercent_; }
     void InvalidateGraph(XiBgControlImp* control) const;
     int32_t GetClassCode() const noexcept { return classCode_; }
     int32_t GetSeriesCount() const noexcept { return seriesCount_; }
@@ -182,13 +179,6 @@ public:
     // The bodies of the graphs that centre their items in the categories.
     void DrawCategoryAxis(XiDrawContext& dc);
     void DrawBarGraph(XiDrawContext& dc);
-    // Where the framed paint sequence draws the axes: with the frame, under
-    // the data, or over the data (the bars of the category graphs).
-    enum class AxesLayer { kUnderData, kOverData };
-    // The framed paint sequence: the notice alone for a plot too small to
-    // lay out; else, when the frame shows, the frame, titles and the grid
-    // unless hidden, then the data, the axes on the layer asked.
-    void DrawFramed(XiDrawContext& dc, AxesLayer axes);
     int32_t CategoryCenterX(int32_t index) const;
     void DrawBarGrid(XiDrawContext& dc);
 
@@ -216,18 +206,6 @@ public:
     // title reading upwards at the left.
     void DrawXAxisTitleHorizontal(XiDrawContext& dc);
     void DrawYAxisTitleHorizontal(XiDrawContext& dc);
-    // yLabelChars from the longest category text, at most 10; null points
-    // left out when skipNull.
-    void ComputeLabelLengthHorizontal(bool skipNull);
-    // The rows that fit; extra pixels more are kept off the bottom.
-    void UpdateVisibleCountHorizontal(int32_t extra);
-    // The value steps from the plot width; widenEqualRange gives a range of
-    // equal ends a scale before the step is taken.
-    void ComputeYStepHorizontal(bool widenEqualRange);
-    // The value scale strip and the value labels along the bottom: the band
-    // (bandTop, plotLeft, baselineBottom, right) is tested and the texts
-    // stand on baselineBottom - descent - 1.
-    void DrawValueAxisHorizontal(XiDrawContext& dc, int32_t bandTop, int32_t baselineBottom);
 
     // --- Colours --------------------------------------------------------------------------
     void SetAxisColor(XiColor color) noexcept { axisColor_ = color; }
@@ -259,34 +237,45 @@ public:
     bool IsLayoutValid() const noexcept { return layoutValid_; }
     const XiRect& GetGraphRect() const noexcept { return graphRect_; }
     void SetGraphRect(const XiRect& rect) noexcept { graphRect_ = rect; }
-    double GetRangeMin() const noexcept { return rangeMin_; }
-    double GetRangeMax() const noexcept { return rangeMax_; }
-    double GetYStep() const noexcept { return yStep_; }
-    double GetDataMin() const noexcept { return dataMin_; }
-    double GetDataMax() const noexcept { return dataMax_; }
-    int32_t GetXLabelRows() const noexcept { return xLabelRows_; }
     int32_t GetCategoryWidth() const noexcept { return categoryWidth_; }
     int32_t GetLabelHeight() const noexcept { return labelHeight_; }
-    int32_t GetLegendHeight() const noexcept { return legendHeight_; }
-    int32_t GetTitleHeight() const noexcept { return titleHeight_; }
-    int32_t GetSubtitleHeight() const noexcept { return subtitleHeight_; }
-    int32_t GetPlotLeft() const noexcept { return plotLeft_; }
-    int32_t GetPlotTop() const noexcept { return plotTop_; }
-    int32_t GetPlotBottom() const noexcept { return plotBottom_; }
-    int32_t GetPlotFrameTop() const noexcept { return plotFrameTop_; }
-    int32_t GetXLabelsTop() const noexcept { return xLabelsTop_; }
-    int32_t GetLegendTop() const noexcept { return legendTop_; }
-    int32_t GetXAxisTitleTop() const noexcept { return xAxisTitleTop_; }
-    int32_t GetLeft() const noexcept { return left_; }
-    int32_t GetTop() const noexcept { return top_; }
-    int32_t GetRight() const noexcept { return right_; }
-    int32_t GetBottom() const noexcept { return bottom_; }
+    int32_t GetTop() const noexcept { return bands_.top; }
+    // The layout's edges and the value scale, valid while IsLayoutValid.
+    const XiBgBands& Bands() const noexcept { return bands_; }
+    const XiBgScale& Scale() const noexcept { return scale_; }
     const std::vector<XiHandle<XiBgYLabelImp>>& GetYLabels() const noexcept { return yLabels_; }
     const std::vector<XiHandle<XiBgXLabelImp>>& GetXLabels() const noexcept { return xLabels_; }
     const std::vector<XiHandle<XiBgCategoryImp>>& GetSeries() const noexcept { return series_; }
-    const XiFontHandle& LabelFont() const noexcept { return labelFont_; }
 
 protected:
+    // Where the framed paint sequence draws the axes: with the frame, under
+    // the data, or over the data (the bars of the category graphs).
+    enum class AxesLayer { kUnderData, kOverData };
+    // The framed paint sequence: the notice alone for a plot too small to
+    // lay out; else, when the frame shows, the frame, titles and the grid
+    // unless hidden, then the data, the axes on the layer asked.
+    void DrawFramed(XiDrawContext& dc, AxesLayer axes);
+    // yLabelChars from the longest category text, at most 10; null points
+    // left out when skipNull.
+    void ComputeLabelLengthHorizontal(bool skipNull);
+    // The rows that fit; extra pixels more are kept off the bottom.
+    void UpdateVisibleCountHorizontal(int32_t extra);
+    // The value steps from the plot width; widenEqualRange gives a range of
+    // equal ends a scale before the step is taken.
+    void ComputeYStepHorizontal(bool widenEqualRange);
+    // The value scale strip and the value labels along the bottom: the band
+    // (bandTop, plotLeft, baselineBottom, right) is tested and the texts
+    // stand on baselineBottom - descent - 1.
+    void DrawValueAxisHorizontal(XiDrawContext& dc, int32_t bandTop, int32_t baselineBottom);
+    // Settings and band heights read by the classes' paint steps.
+    const XiFontHandle& LabelFont() const noexcept { return labelFont_; }
+    const XiString& GetLogoName() const noexcept { return logoName_; }
+    bool GetShowPercent() const noexcept { return showPercent_; }
+    int32_t GetSubtitleHeight() const noexcept { return subtitleHeight_; }
+    int32_t GetTitleHeight() const noexcept { return titleHeight_; }
+    int32_t GetXLabelRows() const noexcept { return xLabelRows_; }
+    const XiString& GetYAxisTitle() const noexcept { return yAxisTitle_; }
+    int32_t GetLegendHeight() const noexcept { return legendHeight_; }
     // The factor of a zoom level on the widths at 100 %.
     // REQUIRES: 0 <= level < kXiBgZoomLevels.
     static double ZoomFactor(int32_t level) noexcept;
@@ -369,10 +358,7 @@ protected:
     std::vector<XiHandle<XiBgXLabelImp>> xLabels_;  // one per visible category
     std::vector<XiHandle<XiBgCategoryImp>> series_; // one per series
     XiFontHandle titleFont_, subtitleFont_, axisTitleFont_, labelFont_, legendFont_;
-    double rangeMax_ = 0.0, rangeMin_ = 0.0; // ends of the value axis
-    double yStep_ = 0.0;                     // value between two value labels
-    bool fixedMax_ = false, fixedMin_ = false;
-    double dataMax_ = 0.0, dataMin_ = 0.0; // largest and smallest value, or the fixed ones
+    XiBgScale scale_; // value axis ends, label step, data range
     XiString dateFormat_;
     int32_t xLabelKind_ = 0; // 0 text, 1 integer, 2 date
     int32_t titleLines_ = 0; // 0 none, 1 title, 2 title and subtitle
@@ -395,9 +381,7 @@ protected:
     int32_t labelHeight_ = 0;
     int32_t labelGap_ = 0; // extra pixels per value-label row
     int32_t legendHeight_ = 0;
-    int32_t left_ = 0, yLabelLeft_ = 0, plotLeft_ = 0, right_ = 0;
-    int32_t top_ = 0, plotTop_ = 0, plotBottom_ = 0, xLabelsTop_ = 0, xLabelRow2Top_ = 0, xLabelRow3Top_ = 0,
-            legendTop_ = 0, xAxisTitleTop_ = 0, bottom_ = 0, plotFrameTop_ = 0, titleBottom_ = 0;
+    XiBgBands bands_; // the edges the layout cut the graph rectangle into
     bool layoutValid_ = false;
     bool showValues_ = false;
     bool showFrame_ = true;
@@ -421,30 +405,31 @@ protected:
 };
 
 template <typename Read> void XiBgObjectImp::ComputeRangeOver(int32_t count, Read&& read) {
-    if (!fixedMax_)
-        dataMax_ = 0.0;
-    if (!fixedMin_)
-        dataMin_ = 0.0;
-    if (!(fixedMax_ && fixedMin_)) {
+    if (!scale_.fixedMax)
+        scale_.dataMax = 0.0;
+    if (!scale_.fixedMin)
+        scale_.dataMin = 0.0;
+    if (!(scale_.fixedMax && scale_.fixedMin)) {
         for (int32_t i = 0; i < count; ++i) {
             double v = 0.0;
             // A value that is not finite has no place on any axis.
             if (!read(i, v) || !std::isfinite(v))
                 continue;
-            if (!fixedMax_ && v > dataMax_)
-                dataMax_ = v;
-            if (!fixedMin_ && (i == 0 || v < dataMin_))
-                dataMin_ = v;
+            if (!scale_.fixedMax && v > scale_.dataMax)
+                scale_.dataMax = v;
+            if (!scale_.fixedMin && (i == 0 || v < scale_.dataMin))
+                scale_.dataMin = v;
         }
     }
-    const double span = dataMax_ - dataMin_;
-    rangeMax_ = dataMax_ + span * marginPercent_ * 0.01;
-    rangeMin_ = dataMax_ >= 0 && dataMin_ >= 0 ? 0.0 : dataMin_ - span * marginPercent_ * 0.01;
-    if (rangeMin_ >= rangeMax_) {
-        if (rangeMax_ == 0.0)
-            rangeMax_ = 1.0;
+    const double span = scale_.dataMax - scale_.dataMin;
+    scale_.rangeMax = scale_.dataMax + span * marginPercent_ * 0.01;
+    scale_.rangeMin =
+        scale_.dataMax >= 0 && scale_.dataMin >= 0 ? 0.0 : scale_.dataMin - span * marginPercent_ * 0.01;
+    if (scale_.rangeMin >= scale_.rangeMax) {
+        if (scale_.rangeMax == 0.0)
+            scale_.rangeMax = 1.0;
         else
-            rangeMin_ = 0.0;
+            scale_.rangeMin = 0.0;
     }
 }
 

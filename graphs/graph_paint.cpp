@@ -40,7 +40,7 @@ bool XiBgObjectImp::Needs(XiDrawContext& dc, int32_t top, int32_t left, int32_t 
 }
 
 void XiBgObjectImp::Draw(XiDrawContext& dc) {
-    if (right_ - plotLeft_ < categoryWidth_)
+    if (bands_.right - bands_.plotLeft < categoryWidth_)
         layoutValid_ = false;
     DrawFramed(dc, AxesLayer::kUnderData);
 }
@@ -83,17 +83,17 @@ void XiBgObjectImp::DrawTooSmall(XiDrawContext& dc) {
 
 void XiBgObjectImp::DrawFrame(XiDrawContext& dc) {
     Pen(dc, axisColor_, 3);
-    Line(dc, left_, top_, right_, top_);
-    Line(dc, right_, top_, right_, bottom_);
-    Line(dc, right_, bottom_, left_, bottom_);
-    Line(dc, left_, bottom_, left_, top_);
+    Line(dc, bands_.left, bands_.top, bands_.right, bands_.top);
+    Line(dc, bands_.right, bands_.top, bands_.right, bands_.bottom);
+    Line(dc, bands_.right, bands_.bottom, bands_.left, bands_.bottom);
+    Line(dc, bands_.left, bands_.bottom, bands_.left, bands_.top);
     Pen(dc, axisColor_);
-    Line(dc, left_, plotFrameTop_, right_, plotFrameTop_);
-    Line(dc, left_, xAxisTitleTop_, right_, xAxisTitleTop_);
-    Line(dc, plotLeft_, plotFrameTop_, plotLeft_, bottom_ - 2);
-    Line(dc, yLabelLeft_, plotFrameTop_, yLabelLeft_, plotBottom_);
-    Line(dc, left_, plotBottom_, plotLeft_, plotBottom_);
-    Line(dc, plotLeft_, legendTop_, right_, legendTop_);
+    Line(dc, bands_.left, bands_.plotFrameTop, bands_.right, bands_.plotFrameTop);
+    Line(dc, bands_.left, bands_.xAxisTitleTop, bands_.right, bands_.xAxisTitleTop);
+    Line(dc, bands_.plotLeft, bands_.plotFrameTop, bands_.plotLeft, bands_.bottom - 2);
+    Line(dc, bands_.yLabelLeft, bands_.plotFrameTop, bands_.yLabelLeft, bands_.plotBottom);
+    Line(dc, bands_.left, bands_.plotBottom, bands_.plotLeft, bands_.plotBottom);
+    Line(dc, bands_.plotLeft, bands_.legendTop, bands_.right, bands_.legendTop);
 }
 
 void XiBgObjectImp::DrawAxes(XiDrawContext& dc) {
@@ -104,58 +104,61 @@ void XiBgObjectImp::DrawAxes(XiDrawContext& dc) {
 }
 
 void XiBgObjectImp::DrawXAxis(XiDrawContext& dc) {
-    if (!Needs(dc, xLabelsTop_, plotLeft_, legendTop_, right_))
+    if (!Needs(dc, bands_.xLabelsTop, bands_.plotLeft, bands_.legendTop, bands_.right))
         return;
     (void)dc.SetFont(labelFont_);
     int32_t y1, y2, y3;
-    LabelBaselines(xLabelRows_, xLabelRow2Top_, xLabelRow3Top_, legendTop_, Descent(labelFont_), y1, y2, y3);
+    LabelBaselines(xLabelRows_, bands_.xLabelRow2Top, bands_.xLabelRow3Top, bands_.legendTop,
+                   Descent(labelFont_), y1, y2, y3);
     const int32_t count = static_cast<int32_t>(xLabels_.size());
     for (int32_t i = 0; i < count; ++i) {
-        const int32_t bandLeft = plotLeft_ + i * categoryWidth_ + 4;
-        const int32_t bandRight = plotLeft_ + i * categoryWidth_ + categoryWidth_;
-        if (i < count - 1 && Needs(dc, plotBottom_, bandLeft, xLabelsTop_, bandRight))
-            FillBox(dc, Box(plotBottom_, bandLeft, xLabelsTop_, bandRight),
+        const int32_t bandLeft = bands_.plotLeft + i * categoryWidth_ + 4;
+        const int32_t bandRight = bands_.plotLeft + i * categoryWidth_ + categoryWidth_;
+        if (i < count - 1 && Needs(dc, bands_.plotBottom, bandLeft, bands_.xLabelsTop, bandRight))
+            FillBox(dc, Box(bands_.plotBottom, bandLeft, bands_.xLabelsTop, bandRight),
                     i % 2 == 0 ? bandColor1_ : bandColor2_);
         if (i < 1)
             continue;
-        const int32_t c = plotLeft_ + i * categoryWidth_ - categoryWidth_ / 2;
-        dc.SetClipRect(Box(xLabelsTop_, c + 4, legendTop_, c + 1 + categoryWidth_));
+        const int32_t c = bands_.plotLeft + i * categoryWidth_ - categoryWidth_ / 2;
+        dc.SetClipRect(Box(bands_.xLabelsTop, c + 4, bands_.legendTop, c + 1 + categoryWidth_));
         xLabels_[static_cast<size_t>(i)]->Draw(dc, labelFont_, categoryWidth_ - 2, c + 4, y1, y2, y3);
         dc.SetClipRect(XiRect{});
     }
     Pen(dc, axisColor_);
-    const int32_t from = count > 0 ? plotLeft_ + (count - 1) * categoryWidth_ + 4 : plotLeft_;
-    Line(dc, from, plotBottom_, right_, plotBottom_);
+    const int32_t from = count > 0 ? bands_.plotLeft + (count - 1) * categoryWidth_ + 4 : bands_.plotLeft;
+    Line(dc, from, bands_.plotBottom, bands_.right, bands_.plotBottom);
 }
 
 void XiBgObjectImp::DrawCategoryAxis(XiDrawContext& dc) {
-    if (!Needs(dc, xLabelsTop_, plotLeft_, legendTop_, right_))
+    if (!Needs(dc, bands_.xLabelsTop, bands_.plotLeft, bands_.legendTop, bands_.right))
         return;
     (void)dc.SetFont(labelFont_);
     int32_t y1, y2, y3;
-    LabelBaselines(xLabelRows_, xLabelRow2Top_, xLabelRow3Top_, legendTop_, Descent(labelFont_), y1, y2, y3);
+    LabelBaselines(xLabelRows_, bands_.xLabelRow2Top, bands_.xLabelRow3Top, bands_.legendTop,
+                   Descent(labelFont_), y1, y2, y3);
     const int32_t count = static_cast<int32_t>(xLabels_.size());
-    int32_t bx = plotLeft_ + 4;
+    int32_t bx = bands_.plotLeft + 4;
     for (int32_t i = 0; i <= count; ++i) {
         int32_t end = bx - 4 + (i == 0 ? categoryWidth_ / 2 : categoryWidth_);
-        if (i == count && end > right_ - 2)
-            end = right_ - 2;
-        if (Needs(dc, plotBottom_, bx, xLabelsTop_, end))
-            FillBox(dc, Box(plotBottom_, bx, xLabelsTop_, end), i % 2 == 0 ? bandColor1_ : bandColor2_);
+        if (i == count && end > bands_.right - 2)
+            end = bands_.right - 2;
+        if (Needs(dc, bands_.plotBottom, bx, bands_.xLabelsTop, end))
+            FillBox(dc, Box(bands_.plotBottom, bx, bands_.xLabelsTop, end),
+                    i % 2 == 0 ? bandColor1_ : bandColor2_);
         bx = end + 4;
     }
     for (int32_t i = 0; i < count; ++i) {
-        const int32_t x = plotLeft_ + 2 + i * categoryWidth_;
-        dc.SetClipRect(Box(xLabelsTop_, x + 1, legendTop_, x - 2 + categoryWidth_));
+        const int32_t x = bands_.plotLeft + 2 + i * categoryWidth_;
+        dc.SetClipRect(Box(bands_.xLabelsTop, x + 1, bands_.legendTop, x - 2 + categoryWidth_));
         xLabels_[static_cast<size_t>(i)]->Draw(dc, labelFont_, categoryWidth_ - 2, x + 1, y1, y2, y3);
         dc.SetClipRect(XiRect{});
     }
     Pen(dc, axisColor_);
-    Line(dc, plotLeft_, plotBottom_, right_, plotBottom_);
+    Line(dc, bands_.plotLeft, bands_.plotBottom, bands_.right, bands_.plotBottom);
 }
 
 void XiBgObjectImp::DrawYAxis(XiDrawContext& dc) {
-    if (!Needs(dc, plotFrameTop_, yLabelLeft_, plotBottom_, plotLeft_))
+    if (!Needs(dc, bands_.plotFrameTop, bands_.yLabelLeft, bands_.plotBottom, bands_.plotLeft))
         return;
     (void)dc.SetFont(labelFont_);
     for (size_t j = 1; j < yLabels_.size(); ++j) {
@@ -166,13 +169,13 @@ void XiBgObjectImp::DrawYAxis(XiDrawContext& dc) {
         const int32_t width = Width(labelFont_, label.GetText().c_str());
         const int32_t tx = x - yLabelCharWidth_ / 2 - (width + 2);
         const int32_t ty = y + labelHeight_ / 2 - 3;
-        if (plotFrameTop_ <= ty - labelHeight_ && ty <= plotBottom_)
+        if (bands_.plotFrameTop <= ty - labelHeight_ && ty <= bands_.plotBottom)
             dc.DrawText(labelFont_, At(tx, ty), label.GetText().c_str(), -1);
     }
 }
 
 void XiBgObjectImp::DrawValues(XiDrawContext& dc) {
-    if (!Needs(dc, plotFrameTop_, plotLeft_, plotBottom_, right_) || !data_.IsSet())
+    if (!Needs(dc, bands_.plotFrameTop, bands_.plotLeft, bands_.plotBottom, bands_.right) || !data_.IsSet())
         return;
     (void)dc.SetFont(labelFont_);
     const int32_t n = PointsPerSeries();
@@ -189,15 +192,15 @@ void XiBgObjectImp::DrawValues(XiDrawContext& dc) {
                 continue;
             if (v > 0)
                 y += labelHeight_ / 2;
-            if (y - labelHeight_ < plotFrameTop_)
-                y = plotFrameTop_ + labelHeight_;
-            if (y > plotBottom_)
+            if (y - labelHeight_ < bands_.plotFrameTop)
+                y = bands_.plotFrameTop + labelHeight_;
+            if (y > bands_.plotBottom)
                 continue;
             const XiString text = ValueText(v);
             int32_t x = CategoryX(i) + 2;
-            if (x < plotLeft_)
-                x = plotLeft_;
-            if (x + Width(labelFont_, text.c_str()) > right_)
+            if (x < bands_.plotLeft)
+                x = bands_.plotLeft;
+            if (x + Width(labelFont_, text.c_str()) > bands_.right)
                 continue;
             dc.DrawText(labelFont_, At(x, y), text.c_str(), -1);
         }
@@ -245,16 +248,16 @@ void DrawDottedGrid(XiDrawContext& dc, const std::vector<XiHandle<XiBgYLabelImp>
 void XiBgObjectImp::DrawGrid(XiDrawContext& dc) {
     const int32_t k = GridStep(zoomLevel_);
     Pen(dc, gridColor_);
-    DrawDottedGrid(dc, yLabels_, static_cast<int32_t>(xLabels_.size()), k, k, plotFrameTop_, plotLeft_,
-                   right_, [this](int32_t c) { return CategoryX(c); });
+    DrawDottedGrid(dc, yLabels_, static_cast<int32_t>(xLabels_.size()), k, k, bands_.plotFrameTop,
+                   bands_.plotLeft, bands_.right, [this](int32_t c) { return CategoryX(c); });
     Pen(dc, axisColor_);
 }
 
 void XiBgObjectImp::DrawBarGrid(XiDrawContext& dc) {
     const int32_t k = GridStep(zoomLevel_);
     Pen(dc, gridColor_);
-    DrawDottedGrid(dc, yLabels_, static_cast<int32_t>(xLabels_.size()), k - 1, k, plotFrameTop_, plotLeft_,
-                   right_, [this](int32_t c) { return CategoryX(c); });
+    DrawDottedGrid(dc, yLabels_, static_cast<int32_t>(xLabels_.size()), k - 1, k, bands_.plotFrameTop,
+                   bands_.plotLeft, bands_.right, [this](int32_t c) { return CategoryX(c); });
     Pen(dc, axisColor_);
 }
 
@@ -266,13 +269,13 @@ void XiBgObjectImp::DrawLegend(XiDrawContext& dc) {
 
 void XiBgObjectImp::DrawLegendRow(XiDrawContext& dc, int32_t boxInset, int32_t nameLift) {
     const int32_t count = static_cast<int32_t>(series_.size());
-    if (count == 0 || !Needs(dc, legendTop_, plotLeft_, xAxisTitleTop_, right_))
+    if (count == 0 || !Needs(dc, bands_.legendTop, bands_.plotLeft, bands_.xAxisTitleTop, bands_.right))
         return;
-    const int32_t entry = (right_ - plotLeft_ - 4) / count;
+    const int32_t entry = (bands_.right - bands_.plotLeft - 4) / count;
     if (entry <= 12)
         return;
     (void)dc.SetFont(legendFont_);
-    const int32_t baseline = xAxisTitleTop_ - Descent(legendFont_) - 3 - nameLift;
+    const int32_t baseline = bands_.xAxisTitleTop - Descent(legendFont_) - 3 - nameLift;
     int32_t widest = 0;
     for (const auto& s : series_)
         widest = std::max(widest, Width(legendFont_, s->GetName().c_str()));
@@ -281,9 +284,9 @@ void XiBgObjectImp::DrawLegendRow(XiDrawContext& dc, int32_t boxInset, int32_t n
         box = entry - widest;
         box -= static_cast<int32_t>(std::trunc(box * 0.2));
     }
-    int32_t x = plotLeft_ + 2;
+    int32_t x = bands_.plotLeft + 2;
     for (int32_t i = 0; i < count; ++i) {
-        FillBox(dc, Box(legendTop_ + 4, x + 4, xAxisTitleTop_ - boxInset, x - 2 + box),
+        FillBox(dc, Box(bands_.legendTop + 4, x + 4, bands_.xAxisTitleTop - boxInset, x - 2 + box),
                 SeriesColor(i % SeriesColorCount()));
         dc.DrawText(legendFont_, At(x + 2 + box, baseline),
                     series_[static_cast<size_t>(i)]->GetName().c_str(), -1);
@@ -304,19 +307,21 @@ void XiBgObjectImp::DrawTitles(XiDrawContext& dc) {
 }
 
 void XiBgObjectImp::DrawTitle(XiDrawContext& dc) {
-    if (!Needs(dc, top_, left_, titleBottom_, right_) || titleLines_ < 1)
+    if (!Needs(dc, bands_.top, bands_.left, bands_.titleBottom, bands_.right) || titleLines_ < 1)
         return;
     (void)dc.SetFont(titleFont_);
-    const int32_t x = left_ + (right_ - left_ - Width(titleFont_, title_.c_str())) / 2;
-    dc.DrawText(titleFont_, At(x, titleBottom_ - Descent(titleFont_) - 1), title_.c_str(), -1);
+    const int32_t x = bands_.left + (bands_.right - bands_.left - Width(titleFont_, title_.c_str())) / 2;
+    dc.DrawText(titleFont_, At(x, bands_.titleBottom - Descent(titleFont_) - 1), title_.c_str(), -1);
 }
 
 void XiBgObjectImp::DrawSubtitle(XiDrawContext& dc) {
-    if (titleLines_ != 2 || !Needs(dc, titleBottom_, left_, plotFrameTop_, right_))
+    if (titleLines_ != 2 || !Needs(dc, bands_.titleBottom, bands_.left, bands_.plotFrameTop, bands_.right))
         return;
     (void)dc.SetFont(subtitleFont_);
-    const int32_t x = left_ + (right_ - left_ - Width(subtitleFont_, subtitle_.c_str())) / 2;
-    dc.DrawText(subtitleFont_, At(x, plotFrameTop_ - Descent(subtitleFont_) - 1), subtitle_.c_str(), -1);
+    const int32_t x =
+        bands_.left + (bands_.right - bands_.left - Width(subtitleFont_, subtitle_.c_str())) / 2;
+    dc.DrawText(subtitleFont_, At(x, bands_.plotFrameTop - Descent(subtitleFont_) - 1), subtitle_.c_str(),
+                -1);
 }
 
 void XiBgObjectImp::DrawLogo(XiDrawContext& dc) {
@@ -333,7 +338,7 @@ void XiBgObjectImp::DrawLogo(XiDrawContext& dc) {
     }
     if (w <= 0 || h <= 0)
         return;
-    dc.DrawBitmap(bitmap, Box(top_ + 4, right_ - w - 4, top_ + h + 4, right_ - 4));
+    dc.DrawBitmap(bitmap, Box(bands_.top + 4, bands_.right - w - 4, bands_.top + h + 4, bands_.right - 4));
 }
 
 void XiBgObjectImp::DrawXAxisTitle(XiDrawContext& dc) {
@@ -353,69 +358,71 @@ void XiBgObjectImp::DrawYAxisTitleHorizontal(XiDrawContext& dc) {
 }
 
 void XiBgObjectImp::DrawBottomTitle(XiDrawContext& dc, const XiString& text) {
-    if (text.IsEmpty() || !Needs(dc, xAxisTitleTop_, plotLeft_, bottom_, right_))
+    if (text.IsEmpty() || !Needs(dc, bands_.xAxisTitleTop, bands_.plotLeft, bands_.bottom, bands_.right))
         return;
     Pen(dc, axisColor_);
     dc.SetForeColor(textColor_);
     (void)dc.SetFont(axisTitleFont_);
-    const int32_t a = right_ - plotLeft_ - Width(axisTitleFont_, text.c_str());
-    const int32_t x = a >= 1 ? plotLeft_ + static_cast<int32_t>(std::trunc(a / 2.0)) : plotLeft_;
-    dc.SetClipRect(Box(xAxisTitleTop_, plotLeft_, bottom_, right_));
-    dc.DrawText(axisTitleFont_, At(x, bottom_ - Descent(axisTitleFont_) - 1), text.c_str(), -1);
+    const int32_t a = bands_.right - bands_.plotLeft - Width(axisTitleFont_, text.c_str());
+    const int32_t x = a >= 1 ? bands_.plotLeft + static_cast<int32_t>(std::trunc(a / 2.0)) : bands_.plotLeft;
+    dc.SetClipRect(Box(bands_.xAxisTitleTop, bands_.plotLeft, bands_.bottom, bands_.right));
+    dc.DrawText(axisTitleFont_, At(x, bands_.bottom - Descent(axisTitleFont_) - 1), text.c_str(), -1);
     dc.SetClipRect(graphRect_);
 }
 
 void XiBgObjectImp::DrawSideTitle(XiDrawContext& dc, const XiString& text) {
-    if (text.IsEmpty() || !Needs(dc, plotFrameTop_, left_, plotBottom_, yLabelLeft_))
+    if (text.IsEmpty() || !Needs(dc, bands_.plotFrameTop, bands_.left, bands_.plotBottom, bands_.yLabelLeft))
         return;
     Pen(dc, axisColor_);
     dc.SetForeColor(textColor_);
     (void)dc.SetFont(axisTitleFont_);
     int32_t leading = 0, ascent = 0, descent = 0;
     FontMetrics(axisTitleFont_, leading, ascent, descent);
-    const int32_t a = plotBottom_ - plotFrameTop_ - Width(axisTitleFont_, text.c_str());
-    const int32_t y0 = a >= 1 ? plotBottom_ - static_cast<int32_t>(std::trunc(a / 2.0)) : plotBottom_;
-    dc.SetClipRect(Box(plotFrameTop_, left_ + 5, plotBottom_, yLabelLeft_));
-    dc.DrawTextRotated(axisTitleFont_, At(left_ + 5, y0 + leading + ascent), 270, text.c_str(), -1);
+    const int32_t a = bands_.plotBottom - bands_.plotFrameTop - Width(axisTitleFont_, text.c_str());
+    const int32_t y0 =
+        a >= 1 ? bands_.plotBottom - static_cast<int32_t>(std::trunc(a / 2.0)) : bands_.plotBottom;
+    dc.SetClipRect(Box(bands_.plotFrameTop, bands_.left + 5, bands_.plotBottom, bands_.yLabelLeft));
+    dc.DrawTextRotated(axisTitleFont_, At(bands_.left + 5, y0 + leading + ascent), 270, text.c_str(), -1);
     dc.SetClipRect(graphRect_);
 }
 
 void XiBgObjectImp::DrawFootnote(XiDrawContext& dc) {
-    if (!showFootnote_ || footnote_.IsEmpty() || !Needs(dc, plotBottom_, left_, xAxisTitleTop_, plotLeft_))
+    if (!showFootnote_ || footnote_.IsEmpty() ||
+        !Needs(dc, bands_.plotBottom, bands_.left, bands_.xAxisTitleTop, bands_.plotLeft))
         return;
     (void)dc.SetFont(labelFont_);
-    int32_t y = xLabelsTop_ + labelHeight_ - Descent(labelFont_);
-    if (y > xAxisTitleTop_)
+    int32_t y = bands_.xLabelsTop + labelHeight_ - Descent(labelFont_);
+    if (y > bands_.xAxisTitleTop)
         return;
     const char* text = footnote_.c_str();
     const int32_t length = footnote_.GetLength();
-    const int32_t cell = plotLeft_ - left_;
+    const int32_t cell = bands_.plotLeft - bands_.left;
     const int32_t whole = Width(labelFont_, text);
     if (whole <= cell) {
-        dc.DrawText(labelFont_, At(left_ + (cell - whole) / 2, y), text, -1);
+        dc.DrawText(labelFont_, At(bands_.left + (cell - whole) / 2, y), text, -1);
         return;
     }
     // Wrapped at any character: the longest piece that fits, at least one.
-    for (int32_t s = 0; s < length && y <= xAxisTitleTop_; y += labelHeight_) {
+    for (int32_t s = 0; s < length && y <= bands_.xAxisTitleTop; y += labelHeight_) {
         int32_t e = length - 1;
         while (e > s && Width(labelFont_, text + s, e - s + 1) > cell)
             --e;
-        dc.DrawText(labelFont_, At(left_ + 1, y), text + s, e - s + 1);
+        dc.DrawText(labelFont_, At(bands_.left + 1, y), text + s, e - s + 1);
         s = e + 1;
     }
 }
 
 void XiBgObjectImp::DrawZoomLabel(XiDrawContext& dc) {
-    if (!Needs(dc, xAxisTitleTop_, left_, bottom_, plotLeft_))
+    if (!Needs(dc, bands_.xAxisTitleTop, bands_.left, bands_.bottom, bands_.plotLeft))
         return;
     static const char* const kZoomTexts[5] = {"25%", "50%", "100%", "200%", "400%"};
     (void)dc.SetFont(labelFont_);
-    const int32_t y = xAxisTitleTop_ + labelHeight_ + 4;
-    if (y > bottom_)
+    const int32_t y = bands_.xAxisTitleTop + labelHeight_ + 4;
+    if (y > bands_.bottom)
         return;
     const char* text = kZoomTexts[zoomLevel_ >= 0 && zoomLevel_ < 5 ? zoomLevel_ : 2];
-    int32_t x = left_ + (plotLeft_ - left_) / 2 - Width(labelFont_, text) / 2;
-    if (x < left_ + 1)
-        x = left_ + 1;
+    int32_t x = bands_.left + (bands_.plotLeft - bands_.left) / 2 - Width(labelFont_, text) / 2;
+    if (x < bands_.left + 1)
+        x = bands_.left + 1;
     dc.DrawText(labelFont_, At(x, y), text, -1);
 }

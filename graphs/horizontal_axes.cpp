@@ -60,35 +60,35 @@ void XiBgObjectImp::BuildXLabelsHorizontal() {
 }
 
 int32_t XiBgObjectImp::CategoryCenterY(int32_t index) const {
-    return index >= visibleCount_ ? -1 : plotTop_ + index * categoryWidth_ + categoryWidth_ / 2;
+    return index >= visibleCount_ ? -1 : bands_.plotTop + index * categoryWidth_ + categoryWidth_ / 2;
 }
 
 int32_t XiBgObjectImp::ValueX(double value) const {
-    if (rangeMax_ == rangeMin_)
+    if (scale_.rangeMax == scale_.rangeMin)
         return -1;
-    const int32_t x0 = plotLeft_ + 2;
-    const double w = (right_ - kValueEndMargin) - x0;
+    const int32_t x0 = bands_.plotLeft + 2;
+    const double w = (bands_.right - kValueEndMargin) - x0;
     // Held on the axis as ValueY holds an upright one.
-    return OnAxis(x0 + std::trunc(w / (rangeMax_ - rangeMin_) * (value - rangeMin_)), x0,
-                  right_ - kValueEndMargin);
+    return OnAxis(x0 + std::trunc(w / (scale_.rangeMax - scale_.rangeMin) * (value - scale_.rangeMin)), x0,
+                  bands_.right - kValueEndMargin);
 }
 
 void XiBgObjectImp::ComputeYStepHorizontal(bool widenEqualRange) {
-    const int32_t w = (right_ - kValueEndMargin) - (plotLeft_ + 2);
+    const int32_t w = (bands_.right - kValueEndMargin) - (bands_.plotLeft + 2);
     // An empty picture still writes a character per label: counting none
     // would leave a label no width.
     const int32_t chars = std::max(1, valuePicture_.GetLength());
     const int32_t label = chars * yLabelCharWidth_ + labelGap_;
     const int32_t steps = label > 0 && w > 0 ? w / label : 0;
     if (steps <= 0) {
-        rangeMax_ = rangeMin_;
+        scale_.rangeMax = scale_.rangeMin;
         return;
     }
-    if (widenEqualRange && rangeMax_ == rangeMin_) {
-        if (rangeMax_ != 0.0)
-            rangeMin_ = 0.0;
+    if (widenEqualRange && scale_.rangeMax == scale_.rangeMin) {
+        if (scale_.rangeMax != 0.0)
+            scale_.rangeMin = 0.0;
         else
-            rangeMax_ = 1.0;
+            scale_.rangeMax = 1.0;
     }
     StepOver(steps);
 }
@@ -110,23 +110,23 @@ void XiBgObjectImp::DrawHorizontalBarGraph(XiDrawContext& dc) {
 }
 
 void XiBgObjectImp::DrawCategoryAxisHorizontal(XiDrawContext& dc) {
-    if (!Needs(dc, plotTop_, yLabelLeft_, plotBottom_, plotLeft_))
+    if (!Needs(dc, bands_.plotTop, bands_.yLabelLeft, bands_.plotBottom, bands_.plotLeft))
         return;
     (void)dc.SetFont(labelFont_);
     const int32_t offset = labelHeight_ / 2 - 3;
     // A text wider than the column starts at its left edge and runs on.
-    const int32_t column = plotLeft_ - yLabelLeft_ - 6;
-    int32_t y = plotTop_ + categoryWidth_ / 2;
+    const int32_t column = bands_.plotLeft - bands_.yLabelLeft - 6;
+    int32_t y = bands_.plotTop + categoryWidth_ / 2;
     for (const XiHandle<XiBgXLabelImp>& label : xLabels_) {
-        if (Needs(dc, y - 1, plotLeft_ - 3, y + 1, plotLeft_))
-            Rect(dc, Box(y - 1, plotLeft_ - 3, y + 1, plotLeft_));
-        label->DrawRightAligned(dc, labelFont_, column, plotLeft_ - 6, y + offset);
+        if (Needs(dc, y - 1, bands_.plotLeft - 3, y + 1, bands_.plotLeft))
+            Rect(dc, Box(y - 1, bands_.plotLeft - 3, y + 1, bands_.plotLeft));
+        label->DrawRightAligned(dc, labelFont_, column, bands_.plotLeft - 6, y + offset);
         y += categoryWidth_;
     }
 }
 
 void XiBgObjectImp::DrawValueAxisHorizontal(XiDrawContext& dc, int32_t bandTop, int32_t baselineBottom) {
-    if (!Needs(dc, bandTop, plotLeft_, baselineBottom, right_))
+    if (!Needs(dc, bandTop, bands_.plotLeft, baselineBottom, bands_.right))
         return;
     (void)dc.SetFont(labelFont_);
     const int32_t baseline = baselineBottom - Descent(labelFont_) - 1;
@@ -137,14 +137,16 @@ void XiBgObjectImp::DrawValueAxisHorizontal(XiDrawContext& dc, int32_t bandTop, 
     for (size_t i = 1; i < yLabels_.size(); ++i)
         positions.push_back(yLabels_[i]->GetX());
     std::sort(positions.begin(), positions.end());
-    int32_t x = plotLeft_ + 4;
+    int32_t x = bands_.plotLeft + 4;
     size_t i = 1;
     for (int32_t p : positions) {
-        FillBox(dc, Box(plotBottom_, x, xLabelsTop_, p - 2), i % 2 == 1 ? bandColor1_ : bandColor2_);
+        FillBox(dc, Box(bands_.plotBottom, x, bands_.xLabelsTop, p - 2),
+                i % 2 == 1 ? bandColor1_ : bandColor2_);
         x = p + 2;
         ++i;
     }
-    FillBox(dc, Box(plotBottom_, x, xLabelsTop_, right_ - 12), i % 2 == 1 ? bandColor1_ : bandColor2_);
+    FillBox(dc, Box(bands_.plotBottom, x, bands_.xLabelsTop, bands_.right - 12),
+            i % 2 == 1 ? bandColor1_ : bandColor2_);
     Pen(dc, axisColor_);
     for (size_t j = 1; j < yLabels_.size(); ++j) {
         const XiBgYLabelImp& label = *yLabels_[j];
@@ -157,7 +159,7 @@ void XiBgObjectImp::DrawHorizontalGrid(XiDrawContext& dc) {
     const int32_t k = GridStep(zoomLevel_);
     const int32_t labels = static_cast<int32_t>(yLabels_.size());
     const int32_t rows = static_cast<int32_t>(xLabels_.size());
-    const int32_t end = right_ - kValueEndMargin;
+    const int32_t end = bands_.right - kValueEndMargin;
     Pen(dc, gridColor_);
     if (labels >= 2) {
         const int32_t d = yLabels_[0]->GetX() - yLabels_[1]->GetX();
@@ -178,7 +180,7 @@ void XiBgObjectImp::DrawHorizontalGrid(XiDrawContext& dc) {
     }
     for (int32_t j = k; j < labels; j += k) {
         const int32_t p = yLabels_[static_cast<size_t>(j)]->GetX();
-        for (int32_t y = plotBottom_ - 7; y > plotFrameTop_; y -= 7)
+        for (int32_t y = bands_.plotBottom - 7; y > bands_.plotFrameTop; y -= 7)
             Line(dc, p, y, p, y - 1);
     }
     Pen(dc, axisColor_);

@@ -86,7 +86,7 @@ void XiBgPointGraphImp::DrawMarker(XiDrawContext& dc, int32_t x, int32_t y) cons
 }
 
 void XiBgPointGraphImp::DrawData(XiDrawContext& dc) {
-    const XiRect plot{plotTop_, plotLeft_, plotBottom_, right_};
+    const XiRect plot{bands_.plotTop, bands_.plotLeft, bands_.plotBottom, bands_.right};
     if (!dc.NeedsPaint(plot) || !data_.IsSet())
         return;
     dc.SetClipRect(plot);
@@ -124,7 +124,7 @@ int32_t XiBgLineGraphImp::Init(XiDrawContext& dc, const XiRect& rect, const XiHa
 }
 
 void XiBgLineGraphImp::DrawData(XiDrawContext& dc) {
-    const XiRect plot{plotTop_, plotLeft_, plotBottom_, right_};
+    const XiRect plot{bands_.plotTop, bands_.plotLeft, bands_.plotBottom, bands_.right};
     if (!dc.NeedsPaint(plot) || !data_.IsSet())
         return;
     dc.SetClipRect(plot);
@@ -212,7 +212,7 @@ bool XiBgCurveGraphImp::ComputeCurves() {
     // with every point missing divides by nothing.
     curveSpan_ = visibleCount_ > 0 ? visibleCount_ : 1;
     const double span = curveSpan_;
-    const double range = rangeMax_ - rangeMin_;
+    const double range = scale_.rangeMax - scale_.rangeMin;
     for (int32_t s = 0; s < seriesCount_; ++s) {
         int32_t count = 0;
         for (int32_t i = 0; i < visibleCount_; ++i) {
@@ -224,7 +224,7 @@ bool XiBgCurveGraphImp::ComputeCurves() {
                 continue;
             auto info = XiMake<XiBgCurveInfoImp>(false);
             info->x = i / span;
-            info->y = range != 0.0 ? std::clamp((v - rangeMin_) / range, 0.0, 1.0) : 0.0;
+            info->y = range != 0.0 ? std::clamp((v - scale_.rangeMin) / range, 0.0, 1.0) : 0.0;
             curveInfos_.push_back(info);
             ++count;
         }
@@ -275,17 +275,17 @@ bool XiBgCurveGraphImp::ComputeCurves() {
 }
 
 void XiBgCurveGraphImp::DrawData(XiDrawContext& dc) {
-    const XiRect plot{plotTop_, plotLeft_, plotBottom_, right_};
-    if (!dc.NeedsPaint(plot) || right_ <= plotLeft_)
+    const XiRect plot{bands_.plotTop, bands_.plotLeft, bands_.plotBottom, bands_.right};
+    if (!dc.NeedsPaint(plot) || bands_.right <= bands_.plotLeft)
         return;
     dc.SetClipRect(plot);
-    const double dt = 10.0 / (right_ - plotLeft_);
+    const double dt = 10.0 / (bands_.right - bands_.plotLeft);
     const double q = curveSpan_;
-    const double height = plotBottom_ - plotTop_;
-    const auto toX = [&](double x) { return plotLeft_ + 2 + xi_bg::ToPixel(q * categoryWidth_ * x); };
+    const double height = bands_.plotBottom - bands_.plotTop;
+    const auto toX = [&](double x) { return bands_.plotLeft + 2 + xi_bg::ToPixel(q * categoryWidth_ * x); };
     const auto toY = [&](double y) {
-        const int32_t v = plotBottom_ - xi_bg::ToPixel(height * y);
-        return v > plotBottom_ ? plotBottom_ : v;
+        const int32_t v = bands_.plotBottom - xi_bg::ToPixel(height * y);
+        return v > bands_.plotBottom ? bands_.plotBottom : v;
     };
     size_t first = 0;
     for (size_t s = 0; s < curveCounts_.size(); ++s) {
@@ -403,7 +403,7 @@ void XiBgAreaGraphImp::ComputeRange() {
 }
 
 void XiBgAreaGraphImp::DrawData(XiDrawContext& dc) {
-    const XiRect plot{plotTop_, plotLeft_, plotBottom_, right_};
+    const XiRect plot{bands_.plotTop, bands_.plotLeft, bands_.plotBottom, bands_.right};
     if (!dc.NeedsPaint(plot))
         return;
     dc.SetClipRect(plot);
@@ -428,8 +428,8 @@ void XiBgAreaGraphImp::DrawData(XiDrawContext& dc) {
             for (int32_t i = visibleCount_ - 1; i >= 0; --i)
                 add(s - 1, i);
         } else {
-            polygon.push_back(At(polygon.back().horizontal, plotBottom_ - 1));
-            polygon.push_back(At(plotLeft_ + 2, plotBottom_ - 1));
+            polygon.push_back(At(polygon.back().horizontal, bands_.plotBottom - 1));
+            polygon.push_back(At(bands_.plotLeft + 2, bands_.plotBottom - 1));
         }
         dc.DrawPolygon(polygon);
     }

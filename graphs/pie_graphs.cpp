@@ -92,14 +92,14 @@ int32_t XiBgPieBaseImp::LoadData(const XiHandle<XiBgDataSetImp>& data) {
 bool XiBgPieBaseImp::Layout() {
     if (!PlaceEdges())
         return false;
-    yLabelLeft_ = left_;
+    bands_.yLabelLeft = bands_.left;
     if (!PlaceTitleBands())
         return false;
-    plotLeft_ = left_;
-    xAxisTitleTop_ = legendTop_ = bottom_;
+    bands_.plotLeft = bands_.left;
+    bands_.xAxisTitleTop = bands_.legendTop = bands_.bottom;
     if (showLegend_)
-        legendTop_ -= labelHeight_ + Descent(legendFont_) + 3;
-    xLabelRow3Top_ = xLabelRow2Top_ = xLabelsTop_ = plotBottom_ = legendTop_;
+        bands_.legendTop -= labelHeight_ + Descent(legendFont_) + 3;
+    bands_.xLabelRow3Top = bands_.xLabelRow2Top = bands_.xLabelsTop = bands_.plotBottom = bands_.legendTop;
     layoutValid_ = true;
     return true;
 }
@@ -271,10 +271,10 @@ void XiBgPieBaseImp::DrawValues(XiDrawContext& dc) {
             x += 1, y -= beside;
             break;
         }
-        if (y < plotFrameTop_)
-            y = plotFrameTop_;
-        if (y + lines * labelHeight_ > plotBottom_)
-            y = plotBottom_ - lines * labelHeight_;
+        if (y < bands_.plotFrameTop)
+            y = bands_.plotFrameTop;
+        if (y + lines * labelHeight_ > bands_.plotBottom)
+            y = bands_.plotBottom - lines * labelHeight_;
         const XiString* texts[3] = {&slice.valueText, &slice.nameText, &slice.percentText};
         for (int32_t t = 0; t < 3; ++t) {
             if (!flags[t])
@@ -304,10 +304,11 @@ XiPoint XiBgPieGraphImp::ExplodeOffsetPoint(double angle) const {
 int32_t XiBgPieGraphImp::ComputeSlices() {
     int32_t textWidth, textHeight;
     LabelRoom(textWidth, textHeight);
-    centre_ = At(plotLeft_ + (right_ - plotLeft_) / 2, plotTop_ + (plotBottom_ - plotTop_) / 2);
+    centre_ = At(bands_.plotLeft + (bands_.right - bands_.plotLeft) / 2,
+                 bands_.plotTop + (bands_.plotBottom - bands_.plotTop) / 2);
     slices_.clear();
-    radius_ =
-        std::min((right_ - plotLeft_) / 2 - 2 - textWidth, (plotBottom_ - plotTop_) / 2 - 2 - textHeight);
+    radius_ = std::min((bands_.right - bands_.plotLeft) / 2 - 2 - textWidth,
+                       (bands_.plotBottom - bands_.plotTop) / 2 - 2 - textHeight);
     if (radius_ < 1)
         return kXiBgTooSmall;
     const int32_t n = data_.IsSet() ? data_->GetCount() : 0;
@@ -382,7 +383,8 @@ XiBgPieBaseImp::Side XiBgPieGraphImp::SideOf(double m) const {
 }
 
 void XiBgPieGraphImp::DrawData(XiDrawContext& dc) {
-    if (!Needs(dc, plotTop_ + 1, plotLeft_ + 1, plotBottom_ - 1, right_ - 1) || slices_.empty())
+    if (!Needs(dc, bands_.plotTop + 1, bands_.plotLeft + 1, bands_.plotBottom - 1, bands_.right - 1) ||
+        slices_.empty())
         return;
     Pen(dc, LastSeriesColor());
     int32_t colour = 0;
@@ -416,15 +418,15 @@ int32_t XiBg3DPieGraphImp::ComputeSlices() {
     LabelRoom(textWidth, textHeight);
     const int32_t n = data_.IsSet() ? data_->GetCount() : 0;
     const bool exploding = n > 1 && (explodeMode_ == 0 || explodeMode_ == 1);
-    int32_t w = (right_ - plotLeft_) - 8 - 2 * textWidth;
+    int32_t w = (bands_.right - bands_.plotLeft) - 8 - 2 * textWidth;
     if (exploding)
         w -= 2 * Trunc(w * 0.1);
     int32_t needed = Trunc(w * 0.3333333333333333) + 2 * textHeight;
     if (exploding)
         needed += Trunc(needed * 0.2);
     int32_t h;
-    if (plotBottom_ - plotTop_ - 4 < needed) {
-        h = plotBottom_ - plotTop_ - 4 - 2 * textHeight;
+    if (bands_.plotBottom - bands_.plotTop - 4 < needed) {
+        h = bands_.plotBottom - bands_.plotTop - 4 - 2 * textHeight;
         if (exploding)
             h -= Trunc(h * 0.2);
         w = 3 * h;
@@ -437,7 +439,8 @@ int32_t XiBg3DPieGraphImp::ComputeSlices() {
     ellipseHeight_ = h;
     if (w <= 0 || h <= 0)
         return kXiBgTooSmall;
-    centre_ = At(plotLeft_ + (right_ - plotLeft_) / 2, plotTop_ + (plotBottom_ - plotTop_ - depth_) / 2);
+    centre_ = At(bands_.plotLeft + (bands_.right - bands_.plotLeft) / 2,
+                 bands_.plotTop + (bands_.plotBottom - bands_.plotTop - depth_) / 2);
     const double total = Total();
     if (!(total > 0) || !std::isfinite(total))
         return kXiBgNotSeries;
@@ -518,7 +521,8 @@ XiBgPieBaseImp::Side XiBg3DPieGraphImp::SideOf(double m) const {
 }
 
 void XiBg3DPieGraphImp::DrawData(XiDrawContext& dc) {
-    if (!Needs(dc, plotTop_ + 1, plotLeft_ + 1, plotBottom_ - 1, right_ - 1) || slices_.empty())
+    if (!Needs(dc, bands_.plotTop + 1, bands_.plotLeft + 1, bands_.plotBottom - 1, bands_.right - 1) ||
+        slices_.empty())
         return;
     const int32_t b = backSlice_, f = frontSlice_, n = static_cast<int32_t>(slices_.size());
     // Without a slice at the back of the ellipse (values that do not turn

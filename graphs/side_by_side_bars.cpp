@@ -76,7 +76,7 @@ void XiBgSeriesBarsImp::DrawData(XiDrawContext& dc) {
 }
 
 void XiBgSeriesBarsImp::DrawValues(XiDrawContext& dc) {
-    if (!Needs(dc, plotFrameTop_, plotLeft_, plotBottom_, right_) || !data_.IsSet())
+    if (!Needs(dc, bands_.plotFrameTop, bands_.plotLeft, bands_.plotBottom, bands_.right) || !data_.IsSet())
         return;
     (void)dc.SetFont(labelFont_);
     const int32_t descent = Descent(labelFont_);
@@ -102,8 +102,8 @@ void XiBgSeriesBarsImp::DrawValues(XiDrawContext& dc) {
             int32_t y;
             if (!ValueTextBaseline(v, descent, y))
                 continue;
-            const int32_t x = std::max(CategoryX(c) - groupWidth_ / 2 + TextOffset(s), plotLeft_);
-            if (x + tw > right_)
+            const int32_t x = std::max(CategoryX(c) - groupWidth_ / 2 + TextOffset(s), bands_.plotLeft);
+            if (x + tw > bands_.right)
                 continue;
             dc.DrawText(labelFont_, At(x, y), text.c_str(), -1);
         }

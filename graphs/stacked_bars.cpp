@@ -125,7 +125,7 @@ void XiBgStackedBarsImp::DrawData(XiDrawContext& dc) {
 }
 
 void XiBgStackedBarsImp::DrawValues(XiDrawContext& dc) {
-    const XiRect plot = Box(plotFrameTop_, plotLeft_, plotBottom_, right_);
+    const XiRect plot = Box(bands_.plotFrameTop, bands_.plotLeft, bands_.plotBottom, bands_.right);
     if (!dc.NeedsPaint(plot) || !data_.IsSet())
         return;
     const bool clip = classCode_ == kXiBgStkBarGraph;
@@ -155,10 +155,10 @@ void XiBgStackedBarsImp::DrawValues(XiDrawContext& dc) {
                 x = e > 0 ? xb + 5 : xb - (w + 5);
                 y = c + half - 5;
             } else {
-                x = std::max(c - half + (boxes ? 1 : 5), plotLeft_);
+                x = std::max(c - half + (boxes ? 1 : 5), bands_.plotLeft);
                 const int32_t yb = ValueY(b) + lift;
                 y = e > 0 ? yb - 5 : yb + labelHeight_ + 5;
-                if (x + w > right_ || (boxes && y > plotBottom_))
+                if (x + w > bands_.right || (boxes && y > bands_.plotBottom))
                     continue;
             }
             dc.DrawText(labelFont_, At(x, y), text.c_str(), -1);

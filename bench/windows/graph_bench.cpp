@@ -253,8 +253,8 @@ public:
     }
     bool Ok() const { return status_ == 0 && window_ != nullptr; }
     int32_t First() const { return first_; }
-    double RangeMin() const { return graph_->GetGraph()->GetRangeMin(); }
-    double RangeMax() const { return graph_->GetGraph()->GetRangeMax(); }
+    double RangeMin() const { return graph_->GetGraph()->Scale().rangeMin; }
+    double RangeMax() const { return graph_->GetGraph()->Scale().rangeMax; }
 
     ~GraphSide() {
         graph_.Reset();

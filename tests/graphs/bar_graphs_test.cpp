@@ -28,10 +28,10 @@ public:
         this->seriesCount_ = series;
     }
     void SetValueAxis(int32_t plotLeft, int32_t right, double rangeMin, double rangeMax) {
-        this->plotLeft_ = plotLeft;
-        this->right_ = right;
-        this->rangeMin_ = rangeMin;
-        this->rangeMax_ = rangeMax;
+        this->bands_.plotLeft = plotLeft;
+        this->bands_.right = right;
+        this->scale_.rangeMin = rangeMin;
+        this->scale_.rangeMax = rangeMax;
     }
     using Bars::BarText;
     using Bars::LyingTextX;
@@ -219,8 +219,8 @@ TEST_F(GraphDrawTest, BarPercentTextsShareThePositiveTotalAndStacksKeepTheirRunn
         ends.push_back(info->end);
     EXPECT_EQ(ends, (std::vector<double>{5, -3, 7}));
     stack.ComputeRange();
-    EXPECT_DOUBLE_EQ(stack.GetDataMax(), 7);
-    EXPECT_DOUBLE_EQ(stack.GetDataMin(), -3);
+    EXPECT_DOUBLE_EQ(stack.Scale().dataMax, 7);
+    EXPECT_DOUBLE_EQ(stack.Scale().dataMin, -3);
     EXPECT_TRUE(stack.GetStackInfos()[0]->IsKindOf(XiBgStkBarInfoImp::StaticTypeId()));
 }
 
@@ -250,8 +250,8 @@ TEST_F(GraphDrawTest, FlatBarsFillTowardsTheBaseOfTheirSignMode) {
         ASSERT_EQ(bars->SignMode(), c.zeroLine ? 0 : c.values[0] > 0 ? 1 : -1);
         ASSERT_GE(bars->GetXLabels().size(), 3u);
         graph->OnPaint(XiRect{});
-        const int32_t low = c.lying ? bars->GetPlotLeft() + 1 : bars->GetPlotBottom() - 1;
-        const int32_t high = c.lying ? bars->GetRight() - 11 : bars->GetPlotTop() + 1;
+        const int32_t low = c.lying ? bars->Bands().plotLeft + 1 : bars->Bands().plotBottom - 1;
+        const int32_t high = c.lying ? bars->Bands().right - 11 : bars->Bands().plotTop + 1;
         const int32_t zero = bars->ValueY(0);
         for (size_t i = 0; i < c.values.size(); ++i) {
             SCOPED_TRACE(i);
@@ -272,8 +272,8 @@ TEST_F(GraphDrawTest, FlatBarsFillTowardsTheBaseOfTheirSignMode) {
             EXPECT_NE(at(past), 0x808080u);
         }
         if (c.zeroLine) {
-            const int32_t x = c.lying ? zero : bars->GetPlotLeft() + 3;
-            const int32_t y = c.lying ? bars->GetPlotTop() + 2 : zero;
+            const int32_t x = c.lying ? zero : bars->Bands().plotLeft + 3;
+            const int32_t y = c.lying ? bars->Bands().plotTop + 2 : zero;
             EXPECT_EQ(PixelAt(x, y), 0x000000u) << "the zero line";
         }
     }
@@ -336,17 +336,17 @@ TEST_F(GraphDrawTest, LyingAxesPutRowsDownTheLeftAndValuesAlongTheBottom) {
     const auto& bars = *static_cast<XiBgBarFamilyImp*>(graph->GetGraph().Get());
     const int32_t cw = bars.GetCategoryWidth();
     for (int32_t i = 0; i < 3; ++i)
-        EXPECT_EQ(bars.CategoryX(i), bars.GetPlotTop() + i * cw + cw / 2) << i;
+        EXPECT_EQ(bars.CategoryX(i), bars.Bands().plotTop + i * cw + cw / 2) << i;
     EXPECT_EQ(bars.CategoryX(3), -1);
-    EXPECT_EQ(bars.ValueY(bars.GetRangeMin()), bars.GetPlotLeft() + 2);
-    EXPECT_EQ(bars.ValueY(bars.GetRangeMax()), bars.GetRight() - 10);
+    EXPECT_EQ(bars.ValueY(bars.Scale().rangeMin), bars.Bands().plotLeft + 2);
+    EXPECT_EQ(bars.ValueY(bars.Scale().rangeMax), bars.Bands().right - 10);
     // The category column holds ten characters; the long text is drawn
     // whole from the column's left edge and runs on into the plot.
     graph->OnPaint(XiRect{});
     XinWindow* w = window->GetNativeWindow();
     const int32_t row = bars.CategoryX(0);
-    EXPECT_TRUE(
-        AnyPixel(w, XiRect{row - 8, bars.GetPlotLeft() + 1, row + 8, bars.GetPlotLeft() + 60}, 0x000000))
+    EXPECT_TRUE(AnyPixel(w, XiRect{row - 8, bars.Bands().plotLeft + 1, row + 8, bars.Bands().plotLeft + 60},
+                         0x000000))
         << "the long text past the column";
 
     // An empty picture still gives the value axis steps.
@@ -399,16 +399,16 @@ TEST_F(GraphDrawTest, BoxesHaveASolidFrontAndHatchedFacesAlongAndAtTheirEnd) {
             // the far edge; the face along the bar in the strip of depth d.
             int32_t frontAlong, frontAcross, faceAlong, faceAcross;
             if (!c.lying) {
-                const int32_t base = v > 0 ? (mode == 1 ? bars->GetPlotBottom() : zero)
-                                           : (mode == 0 ? zero : bars->GetPlotTop());
+                const int32_t base = v > 0 ? (mode == 1 ? bars->Bands().plotBottom : zero)
+                                           : (mode == 0 ? zero : bars->Bands().plotTop);
                 const int32_t end = v > 0 ? vp + d : vp;
                 frontAlong = (base + end) / 2;
                 frontAcross = lo + 2;
                 faceAlong = frontAlong;
                 faceAcross = hi - d / 2;
             } else {
-                const int32_t base =
-                    v > 0 ? (mode == 1 ? bars->GetPlotLeft() : zero) : (mode == 0 ? zero : bars->GetRight());
+                const int32_t base = v > 0 ? (mode == 1 ? bars->Bands().plotLeft : zero)
+                                           : (mode == 0 ? zero : bars->Bands().right);
                 frontAlong = (base + vp) / 2;
                 frontAcross = hi - 2;
                 faceAlong = frontAlong;

@@ -60,10 +60,10 @@ TEST(CandleGraph, DataOfOneSeriesOnlyAndTheAxisSpansLowsToHighs) {
     XiBgCandleGraphImp candles(nullptr);
     ASSERT_EQ(candles.LoadData(data), 0);
     candles.ComputeRange();
-    EXPECT_DOUBLE_EQ(candles.GetDataMin(), 10);
-    EXPECT_DOUBLE_EQ(candles.GetDataMax(), 20);
-    EXPECT_DOUBLE_EQ(candles.GetRangeMin(), 9.8);
-    EXPECT_DOUBLE_EQ(candles.GetRangeMax(), 20.2);
+    EXPECT_DOUBLE_EQ(candles.Scale().dataMin, 10);
+    EXPECT_DOUBLE_EQ(candles.Scale().dataMax, 20);
+    EXPECT_DOUBLE_EQ(candles.Scale().rangeMin, 9.8);
+    EXPECT_DOUBLE_EQ(candles.Scale().rangeMax, 20.2);
 }
 
 TEST_F(GraphDrawTest, CandleLabelTextsDropTheirLastFiveCharactersAndABlankStandsBelowOne) {

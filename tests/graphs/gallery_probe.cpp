@@ -111,7 +111,7 @@ std::vector<Probe> AreaProbes(const XiBgObjectImp& g, bool stacked) {
     const double top = stacked ? kValues[0][1] + kValues[1][1] + kValues[2][1] : kValues[2][1];
     const double below = stacked ? kValues[0][1] + kValues[1][1] : 0;
     const int32_t y =
-        below > 0 ? (g.ValueY(top) + g.ValueY(below)) / 2 : (g.ValueY(top) + g.GetPlotBottom()) / 2;
+        below > 0 ? (g.ValueY(top) + g.ValueY(below)) / 2 : (g.ValueY(top) + g.Bands().plotBottom) / 2;
     return {{"last series", g.CategoryX(1) + 1, y, kColours[2]}};
 }
 
@@ -156,11 +156,11 @@ std::vector<Probe> StackProbes(const XiBgObjectImp& g) {
         // What shows of a piece: from its end to the end of the one below,
         // both as the front faces have them.
         if (bars.IsLying()) {
-            const int32_t from = std::max(g.ValueY(base) - d, g.GetPlotLeft());
+            const int32_t from = std::max(g.ValueY(base) - d, g.Bands().plotLeft);
             out.push_back(
                 {"piece " + std::to_string(s), (from + g.ValueY(end) - d) / 2, c + gw / 2 - 2, kColours[s]});
         } else {
-            const int32_t from = std::min(g.ValueY(base) + d, g.GetPlotBottom());
+            const int32_t from = std::min(g.ValueY(base) + d, g.Bands().plotBottom);
             out.push_back(
                 {"piece " + std::to_string(s), c - gw / 2 + 2, (from + g.ValueY(end) + d) / 2, kColours[s]});
         }

@@ -172,8 +172,8 @@ TEST_F(GraphBaseTest, BuildersMakeTheirObjectsRecordTheCallAndGiveTheFixedRangeT
         ASSERT_TRUE(graph->GetGraph().IsSet());
         EXPECT_EQ(graph->GetGraph()->GetClassCode(), c.classCode);
         EXPECT_EQ(graph->GetGraph()->GetSeriesCount(), c.series);
-        EXPECT_EQ(graph->GetGraph()->HasFixedMaximum(), c.fixedRange);
-        EXPECT_FALSE(graph->GetGraph()->HasFixedMinimum());
+        EXPECT_EQ(graph->GetGraph()->Scale().fixedMax, c.fixedRange);
+        EXPECT_FALSE(graph->GetGraph()->Scale().fixedMin);
         EXPECT_EQ(graph->GetOverlayGraph().IsSet() ? graph->GetOverlayGraph()->GetClassCode() : -1,
                   c.overlayCode);
     }

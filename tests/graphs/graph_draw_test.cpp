@@ -123,8 +123,8 @@ class TestGraph : public XiBgLineGraphImp {
 public:
     TestGraph() : XiBgLineGraphImp(nullptr) {}
     void Place(int32_t plotTop, int32_t plotBottom, int32_t labelHeight) {
-        plotTop_ = plotTop;
-        plotBottom_ = plotBottom;
+        bands_.plotTop = plotTop;
+        bands_.plotBottom = plotBottom;
         labelHeight_ = labelHeight;
     }
     void SetVisible(int32_t first, int32_t count) {
@@ -168,14 +168,14 @@ TEST(GraphScale, RangeStepAndValueLabelsFollowTheData) {
             graph.SetFixedMaximum(c.fixedMax);
         ASSERT_EQ(graph.LoadData(Series(c.values)), 0);
         graph.ComputeRange();
-        EXPECT_DOUBLE_EQ(graph.GetDataMin(), c.dataMin);
-        EXPECT_DOUBLE_EQ(graph.GetDataMax(), c.dataMax);
-        EXPECT_NEAR(graph.GetRangeMin(), c.rangeMin, 1e-9);
-        EXPECT_NEAR(graph.GetRangeMax(), c.rangeMax, 1e-9);
+        EXPECT_DOUBLE_EQ(graph.Scale().dataMin, c.dataMin);
+        EXPECT_DOUBLE_EQ(graph.Scale().dataMax, c.dataMax);
+        EXPECT_NEAR(graph.Scale().rangeMin, c.rangeMin, 1e-9);
+        EXPECT_NEAR(graph.Scale().rangeMax, c.rangeMax, 1e-9);
         graph.Place(10, 110, 10); // ten label rows
         graph.ComputeYStep();
         if (c.fixMax) {
-            EXPECT_EQ(graph.GetRangeMax(), graph.GetRangeMin()) << "the axis collapses";
+            EXPECT_EQ(graph.Scale().rangeMax, graph.Scale().rangeMin) << "the axis collapses";
             EXPECT_EQ(graph.ValueY(1.0), -1);
         }
     }
@@ -194,20 +194,20 @@ TEST(GraphScale, StepsRoundUpAndTheMinimumMovesOntoAStepBelow) {
     graph.ComputeRange();
     graph.Place(0, 100, 10); // 10 rows
     graph.ComputeYStep();
-    EXPECT_DOUBLE_EQ(graph.GetYStep(), 2.5); // 23.92 / 10
-    EXPECT_DOUBLE_EQ(graph.GetRangeMin(), -20);
+    EXPECT_DOUBLE_EQ(graph.Scale().step, 2.5); // 23.92 / 10
+    EXPECT_DOUBLE_EQ(graph.Scale().rangeMin, -20);
     graph.SetFixedMinimum(-20);
     graph.SetFixedMaximum(70);
     graph.ComputeRange(); // span 90, rangeMin -20 - 1.8
     graph.Place(0, 110, 10);
     graph.ComputeYStep(); // raw 93.6 / 11 -> 10
-    EXPECT_DOUBLE_EQ(graph.GetYStep(), 10);
-    EXPECT_DOUBLE_EQ(graph.GetRangeMin(), -30);
+    EXPECT_DOUBLE_EQ(graph.Scale().step, 10);
+    EXPECT_DOUBLE_EQ(graph.Scale().rangeMin, -30);
 
     graph.Place(0, 100, 0);
     graph.ComputeRange();
     graph.ComputeYStep();
-    EXPECT_EQ(graph.GetRangeMax(), graph.GetRangeMin());
+    EXPECT_EQ(graph.Scale().rangeMax, graph.Scale().rangeMin);
     graph.SetVisible(0, 3);
     graph.BuildYLabels();
     EXPECT_TRUE(graph.GetYLabels().empty());
@@ -283,12 +283,12 @@ TEST(GraphLayout, BandsStackFromTheBottomByTitlesLabelRowsAndLegend) {
         graph.SetMetrics(16, 14, 10, 12, 20);
         graph.SetRows(c.titleLines, c.rows, c.series);
         ASSERT_TRUE(graph.Layout());
-        EXPECT_EQ(graph.GetPlotFrameTop(), c.plotFrameTop);
-        EXPECT_EQ(graph.GetPlotTop(), c.plotFrameTop + 10);
-        EXPECT_EQ(graph.GetXAxisTitleTop(), 273);
-        EXPECT_EQ(graph.GetLegendTop(), c.legendTop);
-        EXPECT_EQ(graph.GetXLabelsTop(), c.xLabelsTop);
-        EXPECT_EQ(graph.GetPlotBottom(), c.xLabelsTop) << "no tick strip";
+        EXPECT_EQ(graph.Bands().plotFrameTop, c.plotFrameTop);
+        EXPECT_EQ(graph.Bands().plotTop, c.plotFrameTop + 10);
+        EXPECT_EQ(graph.Bands().xAxisTitleTop, 273);
+        EXPECT_EQ(graph.Bands().legendTop, c.legendTop);
+        EXPECT_EQ(graph.Bands().xLabelsTop, c.xLabelsTop);
+        EXPECT_EQ(graph.Bands().plotBottom, c.xLabelsTop) << "no tick strip";
     }
     TestGraph tiny;
     tiny.SetGraphRect(XiRect{0, 0, 30, 400});
@@ -383,7 +383,7 @@ TEST_F(GraphDrawTest, StackedAreasSumTheSeriesBelowAndTheAxisReachesTheStack) {
     ASSERT_EQ(stacked.GetAreaInfos().size(), 4u);
     EXPECT_DOUBLE_EQ(stacked.GetAreaInfos()[2]->value, 5);
     stacked.ComputeRange();
-    EXPECT_DOUBLE_EQ(stacked.GetDataMax(), 5);
+    EXPECT_DOUBLE_EQ(stacked.Scale().dataMax, 5);
     stacked.SetShowValues(true);
     EXPECT_FALSE(stacked.GetShowValues());
 }
@@ -488,8 +488,9 @@ TEST_F(GraphDrawTest, PaintShowsBandsLegendSeriesAndZoomAtTheObjectsOwnPositions
     ASSERT_GE(object.GetXLabels().size(), 3u);
     graph->OnPaint(XiRect{});
     XinWindow* w = window->GetNativeWindow();
-    const int32_t cw = object.GetCategoryWidth(), pl = object.GetPlotLeft(), pb = object.GetPlotBottom();
-    const int32_t strip = object.GetXLabelsTop() - pb;
+    const int32_t cw = object.GetCategoryWidth(), pl = object.Bands().plotLeft,
+                  pb = object.Bands().plotBottom;
+    const int32_t strip = object.Bands().xLabelsTop - pb;
     ASSERT_GT(strip, 1);
     struct Probe {
         const char* name;
@@ -500,8 +501,8 @@ TEST_F(GraphDrawTest, PaintShowsBandsLegendSeriesAndZoomAtTheObjectsOwnPositions
         {"second band", pb + strip / 2 + 1, pl + cw + 6, 0xC0C0C0},
         {"series 0 at its second point", object.ValueY(40), object.CategoryX(1), 0x808080},
         {"series 1 at its third point", object.ValueY(35), object.CategoryX(2), 0x0000FF},
-        {"legend box of series 1", object.GetLegendTop() + 6, pl + 2 + (object.GetRight() - pl - 4) / 2 + 6,
-         0x0000FF},
+        {"legend box of series 1", object.Bands().legendTop + 6,
+         pl + 2 + (object.Bands().right - pl - 4) / 2 + 6, 0x0000FF},
     };
     for (const Probe& p : probes) {
         SCOPED_TRACE(p.name);
@@ -509,7 +510,8 @@ TEST_F(GraphDrawTest, PaintShowsBandsLegendSeriesAndZoomAtTheObjectsOwnPositions
         ASSERT_EQ(px.size(), 1u);
         EXPECT_EQ(px[0], p.color);
     }
-    const XiRect zoomCell{object.GetXAxisTitleTop() + 1, object.GetLeft() + 1, object.GetBottom(), pl};
+    const XiRect zoomCell{object.Bands().xAxisTitleTop + 1, object.Bands().left + 1, object.Bands().bottom,
+                          pl};
     EXPECT_TRUE(AnyPixel(w, zoomCell, 0x000000)) << "the zoom label";
 }
 
@@ -608,7 +610,7 @@ TEST_F(GraphDrawTest, ZoomScalesTheCategoriesAndStartsAgainAtTheFirst) {
         int32_t first = 0, visible = 0;
         object.GetScrollInfo(first, visible);
         EXPECT_EQ(first, 0);
-        EXPECT_EQ(visible, (object.GetRight() - 2 - object.GetPlotLeft()) / c.width + 1);
+        EXPECT_EQ(visible, (object.Bands().right - 2 - object.Bands().plotLeft) / c.width + 1);
         int32_t minimum = 0, maximum = 0, page = 0, position = 0;
         graph->GetScrollBarData(minimum, maximum, page, position);
         EXPECT_EQ(std::vector<int32_t>({minimum, maximum, page, position}),
@@ -647,11 +649,12 @@ TEST_F(GraphDrawTest, UprightBarsCentreTheirCategoriesAndFillEveryBandFromHalfAC
                                    true, 0),
               0);
     const XiBgObjectImp& object = *graph->GetGraph();
-    const int32_t cw = object.GetCategoryWidth(), pl = object.GetPlotLeft();
+    const int32_t cw = object.GetCategoryWidth(), pl = object.Bands().plotLeft;
     EXPECT_EQ(object.CategoryX(1), pl + cw + cw / 2);
     graph->OnPaint(XiRect{});
     XinWindow* w = window->GetNativeWindow();
-    const int32_t v = object.GetPlotBottom() + (object.GetXLabelsTop() - object.GetPlotBottom()) / 2 + 1;
+    const int32_t v =
+        object.Bands().plotBottom + (object.Bands().xLabelsTop - object.Bands().plotBottom) / 2 + 1;
     const auto at = [&](int32_t h) {
         const std::vector<uint32_t> px = xi_list_test::WindowPixels(w, XiRect{v, h, v + 1, h + 1});
         return px.empty() ? 0u : px[0];

@@ -80,8 +80,8 @@ TEST_F(GraphDrawTest, ValuesBeyondAFixedAxisStandAtItsEndsAndNotANumberNowhere) 
         const XiBgObjectImp& g = *graph->GetGraph();
         ASSERT_TRUE(g.IsLayoutValid());
         // The far end of the axis, and its origin.
-        const int32_t top = c.lying ? g.GetRight() - 10 : g.GetPlotTop();
-        const int32_t origin = c.lying ? g.GetPlotLeft() + 2 : g.GetPlotBottom();
+        const int32_t top = c.lying ? g.Bands().right - 10 : g.Bands().plotTop;
+        const int32_t origin = c.lying ? g.Bands().plotLeft + 2 : g.Bands().plotBottom;
         const struct {
             double value;
             int32_t at;
@@ -108,8 +108,8 @@ TEST_F(GraphDrawTest, ABarFarAboveAFixedMaximumFillsThePlotToItsTop) {
     const XiBgObjectImp& g = *graph->GetGraph();
     graph->OnPaint(XiRect{});
     const int32_t x = g.CategoryX(1);
-    EXPECT_EQ(PixelAt(x, g.GetPlotTop() + 2), 0x808080u);
-    EXPECT_EQ(PixelAt(x, (g.GetPlotTop() + g.GetPlotBottom()) / 2), 0x808080u);
+    EXPECT_EQ(PixelAt(x, g.Bands().plotTop + 2), 0x808080u);
+    EXPECT_EQ(PixelAt(x, (g.Bands().plotTop + g.Bands().plotBottom) / 2), 0x808080u);
 }
 
 // A curve through values far beyond the axis runs along its edge; a value
@@ -133,7 +133,7 @@ TEST(GraphCurves, ValuesBeyondTheAxisRunAlongItsEdgeAndNotANumberIsLeftOut) {
     std::vector<double> ys;
     for (const auto& e : curve.GetCurveInfos())
         ys.push_back(e->y);
-    const double r = curve.GetRangeMax() - curve.GetRangeMin();
+    const double r = curve.Scale().rangeMax - curve.Scale().rangeMin;
     EXPECT_EQ(ys, (std::vector<double>{5 / r, 1, 0, 2 / r}));
 }
 
@@ -251,17 +251,17 @@ TEST_F(GraphDrawTest, AGraphGivenNoPictureNumbersItsValueAxis) {
     graph->SetTitle(XiString("Order amounts per month"));
     const XiBgObjectImp& g = *graph->GetGraph();
     ExpectNumbers(g);
-    EXPECT_EQ(std::fmod(g.GetYStep(), 1.0), 0.0) << "whole steps over hundreds";
+    EXPECT_EQ(std::fmod(g.Scale().step, 1.0), 0.0) << "whole steps over hundreds";
     graph->OnPaint(XiRect{});
     // Each drawn label leaves ink in the label column beside its tick.
     const auto& labels = g.GetYLabels();
     for (size_t i = 1; i < labels.size(); ++i) {
         SCOPED_TRACE(labels[i]->GetText().c_str());
         const int32_t y = labels[i]->GetY();
-        if (y - g.GetLabelHeight() < g.GetPlotFrameTop())
+        if (y - g.GetLabelHeight() < g.Bands().plotFrameTop)
             continue; // too near the top to be drawn
-        const XiRect column{y - g.GetLabelHeight() / 2, g.GetLeft() + 2, y + g.GetLabelHeight() / 2,
-                            g.GetPlotLeft() - 4};
+        const XiRect column{y - g.GetLabelHeight() / 2, g.Bands().left + 2, y + g.GetLabelHeight() / 2,
+                            g.Bands().plotLeft - 4};
         bool ink = false;
         for (uint32_t p : xi_list_test::WindowPixels(window->GetNativeWindow(), column))
             ink = ink || p != 0xFFFFFFu;

@@ -456,7 +456,7 @@ TEST_F(GraphTest, TextsSwitchesAndColoursReachTheBaseAndItsObjects) {
         EXPECT_EQ(object->SeriesColor(1).Get(), 0x0BCDu);
         EXPECT_EQ(object->SeriesColor(5).Get(), 0xFF00FFu)
             << "a series the graph does not have: the default stays";
-        EXPECT_TRUE(object->HasFixedMinimum());
+        EXPECT_TRUE(object->Scale().fixedMin);
     }
 }
 
