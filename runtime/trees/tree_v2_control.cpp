@@ -274,13 +274,14 @@ void XiCvTreeV2Imp::LayoutPanes(const XiRect& control) {
     const XiRect inner = control.Inflate(-1);
     const int32_t bottom = inner.bottom - HBarHeight();
     if (firstPane_.IsSet()) {
-        if (splitPosition_ < 0) {
+        if (splitter_.position_ < 0) {
             firstPane_->SetRect(XiRect{inner.top, inner.left, bottom, inner.right}, look_.splitAllowed_);
         } else {
-            firstPane_->SetRect(XiRect{inner.top, inner.left, splitPosition_, inner.right}, false);
+            firstPane_->SetRect(XiRect{inner.top, inner.left, splitter_.position_, inner.right}, false);
             if (secondPane_.IsSet())
                 secondPane_->SetRect(
-                    XiRect{splitPosition_ + kXiTreeV2SplitterHeight, inner.left, bottom, inner.right}, false);
+                    XiRect{splitter_.position_ + kXiTreeV2SplitterHeight, inner.left, bottom, inner.right},
+                    false);
         }
     }
     if (horizontalBar_) {
@@ -290,7 +291,7 @@ void XiCvTreeV2Imp::LayoutPanes(const XiRect& control) {
 }
 
 void XiCvTreeV2Imp::SetSplitPosition(int32_t y) {
-    splitPosition_ = y;
+    splitter_.position_ = y;
     if (y >= 0 && secondPane_.IsEmpty() && firstPane_.IsSet() && barIds_.secondPane_ > 0) {
         XiRect control;
         GetRect(control);
@@ -309,8 +310,8 @@ void XiCvTreeV2Imp::SetRect(const XiRect& rect, bool redraw) {
     GetRect(current);
     if (rect == current)
         return;
-    if (splitPosition_ >= 0)
-        splitPosition_ += rect.top - current.top;
+    if (splitter_.position_ >= 0)
+        splitter_.position_ += rect.top - current.top;
     LayoutPanes(rect);
     XiCvTreeV2BaseImp::SetRect(rect, redraw);
     InvalidateAll();
@@ -352,7 +353,7 @@ void XiCvTreeV2Imp::ApplyVisibility(bool shown) {
         return;
     if (firstPane_.IsSet())
         firstPane_->SetShown(shown);
-    if (splitPosition_ >= 0 && secondPane_.IsSet())
+    if (splitter_.position_ >= 0 && secondPane_.IsSet())
         secondPane_->SetShown(shown);
     if (horizontalBar_)
         XinWindowVisibleSet(horizontalBar_, shown ? 1 : 0);
@@ -388,19 +389,19 @@ void XiCvTreeV2Imp::Paint(const XiRect& clip) {
     context.Draw3DRect(corner, XiDrawContext::kXiFramePlain, XiColor(0x808080u));
     RefreshRows();
     if (look_.splitAllowed_) {
-        if (splitPosition_ < 0)
-            splitterRect_ = XiRect{inner.top, inner.right - VBarWidth(), inner.top + kXiTreeV2SplitterHeight,
-                                   inner.right};
+        if (splitter_.position_ < 0)
+            splitter_.rect_ = XiRect{inner.top, inner.right - VBarWidth(),
+                                     inner.top + kXiTreeV2SplitterHeight, inner.right};
         else
-            splitterRect_ =
-                XiRect{splitPosition_, inner.left, splitPosition_ + kXiTreeV2SplitterHeight, inner.right};
+            splitter_.rect_ = XiRect{splitter_.position_, inner.left,
+                                     splitter_.position_ + kXiTreeV2SplitterHeight, inner.right};
         if (IsSplit())
             secondPane_->Paint(context, area);
-        if (!NoArea(splitterRect_.Intersect(area))) {
+        if (!NoArea(splitter_.rect_.Intersect(area))) {
             context.SetClipRect(area);
             context.SetBrush(XiDrawBrush{}.Set(XiColor(XinColorSystemGet(kXinButtonFace)), kXiBrushHollow));
             context.SetPen(XiDrawPen{}.Set(XiColor(XinColorSystemGet(kXinButtonLight)), kXiPenSolid, 1));
-            context.Draw3DRect(splitterRect_, XiDrawContext::kXiFrameRaised,
+            context.Draw3DRect(splitter_.rect_, XiDrawContext::kXiFrameRaised,
                                XiColor(XinColorSystemGet(kXinFrameColour)));
         }
     }
@@ -768,7 +769,7 @@ void XiCvTreeV2Imp::RowExpandChanged(XiCvTreeDisplayNodeImp& row) {
     } else {
         ResetRowCount();
         for (XiCvTreeViewportImp* pane :
-             {firstPane_.Get(), splitPosition_ >= 0 ? secondPane_.Get() : nullptr})
+             {firstPane_.Get(), splitter_.position_ >= 0 ? secondPane_.Get() : nullptr})
             if (pane) {
                 pane->LayoutFromTop();
                 pane->UpdateScrollBar();
@@ -855,12 +856,12 @@ bool XiCvTreeV2Imp::OnMouseDown(XiMouseEvent& record) {
     XiHandle<XiControlImp> keep(this);
     XiHandle<XiInterfaceImp> itf;
     GetInterface(itf);
-    if (!NoArea(splitterRect_) && splitterRect_.Contains(record.point)) {
+    if (!NoArea(splitter_.rect_) && splitter_.rect_.Contains(record.point)) {
         if (itf.IsSet())
             XinWindowMouseTrap(itf->GetWindowHandle(), 1);
-        splitterDrag_ = true;
-        splitterLine_ = splitPosition_ >= 0 ? splitPosition_ : record.point.vertical;
-        DrawSplitterLine(splitterLine_);
+        splitter_.dragged_ = true;
+        splitter_.line_ = splitter_.position_ >= 0 ? splitter_.position_ : record.point.vertical;
+        DrawSplitterLine(splitter_.line_);
         return true;
     }
     XiRect rect;
@@ -914,15 +915,15 @@ bool XiCvTreeV2Imp::OnMouseUp(XiMouseEvent& record) {
     XiRect rect;
     GetRect(rect);
     const XiRect inner = rect.Inflate(-1);
-    if (splitterDrag_) {
+    if (splitter_.dragged_) {
         XinWindowMouseRelease();
-        DrawSplitterLine(splitterLine_);
-        splitterDrag_ = false;
-        splitterLine_ = -1;
+        DrawSplitterLine(splitter_.line_);
+        splitter_.dragged_ = false;
+        splitter_.line_ = -1;
         ReleaseSplitter(record.point.vertical);
         if (XiCvInterfaceImp* itf = GetRuntimeInterface(); itf && IsCreated()) {
             constexpr int32_t kArrow = 0, kSplitCursor = 5;
-            itf->SetCursor(splitterRect_.Contains(record.point) ? kSplitCursor : kArrow);
+            itf->SetCursor(splitter_.rect_.Contains(record.point) ? kSplitCursor : kArrow);
         }
         XiControlImp::InvalidateRect(inner);
         return true;
@@ -976,22 +977,22 @@ bool XiCvTreeV2Imp::OnMouseMove(XiMouseEvent& record) {
     XiRect rect;
     GetRect(rect);
     const XiRect inner = rect.Inflate(-1);
-    if (!splitterDrag_ && !inner.Contains(record.point))
+    if (!splitter_.dragged_ && !inner.Contains(record.point))
         return false;
     if (held_.IsSet()) {
         MoveHeldRow(record.point);
         return true;
     }
-    if (splitterDrag_) {
+    if (splitter_.dragged_) {
         const int32_t y = std::clamp(record.point.vertical, inner.top + kXiTreeV2SplitterHeight,
                                      inner.bottom - kXiTreeV2SplitterHeight);
-        if (y != splitterLine_) {
-            DrawSplitterLine(splitterLine_);
-            splitterLine_ = y;
+        if (y != splitter_.line_) {
+            DrawSplitterLine(splitter_.line_);
+            splitter_.line_ = y;
             DrawSplitterLine(y);
         }
     }
-    if (splitterDrag_ || (!NoArea(splitterRect_) && splitterRect_.Contains(record.point))) {
+    if (splitter_.dragged_ || (!NoArea(splitter_.rect_) && splitter_.rect_.Contains(record.point))) {
         constexpr int32_t kSplitCursor = 5;
         if (XiCvInterfaceImp* itf = GetRuntimeInterface())
             itf->SetCursor(kSplitCursor);

@@ -13,6 +13,7 @@
 #include "runtime/trees/tree_v2_display.h"
 #include "runtime/trees/tree_v2_look.h"
 #include "runtime/trees/tree_v2_nodes.h"
+#include "runtime/trees/tree_v2_splitter.h"
 #include "runtime/windows/hook.h"
 #include "script/model/action_expression.h"
 #include "xi/base/font.h"
@@ -332,8 +333,6 @@ public:
     XiCvTreeViewIndex TopViewIndex() const;
     // The path of a place (the node chain is positioned on it first).
     XiString PathOf(const XiCvTreeViewIndex& place) const;
-    // The cached row of the place, or a new one taken into the cache.
-    XiHandle<XiCvTreeDisplayNodeImp> RowForPlace(const XiCvTreeViewIndex& place);
     // The row's number in view order; -1 when it is not in the view.
     int32_t RowOfNode(XiCvTreeDisplayNodeImp& row);
     // Expands the row's ancestors and repaints.
@@ -363,33 +362,31 @@ public:
     // The look and switches of the definition.
     const XiCvTreeV2Look& Look() const noexcept { return look_; }
     const XiCvTreeV2BarIds& BarIds() const noexcept { return barIds_; }
+    const XiCvTreeV2Splitter& Splitter() const noexcept { return splitter_; }
     XiCvTreeScriptNodeV2Imp& RootNode() const noexcept { return *root_; }
     const XiFontHandle& GetFont() const noexcept { return font_; }
     int32_t GetHorizontalOffset() const noexcept { return offset_; }
     XiCvTreeDisplayNodeImp* GetFocusRow() const noexcept { return focus_.Get(); }
-    bool IsSplitterDragged() const noexcept { return splitterDrag_; }
     bool IsRefreshed() const noexcept { return refreshed_; }
     bool AreRowsDirty() const noexcept { return rowsDirty_; }
     bool IsFullRepaint() const noexcept { return fullRepaint_; }
-    int32_t GetSplitPosition() const noexcept { return splitPosition_; }
     // Splits the view with the splitter bar's top at the window position (-1 joins it).
     void SetSplitPosition(int32_t y);
     int32_t GetUpdateDepth() const noexcept { return updateDepth_; }
-    const XiRect& GetSplitterRect() const noexcept { return splitterRect_; }
     XiCvTreeViewportImp* GetFirstPane() const noexcept { return firstPane_.Get(); }
     XiCvTreeViewportImp* GetSecondPane() const noexcept { return secondPane_.Get(); }
     // The pane that took the last press; keys go to it.
     XiCvTreeViewportImp* GetCurrentPane() const noexcept {
         return currentPane_ ? currentPane_ : firstPane_.Get();
     }
-    bool IsSplit() const noexcept { return splitPosition_ >= 0 && secondPane_.IsSet(); }
-    // Where the splitter line stands while it is dragged.
-    int32_t GetSplitterLine() const noexcept { return splitterLine_; }
+    bool IsSplit() const noexcept { return splitter_.position_ >= 0 && secondPane_.IsSet(); }
     int32_t GetRepaintCount() const noexcept { return repaint_.GetCount(); }
     const XiString& GetPopupMenuName() const noexcept { return popupMenu_; }
     const XiHandle<XiCvDropInfoImp>& GetDropInfo() const noexcept { return dropInfo_; }
 
 private:
+    // The cached row of the place, or a new one taken into the cache.
+    XiHandle<XiCvTreeDisplayNodeImp> RowForPlace(const XiCvTreeViewIndex& place);
     void Initialise();
     void LoadBitmaps();
     // The row after a numbered, shown row, found from that row's place
@@ -424,8 +421,7 @@ private:
     XiCvTreeV2Look look_;
     XiHandle<XiCvTreeViewportImp> firstPane_, secondPane_;
     XiCvTreeV2BarIds barIds_;
-    int32_t splitPosition_ = -1;    // top of the splitter bar; -1 not split
-    XiRect splitterRect_{};         // as last painted; empty until then
+    XiCvTreeV2Splitter splitter_;
     XiHandleArray rows_{10};        // the display-row cache
     XiHandleArray currentRows_{10}; // rows whose actions run, innermost last
     XiHandleArray repaint_{10};     // rows whose look changed since the last paint
@@ -440,8 +436,6 @@ private:
     // expandBatch_ is set for that time, layoutOwed_ once a row changed.
     bool expandBatch_ = false, layoutOwed_ = false;
     bool rowPopup_ = false;
-    bool splitterDrag_ = false;                   // the split box or splitter bar is being dragged
-    int32_t splitterLine_ = -1;                   // the line drawn while dragging
     XiPressKeys pressKeys_;                       // modifiers of the last press
     bool elementPress_ = false;                   // an element took the last press
     XiCvTreeViewportImp* currentPane_ = nullptr;  // one of the two panes; null: the first

@@ -108,7 +108,7 @@ TEST_F(SelfDrawnTreeTest, TheSplitFlagDecidesTheThirdIdAndTheSplitBox) {
         XiRect control;
         tree->GetRect(control);
         tree->Paint(control);
-        const XiRect& box = tree->GetSplitterRect();
+        const XiRect& box = tree->Splitter().GetRect();
         EXPECT_EQ(box.bottom - box.top, split ? kXiTreeV2SplitterHeight : 0);
         CloseWindow();
     }
@@ -205,9 +205,9 @@ TEST_F(SelfDrawnTreeTest, SetRectMovesTheSplitWithTheTopAndResizeKeepsIt) {
     XiRect rect;
     tree->GetRect(rect);
     tree->SetRect(rect, true);
-    EXPECT_EQ(tree->GetSplitPosition(), 100) << "the current rectangle changes nothing";
+    EXPECT_EQ(tree->Splitter().GetPosition(), 100) << "the current rectangle changes nothing";
     tree->SetRect(XiRect{rect.top + 10, rect.left, rect.bottom + 10, rect.right}, true);
-    EXPECT_EQ(tree->GetSplitPosition(), 110);
+    EXPECT_EQ(tree->Splitter().GetPosition(), 110);
     EXPECT_EQ(tree->GetFirstPane()->GetRect().bottom, 110);
     EXPECT_EQ(tree->GetSecondPane()->GetRect().top, 110 + kXiTreeV2SplitterHeight);
     XiSizeEvent size;
@@ -216,7 +216,7 @@ TEST_F(SelfDrawnTreeTest, SetRectMovesTheSplitWithTheTopAndResizeKeepsIt) {
     tree->Resized(size);
     tree->GetRect(rect);
     EXPECT_EQ(rect.bottom, 380);
-    EXPECT_EQ(tree->GetSplitPosition(), 110);
+    EXPECT_EQ(tree->Splitter().GetPosition(), 110);
     EXPECT_EQ(tree->GetSecondPane()->GetRect().bottom,
               380 - 1 - static_cast<int32_t>(xi_get_pref(kXiPrefHBarHeight)));
 }

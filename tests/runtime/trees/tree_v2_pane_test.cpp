@@ -133,37 +133,37 @@ TEST_F(SelfDrawnTreeTest, DraggingTheSplitBoxSplitsTheViewAndNearTheEdgesJoinsIt
     tree->Paint(control);
     const XiRect inner = control.Inflate(-1);
     const auto drag = [&](int32_t y) {
-        const XiRect box = tree->GetSplitterRect();
+        const XiRect box = tree->Splitter().GetRect();
         XiMouseEvent press(XiPoint{(box.top + box.bottom) / 2, (box.left + box.right) / 2}, false, false, 0,
                            0);
         EXPECT_TRUE(tree->OnMouseDown(press));
-        EXPECT_TRUE(tree->IsSplitterDragged());
+        EXPECT_TRUE(tree->Splitter().IsDragged());
         // The line stays 6 pixels inside the control while it follows.
         for (const auto& [to, line] :
              {std::pair{inner.top - 20, inner.top + 6}, {inner.bottom + 20, inner.bottom - 6}}) {
             XiMouseEvent move(XiPoint{to, (box.left + box.right) / 2}, false, false, 0, 0);
             EXPECT_TRUE(tree->OnMouseMove(move));
-            EXPECT_EQ(tree->GetSplitterLine(), line);
+            EXPECT_EQ(tree->Splitter().GetLine(), line);
         }
         XiMouseEvent release(XiPoint{y, (box.left + box.right) / 2}, false, false, 0, 0);
         EXPECT_TRUE(tree->OnMouseUp(release));
         tree->Paint(control);
     };
     drag(inner.top + 100);
-    EXPECT_EQ(tree->GetSplitPosition(), inner.top + 100);
+    EXPECT_EQ(tree->Splitter().GetPosition(), inner.top + 100);
     EXPECT_EQ(tree->GetFirstPane()->GetRect().bottom, inner.top + 100);
     ASSERT_NE(tree->GetSecondPane(), nullptr);
     XiCvTreeViewportImp* second = tree->GetSecondPane();
     EXPECT_EQ(second->GetRect().top, inner.top + 106);
     EXPECT_FALSE(second->HasSplitBox());
-    EXPECT_EQ(tree->GetSplitterRect().bottom - tree->GetSplitterRect().top, kXiTreeV2SplitterHeight);
+    EXPECT_EQ(tree->Splitter().GetRect().bottom - tree->Splitter().GetRect().top, kXiTreeV2SplitterHeight);
     drag(inner.top + 20);
-    EXPECT_EQ(tree->GetSplitPosition(), -1) << "within 30 pixels of the top the split goes";
+    EXPECT_EQ(tree->Splitter().GetPosition(), -1) << "within 30 pixels of the top the split goes";
     EXPECT_TRUE(tree->GetFirstPane()->HasSplitBox());
     drag(inner.top + 150);
     EXPECT_EQ(tree->GetSecondPane(), second) << "the same second pane again";
     drag(inner.bottom - 10);
-    EXPECT_EQ(tree->GetSplitPosition(), -1);
+    EXPECT_EQ(tree->Splitter().GetPosition(), -1);
 }
 
 // --- The pane --------------------------------------------------------------------------------------

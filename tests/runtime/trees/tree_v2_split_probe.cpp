@@ -57,7 +57,7 @@ void Watch(plat::HWND, plat::UINT, uintptr_t, plat::DWORD) {
     gTree->GetRect(control);
     const XiRect inner = control.Inflate(-1);
     if (!boxReported) {
-        const XiRect& box = gTree->GetSplitterRect();
+        const XiRect& box = gTree->Splitter().GetRect();
         if (box.bottom <= box.top)
             return;
         const XiPoint at = OnScreen((box.left + box.right) / 2, (box.top + box.bottom) / 2);
@@ -68,7 +68,7 @@ void Watch(plat::HWND, plat::UINT, uintptr_t, plat::DWORD) {
     }
     XiCvTreeViewportImp* second = gTree->GetSecondPane();
     if (!splitReported && gTree->IsSplit() && second && second->IsShown()) {
-        const XiPoint bar = OnScreen(0, gTree->GetSplitPosition());
+        const XiPoint bar = OnScreen(0, gTree->Splitter().GetPosition());
         Say("split " + std::to_string(gTree->GetFirstPane()->GetRect().bottom - inner.top) + " " +
             std::to_string(second->GetRect().top - inner.top) + " " + std::to_string(bar.vertical));
         char edge[16];
