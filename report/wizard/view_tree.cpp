@@ -104,7 +104,7 @@ void XiRwViewNodeTextRemoveButtonElementImp::Activate(const XiHierControlHandle&
 XiRwViewTreeImp::XiRwViewTreeImp(XiResourceImp& reader, XiCvInterfaceImp* interface) : interface_(interface) {
     IncRef();
     // Presses on a node's texts and buttons reach the tree.
-    SetClickExpands(true);
+    Settings().SetClickExpands(true);
     if (reader.ExpectComposite()) {
         while (reader.NextInOrder())
             if (!ReadProperty(reader, interface))

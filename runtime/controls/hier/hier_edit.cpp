@@ -80,8 +80,8 @@ XiHierEditImp::XiHierEditImp(XiResourceImp& reader, int32_t displayMode) : mode_
             if (!ReadProperty(reader))
                 reader.ReportUnknownProperty();
     if (mode_ == kXiHierModeOutline)
-        SetClickReplacesSelection(true);
-    SetMultipleSelection(true);
+        Settings().SetClickReplacesSelection(true);
+    Settings().SetMultipleSelection(true);
     SetBackColor(XiColor(XinColorSystemGet(kButtonFaceColor)));
     if (XiCvApplication* application = XiCvApplication::Get())
         edited_ = application->GetHierEditNode();

@@ -53,9 +53,9 @@ XiHierInsertImp::XiHierInsertImp(int32_t id, const XiRect& rect, const XiHandle<
                                  const XiHandle<XiHierEditImp>& editControl, bool openedByMouse)
     : XiHierControlImp(id, rect), editRow_(editRow), editControl_(editControl) {
     IncRef();
-    SetMultipleSelection(true);
-    SetClickReplacesSelection(true);
-    SetWidenToContent(true);
+    Settings().SetMultipleSelection(true);
+    Settings().SetClickReplacesSelection(true);
+    Settings().SetWidenToContent(true);
     SetRoot(XiMake<XiEditNodeImp>(XiHierControlHandle(this), editRow_->GetNode(), kXiInsertRootRow));
     state_ = openedByMouse ? kStatePressed : kStateReady;
     editRow_->FillInsertList(GetRoot());

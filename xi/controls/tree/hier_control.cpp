@@ -33,15 +33,8 @@ XiHierControlImp::XiHierControlImp(int32_t id, const XiRect& rect)
 }
 
 XiHierControlImp::XiHierControlImp(const XiHierControlImp& other)
-    : XiSelfDrawnImp(other.GetId(), other.FormRectOf()), lineColor_(other.lineColor_),
-      backColor_(other.backColor_), marginTop_(other.marginTop_), marginLeft_(other.marginLeft_),
-      marginBottom_(other.marginBottom_), marginRight_(other.marginRight_), fitHeight_(other.fitHeight_),
-      fitWidth_(other.fitWidth_), clickReplaces_(other.clickReplaces_),
-      widenToContent_(other.widenToContent_), font_(other.font_),
-      multipleSelection_(other.multipleSelection_), clickExpands_(other.clickExpands_),
-      pageCharacters_(other.pageCharacters_), pageLines_(other.pageLines_),
-      expandBoxColor_(other.expandBoxColor_), focusColor_(other.focusColor_),
-      disabledColor_(other.disabledColor_), toolTip_(other.toolTip_), edgesSet_(other.edgesSet_),
+    : XiSelfDrawnImp(other.GetId(), other.FormRectOf()), settings_(other.settings_),
+      backColor_(other.backColor_), font_(other.font_), toolTip_(other.toolTip_), edgesSet_(other.edgesSet_),
       bottomEdge_(other.bottomEdge_), rightEdge_(other.rightEdge_), requiredWidth_(other.requiredWidth_),
       offsetH_(other.offsetH_), offsetV_(other.offsetV_) {
     IncRef();
@@ -210,7 +203,7 @@ void XiHierControlImp::SetCurrentNode(const XiHierNodeHandle& node, bool single)
     SettleLayout();
     if (single)
         ClearSelection();
-    if (node.IsSet() && (!multipleSelection_ || listed))
+    if (node.IsSet() && (!settings_.GetMultipleSelection() || listed))
         node->SetSelected(single ? true : !node->IsSelected(), XiSelectReach::kNode, XiSelectPaint::kQuiet);
     if (current_.IsSet() && current_.Get() != node.Get()) {
         if (editNode_.Get() != node.Get())
@@ -328,35 +321,14 @@ XiHierNodeHandle XiHierControlImp::HitTest(int32_t y) const {
 }
 
 void XiHierControlImp::EndExpandBatch() {
-    assert(expandBatch_ > 0);
-    if (--expandBatch_ == 0)
+    if (layoutDebt_.EndBatch())
         SettleLayout();
 }
 
 void XiHierControlImp::SettleOwedLayout() {
     // The same whole-tree layout a collapse outside a batch runs at once.
     root_->Layout(GetTreeWindow(), XiRect{});
-    assert(!layoutOwed_);
-}
-
-// ---- settings
-
-void XiHierControlImp::SetMargins(int32_t top, int32_t left, int32_t bottom, int32_t right) noexcept {
-    marginTop_ = top;
-    marginLeft_ = left;
-    marginBottom_ = bottom;
-    marginRight_ = right;
-}
-
-void XiHierControlImp::SetPages(int32_t lines, int32_t characters) noexcept {
-    pageLines_ = lines;
-    pageCharacters_ = characters;
-}
-
-void XiHierControlImp::SetExpandBoxColors(XiColor box, XiColor focus, XiColor disabled) noexcept {
-    expandBoxColor_ = box;
-    focusColor_ = focus;
-    disabledColor_ = disabled;
+    assert(!layoutDebt_.IsOwed());
 }
 
 // ---- panes
@@ -365,14 +337,14 @@ XiRect XiHierControlImp::GetVisibleArea() const {
     XiRect r;
     GetRect(r);
     XiRect a;
-    a.left = r.left + marginLeft_;
-    a.right = r.right - ScrollBarWidth() - 1 - marginRight_;
-    const int32_t lowest = r.bottom - footerHeight_ - 1 - marginBottom_;
+    a.left = r.left + settings_.GetMarginLeft();
+    a.right = r.right - ScrollBarWidth() - 1 - settings_.GetMarginRight();
+    const int32_t lowest = r.bottom - footerHeight_ - 1 - settings_.GetMarginBottom();
     if (currentPane_ == kLowerPane) {
         a.top = r.top + splitPosition_ + kSplitBar + 1;
         a.bottom = lowest;
     } else {
-        a.top = r.top + marginTop_ + 1;
+        a.top = r.top + settings_.GetMarginTop() + 1;
         a.bottom = IsSplit() && r.top + splitPosition_ < r.bottom ? r.top + splitPosition_ : lowest;
     }
     return a;
@@ -449,14 +421,14 @@ void XiHierControlImp::RecalcLayout() {
     context.focusNode = current_;
     // Only the rows that could reach past the page decide whether the
     // horizontal bar is needed: the others need not be measured.
-    const int32_t floor = widenToContent_ ? 0 : HorizontalPage();
+    const int32_t floor = settings_.GetWidenToContent() ? 0 : HorizontalPage();
     int32_t widest = floor;
     root_->PlaceEdits(window, context, widest);
     contentWidth_ = std::max(contentWidth_, widest);
-    contentWidthKnown_ = widenToContent_ || widest > floor;
+    contentWidthKnown_ = settings_.GetWidenToContent() || widest > floor;
     contentShift_ = area.left - horizontalScroll_;
-    if (widenToContent_)
-        SetContentWidth(ScrollBarWidth() + widest + marginLeft_ + marginRight_);
+    if (settings_.GetWidenToContent())
+        SetContentWidth(ScrollBarWidth() + widest + settings_.GetMarginLeft() + settings_.GetMarginRight());
     UpdateVisibleRange();
     UpdateHorizontalScrollBar();
 }
@@ -464,7 +436,7 @@ void XiHierControlImp::RecalcLayout() {
 int32_t XiHierControlImp::HorizontalPage() const {
     XiRect r;
     GetRect(r);
-    return r.right - r.left - (marginLeft_ + marginRight_ + ScrollBarWidth());
+    return r.right - r.left - (settings_.GetMarginLeft() + settings_.GetMarginRight() + ScrollBarWidth());
 }
 
 void XiHierControlImp::SettleContentWidth() {
@@ -686,7 +658,7 @@ void XiHierControlImp::SetBottom(int32_t y) {
         return;
     }
     edgesSet_ = true;
-    XiRect strip{y - marginBottom_, r.left, y, rightEdge_};
+    XiRect strip{y - settings_.GetMarginBottom(), r.left, y, rightEdge_};
     XiWindowHandle window = GetTreeWindow();
     if (window.IsSet())
         window->InvalidateRect(&strip);
@@ -705,8 +677,8 @@ void XiHierControlImp::SetRight(int32_t x) {
     const int32_t asked = x;
     XiHandle<XiInterfaceImp> itf;
     GetInterface(itf);
-    if (widenToContent_ && itf.IsSet() && itf->GetWindowType() != 4 && itf->GetWindowType() != 5 &&
-        x < requiredWidth_)
+    if (settings_.GetWidenToContent() && itf.IsSet() && itf->GetWindowType() != 4 &&
+        itf->GetWindowType() != 5 && x < requiredWidth_)
         x = requiredWidth_;
     else
         x = std::max(x, r.left + kMinWidth);
@@ -718,7 +690,7 @@ void XiHierControlImp::SetRight(int32_t x) {
         return;
     }
     edgesSet_ = true;
-    XiRect strip{r.top, x - marginRight_, bottomEdge_, x};
+    XiRect strip{r.top, x - settings_.GetMarginRight(), bottomEdge_, x};
     XiWindowHandle window = GetTreeWindow();
     if (window.IsSet())
         window->InvalidateRect(&strip);
@@ -777,7 +749,7 @@ void XiHierControlImp::OnPaint(const XiRect& update) {
     if (footerHeight_ != 0)
         dc.Draw3DRect(XiRect{r.bottom - footerHeight_ - 1, r.right - barWidth - 2, r.bottom, r.right},
                       XiDrawContext::kXiFramePlain, XiColor(0x808080u));
-    dc.SetPen(XiDrawPen().Set(lineColor_, kXiPenSolid, 1));
+    dc.SetPen(XiDrawPen().Set(settings_.GetLineColor(), kXiPenSolid, 1));
     dc.SetBrush(XiDrawBrush().Set(backColor_, kXiBrushHollow));
     dc.Draw3DRect(r, XiDrawContext::kXiFramePlain, XiColor(0x808080u));
 

@@ -11,7 +11,9 @@
 #include "core/string.h"
 #include "xi/base/font.h"
 #include "xi/controls/self_drawn.h"
+#include "xi/controls/tree/hier_layout_debt.h"
 #include "xi/controls/tree/hier_node.h"
+#include "xi/controls/tree/hier_settings.h"
 
 struct XinWindow;
 
@@ -174,35 +176,14 @@ public:
     bool HasHorizontalBar() const noexcept { return horizontalBar_ != nullptr; }
     int32_t GetToolTipRowCount() const noexcept { return static_cast<int32_t>(toolTips_.size()); }
 
-    // Settings.
-    void SetMargins(int32_t top, int32_t left, int32_t bottom, int32_t right) noexcept;
-    void SetClickExpands(bool on) noexcept { clickExpands_ = on; }
-    bool GetClickExpands() const noexcept { return clickExpands_; }
-    void SetMultipleSelection(bool on) noexcept { multipleSelection_ = on; }
-    void SetClickReplacesSelection(bool on) noexcept { clickReplaces_ = on; }
-    bool GetMultipleSelection() const noexcept { return multipleSelection_; }
-    void SetFitHeight(bool on) noexcept { fitHeight_ = on; }
-    void SetFitWidth(bool on) noexcept { fitWidth_ = on; }
-    void SetWidenToContent(bool on) noexcept { widenToContent_ = on; }
-    void SetPages(int32_t lines, int32_t characters) noexcept;
-    void SetExpandBoxColors(XiColor box, XiColor focus, XiColor disabled) noexcept;
+    // Settings: the margins, the click rules, the fit, the pages and the
+    // line and expand box colours the control is made with.
+    XiHierSettings& Settings() noexcept { return settings_; }
+    const XiHierSettings& Settings() const noexcept { return settings_; }
+    void SetPages(int32_t lines, int32_t characters) noexcept { settings_.SetPages(lines, characters); }
 
     XiColor GetBackColor() const noexcept { return backColor_; }
     void SetBackColor(XiColor color) noexcept { backColor_ = color; }
-    XiColor GetLineColor() const noexcept { return lineColor_; }
-    void SetLineColor(XiColor color) noexcept { lineColor_ = color; }
-    int32_t GetMarginTop() const noexcept { return marginTop_; }
-    int32_t GetMarginLeft() const noexcept { return marginLeft_; }
-    int32_t GetMarginBottom() const noexcept { return marginBottom_; }
-    int32_t GetMarginRight() const noexcept { return marginRight_; }
-    int32_t GetPageLines() const noexcept { return pageLines_; }
-    int32_t GetPageCharacters() const noexcept { return pageCharacters_; }
-    bool GetFitHeight() const noexcept { return fitHeight_; }
-    bool GetFitWidth() const noexcept { return fitWidth_; }
-    bool GetClickReplacesSelection() const noexcept { return clickReplaces_; }
-    XiColor GetExpandBoxColor() const noexcept { return expandBoxColor_; }
-    XiColor GetFocusColor() const noexcept { return focusColor_; }
-    XiColor GetDisabledColor() const noexcept { return disabledColor_; }
     const XiFontHandle& GetFont() const noexcept { return font_; }
     int32_t GetLineHeight() const noexcept { return lineHeight_; }
     const XiHierNodeHandle& GetRoot() const noexcept { return root_; }
@@ -243,30 +224,18 @@ public:
     }
     // Expanding or collapsing many nodes at once (SetExpandedAll) runs as a
     // batch. Inside one, a collapse above the pane lays rows out again only
-    // down to the row at the pane's top and owes the rows below it a layout:
-    // a row starting at or below the owed position may still sit where the
-    // tree's older shape put it (never above where it belongs: collapses only
-    // move rows up). Whatever reads row positions settles the debt first
-    // (SettleLayout, a whole-tree layout); a batch settles what is left when
-    // it ends, so no debt outlives the batch.
-    void BeginExpandBatch() noexcept { ++expandBatch_; }
+    // down to the row at the pane's top and owes the rows below it a layout
+    // (see XiHierLayoutDebt). Whatever reads row positions settles the debt
+    // first (SettleLayout, a whole-tree layout); a batch settles what is left
+    // when it ends, so no debt outlives the batch.
+    void BeginExpandBatch() noexcept { layoutDebt_.BeginBatch(); }
     void EndExpandBatch();
-    bool InExpandBatch() const noexcept { return expandBatch_ > 0; }
-    bool IsLayoutOwed() const noexcept { return layoutOwed_; }
-    // A row starting at this content position may not be laid out yet.
-    bool IsRowOwed(int32_t top) const noexcept { return layoutOwed_ && top >= owedFrom_; }
-    // REQUIRES: InExpandBatch(); every shown row above top is laid out.
-    void OweLayoutFrom(int32_t top) noexcept {
-        assert(InExpandBatch());
-        layoutOwed_ = true;
-        owedFrom_ = top;
-    }
     void SettleLayout() {
-        if (layoutOwed_)
+        if (layoutDebt_.IsOwed())
             SettleOwedLayout();
     }
-    // Told by the root's whole-tree layout.
-    void NoteLaidOut() noexcept { layoutOwed_ = false; }
+    XiHierLayoutDebt& LayoutDebt() noexcept { return layoutDebt_; }
+    const XiHierLayoutDebt& LayoutDebt() const noexcept { return layoutDebt_; }
 
     // The interface's window; empty when none.
     XiWindowHandle GetTreeWindow() const;
@@ -323,18 +292,9 @@ private:
     static int32_t ScrollBarWidth();
     static int32_t ScrollBarHeight();
 
-    XiColor lineColor_;
+    XiHierSettings settings_;
     XiColor backColor_;
-    int32_t marginTop_ = 4, marginLeft_ = 4, marginBottom_ = 0, marginRight_ = 0;
-    bool fitHeight_ = false;
-    bool fitWidth_ = false;
-    bool clickReplaces_ = false;
-    bool widenToContent_ = false;
     XiFontHandle font_;
-    bool multipleSelection_ = false;
-    bool clickExpands_ = false;
-    int32_t pageCharacters_ = 80;
-    int32_t pageLines_ = 10;
     int32_t lineHeight_ = 0;
     XiHierNodeHandle root_;
     XinWindow* upperBar_ = nullptr;
@@ -343,13 +303,7 @@ private:
     int32_t horizontalBarId_ = 0, upperBarId_ = 0, lowerBarId_ = 0;
     int32_t footerHeight_ = 0;
     bool layoutDirty_ = true;
-    // Layout debt (see BeginExpandBatch). States: settled (no debt), owed
-    // (only inside a batch: rows from owedFrom_ on may be stale). A collapse
-    // in a batch moves settled -> owed or moves owedFrom_; any whole-tree
-    // layout moves owed -> settled.
-    int32_t expandBatch_ = 0; // nesting depth of SetExpandedAll
-    bool layoutOwed_ = false;
-    int32_t owedFrom_ = 0;
+    XiHierLayoutDebt layoutDebt_;
     bool extendingSelection_ = false;
     int32_t upperScroll_ = 0, lowerScroll_ = 0;
     int32_t horizontalScroll_ = 0;
@@ -376,9 +330,6 @@ private:
     bool splitterDragging_ = false;
     XiRect splitBox_{-1, -1, -1, -1};
     bool splitEnabled_ = false;
-    XiColor expandBoxColor_;
-    XiColor focusColor_;
-    XiColor disabledColor_ = 0x808080u;
     XiHierMouseEvent mouseDown_, mouseUp_;
     int32_t currentPane_ = kUpperPane;
     XiString toolTip_;

@@ -58,8 +58,8 @@ void XiHierControlImp::DrawSplitLine(int32_t position) {
     dc.SetDrawMode(kXiDrawModeNotXor);
     dc.SetPen(XiDrawPen().Set(XiColor(), kXiPenDashed, 6));
     XiPoint from, to;
-    dc.DrawLine(from.Set(r.left + marginLeft_, r.top + position + 4),
-                to.Set(r.right - marginRight_ - 6, r.top + position + 4), kXiDrawModeNotXor);
+    dc.DrawLine(from.Set(r.left + settings_.GetMarginLeft(), r.top + position + 4),
+                to.Set(r.right - settings_.GetMarginRight() - 6, r.top + position + 4), kXiDrawModeNotXor);
     dc.SetDrawMode(kXiDrawModeCopy);
 }
 
@@ -164,7 +164,7 @@ bool XiHierControlImp::Press(XiMouseEvent& record) {
     if (!mouseDown_.GetShift() && (mouseDown_.GetControl() || (hit.IsSet() && hit->IsSelected()))) {
         bool deferred = true;
         if (mouseDown_.GetControl() && hit.IsSet() && hit.Get() != current_.Get() && current_.IsSet() &&
-            multipleSelection_ && !clickReplaces_) {
+            settings_.GetMultipleSelection() && !settings_.GetClickReplacesSelection()) {
             if (CanExtendSelection(current_, hit)) {
                 if (selection_.GetCount() == 0)
                     current_->SetSelected(true, XiSelectReach::kNode, XiSelectPaint::kRepaint);
@@ -191,7 +191,7 @@ bool XiHierControlImp::Press(XiMouseEvent& record) {
             else
                 Capture();
             SetCurrentNode(pressedNode_.IsSet() ? pressedNode_ : hit, !record.control);
-        } else if (clickReplaces_) {
+        } else if (settings_.GetClickReplacesSelection()) {
             SetCurrentNode(pressedNode_, true);
         } else {
             bool plain = true;
@@ -337,7 +337,7 @@ bool XiHierControlImp::MoveByKey(XiKeyEvent& record, bool down) {
     n = Enabled(n, down);
     if (n.IsEmpty())
         return true;
-    if (!record.shift || clickReplaces_) {
+    if (!record.shift || settings_.GetClickReplacesSelection()) {
         if (!down && n.Get() == topNode_.Get())
             ScrollVertical(0, 0);
         if (down && n.Get() == bottomNode_.Get())
@@ -452,13 +452,13 @@ bool XiHierControlImp::OnChar(const XiHandle<XiControlImp>& control, XiKeyEvent&
         break;
     case kKeyRight:
     case kKeyControlRight:
-        if (!record.shift || clickReplaces_)
+        if (!record.shift || settings_.GetClickReplacesSelection())
             EnterFirstChild();
         break;
     case kKeyLeft:
     case kKeyControlLeft:
     case '-':
-        if (!record.shift || clickReplaces_)
+        if (!record.shift || settings_.GetClickReplacesSelection())
             EnterParent();
         break;
     case kKeyPageUp:
@@ -470,7 +470,7 @@ bool XiHierControlImp::OnChar(const XiHandle<XiControlImp>& control, XiKeyEvent&
     case kKeyEnd:
     case kKeyEnd2: {
         const bool end = key == kKeyEnd || key == kKeyEnd2;
-        if (record.shift && !clickReplaces_ && current_.IsSet())
+        if (record.shift && !settings_.GetClickReplacesSelection() && current_.IsSet())
             SelectSibling(record, end);
         else if (end)
             EnterLastRow();
@@ -549,7 +549,8 @@ void XiHierControlImp::EnterParent() {
 }
 
 void XiHierControlImp::PageByKey(bool down) {
-    const int32_t y = current_.IsSet() ? current_->GetRect().top - GetPaneScroll() + 1 + marginTop_ : 0;
+    const int32_t y =
+        current_.IsSet() ? current_->GetRect().top - GetPaneScroll() + 1 + settings_.GetMarginTop() : 0;
     ScrollVertical(down ? 3 : 2, 0);
     if (current_.IsEmpty())
         return;
@@ -564,14 +565,15 @@ void XiHierControlImp::PageByKey(bool down) {
 void XiHierControlImp::EnterFirstRowInView() {
     ScrollVertical(5, 0);
     const XiRect a = GetVisibleArea();
-    XiHierNodeHandle n = Enabled(HitTest(a.top + GetPaneScroll() + marginTop_ + 1), true);
+    XiHierNodeHandle n = Enabled(HitTest(a.top + GetPaneScroll() + settings_.GetMarginTop() + 1), true);
     if (n.IsSet())
         SetCurrentNode(n, true);
     FocusFirstField(current_);
 }
 
 void XiHierControlImp::EnterLastRow() {
-    ScrollVertical(5, contentHeight_ - (PaneHeight() - (marginTop_ + marginBottom_ + footerHeight_)));
+    ScrollVertical(5, contentHeight_ - (PaneHeight() - (settings_.GetMarginTop() +
+                                                        settings_.GetMarginBottom() + footerHeight_)));
     XiHierNodeHandle n = Enabled(bottomNode_, false);
     if (n.IsSet())
         SetCurrentNode(n, true);

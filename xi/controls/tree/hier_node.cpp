@@ -164,7 +164,8 @@ void XiHierNodeImp::LayoutForAnchor(const XiHierNodeHandle& anchor, bool lowerAn
     XiHierControlImp* control = control_;
     const XiHierNodeHandle& root = control->GetRoot();
     const XiWindowHandle window = control->GetTreeWindow();
-    const bool batched = control->InExpandBatch() && !expanded_ && !lowerAnchor && anchor.IsSet() && !isRoot_;
+    const bool batched =
+        control->LayoutDebt().InBatch() && !expanded_ && !lowerAnchor && anchor.IsSet() && !isRoot_;
     if (!batched) {
         root->Layout(window, XiRect{});
         return;
@@ -178,7 +179,7 @@ void XiHierNodeImp::LayoutForAnchor(const XiHierNodeHandle& anchor, bool lowerAn
     if (after < 0)
         root->Layout(window, XiRect{});
     else
-        control->OweLayoutFrom(after);
+        control->LayoutDebt().OweFrom(after);
 }
 
 bool XiHierNodeImp::IsDisplayed() const {
@@ -395,7 +396,7 @@ void XiHierNodeImp::SelectTo(const XiHierNodeHandle& current, const XiHierNodeHa
     }
     if (control_)
         control_->SetCurrentNode(current, false);
-    if (current.IsSet() && !(same && control_ && control_->GetMultipleSelection()))
+    if (current.IsSet() && !(same && control_ && control_->Settings().GetMultipleSelection()))
         current->SetSelected(true, XiSelectReach::kNode, XiSelectPaint::kRepaint);
 }
 
@@ -619,7 +620,7 @@ XiRect XiHierNodeImp::Layout(const XiWindowHandle& window, const XiRect& cursor)
     // The whole tree laid out pays any debt (told first: nothing below reads
     // positions through the debt check).
     if (isRoot_ && control_ && control_->GetRoot().Get() == this)
-        control_->NoteLaidOut();
+        control_->LayoutDebt().NoteLaidOut();
     // The pane does not change during a pass: asked once, not for each row.
     return LayoutRows(window, cursor, control_ ? control_->GetVisibleArea() : XiRect{});
 }
@@ -859,7 +860,7 @@ XiHierNodeHandle XiHierNodeImp::FindNodeAtY(int32_t y, bool pickPane) const {
     const int32_t treeY = control_ ? y - control_->GetVisibleArea().top + control_->GetPaneScroll() : y;
     // Rows above the owed position are where they belong, and those owed a
     // layout all start below it: a search above it needs no layout.
-    if (control_ && control_->IsRowOwed(treeY))
+    if (control_ && control_->LayoutDebt().IsRowOwed(treeY))
         control_->SettleLayout();
     return FindRowAt(treeY);
 }
@@ -904,7 +905,7 @@ bool XiHierNodeImp::FindRowsInRange(int32_t top, int32_t bottom, XiHierNodeHandl
 }
 
 bool XiHierNodeImp::IsRowOwed() const {
-    return control_ && control_->IsRowOwed(rect_.top);
+    return control_ && control_->LayoutDebt().IsRowOwed(rect_.top);
 }
 
 void XiHierNodeImp::SettleOwedRow() const {

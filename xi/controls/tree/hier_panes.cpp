@@ -46,9 +46,9 @@ int32_t XiHierControlImp::NewControlId() {
 void XiHierControlImp::OnSize(XiSizeEvent& record) {
     if (record.minimized)
         return;
-    if (fitHeight_)
+    if (settings_.GetFitHeight())
         SetBottom(record.height);
-    if (fitWidth_)
+    if (settings_.GetFitWidth())
         SetRight(record.width);
 }
 
@@ -204,8 +204,8 @@ void XiHierControlImp::UpdateToolTips() {
     // The rows from the top node to the bottom node, in display order.
     size_t filled = 0;
     if (topNode_.IsSet()) {
-        const int32_t dv = r.top + marginTop_ - GetPaneScroll(),
-                      dh = r.left + marginLeft_ - horizontalScroll_;
+        const int32_t dv = r.top + settings_.GetMarginTop() - GetPaneScroll(),
+                      dh = r.left + settings_.GetMarginLeft() - horizontalScroll_;
         for (XiHierNodeHandle n = topNode_; n.IsSet(); n = root_->NextNode(n.Get(), false)) {
             XiString text = n->GetNodeText();
             if (text.IsEmpty() && filled > 0)

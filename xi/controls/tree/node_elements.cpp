@@ -166,7 +166,7 @@ void XiNodeTextElementImp::Paint(const XiWindowHandle& window, const XiPoint& at
 void XiNodeTextElementImp::OnMouseDown(const XiHierControlHandle& control, const XiHierNodeHandle& node,
                                        XiMouseEvent& mouse) {
     XiNodeElementImp::OnMouseDown(control, node, mouse);
-    if (mouse.button == 0 && control.IsSet() && control->GetClickExpands())
+    if (mouse.button == 0 && control.IsSet() && control->Settings().GetClickExpands())
         control->ActivateElement(node, XiHandle<XiNodeElementImp>(this));
 }
 
@@ -333,11 +333,11 @@ void XiNodeExpandBoxElementImp::Paint(const XiWindowHandle& window, const XiPoin
     XiColor color;
     if (control) {
         if (control->GetCurrentNode().Get() == node_)
-            color = control->GetFocusColor();
+            color = control->Settings().GetFocusColor();
         else if (!node_->IsEnabled())
-            color = control->GetDisabledColor();
+            color = control->Settings().GetDisabledColor();
         else
-            color = control->GetExpandBoxColor();
+            color = control->Settings().GetExpandBoxColor();
     }
     XiDrawContext dc(window);
     dc.SetPen(Pen(color, 1));

@@ -46,18 +46,18 @@ bool XiResHierControlImp::ReadMargin(XiResourceImp& node, int32_t& margin) {
 }
 
 bool XiResHierControlImp::ReadProperty(XiResourceImp& node) {
-    int32_t top = GetMarginTop(), left = GetMarginLeft(), bottom = GetMarginBottom(),
-            right = GetMarginRight();
+    int32_t top = Settings().GetMarginTop(), left = Settings().GetMarginLeft(),
+            bottom = Settings().GetMarginBottom(), right = Settings().GetMarginRight();
     bool margins = false;
     switch (node.GetKeywordId()) {
     case kKwBackColor:
         SetBackColor(XiColor(static_cast<uint32_t>(node.GetLong())));
         return true;
     case kKwHorizontalPage:
-        SetPages(GetPageLines(), node.GetInteger());
+        SetPages(Settings().GetPageLines(), node.GetInteger());
         return true;
     case kKwVerticalPage:
-        SetPages(node.GetInteger(), GetPageCharacters());
+        SetPages(node.GetInteger(), Settings().GetPageCharacters());
         return true;
     case kKwFont: {
         XiFontHandle font;
@@ -67,7 +67,7 @@ bool XiResHierControlImp::ReadProperty(XiResourceImp& node) {
         return true;
     }
     case kKwLineColor:
-        SetLineColor(XiColor(static_cast<uint32_t>(node.GetLong())));
+        Settings().SetLineColor(XiColor(static_cast<uint32_t>(node.GetLong())));
         return true;
     case kKwMarginTop:
         margins = ReadMargin(node, top);
@@ -82,20 +82,20 @@ bool XiResHierControlImp::ReadProperty(XiResourceImp& node) {
         margins = ReadMargin(node, right);
         break;
     case kKwFitHeight:
-        SetFitHeight(node.GetBoolean());
+        Settings().SetFitHeight(node.GetBoolean());
         return true;
     case kKwFitWidth:
-        SetFitWidth(node.GetBoolean());
+        Settings().SetFitWidth(node.GetBoolean());
         return true;
     case kKwClickReplaces:
-        SetClickReplacesSelection(node.GetBoolean());
+        Settings().SetClickReplacesSelection(node.GetBoolean());
         return true;
     case kKwClickExpands:
-        SetClickExpands(node.GetBoolean());
+        Settings().SetClickExpands(node.GetBoolean());
         return true;
     default:
         return ReadControlProperty(node, XiHandle<XiControlImp>(this));
     }
-    SetMargins(top, left, bottom, right);
+    Settings().SetMargins(top, left, bottom, right);
     return margins;
 }

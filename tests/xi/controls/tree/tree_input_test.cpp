@@ -67,7 +67,7 @@ protected:
 TEST_F(TreeInputTest, ClicksSelectToggleAndExtend) {
     auto rows = Rows(5);
     tree->RecalcLayout();
-    tree->SetMultipleSelection(true);
+    tree->Settings().SetMultipleSelection(true);
     Click(rows[1]);
     EXPECT_EQ(tree->GetCurrentNode().Get(), rows[1].Get());
     // With multiple selection and an empty list the caller selects the first.

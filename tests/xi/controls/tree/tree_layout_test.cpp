@@ -137,7 +137,7 @@ TEST_F(TreeTest, VisibleAreaFollowsMarginsAndPanes) {
     const int32_t footer = tree->GetFooterHeight();
     EXPECT_EQ(tree->GetVisibleArea(),
               (XiRect{r.top + 5, r.left + 4, r.bottom - footer - 1, r.right - bar - 1}));
-    tree->SetMargins(0, 0, 0, 0);
+    tree->Settings().SetMargins(0, 0, 0, 0);
     EXPECT_EQ(tree->GetVisibleArea().top, r.top + 1); // the first row one pixel below the top edge
     EXPECT_EQ(tree->GetVisibleArea().left, r.left);
 
@@ -330,7 +330,7 @@ TEST_F(TreeTest, RowsNeverShownWaitToBeMeasuredWithoutChangingTheBar) {
     XiRect r;
     tree->GetRect(r);
     const int32_t page = r.right - r.left -
-                         (tree->GetMarginLeft() + tree->GetMarginRight() +
+                         (tree->Settings().GetMarginLeft() + tree->Settings().GetMarginRight() +
                           static_cast<int32_t>(xi_get_pref(kXiPrefVBarWidth)));
     // A text of count repeats of unit.
     auto repeat = [](const char* unit, int count) {
@@ -546,19 +546,19 @@ TEST_F(TreeTest, RowsWithTextsGetToolTipsUnlessTheViewIsSplit) {
 }
 
 TEST_F(TreeTest, ACopyKeepsTheLookButNotTheTree) {
-    tree->SetMargins(1, 2, 3, 4);
-    tree->SetClickExpands(true);
-    tree->SetMultipleSelection(true);
+    tree->Settings().SetMargins(1, 2, 3, 4);
+    tree->Settings().SetClickExpands(true);
+    tree->Settings().SetMultipleSelection(true);
     tree->SetPages(5, 20);
     tree->SetToolTip(XiString("help"));
     Rows(3);
     auto copy = XiMake<XiHierControlImp>(*tree);
-    EXPECT_EQ(copy->GetMarginTop(), 1);
-    EXPECT_EQ(copy->GetMarginRight(), 4);
-    EXPECT_TRUE(copy->GetClickExpands());
-    EXPECT_TRUE(copy->GetMultipleSelection());
-    EXPECT_EQ(copy->GetPageLines(), 5);
-    EXPECT_EQ(copy->GetPageCharacters(), 20);
+    EXPECT_EQ(copy->Settings().GetMarginTop(), 1);
+    EXPECT_EQ(copy->Settings().GetMarginRight(), 4);
+    EXPECT_TRUE(copy->Settings().GetClickExpands());
+    EXPECT_TRUE(copy->Settings().GetMultipleSelection());
+    EXPECT_EQ(copy->Settings().GetPageLines(), 5);
+    EXPECT_EQ(copy->Settings().GetPageCharacters(), 20);
     EXPECT_STREQ(copy->ToolTipText().c_str(), "help");
     EXPECT_EQ(copy->GetRoot()->GetChildCount(), 0);
     EXPECT_NE(copy->GetRoot().Get(), tree->GetRoot().Get());
@@ -567,7 +567,7 @@ TEST_F(TreeTest, ACopyKeepsTheLookButNotTheTree) {
 
 TEST_F(TreeTest, FittingFollowsTheWindowSize) {
     Create();
-    tree->SetFitHeight(true);
+    tree->Settings().SetFitHeight(true);
     XiSizeEvent size;
     size.width = 777;
     size.height = 250;
@@ -592,7 +592,7 @@ public:
     void SetExpanded(bool flag) override {
         XiHierNodeImp::SetExpanded(flag);
         XiHierControlImp* tree = GetControlPointer();
-        owedSteps += tree->IsLayoutOwed() ? 1 : 0;
+        owedSteps += tree->LayoutDebt().IsOwed() ? 1 : 0;
         tree->SelectPane(XiHierControlImp::kUpperPane);
         const XiRect area = tree->GetVisibleArea();
         const Node top = tree->HitTest(area.top + 1);

@@ -242,14 +242,14 @@ TEST_F(TreeTest, CurrentNodeAndSelection) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         tree->SetCurrentNode(Node(), true);
-        tree->SetMultipleSelection(c.multiple);
+        tree->Settings().SetMultipleSelection(c.multiple);
         tree->SetCurrentNode(rows[c.first], true);
         tree->SetCurrentNode(rows[c.second], false);
         for (int i = 0; i < 4; ++i)
             EXPECT_EQ(rows[i]->IsSelected(), c.selected[i]) << i;
         EXPECT_EQ(tree->GetCurrentNode().Get(), rows[c.second].Get());
     }
-    tree->SetMultipleSelection(false);
+    tree->Settings().SetMultipleSelection(false);
     tree->SetCurrentNode(rows[1], true);
     tree->RebuildSelection();
     EXPECT_EQ(tree->GetSelection().GetCount(), 1);
@@ -395,7 +395,7 @@ TEST_F(TreeTest, TextsAndExpandBoxesToggleTheirNode) {
     EXPECT_FALSE(node->IsExpanded());
     click(2); // the text, click-expands off
     EXPECT_FALSE(node->IsExpanded());
-    tree->SetClickExpands(true);
+    tree->Settings().SetClickExpands(true);
     click(2);
     EXPECT_TRUE(node->IsExpanded());
 }

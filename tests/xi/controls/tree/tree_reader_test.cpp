@@ -49,9 +49,10 @@ TEST_F(TreeReaderTest, PropertiesSetTheTreeAndNegativeMarginsAreRefused) {
         errors = XiMake<XiErrorGroupImp>(0);
         XiResource reader = First(row.text, TreeSchema());
         auto tree = XiMake<XiResHierControlImp>(*reader);
-        EXPECT_EQ((std::vector<int32_t>{tree->GetMarginTop(), tree->GetMarginLeft(), tree->GetMarginBottom(),
-                                        tree->GetMarginRight()}),
-                  row.margins);
+        EXPECT_EQ(
+            (std::vector<int32_t>{tree->Settings().GetMarginTop(), tree->Settings().GetMarginLeft(),
+                                  tree->Settings().GetMarginBottom(), tree->Settings().GetMarginRight()}),
+            row.margins);
         EXPECT_EQ(IdsOf(errors), row.reported);
     }
 
@@ -62,13 +63,13 @@ TEST_F(TreeReaderTest, PropertiesSetTheTreeAndNegativeMarginsAreRefused) {
     auto tree = XiMake<XiResHierControlImp>(*reader);
     EXPECT_TRUE(IdsOf(errors).empty());
     EXPECT_EQ(tree->GetBackColor().word, 255u);
-    EXPECT_EQ(tree->GetLineColor().word, 65280u);
-    EXPECT_EQ(tree->GetPageCharacters(), 40);
-    EXPECT_EQ(tree->GetPageLines(), 3);
-    EXPECT_TRUE(tree->GetFitHeight());
-    EXPECT_TRUE(tree->GetFitWidth());
-    EXPECT_TRUE(tree->GetClickReplacesSelection());
-    EXPECT_TRUE(tree->GetClickExpands());
+    EXPECT_EQ(tree->Settings().GetLineColor().word, 65280u);
+    EXPECT_EQ(tree->Settings().GetPageCharacters(), 40);
+    EXPECT_EQ(tree->Settings().GetPageLines(), 3);
+    EXPECT_TRUE(tree->Settings().GetFitHeight());
+    EXPECT_TRUE(tree->Settings().GetFitWidth());
+    EXPECT_TRUE(tree->Settings().GetClickReplacesSelection());
+    EXPECT_TRUE(tree->Settings().GetClickExpands());
     EXPECT_TRUE(tree->IsKindOf(XiHierControlImp::StaticTypeId()));
 }
 
