@@ -301,7 +301,7 @@ bool XiBgBarFamilyImp::BeginBars(XiDrawContext& dc, int32_t mode) {
     if (!dc.NeedsPaint(plot) || !data_.IsSet())
         return false;
     if (mode == 0) {
-        Pen(dc, axisColor_);
+        Pen(dc, AxisColor());
         const int32_t zero = ValueY(0.0);
         if (IsLying())
             Line(dc, zero, bands_.plotTop, zero, bands_.plotBottom);
@@ -309,7 +309,7 @@ bool XiBgBarFamilyImp::BeginBars(XiDrawContext& dc, int32_t mode) {
             Line(dc, bands_.plotLeft, zero, bands_.right, zero);
     }
     dc.SetClipRect(plot);
-    Pen(dc, outlineColor_);
+    Pen(dc, OutlineColor());
     return true;
 }
 

@@ -152,7 +152,7 @@ void XiBgCandleGraphImp::DrawData(XiDrawContext& dc) {
         return;
     dc.SetClipRect(plot);
     if (scale_.dataMax > 0 && scale_.dataMin < 0) {
-        Pen(dc, axisColor_);
+        Pen(dc, AxisColor());
         const int32_t y0 = ValueY(0.0);
         Line(dc, bands_.plotLeft, y0, bands_.right, y0);
     }
@@ -187,7 +187,7 @@ void XiBgCandleGraphImp::DrawData(XiDrawContext& dc) {
             FillBox(dc, Box(top, left, bottom, right), body);
         }
     }
-    Pen(dc, axisColor_);
+    Pen(dc, AxisColor());
 }
 
 void XiBgCandleGraphImp::DrawValues(XiDrawContext& dc) {

@@ -14,13 +14,6 @@
 
 namespace {
 
-constexpr XiColor kDefaultSeriesPalette[kXiBgSeriesPaletteSize] = {
-    0x808080, 0x0000FF, 0xFF0000, 0xFFFF00, 0x00FF00, 0xFF00FF, 0x00FFFF, 0x000080,
-    0x800000, 0x808000, 0x008000, 0x800080, 0x008080, 0xFF0080, 0x804000, 0x000000};
-constexpr XiColor kDefaultShadePalette[kXiBgShadePaletteSize] = {
-    0x404040, 0x000080, 0x800000, 0x808000, 0x008000, 0x800080, 0x008080, 0x000040,
-    0x400000, 0x404000, 0x004000, 0x400040, 0x004040, 0x808080, 0x603000};
-
 constexpr int32_t kArial = 3;
 constexpr double kZoomFactor[kXiBgZoomLevels] = {0.25, 0.5, 1.0, 2.0, 4.0};
 // The step search never needs more than this many decades in either
@@ -65,32 +58,13 @@ XiBgObjectImp::XiBgObjectImp(const XiBgObjectImp& other)
       showValues_(other.showValues_), showFrame_(other.showFrame_), showFootnote_(other.showFootnote_),
       showPercent_(other.showPercent_), showLegend_(other.showLegend_), showNames_(other.showNames_),
       marginPercent_(other.marginPercent_), printing_(other.printing_), classCode_(other.classCode_),
-      seriesPaletteCount_(other.seriesPaletteCount_), shadePaletteCount_(other.shadePaletteCount_),
-      axisColor_(other.axisColor_), gridColor_(other.gridColor_), textColor_(other.textColor_),
-      outlineColor_(other.outlineColor_), bandColor1_(other.bandColor1_), bandColor2_(other.bandColor2_) {
-    for (int32_t i = 0; i < kXiBgSeriesPaletteSize; ++i)
-        seriesPalette_[i] = other.seriesPalette_[i];
-    for (int32_t i = 0; i < kXiBgShadePaletteSize; ++i)
-        shadePalette_[i] = other.shadePalette_[i];
-}
+      colors_(other.colors_) {}
 
 XiHandle<XiBgObjectImp> XiBgObjectImp::Clone() const {
     return XiMake<XiBgObjectImp>(*this);
 }
 
 // --- Settings --------------------------------------------------------------------------------
-
-void XiBgObjectImp::SetDefaultColors() noexcept {
-    axisColor_ = gridColor_ = textColor_ = outlineColor_ = XiColor(kXiColorDefault);
-    bandColor1_ = XiColor(0x404040);
-    bandColor2_ = XiColor(0xC0C0C0);
-    for (int32_t i = 0; i < kXiBgSeriesPaletteSize; ++i)
-        seriesPalette_[i] = kDefaultSeriesPalette[i];
-    for (int32_t i = 0; i < kXiBgShadePaletteSize; ++i)
-        shadePalette_[i] = kDefaultShadePalette[i];
-    seriesPaletteCount_ = kXiBgSeriesPaletteSize;
-    shadePaletteCount_ = kXiBgShadePaletteSize;
-}
 
 void XiBgObjectImp::SetDefaultFonts() {
     XiFontGet(titleFont_, kArial, 14, true, false, false);
@@ -160,19 +134,6 @@ void XiBgObjectImp::InvalidateGraph(XiBgControlImp* control) const {
         control->InvalidateGraphArea(XiRect{bands_.top, bands_.left, bands_.bottom, bands_.right});
 }
 
-void XiBgObjectImp::SetSeriesColor(int32_t index, XiColor color) noexcept {
-    if (index >= 0 && index < kXiBgSeriesPaletteSize)
-        seriesPalette_[index] = color;
-}
-
-XiColor XiBgObjectImp::SeriesColor(int32_t index) const noexcept {
-    return index >= 0 && index < kXiBgSeriesPaletteSize ? seriesPalette_[index] : XiColor();
-}
-
-XiColor XiBgObjectImp::ShadeColor(int32_t index) const noexcept {
-    return index >= 0 && index < kXiBgShadePaletteSize ? shadePalette_[index] : XiColor();
-}
-
 void XiBgObjectImp::SetOptions(int32_t xLabelKind, const XiString& valuePicture, const XiString& footnote,
                                const XiString& dateFormat, bool showFrame, int32_t titleLines) {
     xLabelKind_ = xLabelKind;
@@ -221,7 +182,7 @@ int32_t XiBgObjectImp::LoadSeries(const XiHandle<XiBgDataSetImp>& data) {
             if (!data->PointAt(s * m + i)->SeriesRef().Equals(name))
                 return kXiBgNotSeries;
         auto record = XiMake<XiBgCategoryImp>();
-        record->Set(name, seriesPalette_[s % seriesPaletteCount_], m);
+        record->Set(name, colors_.SeriesColor(s % colors_.SeriesColorCount()), m);
         series_.push_back(record);
         previous = name;
     }
@@ -258,8 +219,8 @@ bool XiBgObjectImp::ValueTextBaseline(double v, int32_t descent, int32_t& y) con
 }
 
 void XiBgObjectImp::BeginPaint(XiDrawContext& dc) {
-    dc.SetPen(XiDrawPen().Set(axisColor_, kXiPenSolid, 1));
-    dc.SetForeColor(textColor_);
+    dc.SetPen(XiDrawPen().Set(AxisColor(), kXiPenSolid, 1));
+    dc.SetForeColor(TextColor());
     dc.SetOpaqueText(false);
 }
 

@@ -9,6 +9,7 @@
 #include "core/object.h"
 #include "core/string.h"
 #include "graphs/graph_bands.h"
+#include "graphs/graph_colors.h"
 #include "graphs/graph_data.h"
 #include "graphs/graph_scale.h"
 #include "xi/base/font.h"
@@ -53,9 +54,6 @@ constexpr int32_t kXiBgSeveralSeries = 7;
 constexpr int32_t kXiBgBadStartAngle = 8;
 constexpr int32_t kXiBgNoPage = 9;
 
-// Number of entries of a graph object's series and shade palettes.
-constexpr int32_t kXiBgSeriesPaletteSize = 16;
-constexpr int32_t kXiBgShadePaletteSize = 15;
 // The zoom levels of every graph, 0 to 4 for 25, 50, 100, 200 and 400 %,
 // and the level of the base's SetZoom that keeps the current one.
 constexpr int32_t kXiBgZoomLevels = 5;
@@ -129,7 +127,7 @@ public:
     virtual void ComputeRange();
 
     // --- Settings -------------------------------------------------------------------------
-    void SetDefaultColors() noexcept;
+    void SetDefaultColors() noexcept { colors_.SetDefaults(); }
     void SetDefaultFonts();
     void MeasureFonts(XiDrawContext& dc);
     void SetTitle(const XiString& text) { title_ = text; }
@@ -208,26 +206,21 @@ public:
     void DrawYAxisTitleHorizontal(XiDrawContext& dc);
 
     // --- Colours --------------------------------------------------------------------------
-    void SetAxisColor(XiColor color) noexcept { axisColor_ = color; }
-    void SetGridColor(XiColor color) noexcept { gridColor_ = color; }
-    void SetTextColor(XiColor color) noexcept { textColor_ = color; }
-    void SetOutlineColor(XiColor color) noexcept { outlineColor_ = color; }
-    void SetBandColor1(XiColor color) noexcept { bandColor1_ = color; }
-    void SetBandColor2(XiColor color) noexcept { bandColor2_ = color; }
-    XiColor AxisColor() const noexcept { return axisColor_; }
-    XiColor GridColor() const noexcept { return gridColor_; }
-    XiColor TextColor() const noexcept { return textColor_; }
-    XiColor OutlineColor() const noexcept { return outlineColor_; }
-    XiColor BandColor1() const noexcept { return bandColor1_; }
-    XiColor BandColor2() const noexcept { return bandColor2_; }
-    // An index outside the palette is ignored (SeriesColor answers the
-    // default colour there).
-    void SetSeriesColor(int32_t index, XiColor color) noexcept;
-    XiColor SeriesColor(int32_t index) const noexcept;
-    int32_t SeriesColorCount() const noexcept { return seriesPaletteCount_; }
-    XiColor FirstSeriesColor() const noexcept { return seriesPalette_[0]; }
-    XiColor LastSeriesColor() const noexcept { return seriesPalette_[kXiBgSeriesPaletteSize - 1]; }
-    XiColor ShadeColor(int32_t index) const noexcept;
+    // The colours the graph paints with; the control sets them through Colors().
+    XiBgColors& Colors() noexcept { return colors_; }
+    const XiBgColors& Colors() const noexcept { return colors_; }
+    void SetTextColor(XiColor color) noexcept { colors_.SetTextColor(color); }
+    XiColor AxisColor() const noexcept { return colors_.AxisColor(); }
+    XiColor GridColor() const noexcept { return colors_.GridColor(); }
+    XiColor TextColor() const noexcept { return colors_.TextColor(); }
+    XiColor OutlineColor() const noexcept { return colors_.OutlineColor(); }
+    XiColor BandColor1() const noexcept { return colors_.BandColor1(); }
+    XiColor BandColor2() const noexcept { return colors_.BandColor2(); }
+    XiColor SeriesColor(int32_t index) const noexcept { return colors_.SeriesColor(index); }
+    int32_t SeriesColorCount() const noexcept { return colors_.SeriesColorCount(); }
+    XiColor FirstSeriesColor() const noexcept { return colors_.FirstSeriesColor(); }
+    XiColor LastSeriesColor() const noexcept { return colors_.LastSeriesColor(); }
+    XiColor ShadeColor(int32_t index) const noexcept { return colors_.ShadeColor(index); }
 
     // --- State, for the control, the classes and their tests -----------------------------
     XiBgControlImp* GetControl() const noexcept { return control_; }
@@ -392,16 +385,7 @@ protected:
     int32_t marginPercent_ = 2; // head room above the largest value, percent of the span
     bool printing_ = false;
     int32_t classCode_; // XiBgClassCode
-    XiColor seriesPalette_[kXiBgSeriesPaletteSize];
-    int32_t seriesPaletteCount_ = kXiBgSeriesPaletteSize;
-    XiColor shadePalette_[kXiBgShadePaletteSize];
-    int32_t shadePaletteCount_ = kXiBgShadePaletteSize;
-    XiColor axisColor_{kXiColorDefault};
-    XiColor gridColor_{kXiColorDefault};
-    XiColor textColor_{kXiColorDefault};
-    XiColor outlineColor_{kXiColorDefault};
-    XiColor bandColor1_{0x404040};
-    XiColor bandColor2_{0xC0C0C0};
+    XiBgColors colors_;
 };
 
 template <typename Read> void XiBgObjectImp::ComputeRangeOver(int32_t count, Read&& read) {

@@ -82,12 +82,12 @@ void XiBgObjectImp::DrawTooSmall(XiDrawContext& dc) {
 }
 
 void XiBgObjectImp::DrawFrame(XiDrawContext& dc) {
-    Pen(dc, axisColor_, 3);
+    Pen(dc, AxisColor(), 3);
     Line(dc, bands_.left, bands_.top, bands_.right, bands_.top);
     Line(dc, bands_.right, bands_.top, bands_.right, bands_.bottom);
     Line(dc, bands_.right, bands_.bottom, bands_.left, bands_.bottom);
     Line(dc, bands_.left, bands_.bottom, bands_.left, bands_.top);
-    Pen(dc, axisColor_);
+    Pen(dc, AxisColor());
     Line(dc, bands_.left, bands_.plotFrameTop, bands_.right, bands_.plotFrameTop);
     Line(dc, bands_.left, bands_.xAxisTitleTop, bands_.right, bands_.xAxisTitleTop);
     Line(dc, bands_.plotLeft, bands_.plotFrameTop, bands_.plotLeft, bands_.bottom - 2);
@@ -116,7 +116,7 @@ void XiBgObjectImp::DrawXAxis(XiDrawContext& dc) {
         const int32_t bandRight = bands_.plotLeft + i * categoryWidth_ + categoryWidth_;
         if (i < count - 1 && Needs(dc, bands_.plotBottom, bandLeft, bands_.xLabelsTop, bandRight))
             FillBox(dc, Box(bands_.plotBottom, bandLeft, bands_.xLabelsTop, bandRight),
-                    i % 2 == 0 ? bandColor1_ : bandColor2_);
+                    i % 2 == 0 ? BandColor1() : BandColor2());
         if (i < 1)
             continue;
         const int32_t c = bands_.plotLeft + i * categoryWidth_ - categoryWidth_ / 2;
@@ -124,7 +124,7 @@ void XiBgObjectImp::DrawXAxis(XiDrawContext& dc) {
         xLabels_[static_cast<size_t>(i)]->Draw(dc, labelFont_, categoryWidth_ - 2, c + 4, y1, y2, y3);
         dc.SetClipRect(XiRect{});
     }
-    Pen(dc, axisColor_);
+    Pen(dc, AxisColor());
     const int32_t from = count > 0 ? bands_.plotLeft + (count - 1) * categoryWidth_ + 4 : bands_.plotLeft;
     Line(dc, from, bands_.plotBottom, bands_.right, bands_.plotBottom);
 }
@@ -144,7 +144,7 @@ void XiBgObjectImp::DrawCategoryAxis(XiDrawContext& dc) {
             end = bands_.right - 2;
         if (Needs(dc, bands_.plotBottom, bx, bands_.xLabelsTop, end))
             FillBox(dc, Box(bands_.plotBottom, bx, bands_.xLabelsTop, end),
-                    i % 2 == 0 ? bandColor1_ : bandColor2_);
+                    i % 2 == 0 ? BandColor1() : BandColor2());
         bx = end + 4;
     }
     for (int32_t i = 0; i < count; ++i) {
@@ -153,7 +153,7 @@ void XiBgObjectImp::DrawCategoryAxis(XiDrawContext& dc) {
         xLabels_[static_cast<size_t>(i)]->Draw(dc, labelFont_, categoryWidth_ - 2, x + 1, y1, y2, y3);
         dc.SetClipRect(XiRect{});
     }
-    Pen(dc, axisColor_);
+    Pen(dc, AxisColor());
     Line(dc, bands_.plotLeft, bands_.plotBottom, bands_.right, bands_.plotBottom);
 }
 
@@ -247,18 +247,18 @@ void DrawDottedGrid(XiDrawContext& dc, const std::vector<XiHandle<XiBgYLabelImp>
 
 void XiBgObjectImp::DrawGrid(XiDrawContext& dc) {
     const int32_t k = GridStep(zoomLevel_);
-    Pen(dc, gridColor_);
+    Pen(dc, GridColor());
     DrawDottedGrid(dc, yLabels_, static_cast<int32_t>(xLabels_.size()), k, k, bands_.plotFrameTop,
                    bands_.plotLeft, bands_.right, [this](int32_t c) { return CategoryX(c); });
-    Pen(dc, axisColor_);
+    Pen(dc, AxisColor());
 }
 
 void XiBgObjectImp::DrawBarGrid(XiDrawContext& dc) {
     const int32_t k = GridStep(zoomLevel_);
-    Pen(dc, gridColor_);
+    Pen(dc, GridColor());
     DrawDottedGrid(dc, yLabels_, static_cast<int32_t>(xLabels_.size()), k - 1, k, bands_.plotFrameTop,
                    bands_.plotLeft, bands_.right, [this](int32_t c) { return CategoryX(c); });
-    Pen(dc, axisColor_);
+    Pen(dc, AxisColor());
 }
 
 void XiBgObjectImp::DrawLegend(XiDrawContext& dc) {
@@ -292,7 +292,7 @@ void XiBgObjectImp::DrawLegendRow(XiDrawContext& dc, int32_t boxInset, int32_t n
                     series_[static_cast<size_t>(i)]->GetName().c_str(), -1);
         x += entry;
     }
-    Pen(dc, axisColor_);
+    Pen(dc, AxisColor());
 }
 
 void XiBgObjectImp::DrawTitles(XiDrawContext& dc) {
@@ -360,8 +360,8 @@ void XiBgObjectImp::DrawYAxisTitleHorizontal(XiDrawContext& dc) {
 void XiBgObjectImp::DrawBottomTitle(XiDrawContext& dc, const XiString& text) {
     if (text.IsEmpty() || !Needs(dc, bands_.xAxisTitleTop, bands_.plotLeft, bands_.bottom, bands_.right))
         return;
-    Pen(dc, axisColor_);
-    dc.SetForeColor(textColor_);
+    Pen(dc, AxisColor());
+    dc.SetForeColor(TextColor());
     (void)dc.SetFont(axisTitleFont_);
     const int32_t a = bands_.right - bands_.plotLeft - Width(axisTitleFont_, text.c_str());
     const int32_t x = a >= 1 ? bands_.plotLeft + static_cast<int32_t>(std::trunc(a / 2.0)) : bands_.plotLeft;
@@ -373,8 +373,8 @@ void XiBgObjectImp::DrawBottomTitle(XiDrawContext& dc, const XiString& text) {
 void XiBgObjectImp::DrawSideTitle(XiDrawContext& dc, const XiString& text) {
     if (text.IsEmpty() || !Needs(dc, bands_.plotFrameTop, bands_.left, bands_.plotBottom, bands_.yLabelLeft))
         return;
-    Pen(dc, axisColor_);
-    dc.SetForeColor(textColor_);
+    Pen(dc, AxisColor());
+    dc.SetForeColor(TextColor());
     (void)dc.SetFont(axisTitleFont_);
     int32_t leading = 0, ascent = 0, descent = 0;
     FontMetrics(axisTitleFont_, leading, ascent, descent);

@@ -141,13 +141,13 @@ void XiBgObjectImp::DrawValueAxisHorizontal(XiDrawContext& dc, int32_t bandTop, 
     size_t i = 1;
     for (int32_t p : positions) {
         FillBox(dc, Box(bands_.plotBottom, x, bands_.xLabelsTop, p - 2),
-                i % 2 == 1 ? bandColor1_ : bandColor2_);
+                i % 2 == 1 ? BandColor1() : BandColor2());
         x = p + 2;
         ++i;
     }
     FillBox(dc, Box(bands_.plotBottom, x, bands_.xLabelsTop, bands_.right - 12),
-            i % 2 == 1 ? bandColor1_ : bandColor2_);
-    Pen(dc, axisColor_);
+            i % 2 == 1 ? BandColor1() : BandColor2());
+    Pen(dc, AxisColor());
     for (size_t j = 1; j < yLabels_.size(); ++j) {
         const XiBgYLabelImp& label = *yLabels_[j];
         const int32_t width = Width(labelFont_, label.GetText().c_str());
@@ -160,7 +160,7 @@ void XiBgObjectImp::DrawHorizontalGrid(XiDrawContext& dc) {
     const int32_t labels = static_cast<int32_t>(yLabels_.size());
     const int32_t rows = static_cast<int32_t>(xLabels_.size());
     const int32_t end = bands_.right - kValueEndMargin;
-    Pen(dc, gridColor_);
+    Pen(dc, GridColor());
     if (labels >= 2) {
         const int32_t d = yLabels_[0]->GetX() - yLabels_[1]->GetX();
         for (int32_t r = k - 1; r < rows; r += k) {
@@ -183,5 +183,5 @@ void XiBgObjectImp::DrawHorizontalGrid(XiDrawContext& dc) {
         for (int32_t y = bands_.plotBottom - 7; y > bands_.plotFrameTop; y -= 7)
             Line(dc, p, y, p, y - 1);
     }
-    Pen(dc, axisColor_);
+    Pen(dc, AxisColor());
 }

@@ -103,7 +103,7 @@ void XiBgPointGraphImp::DrawData(XiDrawContext& dc) {
             DrawMarker(dc, CategoryX(i), y);
         }
     }
-    dc.SetPen(XiDrawPen().Set(axisColor_, kXiPenSolid, 1));
+    dc.SetPen(XiDrawPen().Set(AxisColor(), kXiPenSolid, 1));
     dc.SetClipRect(XiRect{});
 }
 
@@ -147,7 +147,7 @@ void XiBgLineGraphImp::DrawData(XiDrawContext& dc) {
             started = true;
         }
     }
-    dc.SetPen(XiDrawPen().Set(axisColor_, kXiPenSolid, 1));
+    dc.SetPen(XiDrawPen().Set(AxisColor(), kXiPenSolid, 1));
     dc.SetClipRect(XiRect{});
 }
 
@@ -307,7 +307,7 @@ void XiBgCurveGraphImp::DrawData(XiDrawContext& dc) {
         }
         first += n;
     }
-    dc.SetPen(XiDrawPen().Set(axisColor_, kXiPenSolid, 1));
+    dc.SetPen(XiDrawPen().Set(AxisColor(), kXiPenSolid, 1));
     dc.SetClipRect(XiRect{});
 }
 
@@ -433,6 +433,6 @@ void XiBgAreaGraphImp::DrawData(XiDrawContext& dc) {
         }
         dc.DrawPolygon(polygon);
     }
-    dc.SetPen(XiDrawPen().Set(axisColor_, kXiPenSolid, 1));
+    dc.SetPen(XiDrawPen().Set(AxisColor(), kXiPenSolid, 1));
     dc.SetClipRect(XiRect{});
 }

@@ -397,7 +397,7 @@ void XiBgPieGraphImp::DrawData(XiDrawContext& dc) {
         else
             dc.DrawPie(it->bounds, it->start, it->end);
     }
-    Pen(dc, axisColor_);
+    Pen(dc, AxisColor());
 }
 
 // --- 3D pie --------------------------------------------------------------------------------------------

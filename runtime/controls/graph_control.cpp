@@ -151,22 +151,22 @@ void SetCategory(XiBgDataPointImp& point, int32_t xClass, const XiValue& x, doub
 void SetObjectColor(XiBgObjectImp& object, int32_t place, XiColor color) {
     switch (place) {
     case 0:
-        object.SetAxisColor(color);
+        object.Colors().SetAxisColor(color);
         break;
     case 1:
-        object.SetGridColor(color);
+        object.Colors().SetGridColor(color);
         break;
     case 2:
-        object.SetTextColor(color);
+        object.Colors().SetTextColor(color);
         break;
     case 3:
-        object.SetOutlineColor(color);
+        object.Colors().SetOutlineColor(color);
         break;
     case 4:
-        object.SetBandColor1(color);
+        object.Colors().SetBandColor1(color);
         break;
     default:
-        object.SetBandColor2(color);
+        object.Colors().SetBandColor2(color);
         break;
     }
 }
@@ -960,7 +960,7 @@ void XiCvGraphImp::ApplySettings(const XiExprContext& rows) {
         const XiColor color = ColorOf(*seriesColors_[i], rows);
         for (XiBgObjectImp* object : objects)
             if (object && object->GetSeriesCount() > static_cast<int32_t>(i))
-                object->SetSeriesColor(static_cast<int32_t>(i), color);
+                object->Colors().SetSeriesColor(static_cast<int32_t>(i), color);
     }
 }
 

@@ -213,9 +213,9 @@ TEST_F(GraphBaseTest, SettersReachBothObjectsAndTheGridPairGoesOneToEach) {
 TEST_F(GraphBaseTest, AnObjectsSeriesColoursStayInsideItsPalette) {
     XiBgObjectImp object(kXiBgBarGraph, nullptr);
     EXPECT_EQ(object.SeriesColor(1).Get(), 0x0000FFu) << "the default palette";
-    object.SetSeriesColor(1, 0x123456);
-    object.SetSeriesColor(kXiBgSeriesPaletteSize, 0x654321); // outside: ignored
-    object.SetSeriesColor(-1, 0x654321);
+    object.Colors().SetSeriesColor(1, 0x123456);
+    object.Colors().SetSeriesColor(kXiBgSeriesPaletteSize, 0x654321); // outside: ignored
+    object.Colors().SetSeriesColor(-1, 0x654321);
     EXPECT_EQ(object.SeriesColor(1).Get(), 0x123456u);
     EXPECT_EQ(object.SeriesColor(kXiBgSeriesPaletteSize).Get(), kXiColorDefault);
     EXPECT_EQ(object.SeriesColor(15).Get(), 0u);
