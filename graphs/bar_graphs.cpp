@@ -352,7 +352,7 @@ double XiBgBarFamilyImp::PercentTotal() const {
 }
 
 XiString XiBgBarFamilyImp::BarText(double v, double total) const {
-    return v > 0 && showPercent_ ? PercentText(v / total * 100) : ValueText(v);
+    return v > 0 && switches_.showPercent ? PercentText(v / total * 100) : ValueText(v);
 }
 
 // --- One bar per point ---------------------------------------------------------------------------
@@ -361,7 +361,7 @@ int32_t XiBgSingleBarImp::Init(XiDrawContext& dc, const XiRect& rect, const XiHa
                                int32_t xLabelKind, const XiString& valuePicture, const XiString& footnote,
                                const XiString& dateFormat, bool showPercent, bool showFrame,
                                int32_t titleLines) {
-    showPercent_ = showPercent;
+    switches_.showPercent = showPercent;
     return InitBars(dc, rect, data, xLabelKind, valuePicture, footnote, dateFormat, showFrame, titleLines);
 }
 
@@ -416,7 +416,7 @@ void XiBgSingleBarImp::DrawValues(XiDrawContext& dc) {
     (void)dc.SetFont(labelFont_);
     const int32_t descent = Descent(labelFont_);
     const int32_t offset = labelHeight_ / 2 - 3;
-    const double total = showPercent_ ? PercentTotal() : 1.0;
+    const double total = switches_.showPercent ? PercentTotal() : 1.0;
     for (int32_t i = 0; i < visibleCount_; ++i) {
         const XiHandle<XiBgDataPointImp> point = data_->PointAt(firstVisible_ + i);
         if (!point->GetShowValue())

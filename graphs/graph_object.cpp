@@ -45,8 +45,8 @@ XiBgObjectImp::XiBgObjectImp(const XiBgObjectImp& other)
       dateFormat_(other.dateFormat_), xLabelKind_(other.xLabelKind_), titleLines_(other.titleLines_),
       footnote_(other.footnote_), title_(other.title_), subtitle_(other.subtitle_),
       xAxisTitle_(other.xAxisTitle_), yAxisTitle_(other.yAxisTitle_), valuePicture_(other.valuePicture_),
-      madePicture_(other.madePicture_), logoName_(other.logoName_), hideGrid_(other.hideGrid_),
-      xLabelRows_(other.xLabelRows_), tickLength_(other.tickLength_), zoomLevel_(other.zoomLevel_),
+      madePicture_(other.madePicture_), logoName_(other.logoName_), xLabelRows_(other.xLabelRows_),
+      tickLength_(other.tickLength_), zoomLevel_(other.zoomLevel_),
       baseCategoryWidth_(other.baseCategoryWidth_), categoryWidth_(other.categoryWidth_),
       seriesCount_(other.seriesCount_), yLabelChars_(other.yLabelChars_), firstVisible_(other.firstVisible_),
       visibleCount_(other.visibleCount_), titleCharWidth_(other.titleCharWidth_),
@@ -55,10 +55,8 @@ XiBgObjectImp::XiBgObjectImp(const XiBgObjectImp& other)
       axisTitleHeight_(other.axisTitleHeight_), xLabelCharWidth_(other.xLabelCharWidth_),
       yLabelCharWidth_(other.yLabelCharWidth_), labelHeight_(other.labelHeight_), labelGap_(other.labelGap_),
       legendHeight_(other.legendHeight_), bands_(other.bands_), layoutValid_(other.layoutValid_),
-      showValues_(other.showValues_), showFrame_(other.showFrame_), showFootnote_(other.showFootnote_),
-      showPercent_(other.showPercent_), showLegend_(other.showLegend_), showNames_(other.showNames_),
-      marginPercent_(other.marginPercent_), printing_(other.printing_), classCode_(other.classCode_),
-      colors_(other.colors_) {}
+      switches_(other.switches_), marginPercent_(other.marginPercent_), printing_(other.printing_),
+      classCode_(other.classCode_), colors_(other.colors_) {}
 
 XiHandle<XiBgObjectImp> XiBgObjectImp::Clone() const {
     return XiMake<XiBgObjectImp>(*this);
@@ -116,8 +114,8 @@ void XiBgObjectImp::SetFixedMinimum(double value) noexcept {
 }
 
 void XiBgObjectImp::SetHideGrid(XiBgControlImp* control, int32_t hide, bool noRedraw) {
-    const bool changed = hide != hideGrid_;
-    hideGrid_ = hide;
+    const bool changed = hide != switches_.hideGrid;
+    switches_.hideGrid = hide;
     if (noRedraw || !changed || !control)
         return;
     if (hide == 0) {
@@ -145,7 +143,7 @@ void XiBgObjectImp::SetOptions(int32_t xLabelKind, const XiString& valuePicture,
                    classCode_ != kXiBg3DPieGraph;
     footnote_ = footnote;
     dateFormat_ = dateFormat;
-    showFrame_ = showFrame;
+    switches_.showFrame = showFrame;
     titleLines_ = titleLines;
 }
 
@@ -271,8 +269,8 @@ bool XiBgObjectImp::Layout() {
     bands_.xAxisTitleTop = bands_.bottom - (axisTitleHeight_ + 6);
     if (bands_.xAxisTitleTop <= bands_.plotTop)
         return false;
-    bands_.legendTop =
-        showLegend_ && seriesCount_ > 1 ? bands_.xAxisTitleTop - (legendHeight_ + 6) : bands_.xAxisTitleTop;
+    bands_.legendTop = switches_.showLegend && seriesCount_ > 1 ? bands_.xAxisTitleTop - (legendHeight_ + 6)
+                                                                : bands_.xAxisTitleTop;
     if (bands_.legendTop <= bands_.plotTop)
         return false;
     const int32_t row = labelHeight_ + 4;

@@ -12,6 +12,7 @@
 #include "graphs/graph_colors.h"
 #include "graphs/graph_data.h"
 #include "graphs/graph_scale.h"
+#include "graphs/graph_switches.h"
 #include "xi/base/font.h"
 
 class XiBgControlImp;
@@ -83,9 +84,9 @@ public:
     virtual XiHandle<XiBgObjectImp> Clone() const;
 
     // --- Virtual operations ---------------------------------------------------------------
-    virtual void SetShowValues(bool on) { showValues_ = on; }
-    virtual void SetShowPercent(bool on) { showPercent_ = on; }
-    virtual void SetShowNames(bool on) { showNames_ = on; }
+    virtual void SetShowValues(bool on) { switches_.showValues = on; }
+    virtual void SetShowPercent(bool on) { switches_.showPercent = on; }
+    virtual void SetShowNames(bool on) { switches_.showNames = on; }
     // Level 0 to 4 (25 to 400 %), 5 keeps the level: the category width and
     // the visible window from the first category.
     virtual void SetZoom(int32_t level);
@@ -140,17 +141,13 @@ public:
     const XiString& GetTitle() const noexcept { return title_; }
     const XiString& GetSubtitle() const noexcept { return subtitle_; }
     const XiString& GetXAxisTitle() const noexcept { return xAxisTitle_; }
-    void SetShowFootnote(bool on) noexcept { showFootnote_ = on; }
+    void SetShowFootnote(bool on) noexcept { switches_.showFootnote = on; }
     void SetFixedMaximum(double value) noexcept;
     void SetFixedMinimum(double value) noexcept;
     // Stores the switch; unless noRedraw, a change draws the grid at once
     // (hide 0) or invalidates the plot (hide non-zero) on the control.
     void SetHideGrid(XiBgControlImp* control, int32_t hide, bool noRedraw);
-    void SetHideGrid(int32_t hide) noexcept { hideGrid_ = hide; }
-    int32_t GetHideGrid() const noexcept { return hideGrid_; }
-    bool GetShowValues() const noexcept { return showValues_; }
-    bool GetShowNames() const noexcept { return showNames_; }
-    bool GetShowFootnote() const noexcept { return showFootnote_; }
+    void SetHideGrid(int32_t hide) noexcept { switches_.hideGrid = hide; }
     void InvalidateGraph(XiBgControlImp* control) const;
     int32_t GetClassCode() const noexcept { return classCode_; }
     int32_t GetSeriesCount() const noexcept { return seriesCount_; }
@@ -236,6 +233,7 @@ public:
     // The layout's edges and the value scale, valid while IsLayoutValid.
     const XiBgBands& Bands() const noexcept { return bands_; }
     const XiBgScale& Scale() const noexcept { return scale_; }
+    const XiBgSwitches& Switches() const noexcept { return switches_; }
     const std::vector<XiHandle<XiBgYLabelImp>>& GetYLabels() const noexcept { return yLabels_; }
     const std::vector<XiHandle<XiBgXLabelImp>>& GetXLabels() const noexcept { return xLabels_; }
     const std::vector<XiHandle<XiBgCategoryImp>>& GetSeries() const noexcept { return series_; }
@@ -263,7 +261,6 @@ protected:
     // Settings and band heights read by the classes' paint steps.
     const XiFontHandle& LabelFont() const noexcept { return labelFont_; }
     const XiString& GetLogoName() const noexcept { return logoName_; }
-    bool GetShowPercent() const noexcept { return showPercent_; }
     int32_t GetSubtitleHeight() const noexcept { return subtitleHeight_; }
     int32_t GetTitleHeight() const noexcept { return titleHeight_; }
     int32_t GetXLabelRows() const noexcept { return xLabelRows_; }
@@ -359,7 +356,6 @@ protected:
     XiString valuePicture_;
     bool madePicture_ = false; // none was given: valuePicture_ is made for the axis
     XiString logoName_;
-    int32_t hideGrid_ = 1;
     int32_t xLabelRows_ = 0;
     int32_t tickLength_ = 0; // height of the band strip under the x axis
     int32_t zoomLevel_ = 2;
@@ -376,12 +372,7 @@ protected:
     int32_t legendHeight_ = 0;
     XiBgBands bands_; // the edges the layout cut the graph rectangle into
     bool layoutValid_ = false;
-    bool showValues_ = false;
-    bool showFrame_ = true;
-    bool showFootnote_ = false;
-    bool showPercent_ = false;
-    bool showLegend_ = true;
-    bool showNames_ = false;
+    XiBgSwitches switches_;     // the texts, frame, legend and grid shown
     int32_t marginPercent_ = 2; // head room above the largest value, percent of the span
     bool printing_ = false;
     int32_t classCode_; // XiBgClassCode

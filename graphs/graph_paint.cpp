@@ -51,16 +51,16 @@ void XiBgObjectImp::DrawFramed(XiDrawContext& dc, AxesLayer axes) {
         return;
     }
     BeginPaint(dc);
-    if (showFrame_) {
+    if (switches_.showFrame) {
         DrawFrame(dc);
         if (axes == AxesLayer::kUnderData)
             DrawAxes(dc);
         DrawTitles(dc);
-        if (hideGrid_ == 0)
+        if (switches_.hideGrid == 0)
             DrawGrid(dc);
     }
     DrawData(dc);
-    if (showFrame_ && axes == AxesLayer::kOverData)
+    if (switches_.showFrame && axes == AxesLayer::kOverData)
         DrawAxes(dc);
 }
 
@@ -99,7 +99,7 @@ void XiBgObjectImp::DrawFrame(XiDrawContext& dc) {
 void XiBgObjectImp::DrawAxes(XiDrawContext& dc) {
     DrawXAxis(dc);
     DrawYAxis(dc);
-    if (showValues_)
+    if (switches_.showValues)
         DrawValues(dc);
 }
 
@@ -387,7 +387,7 @@ void XiBgObjectImp::DrawSideTitle(XiDrawContext& dc, const XiString& text) {
 }
 
 void XiBgObjectImp::DrawFootnote(XiDrawContext& dc) {
-    if (!showFootnote_ || footnote_.IsEmpty() ||
+    if (!switches_.showFootnote || footnote_.IsEmpty() ||
         !Needs(dc, bands_.plotBottom, bands_.left, bands_.xAxisTitleTop, bands_.plotLeft))
         return;
     (void)dc.SetFont(labelFont_);

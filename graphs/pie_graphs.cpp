@@ -56,7 +56,7 @@ int32_t XiBgPieBaseImp::Init(XiDrawContext& dc, const XiRect& rect, const XiHand
     graphRect_ = rect;
     startAngle_ = startAngle;
     explodeMode_ = explodeMode;
-    showPercent_ = showPercent;
+    switches_.showPercent = showPercent;
     SetOptions(0, valuePicture, footnote, dateFormat, showFrame, titleLines);
     SetDefaultFonts();
     MeasureFonts(dc);
@@ -97,7 +97,7 @@ bool XiBgPieBaseImp::Layout() {
         return false;
     bands_.plotLeft = bands_.left;
     bands_.xAxisTitleTop = bands_.legendTop = bands_.bottom;
-    if (showLegend_)
+    if (switches_.showLegend)
         bands_.legendTop -= labelHeight_ + Descent(legendFont_) + 3;
     bands_.xLabelRow3Top = bands_.xLabelRow2Top = bands_.xLabelsTop = bands_.plotBottom = bands_.legendTop;
     layoutValid_ = true;
@@ -105,17 +105,17 @@ bool XiBgPieBaseImp::Layout() {
 }
 
 void XiBgPieBaseImp::SetShowValues(bool on) {
-    showValues_ = on;
+    switches_.showValues = on;
     (void)ComputeSlices();
 }
 
 void XiBgPieBaseImp::SetShowPercent(bool on) {
-    showPercent_ = on;
+    switches_.showPercent = on;
     (void)ComputeSlices();
 }
 
 void XiBgPieBaseImp::SetShowNames(bool on) {
-    showNames_ = on;
+    switches_.showNames = on;
     (void)ComputeSlices();
 }
 
@@ -174,7 +174,7 @@ void XiBgPieBaseImp::Draw(XiDrawContext& dc) {
         return;
     }
     BeginPaint(dc);
-    if (showFrame_) {
+    if (switches_.showFrame) {
         DrawFrame(dc);
         DrawTitles(dc);
     }
@@ -195,12 +195,12 @@ bool XiBgPieBaseImp::PulledOut(int32_t index, int32_t n) const noexcept {
 
 void XiBgPieBaseImp::LabelRoom(int32_t& textWidth, int32_t& textHeight) const {
     textWidth = textHeight = 0;
-    if (showValues_) {
+    if (switches_.showValues) {
         textWidth = Width(labelFont_, valuePicture_.c_str()) + 1;
         textHeight = labelHeight_ + 1;
     }
     for (const auto& [on, sample] :
-         {std::pair{showNames_, kNameSample}, std::pair{showPercent_, kPercentSample}}) {
+         {std::pair{switches_.showNames, kNameSample}, std::pair{switches_.showPercent, kPercentSample}}) {
         if (!on)
             continue;
         const int32_t w = Width(labelFont_, sample);
@@ -230,14 +230,14 @@ void XiBgPieBaseImp::PointTexts(int32_t index, double total, XiBgSliceLabel& lab
 
 void XiBgPieBaseImp::DrawValues(XiDrawContext& dc) {
     (void)dc.SetFont(labelFont_);
-    const bool flags[3] = {showValues_, showNames_, showPercent_};
+    const bool flags[3] = {switches_.showValues, switches_.showNames, switches_.showPercent};
     const int32_t lines = flags[0] + flags[1] + flags[2];
     int32_t width = 0;
-    if (showValues_)
+    if (switches_.showValues)
         width = std::max(width, Width(labelFont_, valuePicture_.c_str()));
-    if (showNames_)
+    if (switches_.showNames)
         width = std::max(width, Width(labelFont_, kNameSample));
-    if (showPercent_)
+    if (switches_.showPercent)
         width = std::max(width, Width(labelFont_, kPercentSample));
     const int32_t above = lines * labelHeight_ + 1, beside = labelHeight_ * lines / 2;
     for (int32_t k = SliceCount() - 1; k >= 0; --k) {

@@ -187,8 +187,8 @@ TEST_F(GraphBaseTest, SettersReachBothObjectsAndTheGridPairGoesOneToEach) {
     const XiBgObjectImp& first = *graph->GetGraph();
     const XiBgObjectImp& second = *graph->GetOverlayGraph();
     EXPECT_TRUE(first.GetTitle().IsEmpty());
-    EXPECT_EQ(first.GetHideGrid(), 0) << "a kept pair reaches the objects of a later build";
-    EXPECT_EQ(second.GetHideGrid(), 1);
+    EXPECT_EQ(first.Switches().hideGrid, 0) << "a kept pair reaches the objects of a later build";
+    EXPECT_EQ(second.Switches().hideGrid, 1);
     graph->SetTitle(XiString("Sales"));
     graph->SetSubtitle(XiString("2024"));
     graph->SetShowValues(true);
@@ -197,12 +197,12 @@ TEST_F(GraphBaseTest, SettersReachBothObjectsAndTheGridPairGoesOneToEach) {
     for (const XiBgObjectImp* object : {&first, &second}) {
         EXPECT_STREQ(object->GetTitle().c_str(), "Sales");
         EXPECT_STREQ(object->GetSubtitle().c_str(), "2024");
-        EXPECT_TRUE(object->GetShowValues());
-        EXPECT_TRUE(object->GetShowFootnote());
-        EXPECT_FALSE(object->GetShowNames());
+        EXPECT_TRUE(object->Switches().showValues);
+        EXPECT_TRUE(object->Switches().showFootnote);
+        EXPECT_FALSE(object->Switches().showNames);
     }
-    EXPECT_EQ(first.GetHideGrid(), 1);
-    EXPECT_EQ(second.GetHideGrid(), 0);
+    EXPECT_EQ(first.Switches().hideGrid, 1);
+    EXPECT_EQ(second.Switches().hideGrid, 0);
     graph->SetZoom(4);
     EXPECT_EQ(first.GetZoomLevel(), 4);
     EXPECT_EQ(second.GetZoomLevel(), 4);

@@ -385,7 +385,7 @@ TEST_F(GraphDrawTest, StackedAreasSumTheSeriesBelowAndTheAxisReachesTheStack) {
     stacked.ComputeRange();
     EXPECT_DOUBLE_EQ(stacked.Scale().dataMax, 5);
     stacked.SetShowValues(true);
-    EXPECT_FALSE(stacked.GetShowValues());
+    EXPECT_FALSE(stacked.Switches().showValues);
 }
 
 TEST_F(GraphDrawTest, BuildersMakeTheirClassesAreasAndScrollBarsAndFailuresLeaveNoGraph) {

@@ -446,9 +446,9 @@ TEST_F(GraphTest, TextsSwitchesAndColoursReachTheBaseAndItsObjects) {
     for (const XiBgObjectImp* object : {shown->GetGraph().Get(), shown->GetOverlayGraph().Get()}) {
         EXPECT_STREQ(object->GetTitle().c_str(), "Sales");
         EXPECT_STREQ(object->GetXAxisTitle().c_str(), "Month");
-        EXPECT_TRUE(object->GetShowValues());
-        EXPECT_FALSE(object->GetShowNames());
-        EXPECT_TRUE(object->GetShowFootnote()) << "builder text 2 is not empty";
+        EXPECT_TRUE(object->Switches().showValues);
+        EXPECT_FALSE(object->Switches().showNames);
+        EXPECT_TRUE(object->Switches().showFootnote) << "builder text 2 is not empty";
         EXPECT_EQ(object->AxisColor().Get(), 0x1111u);
         EXPECT_EQ(object->BandColor2().Get(), 0x6666u);
         EXPECT_EQ(object->GridColor().Get(), kXiColorDefault) << "not given";
