@@ -671,26 +671,26 @@ void XiCvTreeV2Imp::RenumberRows() {
 }
 
 void XiCvTreeV2Imp::MarkRowsDirty() {
-    recountAll_ = true;
+    rowState_.recountAll_ = true;
     MarkRowsDirtyByFollowedCounts();
 }
 
 void XiCvTreeV2Imp::MarkRowsDirtyByFollowedCounts() {
-    if (rowsDirty_)
+    if (rowState_.dirty_)
         return;
-    rowsDirty_ = true;
+    rowState_.dirty_ = true;
     InvalidateAll();
 }
 
 void XiCvTreeV2Imp::RefreshRows() {
-    if (!rowsDirty_)
+    if (!rowState_.dirty_)
         return;
     XiHandle<XiControlImp> keep(this);
     assert(root_.IsSet());
     root_->Recount();
-    recountAll_ = false;
+    rowState_.recountAll_ = false;
     ResetRowCount();
-    rowsDirty_ = false;
+    rowState_.dirty_ = false;
     XiHandleArray rows(10);
     for (int32_t i = 0; i < rows_.GetCount(); ++i)
         rows.Append(rows_.At(i));

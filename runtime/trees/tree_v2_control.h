@@ -13,6 +13,7 @@
 #include "runtime/trees/tree_v2_display.h"
 #include "runtime/trees/tree_v2_look.h"
 #include "runtime/trees/tree_v2_nodes.h"
+#include "runtime/trees/tree_v2_row_state.h"
 #include "runtime/trees/tree_v2_splitter.h"
 #include "runtime/windows/hook.h"
 #include "script/model/action_expression.h"
@@ -301,11 +302,9 @@ public:
     // followed every change since (inserts and deletes whose group they
     // know) move their instance ends instead of counting.
     void MarkRowsDirtyByFollowedCounts();
-    // The next rebuild counts in full, whatever the nodes followed; the
-    // rows' dirty state stays as it is.
-    void RequireFullCount() noexcept { recountAll_ = true; }
-    // During a rebuild: whether every node counts in full.
-    bool RecountsAll() const noexcept { return recountAll_; }
+    // Whether and how the rows are rebuilt on their next use.
+    const XiCvTreeV2RowState& RowState() const noexcept { return rowState_; }
+    XiCvTreeV2RowState& RowState() noexcept { return rowState_; }
     void RefreshRows();
     void RowExpandChanged(XiCvTreeDisplayNodeImp& row);
     // The node's table changed one record in place: its cached rows showing
@@ -368,7 +367,6 @@ public:
     int32_t GetHorizontalOffset() const noexcept { return offset_; }
     XiCvTreeDisplayNodeImp* GetFocusRow() const noexcept { return focus_.Get(); }
     bool IsRefreshed() const noexcept { return refreshed_; }
-    bool AreRowsDirty() const noexcept { return rowsDirty_; }
     bool IsFullRepaint() const noexcept { return fullRepaint_; }
     // Splits the view with the splitter bar's top at the window position (-1 joins it).
     void SetSplitPosition(int32_t y);
@@ -425,8 +423,7 @@ private:
     XiHandleArray rows_{10};        // the display-row cache
     XiHandleArray currentRows_{10}; // rows whose actions run, innermost last
     XiHandleArray repaint_{10};     // rows whose look changed since the last paint
-    bool rowsDirty_ = true;
-    bool recountAll_ = true; // the next rebuild counts every node in full
+    XiCvTreeV2RowState rowState_;
     int32_t rowCount_ = -1;
     XiHandle<XiNodeElementV2Imp> tracking_;
     XiHandle<XiCvTreeDisplayNodeImp> focus_, anchor_;

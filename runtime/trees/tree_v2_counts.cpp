@@ -195,7 +195,7 @@ void XiCvTreeDatabaseNodeV2Imp::NoteChangedGroup(const XiDbRowImp& record) {
 }
 
 bool XiCvTreeDatabaseNodeV2Imp::FollowChanges() {
-    if (!counted_ || GetTree() == nullptr || GetTree()->RecountsAll() || view_.IsEmpty() ||
+    if (!counted_ || GetTree() == nullptr || GetTree()->RowState().RecountsAll() || view_.IsEmpty() ||
         cursor_.IsEmpty() || view_->GetFixedFilter().Get() != groupedFilter_ ||
         view_->UserFilterRef().IsSet())
         return false;

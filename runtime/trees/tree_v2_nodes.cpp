@@ -898,7 +898,7 @@ void XiCvTreeDatabaseNodeV2Imp::OnRowUpdated(const XiDbRowImp& oldRow, const XiD
     // Same place in the view: only the rows showing the record change. A
     // filter below may compare with any of its values, so the groups keyed
     // at the last count may have changed.
-    GetTree()->RequireFullCount();
+    GetTree()->RowState().RequireFullCount();
     cursor_->AssignRow(newRow);
     current_ = -1;
     group_ = -1; // the view reads the changed record afresh

@@ -210,11 +210,11 @@ TEST_F(TreeActionsTest, SelectHideAndReadTheSelectionOnBothGenerations) {
     }
     second->SetStateByPath(XiString("/a"), 1, true, XiPathDepth::kFromTop);
     EXPECT_EQ(ShownRows(), "/a /a/b /a/b/e /x") << "the hidden definition gives no row";
-    ASSERT_FALSE(second->AreRowsDirty());
+    ASSERT_FALSE(second->RowState().IsDirty());
     Definition("/a/b/c")->SetHidden(true);
-    EXPECT_FALSE(second->AreRowsDirty()) << "hiding a hidden node changes nothing";
+    EXPECT_FALSE(second->RowState().IsDirty()) << "hiding a hidden node changes nothing";
     Definition("/a/b/c")->SetHidden(false);
-    EXPECT_TRUE(second->AreRowsDirty());
+    EXPECT_TRUE(second->RowState().IsDirty());
 }
 
 TEST_F(TreeActionsTest, StateChangeLevelsAndNonTrees) {
