@@ -532,7 +532,7 @@ void XiCvActionListSelectionIterateImp::Bind(const XiResVariableContext& context
     if (row.IsEmpty() || !shown)
         return;
     XiString text;
-    if (!shown->KeepsSelection()) {
+    if (!shown->Selection().Keeps()) {
         LookupString(text, kMsgNoSelectionKept);
         list.ReportError(text);
     }
@@ -581,9 +581,9 @@ void XiCvActionListSelectionIterateImp::TakeRecord() {
 
 bool XiCvActionListSelectionIterateImp::First() {
     XiCvListImp* shown = List();
-    if (!shown || target.GetRowGroup().IsEmpty() || shown->GetSelectionTable().IsEmpty())
+    if (!shown || target.GetRowGroup().IsEmpty() || shown->Selection().GetTable().IsEmpty())
         return false;
-    selectionView = XiMake<XiDbViewImp>(*shown->GetSelectionTable());
+    selectionView = XiMake<XiDbViewImp>(*shown->Selection().GetTable());
     readRows = XiMake<XiDbRowGroupImp>(*selectionView->GetRowGroup());
     if (!BeginLevel(Database(), transactionOpen))
         return false;

@@ -94,7 +94,7 @@ ExecuteStatus XiCvActionListSelectAllRowsImp::Execute(const XiResVariableContext
         interface && !interface->CommitFocusedEdit())
         return kXiExecuteGoOn;
     const XiDbView view = target->GetView();
-    const XiHandle<XiDbTableImp> selection = target->GetSelectionTable();
+    const XiHandle<XiDbTableImp> selection = target->Selection().GetTable();
     if (view.IsEmpty() || selection.IsEmpty())
         return kXiExecuteGoOn;
     XinCursorWaitBegin();

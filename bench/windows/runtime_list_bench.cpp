@@ -296,7 +296,7 @@ public:
         bench::Round edits = bench::TimeRound([&] {
             for (int32_t k = 0; ok && k < kEdits; ++k) {
                 ok = list_->SetCurrentRow(k % kEditedRows) &&
-                     list_->GetCurrentRowGroup()->GetFirstRow()->ColumnAt(1)->GetValue()->AssignFrom(
+                     list_->CurrentRow().Group()->GetFirstRow()->ColumnAt(1)->GetValue()->AssignFrom(
                          XiValue(EditedValue(round, k))) &&
                      list_->WriteBackCurrentRow();
             }

@@ -101,15 +101,15 @@ bool XiCvEditingListImp::ReadProperty(XiResourceImp& node, const XiHandleBase& s
 }
 
 bool XiCvEditingListImp::LeaveRow() {
-    const XiDbRowGroup& current = GetCurrentRowGroup();
-    if (record_.IsSet() && GetCurrentRow() >= 0 && current.IsSet() && current->HasChanges())
+    const XiDbRowGroup& current = CurrentRow().Group();
+    if (record_.IsSet() && CurrentRow().GetIndex() >= 0 && current.IsSet() && current->HasChanges())
         record_->CheckRow(*current, 0);
     return XiCvListImp::LeaveRow();
 }
 
 XiDbRowGroup XiCvEditingListImp::GroupOf(const XiCvCellImp& cell) const {
-    if (cell.GetListRow() >= 0 && cell.GetListRow() == GetCurrentRow())
-        return GetCurrentRowGroup();
+    if (cell.GetListRow() >= 0 && cell.GetListRow() == CurrentRow().GetIndex())
+        return CurrentRow().Group();
     return cell.GetRowGroup();
 }
 
@@ -135,8 +135,8 @@ void XiCvEditingListImp::MarkErrorCell(XiCvCellAttributes& attributes, const XiD
         return;
     // Unsaved edits of the current record show at once.
     XiDbRowGroup flagsRow = row;
-    const XiDbRowGroup& current = GetCurrentRowGroup();
-    if (GetCurrentRow() >= 0 && current.IsSet() && !current.SameObject(row) &&
+    const XiDbRowGroup& current = CurrentRow().Group();
+    if (CurrentRow().GetIndex() >= 0 && current.IsSet() && !current.SameObject(row) &&
         GetView()->CompareRecords(current, row) == 0)
         flagsRow = current;
     const XiDbColumnImp* flags = flagsRow->GetFirstRow()->ColumnAtOrNull(flagsIndex_);

@@ -125,7 +125,7 @@ XiCvFileSystemListImp::~XiCvFileSystemListImp() {
     XinChangeNotificationRemove(watch_);
     // Neither the view nor the edited row's scope holds the table: both go
     // while the table is there.
-    ReleaseRowScope();
+    RowScope().Release();
     SetView(XiDbView(), XiError());
     std::vector<XiCvFileSystemListImp*>& lists = LiveLists();
     lists.erase(std::remove(lists.begin(), lists.end(), this), lists.end());
@@ -188,7 +188,7 @@ void XiCvFileSystemListImp::ReadActionProperty(XiResourceImp& node, bool select)
     if (select)
         SetSelectAction(group, interface_);
     else
-        SetAcceptAction(group);
+        Choice().SetAcceptAction(group);
 }
 
 void XiCvFileSystemListImp::ReadValueTargets(XiResourceImp& node) {
@@ -197,7 +197,7 @@ void XiCvFileSystemListImp::ReadValueTargets(XiResourceImp& node) {
     XiResource inner = XiCvSubReader(node);
     while (inner->NextInOrder()) {
         if (inner->GetKeywordId() == kXiKwListValueTarget)
-            AddValueTarget(*inner);
+            KeyValues().AddTarget(*inner);
         else
             inner->ReportUnknownProperty();
     }
@@ -334,8 +334,8 @@ bool XiCvDirListImp::SelectRow(const XiDbRowGroup& row) {
     RunSelectAction();
     if (XinDirectorySetCurrent(name)) {
         changed_ = 1;
-        if (GetValueTargetCount() > 0)
-            if (XiValue place = ValueTargetPlace(0, XiExprContext(context)); place.IsSet())
+        if (KeyValues().GetCount() > 0)
+            if (XiValue place = KeyValues().Place(0, XiExprContext(context)); place.IsSet())
                 place.AssignValue(XiValue(name));
         if (context)
             XiCvSetRefreshPending(*context);
@@ -534,8 +534,8 @@ void XiCvFileListImp::Reload() {
     if (needed) {
         Refill();
         // The previous choice no longer holds.
-        if (GetValueTargetCount() > 0)
-            if (XiValue place = ValueTargetPlace(0, XiExprContext(GetContext())); place.IsSet())
+        if (KeyValues().GetCount() > 0)
+            if (XiValue place = KeyValues().Place(0, XiExprContext(GetContext())); place.IsSet())
                 place->SetNull(true);
     }
     XiCvListImp::Reload();

@@ -447,7 +447,7 @@ XiCvColumnImp::CellContext(const XiHandle<XiResVariableContextImp>& fallback) co
 void XiCvColumnImp::BindNames(const XiHandle<XiResVariableContextImp>& context) {
     if (!AreNamesBound() && context.IsSet()) {
         XiCvListImp* list = GetCvList();
-        const XiDbRowGroup& row = list ? list->GetCurrentRowGroup() : XiDbRowGroup();
+        const XiDbRowGroup& row = list ? list->CurrentRow().Group() : XiDbRowGroup();
         const XiResScope rowScope(row.IsSet() ? XiHandle<XiResVariableContextImp>(row->GetContext().Get())
                                               : context);
         auto bind = [&](ActionExpression& expression, const XiResScope& scope) {
@@ -532,7 +532,7 @@ void XiCvColumnImp::RefreshDependents(const XiHandleArray& changes) {
     if (changed->GetCount() == 0)
         return;
     const XiExprContext context(interface->GetContext().Get());
-    const XiDbRowGroup& current = list->GetCurrentRowGroup();
+    const XiDbRowGroup& current = list->CurrentRow().Group();
     const XiExprContext row = current.IsSet() && current->GetContext().IsSet()
                                   ? XiExprContext(current->GetContext().Get())
                                   : context;
@@ -590,8 +590,8 @@ void XiCvColumnImp::WriteState(XiResNodeBuilder& builder) {
             value_.Defined->ToTextAs(expression, 3);
             (void)builder.SetValue(XiValue(expression));
         }
-    } else if (list && list->GetCurrentRowGroup().IsSet()) {
-        XiDbColumnImp* column = GetRowColumn(*list->GetCurrentRowGroup());
+    } else if (list && list->CurrentRow().Group().IsSet()) {
+        XiDbColumnImp* column = GetRowColumn(*list->CurrentRow().Group());
         if (column && column->GetVariable().IsSet() && builder.AddProperty(kXiKwColumnField, kXiKindString))
             (void)builder.SetValue(XiValue(column->GetVariable()->GetAlias()));
     }

@@ -273,7 +273,7 @@ void XiCvBrowserListImp::SetFilter(const XiExpr& expression) {
 }
 
 XiDbAccessRowImp* XiCvBrowserListImp::FindAccessRow(const XiString& name) {
-    const XiDbRowGroup& current = GetCurrentRowGroup();
+    const XiDbRowGroup& current = CurrentRow().Group();
     if (current.IsEmpty())
         return nullptr;
     const XiDbRowGroup record = GetLoadedRecordRowGroup();

@@ -184,7 +184,7 @@ void XiCvListImp::SetView(const XiDbView& view, const XiError& errorReference) {
         if (source.IsSet() && tableName_.IsEmpty())
             tableName_ = source->GetName();
     } else {
-        ReleaseRowScope();
+        RowScope().Release();
         current_.Group().Reset();
     }
     for (int32_t i = 0; i < viewListeners_.GetCount(); ++i)
@@ -257,7 +257,7 @@ XiCvListImp::~XiCvListImp() {
     rows_.Clear();
     if (view_.IsSet())
         view_->RemoveClient(client_.Get());
-    ReleaseRowScope();
+    RowScope().Release();
     editing_.ForgetRefusal();
     // The current row's access rows let go of their records.
     if (current_.Group().IsSet())

@@ -71,8 +71,10 @@ class XiResVariableContextImp;
 //
 // Each job of the list is a member object with a header of its own (the
 // editing in XiCvListEditing, the reload in XiCvListReload, ...); the list
-// keeps the operations its callers use as one-line forwards, and the
-// members, its friends, reach its state directly. Other names for the same
+// keeps as its own operations what list kinds override and what joins
+// several members; callers reach one member's state and single steps
+// through the member (Focus(), CurrentRow(), Selection(), ...), and the
+// members, its friends, reach the list's state directly. Other names for the same
 // things: new-row line = insert row; loaded record = current record; row
 // group = current-row group; ReadFirstRecord ... ReadRecordAt = FirstRecord
 // ... RecordAt; FindColumnById = FindColumnObject; ChildById =
@@ -179,10 +181,10 @@ public:
     // --- Record sequence with its insert row (XiCvListRecords) --------------------------
 
     using InsertRow = XiCvInsertRow;
-    InsertRow GetInsertRowPosition() const noexcept { return records_.GetInsertPosition(); }
-    void SetInsertRowPosition(InsertRow position) noexcept { records_.SetInsertPosition(position); }
-    // The insert row's values; empty before the first Refresh.
-    const XiDbRowGroup& GetInsertRowGroup() const noexcept { return records_.InsertGroup(); }
+    // The records with the insert row, its position, values (empty before
+    // the first Refresh) and row record.
+    XiCvListRecords& Records() noexcept { return records_; }
+    const XiCvListRecords& Records() const noexcept { return records_; }
     virtual int32_t IndexOfRecord(const XiDbRowGroup& record) { return records_.IndexOfRecord(record); }
     virtual int32_t GetRecordCount() { return records_.GetRecordCount(); }
     virtual bool NextRecord(const XiDbRowGroup& r, XiDbRowGroup& out) { return records_.NextRecord(r, out); }
@@ -212,11 +214,6 @@ public:
     int32_t GetRecordRow(const XiCvListRow& row) { return rowWindow_.GetRecordRow(row); }
     // The list's view when its name is exactly the text; else empty.
     void FindView(XiDbView& out, const XiString& name) const;
-    // The row record of the insert row and the one loaded into the
-    // current-row group by a fetch; null when none.
-    const XiCvListRow* GetInsertRowRecord() const noexcept { return records_.GetInsertRecord(); }
-    const XiCvListRow* GetLoadedRecord() const noexcept { return current_.GetLoaded(); }
-    void LoadRecord(XiCvListRow& row) { current_.LoadRecord(row); }
     // The contents of one painted cell (the request's record and column
     // index), filled by the column; the insert row's cells carry flag1.
     // Nothing for an unknown record, column or a record without values.
@@ -244,11 +241,8 @@ public:
     void RedrawCurrentRow() { current_.RedrawCurrentRow(); }
     // The user's heading sorts (XiCvListSorting).
     XiCvListSorting& Sorting() noexcept { return sorts_; }
+    const XiCvListSorting& Sorting() const noexcept { return sorts_; }
     void SortByColumn(XiCvColumnImp& column, bool descending) { sorts_.SortByColumn(column, descending); }
-    int32_t GetSortColumnCount() const noexcept { return sorts_.GetSortColumnCount(); }
-    XiCvColumnImp* SortColumnAt(int32_t index) const { return sorts_.SortColumnAt(index); }
-    bool IsSorting() const noexcept { return sorts_.IsSorting(); }
-    void SetKeepSortRecords(bool on) noexcept { sorts_.SetKeepSortRecords(on); }
     // --- Column table and text clipboard (XiCvListClipboard) -----------------------------
 
     using ColumnTableMode = XiCvListClipboard::ColumnTableMode;
@@ -308,22 +302,20 @@ public:
 
     // --- Editing rows (XiCvListEditing), link values and marks -------------------------
 
-    // The current row (XiCvListCurrentRow).
-    void SetCurrentXiRow(int32_t row) { current_.SetCurrentXiRow(row); }
     static bool HasChangedValues(const XiDbRowGroupImp& row) {
         return XiCvListEditing::HasChangedValues(row);
     }
-    // The input focus (XiCvListFocus).
+    // The input focus (XiCvListFocus): its row index, column, record and cell.
+    XiCvListFocus& Focus() noexcept { return focus_; }
+    const XiCvListFocus& Focus() const noexcept { return focus_; }
     void FocusFirstEditableCell(int32_t row) { focus_.FirstInputCell(row, 0); }
     // Editing and writing back (XiCvListEditing).
     XiCvListEditing& Editing() noexcept { return editing_; }
     [[nodiscard]] bool WriteBackCurrentRow() { return editing_.WriteBackCurrentRow(); }
-    void NoteListEdit(const XiDbRowGroupImp& group, const XiDbColumnImp& column, const XiValue& before) {
-        editing_.NoteListEdit(group, column, before);
-    }
     void OnRowSelect(bool choose) override;
     // The link values (XiCvListKeyValues).
     XiCvListKeyValues& KeyValues() noexcept { return keyValues_; }
+    const XiCvListKeyValues& KeyValues() const noexcept { return keyValues_; }
     bool AssignLinkValuesFromRow(int32_t row) { return keyValues_.AssignFromRow(row); }
     void ClearLinkValues() { keyValues_.Clear(); }
     bool HasLinkValues() const noexcept { return !keyValues_.IsEmpty(); }
@@ -332,7 +324,6 @@ public:
     virtual bool IsRecordMarked(const XiDbRowGroup& row) { return marks_.IsRecordMarked(row); }
     [[nodiscard]] bool SetMark(const XiDbRowGroup& row, bool mark) { return marks_.SetMark(row, mark); }
     bool MarkRecord(const XiDbRowGroup& group, bool mark) { return marks_.MarkRecord(group, mark); }
-    bool IsCurrentRecord(const XiDbRowGroup& record) { return current_.IsCurrentRecord(record); }
     void SetCurrentColumn(const XiCvColumnImp* column) { current_.SetCurrentColumn(column); }
     void GetCurrentColumn(XiHandle<XiCvColumnImp>& out) { current_.GetCurrentColumn(out); }
     bool IsFocusInList() { return focus_.IsInList(); }
@@ -344,29 +335,24 @@ public:
     // Applies every empty-list rule once the list has been refreshed.
     void NotifyViewListeners();
 
-    // The row being edited: its index in the view (-1 when none) and the
-    // row group holding its values, edits included.
-    int32_t GetCurrentRow() const noexcept { return current_.GetIndex(); }
-    const XiDbRowGroup& GetCurrentRowGroup() const noexcept { return current_.Group(); }
+    // The row being edited (XiCvListCurrentRow): its index in the view (-1
+    // when none), the row group holding its values, edits included, and the
+    // row record loaded into that group by a fetch.
+    XiCvListCurrentRow& CurrentRow() noexcept { return current_; }
+    const XiCvListCurrentRow& CurrentRow() const noexcept { return current_; }
     // Moves the editing to the view's record at the index (XiCvListCurrentRow).
     [[nodiscard]] bool SetCurrentRow(int32_t index) { return current_.SetCurrentRow(index); }
     // The list's work when the current row is left (XiCvListEditing::StoreOnLeave).
     virtual bool LeaveRow() { return editing_.StoreOnLeave(); }
-    void GetFocusCell(XiHandle<XiCvCellImp>& out) { focus_.GetCell(out); }
     // The row being edited as a row scope of the window (XiCvListRowScope),
     // made once the definition is read, with the selection table and view.
     void CreateSelectionTable(XiCvInterfaceImp* interface, const XiError& errors) {
         rowScope_.Create(interface, errors);
     }
-    void ReleaseRowScope() { rowScope_.Release(); }
+    XiCvListRowScope& RowScope() noexcept { return rowScope_; }
     // The selection (XiCvListSelection).
     XiCvListSelection& Selection() noexcept { return selection_; }
     const XiCvListSelection& Selection() const noexcept { return selection_; }
-    bool HasSelectionTable() const noexcept { return selection_.IsCreated(); }
-    void SetKeepSelection(bool on) noexcept { selection_.SetKeep(on); }
-    bool KeepsSelection() const noexcept { return selection_.Keeps(); }
-    const XiHandle<XiDbTableImp>& GetSelectionTable() const noexcept { return selection_.GetTable(); }
-    const XiDbView& GetSelectionView() const noexcept { return selection_.GetView(); }
 
     bool FocusRecord(const XiDbRowGroup& group, XiControlImp* column) {
         return focus_.FocusRecord(group, column);
@@ -383,42 +369,29 @@ public:
     }
     void SelectRecord(const XiDbRowGroup& group, bool select) { selection_.Select(group, select); }
     bool IsRecordSelected(int32_t index) const { return selection_.IsSelected(index); }
-    int32_t GetSelectedCount() const noexcept { return selection_.GetCount(); }
-
-    int32_t GetFocusIndex() const noexcept { return focus_.GetIndex(); }
-    void SetFocusIndex(int32_t index) noexcept { focus_.SetIndex(index); }
-    XiControlImp* GetFocusColumn() const noexcept { return focus_.GetColumn(); }
-    const XiDbRowGroup& GetFocusRecord() const noexcept { return focus_.GetRecord(); }
 
     // --- Drop-down ------------------------------------------------------------------
 
     // Choosing a row (XiCvListChoice).
     XiCvListChoice& Choice() noexcept { return choice_; }
+    const XiCvListChoice& Choice() const noexcept { return choice_; }
     void SetSelectAction(const XiResAction& group, XiCvInterfaceImp* interface) {
         choice_.SetSelectAction(group, interface);
     }
-    bool HasSelectAction() const noexcept { return choice_.HasSelectAction(); }
     void AddInitialKey(const XiExpr& key) { choice_.AddInitialKey(key); }
-    int32_t GetInitialKeyCount() const noexcept { return choice_.GetInitialKeyCount(); }
     void SetDropDownMark(bool on) noexcept { choice_.SetDropDownMark(on); }
-    bool HasDropDownMark() const noexcept { return choice_.HasDropDownMark(); }
     bool Choose(int32_t index) { return choice_.Choose(index); }
 
     // --- Value targets, binding and refresh -------------------------------------------
 
-    // The value targets are the link values (XiCvListKeyValues).
-    void AddValueTarget(XiResourceImp& node) { keyValues_.AddTarget(node); }
-    int32_t GetValueTargetCount() const noexcept { return keyValues_.GetCount(); }
-    XiValue ValueTargetPlace(int32_t i, const XiExprContext& context) { return keyValues_.Place(i, context); }
-    bool AreKeyValuesNotVariables() const noexcept { return keyValues_.AreNotVariables(); }
-    void SetAcceptAction(const XiResAction& action) { choice_.SetAcceptAction(action); }
     // Makes the cell row group under the context (the current row group's
     // context hangs there too), binds the actions, row references,
     // variables and row-event expressions (one that does not bind does
     // nothing later), keeps the search text variable only when it can be
     // assigned, checks the search column, binds the key values (see
-    // AreKeyValuesNotVariables), makes the drop row group for drop rules and
-    // binds them in its context, then binds the children through their hooks.
+    // XiCvListKeyValues::AreNotVariables), makes the drop row group for drop
+    // rules and binds them in its context, then binds the children through
+    // their hooks.
     void BindNames(const XiHandle<XiResVariableContextImp>& context) override;
     // A fresh, empty new-row line when there is one; in a window the record
     // count and selection count variables take their counts, and the key
@@ -468,14 +441,14 @@ public:
     // The row event (XiCvListRowEvent).
     void OnRowEvent(XiEvent41Record& request) { rowEvent_.OnRowEvent(request); }
     void OnEvent41(const Control&, XiEvent41Record& record) override { rowEvent_.OnRowEvent(record); }
-    bool HasRowEvent() const noexcept { return rowEvent_.IsDefined(); }
+    const XiCvListRowEvent& RowEvent() const noexcept { return rowEvent_; }
     // Whether the row at the view index shows as selected.
     virtual bool IsRowMarked(int32_t index) const { return IsRecordSelected(index); }
     // --- Dragging rows out and dropping them in (XiCvListDragDrop) -------------------------
 
-    void SetDropInfo(const XiHandle<XiCvDropInfoImp>& info) { dragDrop_.SetDropInfo(info); }
-    const XiHandle<XiCvDropInfoImp>& GetDropInfo() const noexcept { return dragDrop_.GetDropInfo(); }
-    const XiDbRowGroup& GetDropRowGroup() const noexcept { return dragDrop_.GetDropRowGroup(); }
+    // The drop rules and the drop row group they read.
+    XiCvListDragDrop& DragDrop() noexcept { return dragDrop_; }
+    const XiCvListDragDrop& DragDrop() const noexcept { return dragDrop_; }
     // The list manager saw the row at the index dragged out of the list.
     void OnEvent47(uintptr_t word) override { dragDrop_.BeginRowDrag(static_cast<int32_t>(word)); }
     // The drop event's answers: accepted, and "above" for the upper half.
@@ -487,7 +460,7 @@ public:
     void BeginColumnChange() noexcept { columnChange_.Begin(); }
     // REQUIRES: a BeginColumnChange that is not yet ended.
     void EndColumnChange() { columnChange_.End(); }
-    bool IsChangingColumns() const noexcept { return columnChange_.IsChanging(); }
+    const XiCvListColumnChange& ColumnChange() const noexcept { return columnChange_; }
     void RebuildColumns() { columnChange_.RebuildColumns(); }
     int32_t GetFocusColumnIndex() const { return focus_.GetColumnIndex(); }
     void RestoreFocusColumn(int32_t index) { focus_.RestoreColumn(index); }

@@ -238,11 +238,12 @@ XiDbRowGroup XiCvCellImp::EditedGroup() const {
         XiCvListRow* record = list->RowRecordAtXiRow(row_);
         if (!record)
             return {};
-        return record == list->GetLoadedRecord() ? list->GetCurrentRowGroup() : record->GetRecord();
+        return record == list->CurrentRow().GetLoaded() ? list->CurrentRow().Group() : record->GetRecord();
     }
-    if (list && list->GetCurrentRowGroup().IsSet() &&
-        (group_.IsEmpty() || group_.SameObject(list->GetCurrentRowGroup()) || list->IsCurrentRecord(group_)))
-        return list->GetCurrentRowGroup();
+    if (list && list->CurrentRow().Group().IsSet() &&
+        (group_.IsEmpty() || group_.SameObject(list->CurrentRow().Group()) ||
+         list->CurrentRow().IsCurrentRecord(group_)))
+        return list->CurrentRow().Group();
     return group_;
 }
 
@@ -318,7 +319,7 @@ bool XiCvCellImp::OnChar(const XiHandle<XiControlImp>& control, XiKeyEvent& reco
         if (AllowsNull(*field)) {
             const XiValue old = CopyOf(field->GetValue());
             field->GetValue()->SetNull(true);
-            list->NoteListEdit(*group, *field, old);
+            list->Editing().NoteListEdit(*group, *field, old);
             XiCvCellTextImp(XiHandle<XiCvCellImp>(this)).SetSelection(0, 0);
             if (validator.IsSet())
                 validator->SetValue(field->GetValue());
@@ -395,7 +396,7 @@ bool XiCvCellImp::IsModified() const {
     XiCvListImp* list = GetCvList();
     if (!list)
         return false;
-    const XiDbRowGroup& current = list->GetCurrentRowGroup();
+    const XiDbRowGroup& current = list->CurrentRow().Group();
     return (current.IsSet() && current->GetAccessRowCount() > 0 && current->HasChangedRows()) ||
            list->IsEditing();
 }
@@ -443,7 +444,7 @@ bool XiCvCellImp::TakeText(const XiString& text, const XiFocusEvent& record) {
             // A text that only shows what is already there (a statement
             // changed the value while the cell had the focus) is no edit.
             if (value->Compare(old, kXiNullsFirst) != 0)
-                list->NoteListEdit(*group, *field, old);
+                list->Editing().NoteListEdit(*group, *field, old);
             if (validator.IsSet())
                 validator->SetValue(value);
             list->RedrawRow(row_);

@@ -474,9 +474,9 @@ bool XiCvAbstractColumnImp::ValidateRecord(const XiDbRowGroup& record, const XiV
     const XiHandle<XiResVariableContextImp> context = RuntimeContext();
     if (validation_.IsEmpty() || !list_ || context.IsEmpty())
         return true;
-    const XiDbRowGroup& current = list_->GetCurrentRowGroup();
+    const XiDbRowGroup& current = list_->CurrentRow().Group();
     XiHandle<XiControlImp> keep(list_);
-    const bool other = current.IsSet() && !list_->IsCurrentRecord(record);
+    const bool other = current.IsSet() && !list_->CurrentRow().IsCurrentRecord(record);
     // A cell of the list holding the focus gives it up first (its text goes
     // into the current row, which is stored): the action may move the
     // focus, and the cell would take it back unchecked. A cell that keeps
@@ -537,7 +537,7 @@ bool XiCvAbstractColumnImp::CycleValue(int32_t position, const XiDbRowGroup& rec
     XiDbRowGroup row;
     if (!list_->RecordAt(position, row))
         return false;
-    if (!list_->IsCurrentRecord(row)) {
+    if (!list_->CurrentRow().IsCurrentRecord(row)) {
         // The click enters its row first, as a click elsewhere in the row
         // would: the row that had the focus is left (and stored), and the
         // changed value is the current row's, stored when it is left.
@@ -550,8 +550,8 @@ bool XiCvAbstractColumnImp::CycleValue(int32_t position, const XiDbRowGroup& rec
     }
     // A row that is still not current is changed in a group of its own and
     // stored at once.
-    const bool separate = !list_->IsCurrentRecord(row);
-    const XiDbRowGroup& target = separate ? row : list_->GetCurrentRowGroup();
+    const bool separate = !list_->CurrentRow().IsCurrentRecord(row);
+    const XiDbRowGroup& target = separate ? row : list_->CurrentRow().Group();
     XiDbColumnImp* column = target.IsSet() ? GetRowColumn(*target) : nullptr;
     if (!column)
         return false;
@@ -574,7 +574,7 @@ bool XiCvAbstractColumnImp::CycleValue(int32_t position, const XiDbRowGroup& rec
     if (separate && !list_->Editing().WriteBackRowGroup(target))
         SetValue(*target, old);
     else if (!separate)
-        list_->NoteListEdit(*target, *column, old);
+        list_->Editing().NoteListEdit(*target, *column, old);
     const int32_t xiRow = list_->FindRow(row);
     if (xiRow >= 0)
         list_->RedrawRow(xiRow);
@@ -679,7 +679,7 @@ bool XiCvAbstractColumnImp::FocusRowAt(const XiPoint& point) {
     if (row < 0)
         return false;
     const XiCvListRow* record = list_->RowRecordAtXiRow(row);
-    if (record && record->GetRecord().IsSet() && list_->IsCurrentRecord(record->GetRecord()))
+    if (record && record->GetRecord().IsSet() && list_->CurrentRow().IsCurrentRecord(record->GetRecord()))
         return true;
     // The menu works on the current row: the row under the pointer becomes
     // it, through a cell that takes input (this column's when it does).

@@ -56,7 +56,7 @@ void XiCvListFollowers::RefreshListsOfTable(XiCvContextImp& context, const XiStr
         if (where != &context)
             continue;
         lists.emplace_back(list);
-        const XiDbRowGroup& group = list->GetCurrentRowGroup();
+        const XiDbRowGroup& group = list->CurrentRow().Group();
         if (group.IsSet() && group->GetAccessRowCount() > 0 &&
             SameName(group->AccessRowAt(0)->GetName(), name))
             changes.Append(XiHandle<XiExprContextImp>(group->GetContext().Get()));
@@ -64,7 +64,7 @@ void XiCvListFollowers::RefreshListsOfTable(XiCvContextImp& context, const XiStr
     if (changes.GetCount() == 0)
         return;
     for (const XiHandle<XiCvListImp>& list : lists) {
-        const XiDbRowGroup& group = list->GetCurrentRowGroup();
+        const XiDbRowGroup& group = list->CurrentRow().Group();
         const bool master = group.IsSet() && group->GetAccessRowCount() > 0 &&
                             SameName(group->AccessRowAt(0)->GetName(), name);
         if (!master)

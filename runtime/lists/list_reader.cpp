@@ -114,7 +114,7 @@ bool XiCvListReader::ReadProperty(XiResourceImp& node, const XiHandleBase& secon
         return true;
     case kXiKwListDropInfo:
         list_.SetFlagB(true); // the rows take drops
-        list_.SetDropInfo(XiMake<XiCvDropInfoImp>(node, scope));
+        list_.DragDrop().SetDropInfo(XiMake<XiCvDropInfoImp>(node, scope));
         return true;
     case kXiKwListSelectionViewName:
         list_.selection_.SetViewName(node.GetName());

@@ -34,7 +34,7 @@ int32_t XiCvListReload::ShowRecord(const XiDbRowGroup& record, uint32_t attribut
     const int32_t at = list_.FindRow(found);
     if (at < 0)
         return -1;
-    list_.SetCurrentXiRow(at);
+    list_.CurrentRow().SetCurrentXiRow(at);
     positioned_ = true;
     return at;
 }
@@ -43,7 +43,7 @@ void XiCvListReload::AtStart() {
     list_.current_.SetLoaded(nullptr);
     list_.XiScroll(kXiScrollSearchTop);
     if (firstRowCurrent_)
-        list_.SetCurrentXiRow(0);
+        list_.CurrentRow().SetCurrentXiRow(0);
 }
 
 void XiCvListReload::PutOff() {
@@ -145,7 +145,7 @@ void XiCvListReload::Run() {
             // record was changed, else the reload would have waited).
             const int32_t at = list_.FindRow(found);
             if ((loadedIsTop || focusColumn >= 0) && at >= 0)
-                list_.SetCurrentXiRow(at);
+                list_.CurrentRow().SetCurrentXiRow(at);
             if (focusColumn >= 0)
                 list_.focus_.RestoreCell(at, focusColumn);
         }

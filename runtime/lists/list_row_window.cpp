@@ -43,7 +43,7 @@ bool XiCvListRowWindow::FinishFetch(XiRecordRequest& request, XiCvListRow* row) 
     auto attributes = static_cast<uint32_t>(request.third);
     attributes = selected ? attributes | kXiRowSelectedBit : attributes & ~kXiRowSelectedBit;
     if (!list_.keyValues_.IsEmpty() && !list_.current_.GetLoaded() && selected) {
-        list_.LoadRecord(*answer);
+        list_.CurrentRow().LoadRecord(*answer);
     }
     if ((list_.GetMirrorFlagA() || list_.GetMirrorFlagB()) && !isInsert)
         attributes |= kXiRowDragBit;

@@ -326,7 +326,7 @@ XiDbRowGroup XiCvMemberListImp::FindCurrentSourceRecord() {
     sourceTable_->GetPrimaryKey(key);
     const XiHandleArray* parts = key.IsSet() ? &key->GetParts() : nullptr;
     // Without a primary key the current record is matched on every field.
-    const XiDbRowGroup& current = sourceList_->GetCurrentRowGroup();
+    const XiDbRowGroup& current = sourceList_->CurrentRow().Group();
     XiDbRowGroup found;
     XiDbRowGroup record;
     for (bool more = sourceList_->FirstRecord(record); more && record.IsSet();) {

@@ -373,7 +373,7 @@ TEST_F(ChangeSignalTest, ImportRecordTransfersTheListsRowAndCheckForErrorsStores
     ASSERT_TRUE(child.IsSet() && child->IsKindOf(XiCvEditingListImp::StaticTypeId()));
     auto* builtList = static_cast<XiCvEditingListImp*>(child.Get());
     ASSERT_TRUE(builtList->SetCurrentRow(0));
-    (void)builtList->GetCurrentRowGroup()->GetFirstRow()->ColumnAt(1)->GetValue()->AssignFrom(
+    (void)builtList->CurrentRow().Group()->GetFirstRow()->ColumnAt(1)->GetValue()->AssignFrom(
         XiValue(XiString("8")));
     const XiResVariableContext builtContext(built->GetContext().Get());
     XiResAction importBuilt = LoadIn("ImportRecord{ List(8) Row(WorkItems) }", builtContext);
@@ -384,7 +384,7 @@ TEST_F(ChangeSignalTest, ImportRecordTransfersTheListsRowAndCheckForErrorsStores
     // The imported row has left the list: its first row is now the next
     // work row, which the list reads (nothing is written for the row gone).
     ASSERT_TRUE(builtList->SetCurrentRow(0));
-    EXPECT_STREQ(builtList->GetCurrentRowGroup()->GetFirstRow()->ColumnAt(1)->GetValue().AsString().c_str(),
+    EXPECT_STREQ(builtList->CurrentRow().Group()->GetFirstRow()->ColumnAt(1)->GetValue().AsString().c_str(),
                  "x7");
     EXPECT_EQ(items->GetRecordCount(), 2);
     XiDbMakeImportImp::RemoveAll();

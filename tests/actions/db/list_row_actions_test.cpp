@@ -111,10 +111,10 @@ TEST_F(ListRowActionsTest, RowSelectSelectsAndDeselectsTheRowsOfEachNamedRecord)
         Run(select);
         EXPECT_TRUE(list->IsRecordSelected(1));
         EXPECT_TRUE(list->IsRecordSelected(3));
-        EXPECT_EQ(list->GetSelectedCount(), 2);
+        EXPECT_EQ(list->Selection().GetCount(), 2);
         ValueOf(context, "on").AssignValue(XiValue(false));
         Run(select);
-        EXPECT_EQ(list->GetSelectedCount(), 0);
+        EXPECT_EQ(list->Selection().GetCount(), 0);
         ValueOf(context, "on").AssignValue(XiValue(true));
     }
     // An optional list that is not there: nothing happens, nothing is said at run time.
@@ -122,7 +122,7 @@ TEST_F(ListRowActionsTest, RowSelectSelectsAndDeselectsTheRowsOfEachNamedRecord)
         Statement(kXiKwListRowSelectStatement,
                   {Int(kXiKwObjectIndex, 99), Flag(kXiKwObjectImplicit), Text(kXiKwRowSelectRow, "Pick")});
     Run(none);
-    EXPECT_EQ(list->GetSelectedCount(), 0);
+    EXPECT_EQ(list->Selection().GetCount(), 0);
 }
 
 TEST_F(ListRowActionsTest, ListFocusFindsTheRecordInTheListsView) {
@@ -130,8 +130,8 @@ TEST_F(ListRowActionsTest, ListFocusFindsTheRecordInTheListsView) {
         Statement(kXiKwListFocusStatement, {Int(kXiKwObjectIndex, 6), Text(kXiKwListFocusRow, "Pick")});
     Stand("Pick", 3);
     EXPECT_TRUE(Run(focus));
-    ASSERT_TRUE(list->GetFocusRecord().IsSet());
-    EXPECT_EQ(XiValue(list->GetFocusRecord()->GetFirstRow()->ColumnAt(0)->GetValue()).AsLongInt(), 3);
+    ASSERT_TRUE(list->Focus().GetRecord().IsSet());
+    EXPECT_EQ(XiValue(list->Focus().GetRecord()->GetFirstRow()->ColumnAt(0)->GetValue()).AsLongInt(), 3);
     Stand("Pick", 9);
     EXPECT_FALSE(Run(focus)) << "a record the view does not hold";
 }
@@ -172,7 +172,7 @@ TEST_F(ListRowActionsTest, ListFocusChecksThatTheRowFitsTheList) {
     EXPECT_TRUE(reported) << ::testing::PrintToString(MessagesOf(*readErrors));
     Stand("Pick", 2);
     EXPECT_TRUE(Run(focus));
-    EXPECT_EQ(list->GetFocusColumn(), nullptr);
+    EXPECT_EQ(list->Focus().GetColumn(), nullptr);
 }
 
 TEST_F(ListRowActionsTest, SelectionIterateRunsTheBodyOncePerSelectedNode) {
@@ -217,9 +217,9 @@ bool IterateActionsRegistered() {
 
 TEST_F(ListRowActionsTest, ListSelectionIterateRunsTheBodyOncePerSelectedRecord) {
     ASSERT_TRUE(IterateActionsRegistered());
-    list->SetKeepSelection(true);
+    list->Selection().SetKeep(true);
     list->CreateSelectionTable(interface.Get(), XiError());
-    ASSERT_TRUE(list->GetSelectionTable().IsSet());
+    ASSERT_TRUE(list->Selection().GetTable().IsSet());
     XiDbRowGroup pick;
     context->FindRowGroup(pick, XiString("Pick"));
     for (int32_t id : {3, 1, 4}) {
@@ -229,7 +229,7 @@ TEST_F(ListRowActionsTest, ListSelectionIterateRunsTheBodyOncePerSelectedRecord)
     Stand("Pick", 4);
     list->SelectRecord(pick, false);
     list->SelectRecord(pick, false); // twice: the table loses it once
-    EXPECT_EQ(list->GetSelectionTable()->GetRecordCount(), 2);
+    EXPECT_EQ(list->Selection().GetTable()->GetRecordCount(), 2);
 
     // The body sees each selected person in the target row, in key order;
     // the list's own rows and records stay as they were.
@@ -289,7 +289,7 @@ TEST_F(ListRowActionsTest, ListSelectionIterateChecksTheListAndTheTargetRowAtBin
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        list->SetKeepSelection(c.keep);
+        list->Selection().SetKeep(c.keep);
         list->CreateSelectionTable(interface.Get(), XiError());
         readErrors = XiMake<XiErrorGroupImp>();
         const XiResAction iterate =

@@ -119,9 +119,9 @@ TEST_F(ListStatementsTest, RefreshesAskedForWhileColumnsChangeRunOnceAtTheOuterm
     EXPECT_EQ(ValueOf(window->GetContext(), "Count").AsLong(), 0) << "held back";
     list->EndColumnChange();
     EXPECT_EQ(ValueOf(window->GetContext(), "Count").AsLong(), 0) << "the outer change still runs";
-    EXPECT_TRUE(list->IsChangingColumns());
+    EXPECT_TRUE(list->ColumnChange().IsChanging());
     list->EndColumnChange();
-    EXPECT_FALSE(list->IsChangingColumns());
+    EXPECT_FALSE(list->ColumnChange().IsChanging());
     EXPECT_EQ(ValueOf(window->GetContext(), "Count").AsLong(), 3) << "carried out at the end";
     ASSERT_TRUE(window->Close(true));
 }
@@ -327,7 +327,7 @@ TEST_F(ListSelectionTest, FillCopiesOneEdgeOfTheSelectionOverIt) {
 }
 
 TEST_F(ListSelectionTest, SelectAllRowsFillsTheSelectionTableAndMarksTheHeldRows) {
-    const XiHandle<XiDbTableImp>& selection = list->GetSelectionTable();
+    const XiHandle<XiDbTableImp>& selection = list->Selection().GetTable();
     ASSERT_TRUE(selection.IsSet());
     EXPECT_EQ(selection->GetRecordCount(), 0);
     XiResAction all = Make(Composite(kSelectAllRows), window);

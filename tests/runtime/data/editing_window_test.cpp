@@ -239,7 +239,7 @@ TEST_F(EditingWindowTest, TheWindowOfTheProjectShowsTheWorkRowsAndMarksTheFields
     // The window's scripts reach the row being edited by its table's name.
     XiDbRowGroup named;
     window->GetContext()->FindRowGroup(named, XiString("WorkItems"));
-    EXPECT_TRUE(named.IsSet() && named.SameObject(list->GetCurrentRowGroup()));
+    EXPECT_TRUE(named.IsSet() && named.SameObject(list->CurrentRow().Group()));
     XiHandle<XiCvEditingImportRecordImp> record;
     list->GetImportRecord(record);
     EXPECT_EQ(record.Get(), Editing().EditingTableAt(0)->GetRecord());
@@ -310,23 +310,24 @@ TEST_F(EditingWindowTest, EditsAreCheckedWhenTheUserLeavesTheCellAndTheRow) {
 
     // Leaving a row the user did not change checks and writes nothing.
     ASSERT_TRUE(list->SetCurrentRow(1));
-    (void)list->GetCurrentRowGroup()
+    (void)list->CurrentRow()
+        .Group()
         ->GetFirstRow()
         ->FindColumn(XiString("M"))
         ->GetValue()
         ->AssignFrom(XiValue(XiString("kept")));
-    list->GetCurrentRowGroup()->WriteBack();
+    list->CurrentRow().Group()->WriteBack();
     ASSERT_TRUE(list->SetCurrentRow(0));
     EXPECT_EQ(Rows(workItems)[1].find("kept"), std::string::npos);
 
     // The user corrects the price; the stored row's cell shows the error
     // until the row is checked.
-    const XiDbRowGroup& current = list->GetCurrentRowGroup();
+    const XiDbRowGroup& current = list->CurrentRow().Group();
     EXPECT_EQ(ValueOf(current, "F"), "001");
     const XiDbColumn price = current->GetFirstRow()->FindColumn(XiString("Price"));
     const XiValue before(new XiValueImp(*price->GetValue()));
     (void)price->GetValue()->AssignFrom(XiValue(XiString("12")));
-    list->NoteListEdit(*current, *price, before); // typed into the list's price cell
+    list->Editing().NoteListEdit(*current, *price, before); // typed into the list's price cell
     ASSERT_TRUE(list->SetCurrentRow(0));
     EXPECT_EQ(ValueOf(current, "Price"), "12") << "choosing the current row again keeps its edits";
     XiDbRowGroup stored = XiMake<XiDbRowGroupImp>(*list->GetView()->GetRowGroup());
@@ -339,7 +340,7 @@ TEST_F(EditingWindowTest, EditsAreCheckedWhenTheUserLeavesTheCellAndTheRow) {
     list->GetChild(priceColumn, 2);
     ASSERT_TRUE(list->FocusRecord(current, priceColumn.Get()));
     XiHandle<XiCvCellImp> cell;
-    list->GetFocusCell(cell);
+    list->Focus().GetCell(cell);
     ASSERT_TRUE(cell.IsSet() && cell->IsKindOf(XiCvEditingImportCellImp::StaticTypeId()));
     EXPECT_TRUE(cell->CheckLeaveField(0));
     EXPECT_EQ(ValueOf(current, "F"), "001");
@@ -372,10 +373,10 @@ TEST_F(EditingWindowTest, LeavingACellOrItsRowDrawsTheRowAgain) {
     ASSERT_TRUE(list->SetCurrentRow(0));
     XiHandle<XiControlImp> priceColumn;
     list->GetChild(priceColumn, 2);
-    const XiDbRowGroup& current = list->GetCurrentRowGroup();
+    const XiDbRowGroup& current = list->CurrentRow().Group();
     ASSERT_TRUE(list->FocusRecord(current, priceColumn.Get()));
     XiHandle<XiCvCellImp> cell;
-    list->GetFocusCell(cell);
+    list->Focus().GetCell(cell);
     ASSERT_TRUE(cell.IsSet() && cell->IsKindOf(XiCvEditingImportCellImp::StaticTypeId()));
     LM lm = XiListLm(list->GetCObject());
     auto shownLabel = [&] {

@@ -359,9 +359,9 @@ TEST_F(ListSortTest, ClicksCycleTheSortAndTheHeadingFollowsTheListsOrder) {
         EXPECT_FALSE(c.column->OnSelectNotify(nullptr, true)) << "sortable, no click action";
         EXPECT_EQ(c.column->GetSortState(), c.state);
         EXPECT_EQ(Order(), SqliteIds(kItems, c.orderBy));
-        EXPECT_EQ(list->SortColumnAt(0), c.column) << "the clicked column sorts first";
+        EXPECT_EQ(list->Sorting().SortColumnAt(0), c.column) << "the clicked column sorts first";
     }
-    EXPECT_EQ(list->GetSortColumnCount(), 2) << "each column once";
+    EXPECT_EQ(list->Sorting().GetSortColumnCount(), 2) << "each column once";
     EXPECT_EQ(b->GetSortState(), 0) << "B breaks ties only: its heading shows unsorted";
     EXPECT_EQ(b->GetSortIcon(0), 1);
 }

@@ -122,7 +122,7 @@ TEST_F(ListColumnTest, TheValidationActionDecidesWithThePreviousValueAtHand) {
         {"aborts", kXiExecuteAbort, 1, false},
     };
     ASSERT_TRUE(list->SetCurrentRow(0));
-    SetA(list->GetCurrentRowGroup(), 55); // an edit of the current row that must survive
+    SetA(list->CurrentRow().Group(), 55); // an edit of the current row that must survive
     XiHandle<XiCvColumnImp> column =
         Column({Composite(3139, {Composite(3294), Expr(3500, "Old")})}, Name("A"));
     for (const auto& c : cases) {
@@ -132,14 +132,14 @@ TEST_F(ListColumnTest, TheValidationActionDecidesWithThePreviousValueAtHand) {
         int32_t seenOld = -1, seenId = -1;
         GroupProbe::during = [&] {
             seenOld = ValueOf(window->GetContext(), "Old").AsLong();
-            seenId = list->GetCurrentRowGroup()->GetFirstRow()->ColumnAt(0)->GetValue().AsLong();
+            seenId = list->CurrentRow().Group()->GetFirstRow()->ColumnAt(0)->GetValue().AsLong();
         };
         EXPECT_EQ(column->ValidateValue(2, XiValue(int32_t{7})), c.accepted);
         EXPECT_EQ(seenOld, 7) << "the previous value";
         EXPECT_EQ(seenId, 3) << "the validated row is current while the action runs";
-        EXPECT_EQ(list->GetCurrentRowGroup()->GetFirstRow()->ColumnAt(0)->GetValue().AsLong(), 1);
-        EXPECT_EQ(A(list->GetCurrentRowGroup()), 55) << "the current row's edit is back";
-        EXPECT_TRUE(list->GetCurrentRowGroup()->HasChangedRows()) << "and still counts as an edit";
+        EXPECT_EQ(list->CurrentRow().Group()->GetFirstRow()->ColumnAt(0)->GetValue().AsLong(), 1);
+        EXPECT_EQ(A(list->CurrentRow().Group()), 55) << "the current row's edit is back";
+        EXPECT_TRUE(list->CurrentRow().Group()->HasChangedRows()) << "and still counts as an edit";
     }
     GroupProbe::during = nullptr;
     EXPECT_TRUE(Column({}, Name("A"))->ValidateValue(2, XiValue(int32_t{7}))) << "no action accepts";
@@ -263,13 +263,13 @@ TEST_F(ListColumnTest, AClickCyclesThroughTheValueItems) {
     // The cycling below changes the current-row group in place only while
     // row 0 is the current record; a row that is not current is stored on
     // its own instead, which would show here as an unchanged group.
-    ASSERT_TRUE(list->IsCurrentRecord(record)) << "row 0 is the current record";
+    ASSERT_TRUE(list->CurrentRow().IsCurrentRecord(record)) << "row 0 is the current record";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        SetA(list->GetCurrentRowGroup(), c.from);
-        ASSERT_EQ(A(list->GetCurrentRowGroup()), c.from);
+        SetA(list->CurrentRow().Group(), c.from);
+        ASSERT_EQ(A(list->CurrentRow().Group()), c.from);
         EXPECT_FALSE(column->CycleValue(0, record, true)) << "the column dealt with the click";
-        EXPECT_EQ(A(list->GetCurrentRowGroup()), c.to);
+        EXPECT_EQ(A(list->CurrentRow().Group()), c.to);
     }
     EXPECT_TRUE(column->CycleValue(0, record, false)) << "without the choose flag the row takes the click";
 }
@@ -375,11 +375,11 @@ TEST_F(ListColumnTest, LeavingACellStoresWhatTheFieldTakes) {
     ASSERT_TRUE(list->SetCurrentRow(1));
     XiHandle<XiCvColumnImp> column = Column({Composite(3810, {Composite(3294)})}, Name("A"));
     XiHandle<XiCvCellImp> cell;
-    column->CreateCell(cell, 1, list->GetCurrentRowGroup());
+    column->CreateCell(cell, 1, list->CurrentRow().Group());
     ASSERT_TRUE(cell.IsSet());
     const XiFocusEvent leave;
     auto a = [&] {
-        const XiValue value = list->GetCurrentRowGroup()->GetFirstRow()->ColumnAt(1)->GetValue();
+        const XiValue value = list->CurrentRow().Group()->GetFirstRow()->ColumnAt(1)->GetValue();
         return value->IsNull() ? std::string("null") : std::string(value.AsString().c_str());
     };
 
@@ -392,7 +392,7 @@ TEST_F(ListColumnTest, LeavingACellStoresWhatTheFieldTakes) {
     {
         XiHandle<XiCvCellImp> checked;
         Column({Composite(3139, {Composite(3294)})}, Name("A"))
-            ->CreateCell(checked, 1, list->GetCurrentRowGroup());
+            ->CreateCell(checked, 1, list->CurrentRow().Group());
         ASSERT_TRUE(checked->OnGetFocus(XiHandle<XiControlImp>()));
         EXPECT_TRUE(checked->TakeText(XiString("99"), leave));
         EXPECT_EQ(GroupProbe::runs, 1) << "nor its value check";
@@ -429,7 +429,7 @@ TEST_F(ListColumnTest, LeavingACellStoresWhatTheFieldTakes) {
     GroupProbe::result = -1;
 
     // The null key stores null and is not typed.
-    SetA(list->GetCurrentRowGroup(), 8);
+    SetA(list->CurrentRow().Group(), 8);
     list->SetEditing(false);
     XiKeyEvent key;
     key.key = application->Definition().GetNullKey();
@@ -440,7 +440,7 @@ TEST_F(ListColumnTest, LeavingACellStoresWhatTheFieldTakes) {
     EXPECT_TRUE(cell->OnChar(XiHandle<XiControlImp>(), key)) << "other keys are typed";
 
     // The stored value reaches the table when the row is left.
-    SetA(list->GetCurrentRowGroup(), 8);
+    SetA(list->CurrentRow().Group(), 8);
     ASSERT_TRUE(list->WriteBackCurrentRow());
     XiDbRowGroup stored;
     ASSERT_TRUE(XiMake<XiDbViewImp>(*items)->GetRecordAt(1, stored));
@@ -596,7 +596,7 @@ TEST_F(ListColumnTest, ACellsHookTellsTheInterfaceWhetherItsRowChanged) {
     ASSERT_TRUE(list->SetCurrentRow(0));
     XiHandle<XiCvColumnImp> column = Column({}, Name("A"));
     XiHandle<XiCvCellImp> cell;
-    column->CreateCell(cell, 0, list->GetCurrentRowGroup());
+    column->CreateCell(cell, 0, list->CurrentRow().Group());
     XiHandle<XiHookImp> hook;
     cell->CreateHook(hook, XiCvHookImp::StaticTypeId());
     ASSERT_TRUE(hook.IsSet() && hook->IsKindOf(XiCvCellHookImp::StaticTypeId()));
@@ -606,7 +606,7 @@ TEST_F(ListColumnTest, ACellsHookTellsTheInterfaceWhetherItsRowChanged) {
     list->SetEditing(true);
     EXPECT_TRUE(cellHook.NeedsFocusValidation()) << "the text was edited";
     list->SetEditing(false);
-    SetA(list->GetCurrentRowGroup(), 77);
+    SetA(list->CurrentRow().Group(), 77);
     EXPECT_TRUE(cellHook.NeedsFocusValidation()) << "the row holds a changed value";
     cellHook.ResumeFocus(window->GetContext());
     EXPECT_TRUE(list->IsEditing()) << "a context event counts as an edit";

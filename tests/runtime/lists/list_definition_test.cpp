@@ -99,7 +99,7 @@ TEST_F(ListDefinitionTest, LinkValuesThatFitTheKeyTurnTheLinkAttributeOn) {
         XiCvListImp* list = ReadList({Text(3008, "Items"), Composite(3499, c.links)}, window);
         ASSERT_NE(list, nullptr);
         EXPECT_EQ(list->GetMirrorOf1665(), c.linked);
-        EXPECT_EQ(list->GetValueTargetCount(), static_cast<int32_t>(c.links.size())) << "the entries stay";
+        EXPECT_EQ(list->KeyValues().GetCount(), static_cast<int32_t>(c.links.size())) << "the entries stay";
     }
 }
 
@@ -129,7 +129,7 @@ TEST_F(ListDefinitionTest, TheInsertRowKeywordBelongsToTheDataBoundListAlone) {
         XiHandle<XiCvWindowImp> window;
         XiCvListImp* list = ReadList(properties, window);
         ASSERT_NE(list, nullptr);
-        EXPECT_EQ(list->GetInsertRowPosition(), c.position);
+        EXPECT_EQ(list->Records().GetInsertPosition(), c.position);
         EXPECT_TRUE(ReadMessages().empty());
     }
     // Any other list reports the keyword as not its own.
@@ -137,7 +137,7 @@ TEST_F(ListDefinitionTest, TheInsertRowKeywordBelongsToTheDataBoundListAlone) {
     auto own = XiMake<OwnList>();
     XiResource reader = Definition({Keyword(3973, 1513)}, readErrors);
     own->ReadAll(*reader, XiHandle<XiResInterfaceImp>());
-    EXPECT_EQ(own->GetInsertRowPosition(), XiCvListImp::InsertRow::kNone);
+    EXPECT_EQ(own->Records().GetInsertPosition(), XiCvListImp::InsertRow::kNone);
     ASSERT_EQ(ReadMessages().size(), 1u);
     EXPECT_EQ(ReadMessages()[0].rfind("618", 0), 0u) << ReadMessages()[0];
 }
@@ -389,7 +389,7 @@ TEST_F(ListDefinitionTest, TheRowNameRenamesTheViewsRowAndTheCurrentRow) {
         ASSERT_NE(list, nullptr);
         ASSERT_TRUE(list->GetView().IsSet());
         EXPECT_STREQ(list->GetView()->GetRowGroup()->AccessRowAt(0)->GetName().c_str(), c.rowName);
-        EXPECT_STREQ(list->GetCurrentRowGroup()->AccessRowAt(0)->GetName().c_str(), c.rowName);
+        EXPECT_STREQ(list->CurrentRow().Group()->AccessRowAt(0)->GetName().c_str(), c.rowName);
     }
 }
 
@@ -416,12 +416,12 @@ TEST_F(SelectionViewDefinitionTest, TheSelectionViewIsMadeOnlyForAKeptSelectionW
         XiHandle<XiCvWindowImp> window;
         XiCvListImp* list = ReadList(c.properties, window);
         ASSERT_NE(list, nullptr);
-        ASSERT_EQ(list->GetSelectionView().IsSet(), c.made);
+        ASSERT_EQ(list->Selection().GetView().IsSet(), c.made);
         if (!c.made)
             continue;
-        const std::string name = list->GetSelectionView()->GetName().c_str();
+        const std::string name = list->Selection().GetView()->GetName().c_str();
         EXPECT_EQ(name, std::string(list->GetView()->GetName().c_str()) + "Sel");
-        EXPECT_EQ(list->GetSelectionView()->GetRecordCount(), 0) << "nothing selected yet";
+        EXPECT_EQ(list->Selection().GetView()->GetRecordCount(), 0) << "nothing selected yet";
     }
 }
 
@@ -449,9 +449,9 @@ TEST_F(KeyValuesTest, TheFirstRefreshPositionsOnTheKeyValueAndStoresTheCount) {
         XiCvListImp* list = Find<XiCvListImp>(window, 7);
         ASSERT_NE(list, nullptr);
         EXPECT_EQ(ValueOf(window->GetContext(), "N").AsLongInt(), 4) << "the record count";
-        const XiValue a = list->GetCurrentRowGroup()->GetFirstRow()->ColumnAt(1)->GetValue();
+        const XiValue a = list->CurrentRow().Group()->GetFirstRow()->ColumnAt(1)->GetValue();
         EXPECT_EQ(a->IsNull() ? 0 : a.AsLongInt(), c.current);
-        EXPECT_EQ(list->GetValueTargetCount(), 1) << "variables stay key values";
+        EXPECT_EQ(list->KeyValues().GetCount(), 1) << "variables stay key values";
     }
     // A null key value stops only that refresh's positioning.
     {
@@ -463,7 +463,7 @@ TEST_F(KeyValuesTest, TheFirstRefreshPositionsOnTheKeyValueAndStoresTheCount) {
                  {{"Key", none}});
         XiCvListImp* list = Find<XiCvListImp>(window, 7);
         ASSERT_NE(list, nullptr);
-        const XiDbRow& current = list->GetCurrentRowGroup()->GetFirstRow();
+        const XiDbRow& current = list->CurrentRow().Group()->GetFirstRow();
         EXPECT_TRUE(current->ColumnAt(1)->GetValue()->IsNull());
         ValueOf(window->GetContext(), "Key").AssignValue(XiValue(int32_t{2}));
         list->Refresh();
@@ -476,23 +476,22 @@ TEST_F(KeyValuesTest, TheFirstRefreshPositionsOnTheKeyValueAndStoresTheCount) {
              {});
     XiCvListImp* list = Find<XiCvListImp>(window, 7);
     ASSERT_NE(list, nullptr);
-    EXPECT_EQ(list->GetValueTargetCount(), 0);
-    EXPECT_TRUE(list->GetCurrentRowGroup()->GetFirstRow()->ColumnAt(1)->GetValue()->IsNull());
+    EXPECT_EQ(list->KeyValues().GetCount(), 0);
+    EXPECT_TRUE(list->CurrentRow().Group()->GetFirstRow()->ColumnAt(1)->GetValue()->IsNull());
 }
 
 TEST_F(KeyValuesTest, AFocusRequestBeforeCreationWaitsForTheRefresh) {
     Insert({{1, 10, 0}, {2, 20, 0}, {3, 30, 0}});
-    XiHandle<XiCvWindowImp> window =
-        Build({Composite(kXiTypeDataBoundList,
-                         {Int(1050, 7), Text(3008, "Items"), Composite(3123, {Expr(3022, "Id")})})});
+    XiHandle<XiCvWindowImp> window = Build({Composite(
+        kXiTypeDataBoundList, {Int(1050, 7), Text(3008, "Items"), Composite(3123, {Expr(3022, "Id")})})});
     XiCvListImp* list = Find<XiCvListImp>(window, 7);
     ASSERT_NE(list, nullptr);
     XiDbRowGroup record;
     ASSERT_TRUE(list->GetView()->GetRecordAt(2, record));
     EXPECT_TRUE(list->FocusRecord(record, nullptr)) << "remembered";
-    EXPECT_EQ(list->GetFocusIndex(), -1);
+    EXPECT_EQ(list->Focus().GetIndex(), -1);
     ASSERT_TRUE(window->Show());
-    EXPECT_EQ(list->GetFocusIndex(), 2);
+    EXPECT_EQ(list->Focus().GetIndex(), 2);
 }
 
 } // namespace
@@ -608,8 +607,8 @@ TEST_F(ListBindingTest, KeyValuesThatAreNoVariablesAreMarkedByTheBinding) {
             {{"Key", XiValue(int32_t{1})}});
         XiCvListImp* list = Find<XiCvListImp>(window, 7);
         ASSERT_NE(list, nullptr);
-        EXPECT_EQ(list->AreKeyValuesNotVariables(), c.notVariables);
-        EXPECT_EQ(list->GetValueTargetCount(), c.notVariables ? 0 : 1) << "the first refresh drops them";
+        EXPECT_EQ(list->KeyValues().AreNotVariables(), c.notVariables);
+        EXPECT_EQ(list->KeyValues().GetCount(), c.notVariables ? 0 : 1) << "the first refresh drops them";
     }
 }
 
@@ -639,13 +638,13 @@ TEST_F(ListBindingTest, TheFoundRecordIsShownSelectedAndAMissGoesBackToTheStart)
     ASSERT_NE(list, nullptr);
     list->AddMember(XiMake<XiCvColumnImp>(0, 6, XiString("Id")));
     plat::PumpUntilIdle();
-    ASSERT_NE(list->GetLoadedRecord(), nullptr);
-    EXPECT_EQ(IdOf(list->GetLoadedRecord()->GetRecord()), "45");
-    const int32_t row = list->FindRow(list->GetLoadedRecord()->GetRecord());
+    ASSERT_NE(list->CurrentRow().GetLoaded(), nullptr);
+    EXPECT_EQ(IdOf(list->CurrentRow().GetLoaded()->GetRecord()), "45");
+    const int32_t row = list->FindRow(list->CurrentRow().GetLoaded()->GetRecord());
     ASSERT_GE(row, 0) << "the XI list shows the found record";
     EXPECT_TRUE(list->IsRowSelected(row));
     EXPECT_NE(FirstShownId(*list), "1") << "scrolled down to it";
-    EXPECT_EQ(list->GetCurrentRowGroup()->GetFirstRow()->ColumnAt(1)->GetValue().AsLongInt(), 450);
+    EXPECT_EQ(list->CurrentRow().Group()->GetFirstRow()->ColumnAt(1)->GetValue().AsLongInt(), 450);
     // A key nobody has brings the list back to its first row.
     ValueOf(window->GetContext(), "Key").AssignValue(XiValue(int32_t{999}));
     list->Refresh();
@@ -655,9 +654,9 @@ TEST_F(ListBindingTest, TheFoundRecordIsShownSelectedAndAMissGoesBackToTheStart)
     ValueOf(window->GetContext(), "Key").AssignValue(XiValue(int32_t{2}));
     list->Refresh();
     plat::PumpUntilIdle();
-    ASSERT_NE(list->GetLoadedRecord(), nullptr);
-    EXPECT_EQ(IdOf(list->GetLoadedRecord()->GetRecord()), "2");
-    const int32_t shown = list->FindRow(list->GetLoadedRecord()->GetRecord());
+    ASSERT_NE(list->CurrentRow().GetLoaded(), nullptr);
+    EXPECT_EQ(IdOf(list->CurrentRow().GetLoaded()->GetRecord()), "2");
+    const int32_t shown = list->FindRow(list->CurrentRow().GetLoaded()->GetRecord());
     ASSERT_GE(shown, 0);
     EXPECT_TRUE(list->IsRowSelected(shown));
 }
@@ -701,13 +700,13 @@ TEST_F(ListBindingTest, KeyedPositioningFetchesTheRowsAfreshAroundTheFoundRecord
         plat::PumpUntilIdle();
         EXPECT_EQ(FirstShownId(*list), c.top);
         EXPECT_LT(list->FindRow(first), 0) << "the rows of the old position are gone";
-        ASSERT_NE(list->GetLoadedRecord(), nullptr);
-        EXPECT_EQ(IdOf(list->GetLoadedRecord()->GetRecord()), std::to_string(c.key));
-        const int32_t at = list->FindRow(list->GetLoadedRecord()->GetRecord());
+        ASSERT_NE(list->CurrentRow().GetLoaded(), nullptr);
+        EXPECT_EQ(IdOf(list->CurrentRow().GetLoaded()->GetRecord()), std::to_string(c.key));
+        const int32_t at = list->FindRow(list->CurrentRow().GetLoaded()->GetRecord());
         ASSERT_GE(at, 0);
         EXPECT_EQ(at - list->GetFirstVisibleRow(), c.belowTop);
         EXPECT_TRUE(list->IsRowSelected(at));
-        EXPECT_EQ(list->GetCurrentRowGroup()->GetFirstRow()->ColumnAt(1)->GetValue().AsLongInt(), c.key * 10);
+        EXPECT_EQ(list->CurrentRow().Group()->GetFirstRow()->ColumnAt(1)->GetValue().AsLongInt(), c.key * 10);
         EXPECT_EQ(inUse(), lm_get_nbr_recs(lm));
     }
 }
@@ -820,10 +819,11 @@ TEST_F(ListBindingTest, EachRefreshStartsAFreshNewRowAndForgetsTheUsersSorts) {
     auto a = XiMake<XiCvColumnImp>(0, 6, XiString("A"));
     list->AddMember(a);
     ASSERT_TRUE(window->Show());
-    ASSERT_TRUE(list->GetInsertRowGroup().IsSet());
-    (void)list->GetInsertRowGroup()->GetFirstRow()->ColumnAt(1)->GetValue()->AssignFrom(XiValue(int32_t{5}));
+    ASSERT_TRUE(list->Records().InsertGroup().IsSet());
+    (void)list->Records().InsertGroup()->GetFirstRow()->ColumnAt(1)->GetValue()->AssignFrom(
+        XiValue(int32_t{5}));
     list->Refresh();
-    EXPECT_TRUE(list->GetInsertRowGroup()->GetFirstRow()->ColumnAt(1)->GetValue()->IsNull())
+    EXPECT_TRUE(list->Records().InsertGroup()->GetFirstRow()->ColumnAt(1)->GetValue()->IsNull())
         << "typed into the new-row line before the refresh";
     const struct {
         const char* name;
@@ -832,18 +832,18 @@ TEST_F(ListBindingTest, EachRefreshStartsAFreshNewRowAndForgetsTheUsersSorts) {
     } cases[] = {{"not kept", false, 0}, {"kept while the view sorts by it", true, 1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        list->SetKeepSortRecords(c.keep);
+        list->Sorting().SetKeepSortRecords(c.keep);
         list->SortByColumn(*a, false);
-        ASSERT_EQ(list->GetSortColumnCount(), 1);
+        ASSERT_EQ(list->Sorting().GetSortColumnCount(), 1);
         list->Refresh();
-        EXPECT_EQ(list->GetSortColumnCount(), c.sorts);
+        EXPECT_EQ(list->Sorting().GetSortColumnCount(), c.sorts);
     }
     // A kept sort whose column the view no longer sorts by goes too.
     auto byB = XiMake<XiDbSortOrderImp>();
     ASSERT_TRUE(byB->AddOrderColumn(XiMake<XiDbOrderColumnImp>(XiMake<XiDbArrayPositionImp>(0, 2), false)));
     list->GetView()->SetSortOrder(byB);
     list->Refresh();
-    EXPECT_EQ(list->GetSortColumnCount(), 0);
+    EXPECT_EQ(list->Sorting().GetSortColumnCount(), 0);
 }
 
 } // namespace

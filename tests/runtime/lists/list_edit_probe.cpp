@@ -163,7 +163,7 @@ void Watch(plat::HWND, plat::UINT, uintptr_t, plat::DWORD) {
         return;
     if (!reported && !(reported = ReportPlaces()))
         return;
-    ctlprobe::PrintWhenChanged(lastCurrent, "current " + std::to_string(gList->GetCurrentRow()));
+    ctlprobe::PrintWhenChanged(lastCurrent, "current " + std::to_string(gList->CurrentRow().GetIndex()));
     ctlprobe::PrintWhenChanged(lastMarked, Marked());
     std::fflush(stdout);
 }

@@ -64,9 +64,9 @@ TEST_F(ListEditingTest, TheFocusMovedIntoACellMakesItsRowCurrent) {
     for (int32_t row : {2, 4, 0}) {
         SCOPED_TRACE(row);
         ASSERT_NE(xi_focus_move(XiListCell(list->GetCObject(), row, 1), 1, 0, 0, kClick), 0);
-        EXPECT_EQ(list->GetCurrentRow(), row);
-        ASSERT_TRUE(list->GetCurrentRowGroup().IsSet());
-        EXPECT_EQ(Get(list->GetCurrentRowGroup(), 0), kItems[row].id);
+        EXPECT_EQ(list->CurrentRow().GetIndex(), row);
+        ASSERT_TRUE(list->CurrentRow().Group().IsSet());
+        EXPECT_EQ(Get(list->CurrentRow().Group(), 0), kItems[row].id);
     }
 }
 
@@ -76,17 +76,17 @@ TEST_F(ListEditingTest, LeavingAChangedRowStoresItWithOneUndoRecord) {
     ASSERT_NE(list, nullptr);
     XiChangeList& changes = window->GetCvInterface().GetChanges();
     ASSERT_TRUE(list->SetCurrentRow(1));
-    ASSERT_EQ(Get(list->GetCurrentRowGroup(), 0), 2);
+    ASSERT_EQ(Get(list->CurrentRow().Group(), 0), 2);
 
     EXPECT_TRUE(list->WriteBackCurrentRow()) << "an unchanged row";
     EXPECT_EQ(changes.GetCount(), 0) << "no undo record for an unchanged row";
 
-    Set(list->GetCurrentRowGroup(), 1, 99);
+    Set(list->CurrentRow().Group(), 1, 99);
     ASSERT_TRUE(list->WriteBackCurrentRow());
     EXPECT_EQ(Stored()[2].a, 99);
     ASSERT_EQ(changes.GetCount(), 1);
     EXPECT_TRUE(changes.At(0)->IsKindOf(XiCvDeltaRowChangeImp::StaticTypeId()));
-    EXPECT_FALSE(XiCvListImp::HasChangedValues(*list->GetCurrentRowGroup()))
+    EXPECT_FALSE(XiCvListImp::HasChangedValues(*list->CurrentRow().Group()))
         << "the stored values are the read ones now";
     EXPECT_TRUE(list->WriteBackCurrentRow());
     EXPECT_EQ(changes.GetCount(), 1) << "leaving it again stores nothing";
@@ -103,27 +103,27 @@ TEST_F(ListEditingTest, TheInsertRowStoresANewRecordAndIsEmptiedForTheNext) {
     XiHandle<XiCvWindowImp> window;
     XiCvListImp* list = ReadList({Text(3008, "Items")}, window);
     ASSERT_NE(list, nullptr);
-    list->SetInsertRowPosition(XiCvListImp::InsertRow::kLast);
+    list->Records().SetInsertPosition(XiCvListImp::InsertRow::kLast);
     ASSERT_TRUE(window->Show());
-    ASSERT_TRUE(list->GetInsertRowGroup().IsSet());
+    ASSERT_TRUE(list->Records().InsertGroup().IsSet());
     XiChangeList& changes = window->GetCvInterface().GetChanges();
 
-    list->SetCurrentRecord(list->GetInsertRowGroup());
+    list->SetCurrentRecord(list->Records().InsertGroup());
     EXPECT_TRUE(list->WriteBackCurrentRow()) << "an untouched insert row";
     EXPECT_EQ(Stored().size(), kItems.size()) << "stores nothing";
 
-    Set(list->GetCurrentRowGroup(), 0, 10);
-    Set(list->GetCurrentRowGroup(), 1, 7);
+    Set(list->CurrentRow().Group(), 0, 10);
+    Set(list->CurrentRow().Group(), 1, 7);
     ASSERT_TRUE(list->WriteBackCurrentRow());
     const std::map<int32_t, Item> stored = Stored();
     ASSERT_EQ(stored.count(10), 1u);
     EXPECT_EQ(stored.at(10).a, 7);
     EXPECT_EQ(changes.GetCount(), 0) << "a new record pushes no undo record";
-    for (const XiDbRowGroup* group : {&list->GetInsertRowGroup(), &list->GetCurrentRowGroup()}) {
+    for (const XiDbRowGroup* group : {&list->Records().InsertGroup(), &list->CurrentRow().Group()}) {
         EXPECT_TRUE((*group)->GetFirstRow()->ColumnAt(0)->GetValue()->IsNull());
         EXPECT_TRUE((*group)->GetFirstRow()->ColumnAt(1)->GetValue()->IsNull());
     }
-    EXPECT_FALSE(XiCvListImp::HasChangedValues(*list->GetCurrentRowGroup())) << "ready for the next record";
+    EXPECT_FALSE(XiCvListImp::HasChangedValues(*list->CurrentRow().Group())) << "ready for the next record";
 }
 
 TEST_F(ListEditingTest, ARefusedStoreIsReportedRolledBackAndKeepsTheUsersValues) {
@@ -133,8 +133,8 @@ TEST_F(ListEditingTest, ARefusedStoreIsReportedRolledBackAndKeepsTheUsersValues)
     XiChangeList& changes = window->GetCvInterface().GetChanges();
     ASSERT_TRUE(list->SetCurrentRow(1));
     // The key of another record: the table refuses the update.
-    Set(list->GetCurrentRowGroup(), 0, 1);
-    Set(list->GetCurrentRowGroup(), 1, 42);
+    Set(list->CurrentRow().Group(), 0, 1);
+    Set(list->CurrentRow().Group(), 1, 42);
 
     EXPECT_FALSE(list->WriteBackCurrentRow());
     ASSERT_EQ(notes->GetErrorCount(), 1) << "the table's error reaches the note receiver";
@@ -150,12 +150,12 @@ TEST_F(ListEditingTest, ARefusedStoreIsReportedRolledBackAndKeepsTheUsersValues)
     ASSERT_TRUE(list->RecordAt(1, shown));
     EXPECT_EQ(Get(shown, 0), 2);
     EXPECT_EQ(Get(shown, 1), 1) << "the shown row keeps what was read";
-    EXPECT_EQ(Get(list->GetCurrentRowGroup(), 0), 1) << "the user's values stay for another try";
-    EXPECT_EQ(Get(list->GetCurrentRowGroup(), 1), 42);
-    EXPECT_TRUE(XiCvListImp::HasChangedValues(*list->GetCurrentRowGroup()));
+    EXPECT_EQ(Get(list->CurrentRow().Group(), 0), 1) << "the user's values stay for another try";
+    EXPECT_EQ(Get(list->CurrentRow().Group(), 1), 42);
+    EXPECT_TRUE(XiCvListImp::HasChangedValues(*list->CurrentRow().Group()));
 
     // Corrected, the row stores.
-    Set(list->GetCurrentRowGroup(), 0, 2);
+    Set(list->CurrentRow().Group(), 0, 2);
     ASSERT_TRUE(list->WriteBackCurrentRow());
     EXPECT_EQ(Stored().at(2).a, 42);
     EXPECT_EQ(changes.GetCount(), 1);
@@ -212,18 +212,18 @@ TEST_F(ListEditingTest, LeavingARowStoresTheRecordsOwnChangesButNotANewRecordOve
                 list->AddMember(column);
             ASSERT_TRUE(window->Show());
             ASSERT_NE(xi_focus_move(XiListCell(list->GetCObject(), 1, 1), 1, 0, 0, kClick), 0);
-            ASSERT_EQ(Get(list->GetCurrentRowGroup(), 0), 2);
+            ASSERT_EQ(Get(list->CurrentRow().Group(), 0), 2);
 
             for (const Step& step : c.steps) {
                 if (!step.typed) {
-                    Set(list->GetCurrentRowGroup(), step.column, step.value);
+                    Set(list->CurrentRow().Group(), step.column, step.value);
                     continue;
                 }
                 // The text as the user left it in the cell, and taken.
                 const XiString text(std::to_string(step.value).c_str());
                 xi_set_text(XiListCell(list->GetCObject(), 1, step.column), text.c_str());
                 XiHandle<XiCvCellImp> cell;
-                columns[step.column]->CreateCell(cell, 1, list->GetCurrentRowGroup());
+                columns[step.column]->CreateCell(cell, 1, list->CurrentRow().Group());
                 ASSERT_TRUE(cell.IsSet());
                 list->SetEditing(true);
                 ASSERT_TRUE(cell->TakeText(text, XiFocusEvent()));
@@ -234,7 +234,7 @@ TEST_F(ListEditingTest, LeavingARowStoresTheRecordsOwnChangesButNotANewRecordOve
                 ASSERT_TRUE(list->SetCurrentRow(3));
             const std::map<int32_t, Item> stored = Stored();
             ASSERT_EQ(stored.size(), kItems.size());
-            EXPECT_EQ(Get(list->GetCurrentRowGroup(), 0), std::next(stored.begin(), 3)->first)
+            EXPECT_EQ(Get(list->CurrentRow().Group(), 0), std::next(stored.begin(), 3)->first)
                 << "the fourth record is current";
             EXPECT_EQ(stored.count(0), 0u) << "no record took the statement's values";
             ASSERT_EQ(stored.count(c.storedId), 1u);
@@ -306,11 +306,11 @@ TEST_F(ListEditingTest, ClicksMarkRowsInAMarkFieldAndInAMarkTable) {
                                                 : std::vector<Prop>{Text(3008, "Items"), Text(3407, "B")},
                                           window);
             ASSERT_NE(list, nullptr);
-            ASSERT_EQ(table, list->GetSelectionTable().IsSet());
+            ASSERT_EQ(table, list->Selection().GetTable().IsSet());
             if (table) {
                 XiDbRowGroup six;
                 ASSERT_TRUE(list->RecordAt(5, six));
-                XiDbDatabaseImp* marks = list->GetSelectionTable()->GetDatabase();
+                XiDbDatabaseImp* marks = list->Selection().GetTable()->GetDatabase();
                 ASSERT_TRUE(!marks || marks->BeginTransaction(false));
                 ASSERT_TRUE(list->SetMark(six, true));
                 ASSERT_TRUE(!marks || marks->EndTransaction(true));
@@ -327,7 +327,7 @@ TEST_F(ListEditingTest, ClicksMarkRowsInAMarkFieldAndInAMarkTable) {
                     marked.insert(Get(record, 0));
             }
             if (table) {
-                XiDbView view = XiMake<XiDbViewImp>(*list->GetSelectionTable());
+                XiDbView view = XiMake<XiDbViewImp>(*list->Selection().GetTable());
                 XiDbRowGroup record;
                 for (bool more = view->First(record); more && record.IsSet();) {
                     held.insert(Get(record, 0));
@@ -335,7 +335,8 @@ TEST_F(ListEditingTest, ClicksMarkRowsInAMarkFieldAndInAMarkTable) {
                     more = view->Next(record, next);
                     record = next;
                 }
-                EXPECT_EQ(list->GetSelectionTable()->GetErrorReceiver()->GetCode(), 0) << "no refused insert";
+                EXPECT_EQ(list->Selection().GetTable()->GetErrorReceiver()->GetCode(), 0)
+                    << "no refused insert";
             } else {
                 for (const auto& [id, item] : Stored())
                     if (item.b == 1)
@@ -418,7 +419,7 @@ TEST_F(ListEditingTest, ADetailListFollowsItsMastersCurrentRow) {
     EXPECT_EQ(ids(), (std::set<int32_t>{4}));
     // A click on another master row.
     ASSERT_NE(xi_focus_move(XiListCell(master->GetCObject(), 4, 0), 1, 0, 0, kClick), 0);
-    EXPECT_EQ(master->GetCurrentRow(), 4);
+    EXPECT_EQ(master->CurrentRow().GetIndex(), 4);
     EXPECT_EQ(ids(), (std::set<int32_t>{2, 5}));
 }
 

@@ -26,7 +26,7 @@ protected:
     XiHandle<XiCvListImp> ListOver(Placement placement) {
         auto list = XiMake<XiCvListImp>();
         list->SetView(XiMake<XiDbViewImp>(*items), XiError());
-        list->SetInsertRowPosition(placement);
+        list->Records().SetInsertPosition(placement);
         list->Refresh();
         return list;
     }
@@ -90,7 +90,7 @@ TEST_F(ListFetchTest, WalksAndThumbPositionsFollowTheViewsOrderWithTheInsertRow)
             EXPECT_EQ(positions, expectedPositions) << forward;
         }
         EXPECT_EQ(list->GetRowTable().GetFreeCount(), list->GetRowTable().GetCount()) << "all released";
-        EXPECT_EQ(list->GetInsertRowRecord(), nullptr);
+        EXPECT_EQ(list->Records().GetInsertRecord(), nullptr);
 
         // The thumb: the record at pct * n / 100, the last one for 100.
         const auto n = static_cast<int32_t>(c.sequence.size());
@@ -101,7 +101,7 @@ TEST_F(ListFetchTest, WalksAndThumbPositionsFollowTheViewsOrderWithTheInsertRow)
             ASSERT_TRUE(list->FetchFirstRow(request)) << pct;
             EXPECT_EQ(Id(*list, request), c.sequence[static_cast<size_t>(index)]) << pct;
             EXPECT_EQ(Answer(*list, request)->GetPosition(), index + 1) << pct;
-            EXPECT_EQ(list->GetInsertRowRecord() == Answer(*list, request),
+            EXPECT_EQ(list->Records().GetInsertRecord() == Answer(*list, request),
                       c.sequence[static_cast<size_t>(index)] == "insert")
                 << pct;
             XiEvent34Record release{request.second};
@@ -159,11 +159,11 @@ TEST_F(ListFetchTest, AnEmptyViewRefusesOrAnswersTheInsertRow) {
         auto list = XiMake<XiCvListImp>();
         list->SetFlagA(true); // rows may be dragged
         list->SetView(XiMake<XiDbViewImp>(*items), XiError());
-        list->SetInsertRowPosition(placement);
+        list->Records().SetInsertPosition(placement);
         list->Refresh();
         if (placement == Placement::kNone) {
             // The bound variables show an empty row.
-            const XiDbRow& row = list->GetCurrentRowGroup()->GetFirstRow();
+            const XiDbRow& row = list->CurrentRow().Group()->GetFirstRow();
             (void)row->ColumnAt(1)->GetValue()->AssignFrom(XiValue(int32_t{9}));
             XiRecordRequest request;
             EXPECT_FALSE(list->FetchFirstRow(request));
@@ -180,7 +180,7 @@ TEST_F(ListFetchTest, AnEmptyViewRefusesOrAnswersTheInsertRow) {
         XiRecordRequest request;
         ASSERT_TRUE(list->FetchFirstRow(request));
         EXPECT_EQ(Id(*list, request), "insert");
-        EXPECT_EQ(list->GetInsertRowRecord(), Answer(*list, request));
+        EXPECT_EQ(list->Records().GetInsertRecord(), Answer(*list, request));
         EXPECT_EQ(Answer(*list, request)->GetPosition(), 1);
         EXPECT_EQ(request.third & 0x80000, 0u) << "the insert row is not dragged";
         EXPECT_EQ(list->GetRecordRow(*Answer(*list, request)), 0);
@@ -192,7 +192,7 @@ TEST_F(ListFetchTest, DragBitMarksTheViewsRowsOnly) {
     auto list = XiMake<XiCvListImp>();
     list->SetFlagA(true);
     list->SetView(XiMake<XiDbViewImp>(*items), XiError());
-    list->SetInsertRowPosition(Placement::kFirst);
+    list->Records().SetInsertPosition(Placement::kFirst);
     list->Refresh();
     XiRecordRequest first;
     ASSERT_TRUE(list->FetchFirstRow(first));
@@ -275,7 +275,7 @@ TEST_F(ListFetchTest, TheInsertRowOrdersAndIndexesByItsPlacement) {
         XiRecordRequest insert, record;
         ASSERT_TRUE(c.placement == Placement::kFirst ? list->FetchFirstRow(insert)
                                                      : list->FetchLastRow(insert));
-        ASSERT_EQ(list->GetInsertRowRecord(), Answer(*list, insert));
+        ASSERT_EQ(list->Records().GetInsertRecord(), Answer(*list, insert));
         record.first = insert.second;
         ASSERT_TRUE(c.placement == Placement::kFirst ? list->FetchNextRow(record)
                                                      : list->FetchPreviousRow(record));
@@ -290,7 +290,7 @@ TEST_F(ListFetchTest, TheInsertRowOrdersAndIndexesByItsPlacement) {
         EXPECT_EQ(list->GetRecordRow(*row), list->GetView()->IndexOf(row->GetRecord()) + c.recordOffset);
         XiEvent34Record release{insert.second};
         list->ReleaseRow(release);
-        EXPECT_EQ(list->GetInsertRowRecord(), nullptr);
+        EXPECT_EQ(list->Records().GetInsertRecord(), nullptr);
     }
 }
 
@@ -321,7 +321,7 @@ TEST_F(ListFetchTest, CellsShowTheRowsValuesAndTheLoadedRowsEdits) {
     XiRecordRequest first, insert;
     ASSERT_TRUE(list->FetchFirstRow(first));
     ASSERT_TRUE(list->FetchLastRow(insert));
-    ASSERT_EQ(list->GetInsertRowRecord(), Answer(*list, insert));
+    ASSERT_EQ(list->Records().GetInsertRecord(), Answer(*list, insert));
     const XiCvListRow* keyless = list->TakeRowRecord();
     auto cell = [&](uintptr_t record, int16_t column) {
         XiCellRequest request;
@@ -349,8 +349,8 @@ TEST_F(ListFetchTest, CellsShowTheRowsValuesAndTheLoadedRowsEdits) {
         EXPECT_EQ(cell(c.record, c.column), c.text);
     }
     // A value typed into the loaded row shows before it is stored.
-    list->LoadRecord(*list->RowRecordOf(static_cast<int32_t>(first.second)));
-    (void)list->GetCurrentRowGroup()->GetFirstRow()->ColumnAt(1)->GetValue()->AssignFrom(
+    list->CurrentRow().LoadRecord(*list->RowRecordOf(static_cast<int32_t>(first.second)));
+    (void)list->CurrentRow().Group()->GetFirstRow()->ColumnAt(1)->GetValue()->AssignFrom(
         XiValue(int32_t{42}));
     EXPECT_EQ(cell(first.second, 1), "42");
     EXPECT_EQ(cell(first.second, 0), "1");

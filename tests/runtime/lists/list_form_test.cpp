@@ -248,7 +248,7 @@ TEST_F(BookFormTest, AValueTypedIntoTheFormIsStoredOrRefusedBeforeAClickMovesThe
         plat::PumpUntilIdle();
         constexpr int32_t kClick = 3;
         ASSERT_NE(xi_focus_move(XiListCell(list->GetCObject(), 0, 1), 1, 0, 0, kClick), 0);
-        ASSERT_EQ(list->GetCurrentRow(), 0);
+        ASSERT_EQ(list->CurrentRow().GetIndex(), 0);
         ASSERT_NE(xi_focus_set(xi_get_obj(window->GetCvInterface().GetCObject(), c.field), 0), 0);
         if (c.typed) {
             field->XiResFieldImp::SetText(XiString(c.typed));
@@ -257,7 +257,7 @@ TEST_F(BookFormTest, AValueTypedIntoTheFormIsStoredOrRefusedBeforeAClickMovesThe
 
         const bool moved = xi_focus_move(XiListCell(list->GetCObject(), 2, 1), 1, 0, 0, kClick) != 0;
         EXPECT_EQ(moved, c.moves);
-        EXPECT_EQ(list->GetCurrentRow(), c.moves ? 2 : 0);
+        EXPECT_EQ(list->CurrentRow().GetIndex(), c.moves ? 2 : 0);
         EXPECT_EQ(notes->GetErrorCount(), c.notes);
         EXPECT_EQ(StoredBooks(), c.stored);
         application->ProcessPendingRequests();

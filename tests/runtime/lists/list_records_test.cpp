@@ -27,7 +27,7 @@ protected:
     XiHandle<XiCvListImp> ListOver(XiCvListImp::InsertRow insert) {
         auto list = XiMake<XiCvListImp>();
         list->SetView(XiMake<XiDbViewImp>(*items), XiError());
-        list->SetInsertRowPosition(insert);
+        list->Records().SetInsertPosition(insert);
         list->Refresh();
         return list;
     }
@@ -111,7 +111,7 @@ TEST_F(ListRecordsTest, AnEmptyViewShowsOnlyTheInsertRow) {
 TEST_F(ListRecordsTest, NoInsertRowBeforeTheFirstRefresh) {
     auto list = XiMake<XiCvListImp>();
     list->SetView(XiMake<XiDbViewImp>(*items), XiError());
-    list->SetInsertRowPosition(XiCvListImp::InsertRow::kFirst);
+    list->Records().SetInsertPosition(XiCvListImp::InsertRow::kFirst);
     EXPECT_EQ(list->GetRecordCount(), static_cast<int32_t>(kItems.size()));
     XiDbRowGroup record;
     ASSERT_TRUE(list->FirstRecord(record));
@@ -139,7 +139,7 @@ TEST_F(ListRecordsTest, ColumnSortsFollowTheClicksNewestFirst) {
         list->AddColumn(b);
         for (const auto& [column, descending] : c.clicks)
             list->SortByColumn(column == 'A' ? *a : *b, descending);
-        EXPECT_FALSE(list->IsSorting());
+        EXPECT_FALSE(list->Sorting().IsSorting());
         EXPECT_EQ(Forward(*list), SqliteIds(kItems, c.orderBy));
     }
 }
@@ -198,7 +198,7 @@ TEST_F(ListRecordsTest, FindRowIndexLeavesTheInsertRowOutAndEndsOnASuspendedView
         SCOPED_TRACE(c.name);
         auto list = XiMake<RowsList>();
         list->SetView(XiMake<XiDbViewImp>(*items), XiError());
-        list->SetInsertRowPosition(c.insert);
+        list->Records().SetInsertPosition(c.insert);
         list->Refresh();
         XiDbRowGroup record;
         for (int32_t i = 0; list->RecordAt(i, record); ++i) {
@@ -240,7 +240,7 @@ TEST_F(ListRecordsTest, TypeAheadFindsByTheSearchColumnAndBeepsOnAMiss) {
     ASSERT_TRUE(list->FirstRecord(first));
     list->rows.push_back(first);
     const auto current = [&list] {
-        const XiValue id = list->GetCurrentRowGroup()->GetFirstRow()->ColumnAt(0)->GetValue();
+        const XiValue id = list->CurrentRow().Group()->GetFirstRow()->ColumnAt(0)->GetValue();
         return id->IsNull() ? std::string("none") : std::string(id.AsString().c_str());
     };
     const struct {

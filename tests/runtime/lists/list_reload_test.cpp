@@ -56,7 +56,7 @@ protected:
         return record;
     }
     static std::string Loaded(XiCvListImp& list) {
-        const XiCvListRow* row = list.GetLoadedRecord();
+        const XiCvListRow* row = list.CurrentRow().GetLoaded();
         return row && row->GetRecord().IsSet() ? IdOf(row->GetRecord()) : "none";
     }
 
@@ -68,10 +68,10 @@ TEST_F(ListReloadTest, TheSelectionTableKeepsOnlyTheRecordsTheViewStillHolds) {
     ASSERT_NE(list, nullptr);
     for (int32_t index : {0, 2, 4, 6, 8})
         list->SelectRecord(Record(*list, index), true);
-    ASSERT_EQ(list->GetSelectionTable()->GetRecordCount(), 5);
+    ASSERT_EQ(list->Selection().GetTable()->GetRecordCount(), 5);
     Delete({3, 7}); // view indexes 2 and 6
     list->Reload();
-    EXPECT_EQ(list->GetSelectionTable()->GetRecordCount(), 3);
+    EXPECT_EQ(list->Selection().GetTable()->GetRecordCount(), 3);
     EXPECT_EQ(ValueOf(window->GetContext(), "Marked").AsLongInt(), 3);
     // The records that stayed show selected at their new view indexes: 1, 5, 9 are 0, 3, 6.
     for (const auto& [index, selected] : std::vector<std::pair<int32_t, bool>>{
@@ -103,7 +103,7 @@ TEST_F(ListReloadTest, AReloadKeepsTheTopRowAndTheCurrentTopRecordOrStartsAgain)
         if (c.scroll)
             list->Scroll(c.scroll);
         if (c.currentAtTop)
-            list->SetCurrentXiRow(std::max(list->GetFirstVisibleRow(), 0));
+            list->CurrentRow().SetCurrentXiRow(std::max(list->GetFirstVisibleRow(), 0));
         if (c.above) {
             list->GetView()->Bind(XiResScope(window->GetContext()));
             ActionExpression filter;
@@ -117,7 +117,7 @@ TEST_F(ListReloadTest, AReloadKeepsTheTopRowAndTheCurrentTopRecordOrStartsAgain)
         EXPECT_EQ(TopId(*list), c.top);
         EXPECT_EQ(Loaded(*list), c.loaded);
         if (c.cleared) {
-            const XiValue id = list->GetCurrentRowGroup()->GetFirstRow()->ColumnAt(0)->GetValue();
+            const XiValue id = list->CurrentRow().Group()->GetFirstRow()->ColumnAt(0)->GetValue();
             EXPECT_TRUE(id->IsNull() || id.AsLongInt() == 0);
         }
         window.Reset();
@@ -150,10 +150,10 @@ TEST_F(ListReloadTest, ATableChangeEmptiesTheSelectionAndReloadsUnlessPutOff) {
     ASSERT_NE(list, nullptr);
     for (int32_t index : {0, 1, 2})
         list->SelectRecord(Record(*list, index), true);
-    ASSERT_EQ(list->GetSelectionTable()->GetRecordCount(), 3);
+    ASSERT_EQ(list->Selection().GetTable()->GetRecordCount(), 3);
     list->OnTableChanged(*items, true);
     EXPECT_TRUE(list->IsReloadPending());
-    EXPECT_EQ(list->GetSelectionTable()->GetRecordCount(), 3) << "put off: nothing yet";
+    EXPECT_EQ(list->Selection().GetTable()->GetRecordCount(), 3) << "put off: nothing yet";
     // A new filter is a change of the whole view: its clients hear of it.
     list->GetView()->Bind(XiResScope(window->GetContext()));
     ActionExpression filter;
@@ -161,7 +161,7 @@ TEST_F(ListReloadTest, ATableChangeEmptiesTheSelectionAndReloadsUnlessPutOff) {
     ASSERT_TRUE(
         filter.Bind(XiResScope(list->GetView()->GetRowGroup()->GetContext()), XiHandle<XiExprParserImp>()));
     list->SetFilter(filter.Bound);
-    EXPECT_EQ(list->GetSelectionTable()->GetRecordCount(), 0);
+    EXPECT_EQ(list->Selection().GetTable()->GetRecordCount(), 0);
     EXPECT_FALSE(list->IsRecordSelected(0));
     EXPECT_FALSE(list->IsReloadPending());
     EXPECT_EQ(TopId(*list), "11") << "the rows were read again";
@@ -235,7 +235,7 @@ TEST_F(ListReloadTest, AReloadWaitsWhileTheUserTypesInACellAndOtherwiseHandsTheF
                    ? XiHandle<XiCvCellImp>(static_cast<XiCvCellImp*>(focus.Get()))
                    : XiHandle<XiCvCellImp>();
     };
-    list->SetCurrentXiRow(2);
+    list->CurrentRow().SetCurrentXiRow(2);
     list->FocusFirstEditableCell(2);
     ASSERT_TRUE(focusedCell().IsSet());
     ASSERT_EQ(Loaded(*list), "3");
@@ -248,7 +248,7 @@ TEST_F(ListReloadTest, AReloadWaitsWhileTheUserTypesInACellAndOtherwiseHandsTheF
         EXPECT_EQ(Loaded(*list), "3");
         XiHandle<XiCvCellImp> cell = focusedCell();
         ASSERT_TRUE(cell.IsSet());
-        EXPECT_EQ(cell->GetRow(), list->FindRow(list->GetCurrentRowGroup()));
+        EXPECT_EQ(cell->GetRow(), list->FindRow(list->CurrentRow().Group()));
         EXPECT_EQ(std::string(XiCvCellTextImp(cell).GetText().c_str()), "30");
     }
     {

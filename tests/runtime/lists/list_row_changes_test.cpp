@@ -260,8 +260,8 @@ TEST_F(ListRowChangeTest, ChangesAboveAScrolledListMoveThePositionsOfItsRows) {
 TEST_F(ListRowChangeTest, TheCurrentRecordFollowsAnUpdateAndResetsAtItsDelete) {
     XiCvListImp* list = ShowList();
     ASSERT_NE(list, nullptr);
-    list->SetCurrentXiRow(1);
-    const XiDbRowGroup& current = list->GetCurrentRowGroup();
+    list->CurrentRow().SetCurrentXiRow(1);
+    const XiDbRowGroup& current = list->CurrentRow().Group();
     ASSERT_TRUE(current.IsSet());
     ASSERT_EQ(IdOf(current), "20");
     UpdateOne(20, {20, 55, 3});
@@ -377,10 +377,10 @@ TEST_F(ListRowChangeTest, AnUpdateElsewhereMergesIntoTheEditedCurrentRecord) {
         SCOPED_TRACE(c.name);
         XiCvListImp* list = ShowList();
         ASSERT_NE(list, nullptr);
-        list->SetCurrentXiRow(1);
-        const XiDbRowGroup& current = list->GetCurrentRowGroup();
+        list->CurrentRow().SetCurrentXiRow(1);
+        const XiDbRowGroup& current = list->CurrentRow().Group();
         ASSERT_EQ(IdOf(current), "20");
-        ASSERT_NE(list->GetLoadedRecord(), nullptr);
+        ASSERT_NE(list->CurrentRow().GetLoaded(), nullptr);
         // B typed as well, so that the record holds edits in every case.
         ASSERT_TRUE(current->GetFirstRow()->ColumnAt(2)->GetValue()->AssignFrom(XiValue(int32_t{9})));
         ASSERT_TRUE(current->GetFirstRow()->ColumnAt(1)->GetValue()->AssignFrom(XiValue(c.own)));
@@ -414,7 +414,7 @@ TEST_F(ListRowChangeTest, AnUpdateElsewhereWhileACellIsEditedKeepsTheEditAndTheF
         SCOPED_TRACE(c.name);
         XiCvListImp* list = ShowList({Composite(3123, {Int(1050, 11), Expr(3022, "Items.A")})});
         ASSERT_NE(list, nullptr);
-        list->SetCurrentXiRow(1);
+        list->CurrentRow().SetCurrentXiRow(1);
         list->FocusFirstEditableCell(1);
         XiCvInterfaceImp& interface = window->GetCvInterface();
         // The interface makes a new cell control for each question.
@@ -435,7 +435,7 @@ TEST_F(ListRowChangeTest, AnUpdateElsewhereWhileACellIsEditedKeepsTheEditAndTheF
         answers = {c.answer};
         UpdateOne(20, {20, c.source, 0});
         EXPECT_EQ(asked.size(), *c.answer ? 1u : 0u);
-        const XiDbRowGroup& current = list->GetCurrentRowGroup();
+        const XiDbRowGroup& current = list->CurrentRow().Group();
         EXPECT_EQ(IdOf(current), "20");
         EXPECT_EQ(current->GetFirstRow()->ColumnAt(1)->GetValue().AsLong(), c.result);
         {
@@ -464,7 +464,7 @@ TEST_F(ListRowChangeTest, WithLinkValuesOnlyTheNamedRowHandsTheCurrentRecordOn) 
         {{"Key", XiValue(int32_t{30})}, {"N", XiValue(int32_t{0})}});
     XiCvListImp* list = Find<XiCvListImp>(window, 7);
     ASSERT_NE(list, nullptr);
-    const XiDbRowGroup& current = list->GetCurrentRowGroup();
+    const XiDbRowGroup& current = list->CurrentRow().Group();
     ASSERT_EQ(IdOf(current), "30");
     const struct {
         const char* name;

@@ -105,7 +105,7 @@ TEST_F(ListRowFocusTest, ARowThatGetsTheFocusBackKeepsTheUsersValues) {
     XiCvListImp* list = Show();
     ASSERT_NE(list, nullptr);
     ASSERT_TRUE(list->SetCurrentRow(1));
-    const XiDbRowGroup& current = list->GetCurrentRowGroup();
+    const XiDbRowGroup& current = list->CurrentRow().Group();
     Set(current, 1, 99); // typed, or left by a store the table refused
     ASSERT_TRUE(list->OnRowGetFocus(*RowObject(*list, 1)));
     EXPECT_EQ(Get(current, 1), 99) << "its own record again";
@@ -114,7 +114,7 @@ TEST_F(ListRowFocusTest, ARowThatGetsTheFocusBackKeepsTheUsersValues) {
     list->SetCurrentRecord(same);
     EXPECT_EQ(Get(current, 1), 99) << "found again by a search";
     ASSERT_TRUE(list->OnRowGetFocus(*RowObject(*list, 3)));
-    EXPECT_EQ(list->GetCurrentRow(), 3);
+    EXPECT_EQ(list->CurrentRow().GetIndex(), 3);
     EXPECT_EQ(Get(current, 0), 4) << "another record's values";
     EXPECT_EQ(Get(current, 1), 2);
 }
@@ -123,8 +123,8 @@ TEST_F(ListRowFocusTest, EnteringARowMovesTheFocusIntoItUnlessTheFocusedCellKeep
     XiCvListImp* list = Show();
     ASSERT_NE(list, nullptr);
     ASSERT_NE(xi_focus_move(XiListCell(list->GetCObject(), 0, 1), 1, 0, 0, kClick), 0);
-    ASSERT_EQ(list->GetCurrentRow(), 0);
-    Set(list->GetCurrentRowGroup(), 2, 77);
+    ASSERT_EQ(list->CurrentRow().GetIndex(), 0);
+    Set(list->CurrentRow().Group(), 2, 77);
     ASSERT_NE(xi_focus_move(XiListCell(list->GetCObject(), 0, 0), 1, 0, 0, kClick), 0);
     ASSERT_EQ(Focus(*list), "0 0");
 
@@ -133,14 +133,14 @@ TEST_F(ListRowFocusTest, EnteringARowMovesTheFocusIntoItUnlessTheFocusedCellKeep
     EXPECT_FALSE(list->EnterRow(*RowObject(*list, 2)));
     EXPECT_EQ(GroupProbe::runs, runs + 1) << "the focused cell's leave check was asked";
     EXPECT_EQ(Focus(*list), "0 0");
-    EXPECT_EQ(list->GetCurrentRow(), 0);
+    EXPECT_EQ(list->CurrentRow().GetIndex(), 0);
     EXPECT_EQ(Stored(1, 2), 0) << "the row was not left";
 
     Refuse(false);
     EXPECT_TRUE(list->EnterRow(*RowObject(*list, 2)));
     EXPECT_EQ(Focus(*list), "2 0") << "the first cell that takes input";
-    EXPECT_EQ(list->GetCurrentRow(), 2);
-    EXPECT_EQ(Get(list->GetCurrentRowGroup(), 0), 3);
+    EXPECT_EQ(list->CurrentRow().GetIndex(), 2);
+    EXPECT_EQ(Get(list->CurrentRow().Group(), 0), 3);
     EXPECT_EQ(Stored(1, 2), 77) << "the row left was stored";
 }
 
@@ -170,7 +170,7 @@ TEST_F(ListRowFocusTest, FocusingARecordShowsItsRowAndPutsTheFocusInItsCell) {
     const int32_t row = static_cast<XiCellImp&>(*focus).GetRow();
     EXPECT_EQ(Focus(*list), std::to_string(row) + " 1") << "the cell of the column asked for";
     EXPECT_EQ(shownId(row), 50) << "the list scrolled to the record";
-    EXPECT_EQ(Get(list->GetCurrentRowGroup(), 0), 50) << "and made it current";
+    EXPECT_EQ(Get(list->CurrentRow().Group(), 0), 50) << "and made it current";
 
     ASSERT_TRUE(list->FocusRecord(recordOf(2), nullptr));
     window->GetCvInterface().GetFocusControl(focus);
@@ -193,7 +193,7 @@ TEST_F(ListRowFocusTest, TheFocusedCellsFieldIsTheContextsCurrentVariableUntilIt
         return field.IsSet() ? field->variable.Get() : nullptr;
     };
     auto variableOf = [&](int32_t position) {
-        return ShownColumn(*list, position).GetRowColumn(*list->GetCurrentRowGroup())->GetVariable().Get();
+        return ShownColumn(*list, position).GetRowColumn(*list->CurrentRow().Group())->GetVariable().Get();
     };
     ASSERT_NE(xi_focus_move(XiListCell(list->GetCObject(), 0, 1), 1, 0, 0, kClick), 0);
     ASSERT_NE(variableOf(1), nullptr);
@@ -221,15 +221,15 @@ TEST_F(ListRowFocusTest, AClickThatCyclesAValueOnAnotherRowEntersThatRowFirst) {
 
     Refuse(true);
     EXPECT_FALSE(a.CycleValue(2, third, true));
-    EXPECT_EQ(list->GetCurrentRow(), 0) << "the focused cell kept the focus";
-    EXPECT_EQ(Get(list->GetCurrentRowGroup(), 1), 3);
+    EXPECT_EQ(list->CurrentRow().GetIndex(), 0) << "the focused cell kept the focus";
+    EXPECT_EQ(Get(list->CurrentRow().Group(), 1), 3);
     EXPECT_EQ(Stored(3, 1), 3) << "nothing changed";
 
     Refuse(false);
     EXPECT_FALSE(a.CycleValue(2, third, true)) << "the column dealt with the click";
-    EXPECT_EQ(list->GetCurrentRow(), 2);
+    EXPECT_EQ(list->CurrentRow().GetIndex(), 2);
     EXPECT_EQ(Focus(*list), "2 0");
-    EXPECT_EQ(Get(list->GetCurrentRowGroup(), 1), 1) << "from the last item to the first";
+    EXPECT_EQ(Get(list->CurrentRow().Group(), 1), 1) << "from the last item to the first";
     EXPECT_EQ(Stored(3, 1), 3) << "an edit of the current row, stored when it is left";
     ASSERT_TRUE(list->EnterRow(*RowObject(*list, 4)));
     EXPECT_EQ(Stored(3, 1), 1);
@@ -241,7 +241,7 @@ TEST_F(ListRowFocusTest, AValidationOfAnotherRowLetsTheFocusedCellGoFirst) {
     ASSERT_NE(list, nullptr);
     ASSERT_NE(xi_focus_move(XiListCell(list->GetCObject(), 0, 0), 1, 0, 0, kClick), 0);
     std::vector<int32_t> seen; // the current record's id at each action
-    GroupProbe::during = [&] { seen.push_back(Get(list->GetCurrentRowGroup(), 0)); };
+    GroupProbe::during = [&] { seen.push_back(Get(list->CurrentRow().Group(), 0)); };
     XiCvColumnImp& a = ShownColumn(*list, 1);
 
     Refuse(true);
@@ -254,7 +254,7 @@ TEST_F(ListRowFocusTest, AValidationOfAnotherRowLetsTheFocusedCellGoFirst) {
     EXPECT_TRUE(a.ValidateValue(2, XiValue(int32_t{7})));
     EXPECT_EQ(seen, (std::vector<int32_t>{1, 3})) << "the leave check, then the action on row 3";
     EXPECT_EQ(Focus(*list), "none") << "the window holds the focus";
-    EXPECT_EQ(Get(list->GetCurrentRowGroup(), 0), 1) << "the current row is back";
+    EXPECT_EQ(Get(list->CurrentRow().Group(), 0), 1) << "the current row is back";
 
     // The current row's own validation moves no focus.
     ASSERT_NE(xi_focus_move(XiListCell(list->GetCObject(), 0, 0), 1, 0, 0, kClick), 0);
@@ -285,7 +285,7 @@ TEST_F(ListRowFocusTest, TheCellMenuMovesTheFocusIntoTheClickedRowFirst) {
     a.ShowPopupMenuAt(cellPoint(3));
     EXPECT_EQ(popuptest::NamedShowings(menus), std::vector<std::string>{cells});
     EXPECT_EQ(Focus(*list), "3 1") << "the column's own cell";
-    EXPECT_EQ(list->GetCurrentRow(), 3);
+    EXPECT_EQ(list->CurrentRow().GetIndex(), 3);
 
     a.SetAttribute(1, false); // takes no input: the first column that does
     a.ShowPopupMenuAt(cellPoint(1));
@@ -307,7 +307,7 @@ TEST_F(ListRowFocusTest, TheCellMenuMovesTheFocusIntoTheClickedRowFirst) {
     XiString message;
     LookupString(message, kXiMsgNoCellForMenu);
     EXPECT_STREQ(notes->GetMessage().c_str(), message.c_str());
-    EXPECT_EQ(list->GetCurrentRow(), 1);
+    EXPECT_EQ(list->CurrentRow().GetIndex(), 1);
 
     XiRect heading{};
     lm_get_rect(XiListLm(list->GetCObject()), kLmHeading, 1, &heading);
@@ -413,20 +413,20 @@ TEST_F(ListCellActivationTest, AnActivatedCellTakesTheFocusIntoItsRowFirst) {
     XiCvListImp* list = Show({Composite(3031, {Composite(3294)})});
     ASSERT_NE(list, nullptr);
     std::vector<int32_t> seen; // the current record's id at each action
-    GroupProbe::during = [&] { seen.push_back(Get(list->GetCurrentRowGroup(), 0)); };
+    GroupProbe::during = [&] { seen.push_back(Get(list->CurrentRow().Group(), 0)); };
     ASSERT_NE(xi_focus_move(XiListCell(list->GetCObject(), 0, 0), 1, 0, 0, kClick), 0);
 
     Refuse(true);
     CellAt(*list, 2, 1)->OnActivate(XiHandle<XiControlImp>());
     EXPECT_EQ(seen, std::vector<int32_t>{1})
         << "the focused cell's leave check kept the focus: no activation";
-    EXPECT_EQ(list->GetCurrentRow(), 0);
+    EXPECT_EQ(list->CurrentRow().GetIndex(), 0);
 
     Refuse(false);
     seen.clear();
     CellAt(*list, 2, 1)->OnActivate(XiHandle<XiControlImp>());
     EXPECT_EQ(seen, (std::vector<int32_t>{1, 3})) << "the leave check, then the activation in row 3";
-    EXPECT_EQ(list->GetCurrentRow(), 2);
+    EXPECT_EQ(list->CurrentRow().GetIndex(), 2);
 
     // Another cell of the same row hands its edit over.
     ASSERT_NE(xi_focus_move(XiListCell(list->GetCObject(), 2, 0), 1, 0, 0, kClick), 0);
@@ -480,7 +480,7 @@ TEST_F(ListCellActivationTest, TheNullKeyInTheFocusedCellStoresNullAndEmptiesThe
     XiKeyEvent key;
     key.key = application->Definition().GetNullKey();
     EXPECT_FALSE(cell->OnChar(XiHandle<XiControlImp>(), key)) << "the key is not typed";
-    EXPECT_TRUE(list->GetCurrentRowGroup()->GetFirstRow()->ColumnAt(1)->GetValue()->IsNull());
+    EXPECT_TRUE(list->CurrentRow().Group()->GetFirstRow()->ColumnAt(1)->GetValue()->IsNull());
     xi_get_sel(&record, &start, &end);
     EXPECT_EQ(start, 0);
     EXPECT_EQ(end, 0) << "no text selected";

@@ -82,18 +82,18 @@ TEST_F(ListSearchTest, PatternsMatchTheWholeTextAsFnmatchDoesWithoutCase) {
     auto column = XiMake<XiCvColumnImp>(0, 10, XiString("Name"));
     for (size_t i = 0; i < kPatterns.size(); ++i) {
         SCOPED_TRACE(kPatterns[i]);
-        list->SetFocusIndex(-1);
+        list->Focus().SetIndex(-1);
         const bool found = list->FocusSearch(column.Get(), XiString(kPatterns[i].c_str()), false, nullptr);
         EXPECT_EQ(found, expected[i] >= 0);
-        EXPECT_EQ(list->GetFocusIndex(), expected[i]);
+        EXPECT_EQ(list->Focus().GetIndex(), expected[i]);
     }
     // From the focus the search starts behind the focused row.
-    list->SetFocusIndex(-1);
+    list->Focus().SetIndex(-1);
     ASSERT_TRUE(list->FocusSearch(column.Get(), XiString("a*"), false, nullptr));
-    const int32_t first = list->GetFocusIndex();
+    const int32_t first = list->Focus().GetIndex();
     ASSERT_TRUE(list->FocusSearch(column.Get(), XiString("a*"), true, nullptr));
-    EXPECT_GT(list->GetFocusIndex(), first);
-    list->SetFocusIndex(static_cast<int32_t>(shown.size()) - 1);
+    EXPECT_GT(list->Focus().GetIndex(), first);
+    list->Focus().SetIndex(static_cast<int32_t>(shown.size()) - 1);
     EXPECT_FALSE(list->FocusSearch(column.Get(), XiString("*"), true, nullptr))
         << "nothing after the last row";
 }
@@ -110,9 +110,9 @@ TEST_F(ListSearchTest, ARowNumberColumnIsSearchedByTheRowsNumber) {
     } cases[] = {{"1", 0}, {"3", 2}, {"?", 0}, {"9", -1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pattern);
-        list->SetFocusIndex(-1);
+        list->Focus().SetIndex(-1);
         EXPECT_EQ(list->FocusSearch(column.Get(), XiString(c.pattern), false, nullptr), c.index >= 0);
-        EXPECT_EQ(list->GetFocusIndex(), c.index);
+        EXPECT_EQ(list->Focus().GetIndex(), c.index);
     }
 }
 

@@ -79,12 +79,12 @@ TEST(RuntimeListTest, FocusBeforeCreationIsRememberedAndSearchNeedsAColumn) {
     auto list = XiMake<XiCvListImp>();
     auto group = XiMake<XiDbRowGroupImp>(XiDbAccessRow(XiMake<XiDbAccessRowImp>()));
     EXPECT_TRUE(list->FocusRecord(group, nullptr));
-    EXPECT_EQ(list->GetFocusRecord().Get(), group.Get());
+    EXPECT_EQ(list->Focus().GetRecord().Get(), group.Get());
     EXPECT_FALSE(list->FocusSearch(nullptr, XiString("a*"), false, nullptr));
     XiHandle<XiControlImp> column = XiMake<XiCvColumnImp>(1, 5, XiString("f"));
     EXPECT_FALSE(list->FocusSearch(column.Get(), XiString("a*"), true, nullptr)) << "no view, no focus row";
     list->SetDropDownMark(true);
-    EXPECT_TRUE(list->HasDropDownMark());
+    EXPECT_TRUE(list->Choice().HasDropDownMark());
     EXPECT_FALSE(list->Choose(0)) << "nothing to choose without a view";
 }
 

@@ -38,7 +38,7 @@ protected:
         XiResource reader = PropertyReader(Composite(3687, {Expr(3688, "May")}), readErrors);
         info = XiHandle<XiCvDropInfoImp>(new XiCvDropInfoImp(*reader, XiResVariableContext(context)));
         info->Bind(XiResVariableContext(context));
-        list->SetDropInfo(info);
+        list->DragDrop().SetDropInfo(info);
     }
     void TearDown() override {
         plat::test::SetDragRunner(nullptr);
@@ -86,8 +86,8 @@ TEST_F(RowDragTest, TheDraggedRowOrTheSelectionLeavesTheListWhenTheConditionAllo
         list = XiMake<XiCvListImp>();
         list->SetView(view, XiError());
         interface->Add(list);
-        list->SetDropInfo(info);
-        list->SetKeepSelection(c.keeps);
+        list->DragDrop().SetDropInfo(info);
+        list->Selection().SetKeep(c.keeps);
         list->CreateSelectionTable(interface.Get(), XiError());
         for (int32_t index : c.selected)
             Select(index);
@@ -109,17 +109,18 @@ TEST_F(RowDragTest, TheInsertRowIsNeverDragged) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        list->SetInsertRowPosition(c.insert);
+        list->Records().SetInsertPosition(c.insert);
         list->Refresh();
         EXPECT_EQ(Dragged(c.row), c.drags);
     }
 }
 
 TEST_F(RowDragTest, AListWithoutADragConditionStartsNoDrag) {
-    list->SetDropInfo(XiHandle<XiCvDropInfoImp>());
+    list->DragDrop().SetDropInfo(XiHandle<XiCvDropInfoImp>());
     EXPECT_TRUE(Dragged(0).empty());
     XiResource reader = PropertyReader(Composite(3687), readErrors);
-    list->SetDropInfo(XiHandle<XiCvDropInfoImp>(new XiCvDropInfoImp(*reader, XiResVariableContext(context))));
+    list->DragDrop().SetDropInfo(
+        XiHandle<XiCvDropInfoImp>(new XiCvDropInfoImp(*reader, XiResVariableContext(context))));
     EXPECT_TRUE(Dragged(0).empty());
 }
 
@@ -148,11 +149,11 @@ TEST_F(RowDragTest, RowsOfTheListsTableShapeDropOntoTheList) {
     placed->SetView(view, XiError());
     interface->Add(placed);
     list = placed;
-    list->SetDropInfo(rules);
+    list->DragDrop().SetDropInfo(rules);
     // Binding the list makes the drop row, named as the view's row is.
     list->BindNames(XiResVariableContext(context));
-    ASSERT_TRUE(list->GetDropRowGroup().IsSet());
-    EXPECT_STREQ(list->GetDropRowGroup()->AccessRowAt(0)->GetName().c_str(),
+    ASSERT_TRUE(list->DragDrop().GetDropRowGroup().IsSet());
+    EXPECT_STREQ(list->DragDrop().GetDropRowGroup()->AccessRowAt(0)->GetName().c_str(),
                  (view->GetName().IsEmpty() ? people->GetName() : view->GetName()).c_str());
     const XiRect rect = placed->at;
 
@@ -225,8 +226,8 @@ TEST_F(RowDragTest, RowsOfTheListsTableShapeDropOntoTheList) {
         for (size_t k = 0; k < TaggedRuns::log.size(); ++k) {
             const int32_t tag = TaggedRuns::log[k];
             XiResVariableContextImp* where = TaggedRuns::contexts[k];
-            ASSERT_TRUE(list->GetDropRowGroup().IsSet());
-            EXPECT_EQ(where, list->GetDropRowGroup()->GetContext().Get()) << "group " << tag;
+            ASSERT_TRUE(list->DragDrop().GetDropRowGroup().IsSet());
+            EXPECT_EQ(where, list->DragDrop().GetDropRowGroup()->GetContext().Get()) << "group " << tag;
             XiHandle<XiVariableImp> may;
             for (XiResVariableContextImp* at = where; at && may.IsEmpty(); at = at->GetParentContext())
                 at->LookupVariable(may, XiString("May"));
@@ -241,8 +242,8 @@ TEST_F(RowDragTest, RowsOfTheListsTableShapeDropOntoTheList) {
     }
 
     // No row under the point: the drop row's values go back to their defaults.
-    ASSERT_TRUE(list->GetDropRowGroup().IsSet());
-    const XiDbRow& row = list->GetDropRowGroup()->GetFirstRow();
+    ASSERT_TRUE(list->DragDrop().GetDropRowGroup().IsSet());
+    const XiDbRow& row = list->DragDrop().GetDropRowGroup()->GetFirstRow();
     ASSERT_TRUE(row->ColumnAt(0)->GetValue()->AssignFrom(XiValue(7)));
     XiDropEvent over;
     over.point = upper;
@@ -252,9 +253,9 @@ TEST_F(RowDragTest, RowsOfTheListsTableShapeDropOntoTheList) {
     EXPECT_TRUE(row->ColumnAt(0)->GetValue()->IsNull());
 
     // Without rules, or disabled, the list takes nothing.
-    list->SetDropInfo(XiHandle<XiCvDropInfoImp>());
+    list->DragDrop().SetDropInfo(XiHandle<XiCvDropInfoImp>());
     EXPECT_FALSE(list->CanDrop(over));
-    list->SetDropInfo(rules);
+    list->DragDrop().SetDropInfo(rules);
     list->SetEnabled(false);
     EXPECT_FALSE(list->CanDrop(over));
     EXPECT_FALSE(list->Drop(over));
@@ -309,7 +310,7 @@ TEST_F(RowDragTest, ARowEventFillsTheRowsAndVariablesItsDefinitionNames) {
     const int32_t before = readErrors->GetErrorCount();
     auto list = make("Target", false);
     EXPECT_EQ(readErrors->GetErrorCount() - before, 1) << "the unknown child is reported";
-    EXPECT_TRUE(list->HasRowEvent());
+    EXPECT_TRUE(list->RowEvent().IsDefined());
     EXPECT_TRUE(list->GetMirrorFlagA()) << "rows of the list can be dragged";
     XiHandle<XiControlImp> column = XiMake<XiCvColumnImp>(31, 10, XiString("Id"));
 

@@ -46,9 +46,9 @@ protected:
     static XiHandle<XiDbTableImp> SelectionOf(const XiDbView& view, bool keep) {
         auto list = XiMake<XiCvListImp>();
         list->SetView(view, XiError());
-        list->SetKeepSelection(keep);
+        list->Selection().SetKeep(keep);
         list->CreateSelectionTable(nullptr, XiError());
-        return list->GetSelectionTable();
+        return list->Selection().GetTable();
     }
     static std::vector<std::string> FieldsOf(const XiDbTableImp& table) {
         std::vector<std::string> names;

@@ -22,10 +22,10 @@ protected:
         view->Bind(XiResScope(application->GetRootContext()));
         list = XiMake<XiCvListImp>();
         list->SetView(view, XiError());
-        list->SetKeepSelection(true);
+        list->Selection().SetKeep(true);
         list->CreateSelectionTable(nullptr, XiError());
-        ASSERT_TRUE(list->GetSelectionTable().IsSet());
-        selection = XiMake<XiCvListSelectionViewImp>(view, list->GetSelectionTable(), XiString("Sel"));
+        ASSERT_TRUE(list->Selection().GetTable().IsSet());
+        selection = XiMake<XiCvListSelectionViewImp>(view, list->Selection().GetTable(), XiString("Sel"));
     }
     void TearDown() override {
         selection.Reset();
@@ -81,7 +81,7 @@ TEST_F(SelectionViewTest, ASelectedRecordTheListViewNoLongerShowsIsNeitherWalked
     ASSERT_TRUE(items->DeleteRecord(*gone, XiHandleBase()));
     ASSERT_TRUE(shop->EndTransaction(true));
     ASSERT_EQ(view->GetRecordCount(), 4);
-    ASSERT_EQ(list->GetSelectionTable()->GetRecordCount(), 3) << "the selection still holds it";
+    ASSERT_EQ(list->Selection().GetTable()->GetRecordCount(), 3) << "the selection still holds it";
     EXPECT_EQ(Walk(true), (std::vector<int32_t>{1, 5}));
     EXPECT_EQ(selection->GetRecordCount(), 2);
 }

@@ -109,10 +109,10 @@ TEST_F(DropDownListTest, OpensAListWindowOverTheActiveControlAndChoosingRunsTheS
     EXPECT_TRUE(dropped.IsAnchored());
     XiCvListImp* list = ListOf(*window);
     ASSERT_NE(list, nullptr);
-    EXPECT_TRUE(list->HasDropDownMark());
-    EXPECT_TRUE(list->HasSelectAction());
-    EXPECT_EQ(list->GetInitialKeyCount(), 1);
-    EXPECT_TRUE(list->HasSelectionTable());
+    EXPECT_TRUE(list->Choice().HasDropDownMark());
+    EXPECT_TRUE(list->Choice().HasSelectAction());
+    EXPECT_EQ(list->Choice().GetInitialKeyCount(), 1);
+    EXPECT_TRUE(list->Selection().IsCreated());
 
     const int before = GroupProbe::runs;
     XiHandle<XiCvWindowImp> keep(window);

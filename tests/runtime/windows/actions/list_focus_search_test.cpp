@@ -72,11 +72,11 @@ TEST_F(ListFocusSearchTest, SearchesFromTheTopOrOnFromTheFocusRow) {
         Let("text", XiValue(c.text));
         Let("exact", XiValue(c.exact));
         Let("fromFocus", XiValue(c.fromFocus));
-        list->SetFocusIndex(c.focusBefore);
+        list->Focus().SetIndex(c.focusBefore);
         const XiValue result(!c.found);
         EXPECT_EQ(search->Execute(XiResVariableContext(context), result), kXiExecuteGoOn);
         EXPECT_EQ(result.AsBoolean(), c.found);
-        EXPECT_EQ(list->GetFocusIndex(), c.focusAfter);
+        EXPECT_EQ(list->Focus().GetIndex(), c.focusAfter);
     }
     // A column id the list does not have: 3002, no search.
     Let("column", XiValue(int32_t{99}));
