@@ -233,6 +233,7 @@ public:
     // The layout's edges and the value scale, valid while IsLayoutValid.
     const XiBgBands& Bands() const noexcept { return bands_; }
     const XiBgScale& Scale() const noexcept { return scale_; }
+    // What the graph shows besides its data.
     const XiBgSwitches& Switches() const noexcept { return switches_; }
     const std::vector<XiHandle<XiBgYLabelImp>>& GetYLabels() const noexcept { return yLabels_; }
     const std::vector<XiHandle<XiBgXLabelImp>>& GetXLabels() const noexcept { return xLabels_; }
