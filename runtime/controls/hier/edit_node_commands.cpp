@@ -214,7 +214,7 @@ private:
 bool XiEditNodeImp::OnKey(const XiHierControlHandle& control, XiKeyEvent& key) {
     if (key.key != kKeyDown || !key.alt || control.IsEmpty())
         return true;
-    const XiHandle<XiNodeElementImp>& focused = control->GetEditElement();
+    const XiHandle<XiNodeElementImp>& focused = control->EditFocus().GetElement();
     if (focused.IsEmpty() || !focused->IsKindOf(XiNodeFieldElementImp::StaticTypeId()))
         return true;
     int32_t index = -1;
@@ -345,7 +345,7 @@ void XiEditNodeImp::OnCommand(const XiHierControlHandle& control, XiCommandEvent
         // The control hands these to the field being edited itself; any
         // other field of the row gets them here.
         if (XiNodeFieldElementImp* field = Field();
-            field && (control.IsEmpty() || control->GetEditElement().Get() != field))
+            field && (control.IsEmpty() || control->EditFocus().GetElement().Get() != field))
             field->OnCommand(control, command.tag);
         return;
     default:
@@ -383,9 +383,10 @@ bool XiEditNodeImp::MayDelete() const {
 void XiEditNodeImp::Copy(const XiHierControlHandle& control) {
     XiHierNodeHandle node;
     XiHandle<XiNodeElementImp> element;
-    if (control.IsSet() && control->GetCurrentNode().Get() == this && control->GetEditElement().IsSet()) {
-        node = control->GetEditNode();
-        element = control->GetEditElement();
+    if (control.IsSet() && control->GetCurrentNode().Get() == this &&
+        control->EditFocus().GetElement().IsSet()) {
+        node = control->EditFocus().GetNode();
+        element = control->EditFocus().GetElement();
         // Taking the focus away commits a pending field text first.
         if (!control->SetFocusElement(XiHierNodeHandle(), XiHandle<XiNodeElementImp>()))
             element.Reset();
@@ -401,9 +402,10 @@ void XiEditNodeImp::Copy(const XiHierControlHandle& control) {
 void XiEditNodeImp::Cut(const XiHierControlHandle& control) {
     XiHierNodeHandle focusNode;
     XiHandle<XiNodeElementImp> focusElement;
-    if (control.IsSet() && control->GetEditNode().Get() == this && control->GetEditElement().IsSet()) {
-        focusNode = control->GetEditNode();
-        focusElement = control->GetEditElement();
+    if (control.IsSet() && control->EditFocus().GetNode().Get() == this &&
+        control->EditFocus().GetElement().IsSet()) {
+        focusNode = control->EditFocus().GetNode();
+        focusElement = control->EditFocus().GetElement();
         if (!control->SetFocusElement(XiHierNodeHandle(), XiHandle<XiNodeElementImp>()))
             focusElement.Reset();
     }

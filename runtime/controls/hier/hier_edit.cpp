@@ -203,7 +203,7 @@ void XiHierEditImp::UpdateResName() {
 // ---- change notices
 
 void XiHierEditImp::CloseWindow() {
-    DropFocusElement();
+    EditFocus().Drop();
     XiWindowHandle window = GetTreeWindow();
     if (window.IsSet())
         (void)window->Close(false);
@@ -237,7 +237,7 @@ void XiHierEditImp::OnDefinitionUpdate(const XiResNode& notifying, const XiResNo
 // ---- keys
 
 bool XiHierEditImp::OnChar(const XiHandle<XiControlImp>& control, XiKeyEvent& record) {
-    if (!record.control && record.key == kKeyReturn && GetEditElement().IsSet())
+    if (!record.control && record.key == kKeyReturn && EditFocus().GetElement().IsSet())
         return CommitKey();
     if (!record.control)
         return XiResHierControlImp::OnChar(control, record);
@@ -250,8 +250,8 @@ bool XiHierEditImp::OnChar(const XiHandle<XiControlImp>& control, XiKeyEvent& re
 
 bool XiHierEditImp::CommitKey() {
     XiHierControlHandle self(this);
-    XiHierNodeHandle node = GetEditNode();
-    XiHandle<XiNodeElementImp> element = GetEditElement();
+    XiHierNodeHandle node = EditFocus().GetNode();
+    XiHandle<XiNodeElementImp> element = EditFocus().GetElement();
     // Leaving the field stores its text; the field is then edited again.
     if (SetFocusElement(XiHierNodeHandle(), XiHandle<XiNodeElementImp>()) && node->GetParentPointer())
         (void)SetFocusElement(node, element);
@@ -260,8 +260,8 @@ bool XiHierEditImp::CommitKey() {
 
 bool XiHierEditImp::SaveKey() {
     XiHierControlHandle self(this);
-    XiHierNodeHandle node = GetEditNode();
-    XiHandle<XiNodeElementImp> element = GetEditElement();
+    XiHierNodeHandle node = EditFocus().GetNode();
+    XiHandle<XiNodeElementImp> element = EditFocus().GetElement();
     // Taking the focus away commits a pending field text before the save.
     if (element.IsSet() && !SetFocusElement(XiHierNodeHandle(), XiHandle<XiNodeElementImp>()))
         element.Reset();
@@ -324,8 +324,8 @@ void XiHierEditImp::OnCommand(const XiHandle<XiControlImp>& control, XiCommandEv
 }
 
 void XiHierEditImp::CopyRows(bool cut) {
-    XiHierNodeHandle focusNode = GetEditNode();
-    XiHandle<XiNodeElementImp> focusElement = GetEditElement();
+    XiHierNodeHandle focusNode = EditFocus().GetNode();
+    XiHandle<XiNodeElementImp> focusElement = EditFocus().GetElement();
     if (focusElement.IsSet() && !SetFocusElement(XiHierNodeHandle(), XiHandle<XiNodeElementImp>()))
         focusElement.Reset();
     XiHandleArray rows(10);
@@ -465,7 +465,7 @@ void XiHierEditImp::UpdateEditMenu() {
     XiCvWindowImp* window = CvWindowOf(*this);
     if (!window || window->GetMenuBar().IsEmpty())
         return;
-    const XiHandle<XiNodeElementImp>& element = GetEditElement();
+    const XiHandle<XiNodeElementImp>& element = EditFocus().GetElement();
     const bool fieldSelection = element.IsSet() && element->IsKindOf(XiNodeFieldElementImp::StaticTypeId()) &&
                                 static_cast<XiNodeFieldElementImp*>(element.Get())->HasSelection();
     const bool clipboardText = !XiHierClipboardText().IsEmpty();
@@ -513,14 +513,15 @@ void XiHierEditImp::SetEditedNode(const XiResNode& node, const XiString& title,
     if (node.Get() == edited_.Get())
         return;
     XiHierControlHandle self(this);
-    if (IsFocusChanging()) {
+    if (EditFocus().IsChanging()) {
         if (activation_.IsSet() && activation_->GetNativeWindow()) {
             XinWindowBringToTop(activation_->GetNativeWindow());
             XinWindowActivate(activation_->GetNativeWindow());
         }
         return;
     }
-    if (GetEditElement().IsSet() && !SetFocusElement(XiHierNodeHandle(), XiHandle<XiNodeElementImp>()))
+    if (EditFocus().GetElement().IsSet() &&
+        !SetFocusElement(XiHierNodeHandle(), XiHandle<XiNodeElementImp>()))
         return;
     SetCurrentNode(XiHierNodeHandle(), true);
     Unregister();

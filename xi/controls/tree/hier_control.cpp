@@ -135,24 +135,25 @@ void XiHierControlImp::OnCommand(const XiHandle<XiControlImp>& control, XiComman
     }
     // The edit menu's cut, copy and paste act on the field being edited in
     // place: nothing else would hand them to it.
-    if (editElement_.IsSet()) {
-        XiHandle<XiNodeElementImp> element = editElement_;
+    if (editFocus_.GetElement().IsSet()) {
+        XiHandle<XiNodeElementImp> element = editFocus_.GetElement();
         element->OnCommand(SelfTree(), record.tag);
     }
 }
 
 bool XiHierControlImp::OnTimer(XiTimerEvent& record) {
-    if (editNode_.IsEmpty())
+    if (editFocus_.GetNode().IsEmpty())
         return false;
-    XiHierNodeHandle node = editNode_;
+    XiHierNodeHandle node = editFocus_.GetNode();
     return node->OnTimer(record.id);
 }
 
 void XiHierControlImp::OnWindowActive(bool active) {
-    if (active || editChanging_ || editNode_.IsEmpty() || editElement_.IsEmpty())
+    if (active || editFocus_.IsChanging() || editFocus_.GetNode().IsEmpty() ||
+        editFocus_.GetElement().IsEmpty())
         return;
-    XiHierNodeHandle node = editNode_;
-    XiHandle<XiNodeElementImp> element = editElement_;
+    XiHierNodeHandle node = editFocus_.GetNode();
+    XiHandle<XiNodeElementImp> element = editFocus_.GetElement();
     SetFocusElement(XiHierNodeHandle(), XiHandle<XiNodeElementImp>());
     SetFocusElement(node, element);
 }
@@ -206,7 +207,7 @@ void XiHierControlImp::SetCurrentNode(const XiHierNodeHandle& node, bool single)
     if (node.IsSet() && (!settings_.GetMultipleSelection() || listed))
         node->SetSelected(single ? true : !node->IsSelected(), XiSelectReach::kNode, XiSelectPaint::kQuiet);
     if (current_.IsSet() && current_.Get() != node.Get()) {
-        if (editNode_.Get() != node.Get())
+        if (editFocus_.GetNode().Get() != node.Get())
             SetFocusElement(XiHierNodeHandle(), XiHandle<XiNodeElementImp>());
         XiHierNodeHandle old = current_;
         current_.Reset();
@@ -274,24 +275,22 @@ void XiHierControlImp::ExtendSelectionTo(int32_t position, XiExtendClear others,
 
 bool XiHierControlImp::SetFocusElement(const XiHierNodeHandle& node,
                                        const XiHandle<XiNodeElementImp>& element) {
-    if (element.Get() == editElement_.Get())
+    if (element.Get() == editFocus_.GetElement().Get())
         return true;
-    editChanging_ = true;
-    XiHandle<XiNodeElementImp> oldElement = editElement_;
-    XiHierNodeHandle oldNode = editNode_;
+    editFocus_.BeginChange();
+    XiHandle<XiNodeElementImp> oldElement = editFocus_.GetElement();
+    XiHierNodeHandle oldNode = editFocus_.GetNode();
     if (oldElement.IsSet() && !oldElement->EndEdit(oldNode)) {
-        editChanging_ = false;
+        editFocus_.EndChange();
         return false;
     }
     if (node.IsSet() && element.IsSet() && node->IsInView() && !element->StartEdit(node)) {
         if (oldElement.IsSet())
             oldElement->StartEdit(oldNode);
-        editChanging_ = false;
+        editFocus_.EndChange();
         return false;
     }
-    editElement_ = element;
-    editNode_ = node;
-    editChanging_ = false;
+    editFocus_.EndChange(node, element);
     return true;
 }
 
@@ -519,9 +518,9 @@ void XiHierControlImp::UpdateVerticalScrollBars() {
 }
 
 bool XiHierControlImp::EditRowInRange() const {
-    if (editNode_.IsEmpty() || editElement_.IsEmpty())
+    if (editFocus_.GetNode().IsEmpty() || editFocus_.GetElement().IsEmpty())
         return false;
-    const XiRect& row = editNode_->GetRect();
+    const XiRect& row = editFocus_.GetNode()->GetRect();
     const int32_t offset = GetPaneScroll();
     return row.bottom > offset && row.top < offset + PaneHeight();
 }
@@ -533,7 +532,7 @@ void XiHierControlImp::ScrollVertical(int32_t code, int32_t position) {
     if (layoutDirty_)
         RecalcLayout();
     if (EditRowInRange())
-        editNode_->SuspendEdits();
+        editFocus_.GetNode()->SuspendEdits();
     const XiRect area = GetVisibleArea();
     const int32_t start = GetPaneScroll();
     int32_t offset = start;
@@ -608,7 +607,7 @@ void XiHierControlImp::ScrollVertical(int32_t code, int32_t position) {
         }
     }
     if (EditRowInRange()) {
-        XiHierNodeHandle node = editNode_;
+        XiHierNodeHandle node = editFocus_.GetNode();
         node->PaintRow(SelfTree());
         node->ResumeEdits();
     }

@@ -11,6 +11,7 @@
 #include "core/string.h"
 #include "xi/base/font.h"
 #include "xi/controls/self_drawn.h"
+#include "xi/controls/tree/hier_edit_focus.h"
 #include "xi/controls/tree/hier_layout_debt.h"
 #include "xi/controls/tree/hier_node.h"
 #include "xi/controls/tree/hier_settings.h"
@@ -122,12 +123,9 @@ public:
     // Moves the edit focus; false when the old element keeps its edit or
     // the new one cannot start.
     bool SetFocusElement(const XiHierNodeHandle& node, const XiHandle<XiNodeElementImp>& element);
-    // Forgets the edit focus without ending the edit (nothing is committed):
-    // for a tree whose window is about to close under the edit.
-    void DropFocusElement() {
-        editElement_.Reset();
-        editNode_.Reset();
-    }
+    // The element edited in place and its node (see XiHierEditFocus).
+    XiHierEditFocus& EditFocus() noexcept { return editFocus_; }
+    const XiHierEditFocus& EditFocus() const noexcept { return editFocus_; }
     // Lays out, scrolls the node's open subtree into view and repaints.
     void RefreshNode(const XiHierNodeHandle& node);
     void ClearSelection();
@@ -194,10 +192,6 @@ public:
     void SetAnchorNode(const XiHierNodeHandle& node) { anchor_ = node; }
     const XiHierNodeHandle& GetTopNode() const noexcept { return topNode_; }
     const XiHierNodeHandle& GetBottomNode() const noexcept { return bottomNode_; }
-    const XiHierNodeHandle& GetEditNode() const noexcept { return editNode_; }
-    const XiHandle<XiNodeElementImp>& GetEditElement() const noexcept { return editElement_; }
-    // True while SetFocusElement moves the edit focus.
-    bool IsFocusChanging() const noexcept { return editChanging_; }
     const XiHandleArray& GetSelection() const noexcept { return selection_; }
     bool IsLayoutDirty() const noexcept { return layoutDirty_; }
     int32_t GetContentHeight() const noexcept { return contentHeight_; }
@@ -318,9 +312,7 @@ private:
     XiHierNodeHandle current_;
     XiHierNodeHandle anchor_;
     int32_t autoScrollTicks_ = 0;
-    XiHandle<XiNodeElementImp> editElement_;
-    XiHierNodeHandle editNode_;
-    bool editChanging_ = false;
+    XiHierEditFocus editFocus_;
     int32_t oneWord_ = 1;
     XiRect storedRowRect_{};
     int32_t scrollShift_ = 0;

@@ -395,9 +395,9 @@ bool XiHierControlImp::PopupKey(const XiHierNodeHandle& keyNode) {
     }
     const XiRect& row = keyNode->GetRect();
     const XiPoint point{(row.top + row.bottom) / 2 - GetPaneScroll(), row.left - horizontalScroll_ + 50};
-    if (editElement_.IsSet() && editElement_->IsKindOf(XiNodeFieldElementTypeId())) {
-        XiHierNodeHandle node = editNode_;
-        XiHandle<XiNodeElementImp> element = editElement_;
+    if (editFocus_.GetElement().IsSet() && editFocus_.GetElement()->IsKindOf(XiNodeFieldElementTypeId())) {
+        XiHierNodeHandle node = editFocus_.GetNode();
+        XiHandle<XiNodeElementImp> element = editFocus_.GetElement();
         if (!SetFocusElement(XiHierNodeHandle(), XiHandle<XiNodeElementImp>()) ||
             !SetFocusElement(node, element))
             return false;
@@ -421,8 +421,8 @@ bool XiHierControlImp::OnChar(const XiHandle<XiControlImp>& control, XiKeyEvent&
         ScrollNodeIntoView(keyNode);
         if (!keyNode->OnKey(SelfTree(), record))
             return false;
-        if (editElement_.IsSet()) {
-            XiHandle<XiNodeElementImp> element = editElement_;
+        if (editFocus_.GetElement().IsSet()) {
+            XiHandle<XiNodeElementImp> element = editFocus_.GetElement();
             if (!element->OnChar(record))
                 return true;
         }
@@ -601,8 +601,8 @@ bool XiHierControlImp::OnTabChange(XiNotifyEvent& record) {
             ScrollHorizontal(record.action - 1, 0);
         else if (record.action == 5 || record.action == 6)
             ScrollHorizontal(5, thumb);
-    } else if (source == kEditorChildId && editElement_.IsSet()) {
-        XiHandle<XiNodeElementImp> element = editElement_;
+    } else if (source == kEditorChildId && editFocus_.GetElement().IsSet()) {
+        XiHandle<XiNodeElementImp> element = editFocus_.GetElement();
         answer = element->OnEditorScroll(record);
     }
     currentPane_ = saved;
@@ -614,10 +614,10 @@ void XiHierControlImp::ScrollHorizontal(int32_t code, int32_t position) {
     const int32_t w = HorizontalPage();
     const int32_t content = GetContentWidth();
     const int32_t old = horizontalScroll_;
-    const bool editShown =
-        EditRowInRange() && editNode_->GetRect().left >= old && editNode_->GetRect().left < old + w;
+    const bool editShown = EditRowInRange() && editFocus_.GetNode()->GetRect().left >= old &&
+                           editFocus_.GetNode()->GetRect().left < old + w;
     if (editShown)
-        editNode_->SuspendEdits();
+        editFocus_.GetNode()->SuspendEdits();
     const int32_t most = std::max(0, content - w);
     int32_t offset = old;
     switch (code) {
@@ -652,7 +652,7 @@ void XiHierControlImp::ScrollHorizontal(int32_t code, int32_t position) {
     if (horizontalBar_)
         XinScrollBarDataSet(horizontalBar_, kHorizontalBar, 0, content, w, horizontalScroll_);
     if (editShown) {
-        XiHierNodeHandle node = editNode_;
+        XiHierNodeHandle node = editFocus_.GetNode();
         node->PaintRow(SelfTree());
         node->ResumeEdits();
     }

@@ -235,7 +235,7 @@ void XiNodeFieldElementImp::SendMouse(uint32_t type, const XiMouseEvent& mouse) 
 
 void XiNodeFieldElementImp::OnMouseDown(const XiHierControlHandle& control, const XiHierNodeHandle& node,
                                         XiMouseEvent& mouse) {
-    if (control.IsSet() && control->GetEditElement().Get() != this) {
+    if (control.IsSet() && control->EditFocus().GetElement().Get() != this) {
         control->SetFocusElement(node, XiHandle<XiNodeElementImp>(this));
         clickStarted_ = true;
     }

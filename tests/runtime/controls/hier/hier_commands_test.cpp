@@ -530,7 +530,7 @@ TEST_F(HierCommandsTest, CopyAndReturnStoreTheFieldTextNotYetCommitted) {
         }
         EXPECT_EQ(Stored(title), "x");
         // The field is being edited again.
-        EXPECT_EQ(edit->GetEditElement().Get(), field);
+        EXPECT_EQ(edit->EditFocus().GetElement().Get(), field);
         (void)window->Close(true);
         window.Reset();
     }

@@ -149,7 +149,7 @@ TEST_F(TreeFieldTest, TheFocusMovesIntoAFieldOnAClickAndOnKeys) {
     const XiRect box = node->ElementBox(0, node->GetRect());
     XiMouseEvent down = Mouse(box.top + 2, box.left + 5);
     node->OnMouseDown(tree, down);
-    EXPECT_EQ(tree->GetEditElement().Get(), field.Get());
+    EXPECT_EQ(tree->EditFocus().GetElement().Get(), field.Get());
     node->OnMouseUp(tree, down);
     EXPECT_TRUE(field->IsEditing());
     XiMouseEvent move = Mouse(box.top + 2, box.left + 8);

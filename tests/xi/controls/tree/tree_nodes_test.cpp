@@ -325,7 +325,7 @@ TEST_F(TreeTest, FocusElementMovesOnlyWhenTheEditsAgree) {
     // Plain elements cannot be edited: the move is refused and nothing is kept.
     XiHandle<XiNodeElementImp> element(rows[0]->ElementAt(0));
     EXPECT_FALSE(tree->SetFocusElement(rows[0], element));
-    EXPECT_TRUE(tree->GetEditElement().IsEmpty());
+    EXPECT_TRUE(tree->EditFocus().GetElement().IsEmpty());
 }
 
 // A pressed button shows pressed until released; the right button neither
