@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "tests/report/designer/designer_fixture.h"
+#include "tests/report/doc/text_item_engine.h"
 
 namespace designertest {
 namespace {
@@ -26,7 +27,10 @@ struct DrawnText {
 // A paint device whose engine keeps the texts drawn on it and nothing else.
 class TextRecorder : public QPaintDevice {
 public:
-    TextRecorder() : engine_(this) {}
+    TextRecorder()
+        : engine_([this](const QPointF& at, const QTextItem& item, const QPainter& p) {
+              texts.push_back({p.transform().map(at), item.text(), item.font().bold()});
+          }) {}
     QPaintEngine* paintEngine() const override { return &engine_; }
     std::vector<DrawnText> texts;
     // The joined text of the runs drawn at x in [from, to).
@@ -68,28 +72,7 @@ protected:
     }
 
 private:
-    class Engine : public QPaintEngine {
-    public:
-        explicit Engine(TextRecorder* owner) : QPaintEngine(QPaintEngine::AllFeatures), owner_(owner) {}
-        bool begin(QPaintDevice*) override { return true; }
-        bool end() override { return true; }
-        void updateState(const QPaintEngineState&) override {}
-        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
-        void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
-        void drawPath(const QPainterPath&) override {}
-        void drawRects(const QRectF*, int) override {}
-        void drawLines(const QLineF*, int) override {}
-        void drawEllipse(const QRectF&) override {}
-        void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override {}
-        void drawTextItem(const QPointF& at, const QTextItem& item) override {
-            owner_->texts.push_back({painter()->transform().map(at), item.text(), item.font().bold()});
-        }
-        Type type() const override { return QPaintEngine::User; }
-
-    private:
-        TextRecorder* owner_;
-    };
-    mutable Engine engine_;
+    mutable reporttest::TextItemEngine engine_;
 };
 
 class PaintTest : public DesignerTest {

@@ -23,6 +23,7 @@
 #include "platform/window/window_system.h"
 #include "report/doc/output_line.h"
 #include "tests/platform/gdi/pdf_check.h"
+#include "tests/report/doc/text_item_engine.h"
 
 namespace {
 
@@ -51,7 +52,11 @@ std::string Describe(const std::vector<Run>& runs) {
 // A device of the given resolution whose engine keeps the glyph runs.
 class RunRecorder : public QPaintDevice {
 public:
-    explicit RunRecorder(int dpi) : dpi_(dpi), engine_(this) {}
+    explicit RunRecorder(int dpi)
+        : dpi_(dpi), engine_([this](const QPointF& at, const QTextItem& item, const QPainter& p) {
+              runs.push_back({p.transform().map(at), item.text(), item.font().key(), p.pen().color().rgba(),
+                              p.hasClipping(), p.hasClipping() ? p.clipBoundingRect() : QRectF()});
+          }) {}
     QPaintEngine* paintEngine() const override { return &engine_; }
     std::vector<Run> runs;
 
@@ -85,32 +90,8 @@ protected:
     }
 
 private:
-    class Engine : public QPaintEngine {
-    public:
-        explicit Engine(RunRecorder* owner) : QPaintEngine(QPaintEngine::AllFeatures), owner_(owner) {}
-        bool begin(QPaintDevice*) override { return true; }
-        bool end() override { return true; }
-        void updateState(const QPaintEngineState&) override {}
-        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
-        void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
-        void drawPath(const QPainterPath&) override {}
-        void drawRects(const QRectF*, int) override {}
-        void drawLines(const QLineF*, int) override {}
-        void drawEllipse(const QRectF&) override {}
-        void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override {}
-        void drawTextItem(const QPointF& at, const QTextItem& item) override {
-            const QPainter* p = painter();
-            owner_->runs.push_back({p->transform().map(at), item.text(), item.font().key(),
-                                    p->pen().color().rgba(), p->hasClipping(),
-                                    p->hasClipping() ? p->clipBoundingRect() : QRectF()});
-        }
-        Type type() const override { return QPaintEngine::User; }
-
-    private:
-        RunRecorder* owner_;
-    };
     int dpi_;
-    mutable Engine engine_;
+    mutable reporttest::TextItemEngine engine_;
 };
 
 struct Column {
