@@ -202,7 +202,9 @@ FILE* OpenLockAsSpelt(const char* path) {
             return StreamUnderLock(fresh, kShareDenyReadWrite, true, false, "wb");
         if (errno != EEXIST)
             return nullptr;
-        const int left = ::open(path, O_WRONLY | O_CLOEXEC);
+        // Not through a link either: a link put in its place must not make
+        // the opener empty the file it points to.
+        const int left = ::open(path, O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
         if (left < 0 && errno == ENOENT)
             continue; // its holder removed it meanwhile
         if (left < 0)

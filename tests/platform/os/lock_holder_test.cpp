@@ -92,3 +92,35 @@ TEST(LockHolder, AnotherProcessHoldingTheLockIsNamedAndThisOneIsNot) {
 }
 
 } // namespace
+
+// A lock file is made when missing, taken over (and emptied of anything
+// written into it) when a stopped opener left it, and never opened through
+// a link put in its place: the file the link points to keeps its bytes.
+TEST(LockHolder, ALockFileIsMadeOrTakenOverButNeverOpenedThroughALink) {
+    const std::filesystem::path folder = std::filesystem::path(testing::TempDir()) / "qn_lock_as_spelt";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    struct Removal {
+        std::filesystem::path folder;
+        ~Removal() { std::filesystem::remove_all(folder); }
+    } removal{folder};
+    const std::string lock = (folder / "set.lck").string();
+    auto write = [](const std::filesystem::path& path, const char* text) { std::ofstream(path) << text; };
+
+    FILE* made = plat::OpenLockAsSpelt(lock.c_str());
+    ASSERT_NE(made, nullptr) << "a missing lock file is made";
+    std::fclose(made);
+
+    write(lock, "left");
+    FILE* taken = plat::OpenLockAsSpelt(lock.c_str());
+    ASSERT_NE(taken, nullptr) << "a left lock file is taken over";
+    EXPECT_EQ(std::filesystem::file_size(lock), 0u) << "and emptied";
+    std::fclose(taken);
+
+    const std::filesystem::path target = folder / "data.txt";
+    write(target, "user data");
+    std::filesystem::remove(lock);
+    std::filesystem::create_symlink(target, lock);
+    EXPECT_EQ(plat::OpenLockAsSpelt(lock.c_str()), nullptr) << "a link in the lock file's place is refused";
+    EXPECT_EQ(std::filesystem::file_size(target), 9u) << "the file it points to keeps its bytes";
+}
