@@ -254,21 +254,21 @@ void XiListImp::SetPixelRect(const XiRect& rect) {
 void XiListImp::SetFlag1665(bool on) {
     if (XiListDef* d = DefFor(kXiErrList1665)) {
         d->single_select = Flag(on);
-        mirrorOf1665_ = on;
+        mirrors_.SetMirrorOf1665(on);
     }
 }
 
 void XiListImp::SetFlagA(bool on) {
     if (XiListDef* d = DefFor(kXiErrListFlagAB)) {
         d->drag_rows = Flag(on);
-        mirrorFlagA_ = on;
+        mirrors_.SetMirrorFlagA(on);
     }
 }
 
 void XiListImp::SetFlagB(bool on) {
     if (XiListDef* d = DefFor(kXiErrListFlagAB)) {
         d->ole_drag = Flag(on);
-        mirrorFlagB_ = on;
+        mirrors_.SetMirrorFlagB(on);
     }
 }
 
@@ -292,8 +292,7 @@ void XiListImp::SetPixelWidth(int32_t pixels) {
 void XiListImp::SetSearchColumn(int32_t value, bool isId) {
     if (XiListDef* d = DefFor(kXiErrListSearchColumn)) {
         d->search_column_id = value;
-        searchColumn_ = value;
-        searchColumnResolved_ = isId;
+        mirrors_.SetSearchColumn(value, isId);
     }
 }
 
@@ -305,7 +304,7 @@ void XiListImp::SetLinesPerCell(int32_t lines) {
 void XiListImp::SetMarkCurrentRow(bool on) {
     if (XiListDef* d = DefFor(kXiErrListMarkCurrentRow)) {
         d->frame_current_row = Flag(on);
-        markCurrentRow_ = on;
+        mirrors_.SetMarkingCurrentRow(on);
     }
 }
 
@@ -562,7 +561,7 @@ void XiListImp::ClearListManagerFlag() {
 }
 
 void XiListImp::MarkCurrentRecord(int32_t record) {
-    if (markCurrentRow_ && IsCreated())
+    if (mirrors_.IsMarkingCurrentRow() && IsCreated())
         lm_set_current_record(XiListLm(GetCObject()), record);
 }
 
@@ -605,13 +604,13 @@ int32_t XiListImp::CharWidth(const XiHandle<XiWindowImp>& window) const {
 }
 
 void XiListImp::MeasureLayout(const XiHandle<XiWindowImp>& window) {
-    if (!laidOut_)
+    if (!layoutState_.IsLaidOut())
         return;
     XiListDef* d = Def();
     const XiObj* obj = GetCObject();
     assert((!obj || obj->type == XIT_LIST) && "a list bound to another kind's object");
     const bool bar = d ? d->v_scroll_bar != 0 : obj && static_cast<XiListData*>(obj->data)->v_scroll_bar != 0;
-    frameAllowance_ = bar ? 18 : 4;
+    layoutState_.SetFrameAllowance(bar ? 18 : 4);
     XiLayoutSizes& s = GetLayoutSizes();
     s.minimum_height = 0;
     const int32_t cw = CharWidth(window);
@@ -629,8 +628,8 @@ void XiListImp::MeasureLayout(const XiHandle<XiWindowImp>& window) {
     }
     const int32_t count = GetChildCount();
     if (width == 0) {
-        scrollsHorizontally_ = false;
-        s.preferred_width = s.minimum_width = s.maximum_width = frameAllowance_;
+        layoutState_.SetScrollsHorizontally(false);
+        s.preferred_width = s.minimum_width = s.maximum_width = layoutState_.GetFrameAllowance();
         bool unbounded = false;
         for (int32_t i = 0; i < count; ++i) {
             XiColumnImp* column = ColumnAt(i);
@@ -647,10 +646,10 @@ void XiListImp::MeasureLayout(const XiHandle<XiWindowImp>& window) {
         if (unbounded)
             s.maximum_width = 0;
     } else {
-        scrollsHorizontally_ = true;
+        layoutState_.SetScrollsHorizontally(true);
         if (bar)
-            frameAllowance_ += 2;
-        s.minimum_width = frameAllowance_;
+            layoutState_.SetFrameAllowance(layoutState_.GetFrameAllowance() + 2);
+        s.minimum_width = layoutState_.GetFrameAllowance();
         int32_t fixed = GetFixedColumnCount();
         int32_t running = 0;
         for (int32_t i = 0; i < count; ++i) {
@@ -679,7 +678,7 @@ void XiListImp::MeasureLayout(const XiHandle<XiWindowImp>& window) {
     if (font.IsSet())
         font->GetMetrics(&leading, &ascent, &descent);
     const int32_t rowHeight = std::max<int32_t>(leading + ascent + descent + 4, d->min_row_height);
-    const int32_t extra = 4 + (scrollsHorizontally_ ? 13 : 0);
+    const int32_t extra = 4 + (layoutState_.ScrollsHorizontally() ? 13 : 0);
     s.minimum_height += extra;
     if (d->pix_height != 0) {
         s.preferred_height = d->pix_height + extra;
@@ -702,7 +701,7 @@ void XiListImp::ArrangeLayout(const XiRect& rect, bool flag) {
     r.bottom += 2;
     SetLayoutRect(r);
     const int32_t available = rect.right - rect.left;
-    if (scrollsHorizontally_)
+    if (layoutState_.ScrollsHorizontally())
         ArrangeScrolling(available);
     else
         ArrangeShared(available);
@@ -740,10 +739,11 @@ void XiListImp::ArrangeScrolling(int32_t available) {
     }
     if (fixedSum + widest == 0)
         return;
-    const double factor = static_cast<double>(available - frameAllowance_) / (fixedSum + widest);
+    const double factor =
+        static_cast<double>(available - layoutState_.GetFrameAllowance()) / (fixedSum + widest);
     // Each pass narrows every column one pixel more; the passes end once no
     // column can become narrower, even when the minimums do not fit.
-    for (int32_t k = 0; fixedSum + widest + frameAllowance_ > available; ++k) {
+    for (int32_t k = 0; fixedSum + widest + layoutState_.GetFrameAllowance() > available; ++k) {
         bool narrowed = false;
         fixedSum = widest = 0;
         for (int32_t i = 0; i < count; ++i) {
@@ -774,7 +774,7 @@ void XiListImp::ArrangeShared(int32_t available) {
     // Each pass clamps at least one more column or keeps the factor, so
     // there are at most one pass per column and one more.
     for (int32_t pass = 0; pass <= count; ++pass) {
-        int32_t clampedPreferred = frameAllowance_ + count - 1;
+        int32_t clampedPreferred = layoutState_.GetFrameAllowance() + count - 1;
         int32_t clampedGiven = clampedPreferred;
         for (int32_t i = 0; i < count; ++i) {
             XiColumnImp* column = ColumnAt(i);

@@ -7,6 +7,8 @@
 #include "xi/base/font.h"
 #include "xi/classes/control.h"
 #include "xi/classes/list_hook.h"
+#include "xi/controls/lists/list_layout_state.h"
+#include "xi/controls/lists/list_mirrors.h"
 
 class XiBitmapImp;
 class XiColumnImp;
@@ -171,15 +173,14 @@ public:
     void SetFixedColumnCount(int32_t count);
     void SetFirstVisibleColumn(int32_t column);
     void SetMaxCharactersAll(int32_t characters);
-    int32_t GetSearchColumn() const noexcept { return searchColumn_; }
-    bool IsSearchColumnResolved() const noexcept { return searchColumnResolved_; }
-    bool GetMirrorOf1665() const noexcept { return mirrorOf1665_; }
-    bool GetMirrorFlagA() const noexcept { return mirrorFlagA_; }
-    bool GetMirrorFlagB() const noexcept { return mirrorFlagB_; }
-    bool IsMarkingCurrentRow() const noexcept { return markCurrentRow_; }
-    int32_t GetAliasId() const noexcept { return aliasId_; }
-    void SetAliasId(int32_t id) noexcept { aliasId_ = id; }
-    // The list's number (1795, its alias id) is its item number.
+    int32_t GetSearchColumn() const noexcept { return mirrors_.GetSearchColumn(); }
+    bool GetMirrorOf1665() const noexcept { return mirrors_.GetMirrorOf1665(); }
+    // The definition switches kept past creation (see XiListMirrors).
+    const XiListMirrors& Mirrors() const noexcept { return mirrors_; }
+    bool IsSearchColumnResolved() const noexcept { return mirrors_.IsSearchColumnResolved(); }
+    bool GetMirrorFlagA() const noexcept { return mirrors_.GetMirrorFlagA(); }
+    bool GetMirrorFlagB() const noexcept { return mirrors_.GetMirrorFlagB(); }
+    // The list's number (1795): a second id that finds the list; -1 none.
     int32_t GetItemNumber() const override { return aliasId_; }
     void SetItemNumber(int32_t number) noexcept { aliasId_ = number; }
 
@@ -219,12 +220,12 @@ public:
     // A cell record of the created list for (row, column).
     void InitCellRecord(XiObj& record, int32_t row, int32_t column);
 
-    // Set by measuring.
-    int32_t GetFrameAllowance() const noexcept { return frameAllowance_; }
-    bool ScrollsHorizontally() const noexcept { return scrollsHorizontally_; }
-    // The list takes part in the automatic layout (on unless switched off).
-    bool IsLaidOut() const noexcept { return laidOut_; }
-    void SetLaidOut(bool on) noexcept { laidOut_ = on; }
+    // Whether the list is laid out and what measuring found (see XiListLayoutState).
+    XiListLayoutState& LayoutState() noexcept { return layoutState_; }
+    const XiListLayoutState& LayoutState() const noexcept { return layoutState_; }
+    bool IsLaidOut() const noexcept { return layoutState_.IsLaidOut(); }
+    void SetLaidOut(bool on) noexcept { layoutState_.SetLaidOut(on); }
+    bool ScrollsHorizontally() const noexcept { return layoutState_.ScrollsHorizontally(); }
     // The columns, in the order of the children.
     XiColumnImp* ColumnAt(int32_t index) const;
     int32_t GetColumnCount() const { return GetChildCount(); }
@@ -248,15 +249,8 @@ private:
     void ArrangeShared(int32_t available);
     void ArrangeColumn(int32_t index, int32_t width, bool flag);
 
-    bool mirrorOf1665_ = false;
-    bool searchColumnResolved_ = true; // searchColumn_ holds an id
-    int32_t searchColumn_ = 0;         // 1-based column number, or column id; 0 none
-    bool markCurrentRow_ = false;
+    XiListMirrors mirrors_;
     int32_t aliasId_ = -1; // a second id that finds the list; -1 none
-    bool mirrorFlagA_ = false;
-    bool mirrorFlagB_ = false;
-    int32_t frameAllowance_ = 0;       // set by measuring
-    bool scrollsHorizontally_ = false; // set by measuring
-    bool laidOut_ = true;
+    XiListLayoutState layoutState_;
     bool arrangeFlag_ = false; // the flag of the running arrangement
 };

@@ -298,9 +298,9 @@ void XiColumnImp::ApplyStoredRect() {
 
 bool XiColumnImp::AcceptResize(const int32_t* size) {
     XiListImp* list = GetList();
-    if (!list || !list->IsLaidOut())
+    if (!list || !list->LayoutState().IsLaidOut())
         return true;
-    if (list->ScrollsHorizontally()) {
+    if (list->LayoutState().ScrollsHorizontally()) {
         userWidth_ = (size ? size[1] : 0) + cellAllowance_;
         return true;
     }

@@ -133,7 +133,7 @@ bool XiResListImp::ReadProperty(XiResourceImp& node, const XiHandleBase& second,
         return true;
     }
     case 1795:
-        SetAliasId(node.GetInteger());
+        SetItemNumber(node.GetInteger());
         return true;
     case 1918: {
         XiHandle<XiBitmapImp> bitmap;
@@ -152,7 +152,7 @@ bool XiResListImp::ReadProperty(XiResourceImp& node, const XiHandleBase& second,
         // A search column given by number becomes the id of that column
         // once the list has it.
         const int32_t n = GetSearchColumn();
-        if (!IsSearchColumnResolved() && n != 0 && n - 1 < GetChildCount()) {
+        if (!Mirrors().IsSearchColumnResolved() && n != 0 && n - 1 < GetChildCount()) {
             XiHandle<XiControlImp> column;
             GetChild(column, n - 1);
             if (column.IsSet())

@@ -55,8 +55,8 @@ TEST_F(ListTest, TheFrameAllowanceFollowsTheScrollBarAndTheWidth) {
         if (c.width)
             list->SetPixelWidth(c.width);
         list->MeasureLayout(window);
-        EXPECT_EQ(list->GetFrameAllowance(), c.allowance);
-        EXPECT_EQ(list->ScrollsHorizontally(), c.scrolls);
+        EXPECT_EQ(list->LayoutState().GetFrameAllowance(), c.allowance);
+        EXPECT_EQ(list->LayoutState().ScrollsHorizontally(), c.scrolls);
         const XiLayoutSizes& s = list->GetLayoutSizes();
         if (c.width == 0) {
             EXPECT_EQ(Widths(s), (std::vector<int32_t>{c.allowance + 125 + 65, c.allowance + 65 + 35,

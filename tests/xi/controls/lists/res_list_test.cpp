@@ -59,7 +59,7 @@ TEST_F(ResListTest, ListPropertiesGoToTheirSetters) {
     auto list = Read("Id(4) OneRow(True) Rows(7) Alias(77) Bit200(True) SelBack(255) Junk(1)");
     EXPECT_EQ(list->GetId(), 4);
     EXPECT_EQ(list->Def()->height, 7);
-    EXPECT_EQ(list->GetAliasId(), 77);
+    EXPECT_EQ(list->GetItemNumber(), 77);
     EXPECT_TRUE(list->HasAttributes(0x200));
     EXPECT_EQ(list->Def()->selected_back_color, 255u);
     EXPECT_EQ(IdsOf(errors), std::vector<int32_t>{618}) << "a property nobody takes";
@@ -75,12 +75,12 @@ TEST_F(ResListTest, ListPropertiesGoToTheirSetters) {
 TEST_F(ResListTest, ColumnsAreMadeInOrderAndResolveTheSearchColumn) {
     auto two = Read("Column{Id(31)} Column{Id(32)}", 3);
     EXPECT_EQ(two->GetColumnCount(), 2);
-    EXPECT_FALSE(two->IsSearchColumnResolved()) << "no third column yet";
+    EXPECT_FALSE(two->Mirrors().IsSearchColumnResolved()) << "no third column yet";
     EXPECT_EQ(two->GetSearchColumn(), 3);
     auto three =
         Read("Column{Id(31)} Column{Id(32) Style(Other)} Column{Id(33) Style(Odd) Chars(12) Junk(2)}", 3);
     ASSERT_EQ(three->GetColumnCount(), 3);
-    EXPECT_TRUE(three->IsSearchColumnResolved());
+    EXPECT_TRUE(three->Mirrors().IsSearchColumnResolved());
     EXPECT_EQ(three->GetSearchColumn(), 33);
     EXPECT_EQ(three->Def()->search_column_id, 33);
     std::vector<int32_t> positions;
