@@ -31,10 +31,10 @@ bool XiResTextEditorImp::ReadProperty(XiResourceImp& node) {
         SetFrameColor(static_cast<uint32_t>(node.GetLong()));
         return true;
     case kXiKwEditorColumns:
-        SetPreferredColumns(node.GetInteger());
+        Fit().SetPreferredColumns(node.GetInteger());
         return true;
     case kXiKwEditorLines:
-        SetPreferredLines(node.GetInteger());
+        Fit().SetPreferredLines(node.GetInteger());
         return true;
     case kXiKwEditorMarginTop:
     case kXiKwEditorMarginLeft:
@@ -56,10 +56,10 @@ bool XiResTextEditorImp::ReadProperty(XiResourceImp& node) {
         return true;
     }
     case kXiKwEditorFollowHeight:
-        SetFollowWindow(node.GetBoolean(), FollowWidth());
+        Fit().SetFollowWindow(node.GetBoolean(), Fit().FollowWidth());
         return true;
     case kXiKwEditorFollowWidth:
-        SetFollowWindow(FollowHeight(), node.GetBoolean());
+        Fit().SetFollowWindow(Fit().FollowHeight(), node.GetBoolean());
         return true;
     case kXiKwEditorFont: {
         XiFontHandle font = View().font;

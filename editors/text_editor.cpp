@@ -120,7 +120,7 @@ XiTextEditorImp::XiTextEditorImp(const XiTextEditorImp& other) : XiSelfDrawnImp(
     view_.rect = o.rect;
     view_.read_only = o.read_only;
     view_.line_height = o.line_height, view_.char_width = o.char_width;
-    followHeight_ = other.followHeight_, followWidth_ = other.followWidth_;
+    fit_.SetFollowWindow(other.fit_.FollowHeight(), other.fit_.FollowWidth());
     minRightEnabled_ = other.minRightEnabled_;
     bottom_ = other.bottom_, right_ = other.right_, minRight_ = other.minRight_;
     rectOffsetH_ = other.rectOffsetH_, rectOffsetV_ = other.rectOffsetV_;
@@ -135,16 +135,17 @@ void XiTextEditorImp::Init() {
     Attach(XiMake<XiEditBufferImp>());
     path_ = XiString();
     frameColor_ = 0x80000000u;
-    followHeight_ = followWidth_ = minRightEnabled_ = readOnly_ = 0;
+    fit_ = XiTextEditorFit{};
+    minRightEnabled_ = readOnly_ = 0;
     linesStale_ = 1;
-    firstLine_ = secondFirstLine_ = firstColumn_ = totalHeight_ = widthLimit_ = hbarHeight_ = 0;
+    firstLine_ = secondFirstLine_ = firstColumn_ = scrollBars_.totalHeight_ = scrollBars_.widthLimit_ =
+        hbarHeight_ = 0;
     clientRect_ = XiRect{};
     metricsPending_ = 1;
     splitPos_ = 0;
     splittable_ = 0;
     pane_ = 2;
     overwrite_ = 0;
-    prefColumns_ = 80, prefLines_ = 20;
     bottom_ = right_ = minRight_ = rectOffsetH_ = rectOffsetV_ = searchLength_ = 0;
     buffer_->SetBatchFlag(false);
 }
@@ -359,42 +360,43 @@ void XiTextEditorImp::SetLineCountStale(bool stale) {
 }
 
 void XiTextEditorImp::RecountLines() {
-    widthLimit_ = kWidthLimit;
-    totalHeight_ = buffer_.IsSet() ? (buffer_->CountLines() + 4) * view_.line_height : 0;
+    scrollBars_.widthLimit_ = kWidthLimit;
+    scrollBars_.totalHeight_ = buffer_.IsSet() ? (buffer_->CountLines() + 4) * view_.line_height : 0;
     UpdateVerticalScrollBars();
     linesStale_ = 0;
 }
 
 void XiTextEditorImp::UpdateVerticalScrollBars() {
     const int32_t v = VisibleLines();
-    const int32_t total = view_.line_height > 0 ? totalHeight_ / view_.line_height : 0;
+    const int32_t total = view_.line_height > 0 ? scrollBars_.totalHeight_ / view_.line_height : 0;
     if (firstLine_ >= total)
         firstLine_ = std::max(total - v, 0);
     if (total < v) {
         // All of the text fits: a full thumb.
         firstLine_ = 0;
-        vScroll_ = {0, 100, 100, 0};
+        scrollBars_.vScroll_ = {0, 100, 100, 0};
     } else {
-        vScroll_ = {0, total, v, firstLine_};
+        scrollBars_.vScroll_ = {0, total, v, firstLine_};
     }
-    if (vBar_)
-        XinScrollBarDataSet(vBar_, kNativeControlBar, vScroll_.min, vScroll_.max, vScroll_.page,
-                            vScroll_.pos);
+    if (scrollBars_.vBar_)
+        XinScrollBarDataSet(scrollBars_.vBar_, kNativeControlBar, scrollBars_.vScroll_.min,
+                            scrollBars_.vScroll_.max, scrollBars_.vScroll_.page, scrollBars_.vScroll_.pos);
 }
 
 void XiTextEditorImp::UpdateHorizontalScrollBar() {
     const int32_t c = VisibleColumns();
-    const int32_t limit = widthLimit_ > 0 ? widthLimit_ : kWidthLimit;
-    hasHBar_ = c < limit ? 1 : 0;
-    hbarHeight_ = hasHBar_ ? static_cast<int32_t>(xi_get_pref(kXiPrefHBarHeight)) : 0;
-    hScroll_ = hasHBar_ ? XiTextScrollValues{0, limit, c, firstColumn_} : XiTextScrollValues{};
-    if (!hBar_)
+    const int32_t limit = scrollBars_.widthLimit_ > 0 ? scrollBars_.widthLimit_ : kWidthLimit;
+    scrollBars_.hasHBar_ = c < limit ? 1 : 0;
+    hbarHeight_ = scrollBars_.hasHBar_ ? static_cast<int32_t>(xi_get_pref(kXiPrefHBarHeight)) : 0;
+    scrollBars_.hScroll_ =
+        scrollBars_.hasHBar_ ? XiTextScrollValues{0, limit, c, firstColumn_} : XiTextScrollValues{};
+    if (!scrollBars_.hBar_)
         return;
     // The native bar is hidden rather than destroyed while the text fits.
-    XinWindowVisibleSet(hBar_, hasHBar_ && IsVisible() ? 1 : 0);
-    if (hasHBar_)
-        XinScrollBarDataSet(hBar_, kNativeControlBar, hScroll_.min, hScroll_.max, hScroll_.page,
-                            hScroll_.pos);
+    XinWindowVisibleSet(scrollBars_.hBar_, scrollBars_.hasHBar_ && IsVisible() ? 1 : 0);
+    if (scrollBars_.hasHBar_)
+        XinScrollBarDataSet(scrollBars_.hBar_, kNativeControlBar, scrollBars_.hScroll_.min,
+                            scrollBars_.hScroll_.max, scrollBars_.hScroll_.page, scrollBars_.hScroll_.pos);
 }
 
 void XiTextEditorImp::SetBottom(int32_t y) {
@@ -445,8 +447,8 @@ void XiTextEditorImp::MeasureLayout(const XiHandle<XiWindowImp>& window) {
     // The table is emptied too; the next paint rebuilds it.
     view_.BeginLayout(0, 0);
     XiLayoutSizes& sizes = GetLayoutSizes();
-    sizes.preferred_width = view_.char_width * prefColumns_;
-    sizes.preferred_height = view_.line_height * prefLines_;
+    sizes.preferred_width = view_.char_width * fit_.PreferredColumns();
+    sizes.preferred_height = view_.line_height * fit_.PreferredLines();
     sizes.minimum_width = sizes.preferred_width / 2;
     sizes.minimum_height = sizes.preferred_height / 2;
     sizes.maximum_width = sizes.maximum_height = 0;

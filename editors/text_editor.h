@@ -5,6 +5,8 @@
 
 #include "core/geometry.h"
 #include "core/string.h"
+#include "editors/text_editor_bars.h"
+#include "editors/text_editor_fit.h"
 #include "project/edit/edit_buffer.h"
 #include "xi/classes/event_records.h"
 #include "xi/controls/self_drawn.h"
@@ -48,11 +50,6 @@ struct XiTextMatch {
     int32_t start = -1;
     int32_t end = -1;
     bool wrapped = false;
-};
-
-// What a scroll bar of the editor shows: its range, page and position.
-struct XiTextScrollValues {
-    int32_t min = 0, max = 0, page = 0, pos = 0;
 };
 
 // The caret words of GetCaretInfo.
@@ -140,9 +137,9 @@ public:
     // the text fits; a horizontal bar only while 1024 columns do not fit.
     void UpdateVerticalScrollBars();
     void UpdateHorizontalScrollBar();
-    const XiTextScrollValues& VerticalScroll() const { return vScroll_; }
-    const XiTextScrollValues& HorizontalScroll() const { return hScroll_; }
-    bool HasHorizontalBar() const { return hasHBar_ != 0; }
+    // The native bars, the values they show and the extents behind them
+    // (see XiTextEditorBars).
+    const XiTextEditorBars& ScrollBars() const noexcept { return scrollBars_; }
 
     // ---- geometry: at least 40 pixels high and 100 wide ----
     void SetBottom(int32_t y);
@@ -226,10 +223,7 @@ public:
     // editor kept alive past its window (one that closed the window itself)
     // otherwise reaches freed memory when it next redraws or is destroyed.
     void SetDetached(bool detached) override;
-    enum class Bar { kVertical, kSecondPane, kHorizontal };
-    XinWindow* NativeBar(Bar bar) const;
-    const XiRect& BarRect(Bar bar) const;
-    int32_t BarId(Bar bar) const;
+    using Bar = XiTextEditorBars::Bar;
 
     // ---- window events ----
     // A loss flushes the buffer; the caret follows the focus.
@@ -244,20 +238,11 @@ public:
     void OnRectChanged(const XiRect& rect);
     // The XI event that reports such a move.
     void OnEvent46(XiRectEvent& record) override { OnRectChanged(record.rect); }
-    void SetFollowWindow(bool height, bool width) {
-        followHeight_ = height ? 1 : 0;
-        followWidth_ = width ? 1 : 0;
-    }
-    bool FollowHeight() const { return followHeight_ != 0; }
-    bool FollowWidth() const { return followWidth_ != 0; }
+    // The preferred size and the edges that follow the window (see XiTextEditorFit).
+    XiTextEditorFit& Fit() noexcept { return fit_; }
+    const XiTextEditorFit& Fit() const noexcept { return fit_; }
     void SetFrameColor(uint32_t color) { frameColor_ = color; }
     uint32_t FrameColor() const { return frameColor_; }
-    void SetPreferredColumns(int32_t columns) { prefColumns_ = columns; }
-    void SetPreferredLines(int32_t lines) { prefLines_ = lines; }
-    int32_t PreferredColumns() const { return prefColumns_; }
-    int32_t PreferredLines() const { return prefLines_; }
-    int32_t TotalHeight() const { return totalHeight_; }
-    int32_t WidthLimit() const { return widthLimit_; }
 
     // ---- control ----
     // The window hands the editor its paints, mouse events, keys and menu
@@ -365,35 +350,27 @@ private:
     XiHandle<Link> link_;              // the buffer's view interface, forwarding to this editor
     XiString path_;                    // file last loaded, the save path
     uint32_t frameColor_ = 0x80000000u;
-    uint8_t followHeight_ = 0, followWidth_ = 0, minRightEnabled_ = 0;
+    XiTextEditorFit fit_;
+    uint8_t minRightEnabled_ = 0;
     uint8_t readOnly_ = 0;
     uint8_t linesStale_ = 1; // line count and scroll range to be recounted
     int32_t firstLine_ = 0;  // first visible line of the pane
     int32_t secondFirstLine_ = 0;
     int32_t firstColumn_ = 0;    // horizontal scroll position in columns
     int32_t hbarHeight_ = 0;     // pixels the horizontal scroll bar takes at the bottom
-    int32_t totalHeight_ = 0;    // (lines + 4) x line height
-    int32_t widthLimit_ = 0;     // horizontal range in columns; 1024 after the first recount
     XiRect clientRect_{};        // when not empty, the client rectangle
     uint8_t metricsPending_ = 1; // font and text rectangle not yet measured
     int16_t splitPos_ = 0;
     uint8_t splittable_ = 0;
     int32_t pane_ = 2; // 2 upper pane (the only one shown)
     uint8_t overwrite_ = 0;
-    int32_t prefColumns_ = 80, prefLines_ = 20;
     int32_t bottom_ = 0, right_ = 0, minRight_ = 0;
     int32_t rectOffsetH_ = 0, rectOffsetV_ = 0;
     int32_t searchLength_ = 0; // buffer length taken at the start of a search
-    // The scroll bars' values, kept here until the native bars exist.
-    XiTextScrollValues vScroll_, hScroll_;
-    uint8_t hasHBar_ = 0;                           // the width limit does not fit: a horizontal bar
-    uint8_t drag_ = 0;                              // a left press started a drag selection not yet released
-    int32_t dragAnchor_ = 0;                        // offset where the drag started
-    int32_t autoScroll_ = 0;                        // drag moves since the last automatic scroll step
-    int32_t vBarId_ = 0, v2BarId_ = 0, hBarId_ = 0; // the scroll bars' control ids
-    XinWindow* vBar_ = nullptr;                     // native bars, owned by the window
-    XinWindow* v2Bar_ = nullptr;
-    XinWindow* hBar_ = nullptr;
+    XiTextEditorBars scrollBars_;
+    uint8_t drag_ = 0;        // a left press started a drag selection not yet released
+    int32_t dragAnchor_ = 0;  // offset where the drag started
+    int32_t autoScroll_ = 0;  // drag moves since the last automatic scroll step
     uint8_t barsCreated_ = 0; // AttachCObject has made the three bars
     // The start of the line last found by MarkAtOrBefore, so that a walk to
     // the lines near it (the pane after a scroll or an edit below it) need
@@ -402,5 +379,4 @@ private:
     LineMark mark_;
     const XiEditBufferImp* markBuffer_ = nullptr; // the buffer mark_ was found in; null: none
     uint32_t markChanges_ = 0;                    // the buffer's change count when mark_ was last checked
-    XiRect vBarRect_{}, hBarRect_{};              // where the bars were created
 };

@@ -121,7 +121,7 @@ void XiTextEditorImp::Backspace() {
         StepCaret(false);
         joined = At(view_.caret_offset) == '\n';
         if (joined)
-            totalHeight_ -= view_.line_height;
+            scrollBars_.totalHeight_ -= view_.line_height;
         buffer_->Delete(view_.caret_offset, 1, true);
     }
     RebuildLineStarts();
@@ -145,7 +145,7 @@ void XiTextEditorImp::DeleteForward() {
         }
         joined = At(view_.caret_offset) == '\n';
         if (joined)
-            totalHeight_ -= view_.line_height;
+            scrollBars_.totalHeight_ -= view_.line_height;
         buffer_->Delete(view_.caret_offset, 1, true);
     }
     RebuildLineStarts();
@@ -158,7 +158,7 @@ void XiTextEditorImp::BreakLine() {
     {
         EditFrame frame(buffer_.Get());
         (void)DeleteSelection();
-        totalHeight_ += view_.line_height;
+        scrollBars_.totalHeight_ += view_.line_height;
         if (kAutoIndent) {
             XiString indent;
             buffer_->GetAutoIndent(indent, view_.caret_offset);

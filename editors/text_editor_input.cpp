@@ -220,9 +220,9 @@ int32_t XiTextEditorImp::PaneAt(int32_t vertical) const {
 
 bool XiTextEditorImp::OnScrollBar(const XiScrollBarEvent& event) {
     const int32_t saved = pane_;
-    if (event.id == vBarId_)
+    if (event.id == scrollBars_.vBarId_)
         pane_ = 2;
-    else if (event.id == v2BarId_)
+    else if (event.id == scrollBars_.v2BarId_)
         pane_ = 1;
     (void)ScrollByScrollBar(event);
     pane_ = saved;
@@ -233,9 +233,9 @@ bool XiTextEditorImp::ScrollByScrollBar(const XiScrollBarEvent& event) {
     const int32_t code = ScrollCodeOf(event.action);
     if (code == -1)
         return true;
-    if (event.id == GetId() || event.id == vBarId_ || event.id == v2BarId_)
+    if (event.id == GetId() || event.id == scrollBars_.vBarId_ || event.id == scrollBars_.v2BarId_)
         ScrollVertical(code, event.position);
-    else if (event.id == hBarId_ && hasHBar_)
+    else if (event.id == scrollBars_.hBarId_ && scrollBars_.hasHBar_)
         ScrollHorizontal(code, event.position);
     return true;
 }
@@ -373,13 +373,13 @@ void XiTextEditorImp::OnWindowFocus(bool gained) {
 }
 
 void XiTextEditorImp::OnSize(XiSizeEvent& event) {
-    if (event.minimized || (!followHeight_ && !followWidth_))
+    if (event.minimized || (!fit_.FollowHeight() && !fit_.FollowWidth()))
         return;
     GetTextRect(view_.rect);
     RebuildLineStarts();
-    if (followHeight_)
+    if (fit_.FollowHeight())
         SetBottom(event.height);
-    if (followWidth_)
+    if (fit_.FollowWidth())
         SetRight(event.width);
 }
 
@@ -394,7 +394,7 @@ void XiTextEditorImp::OnRectChanged(const XiRect& rect) {
 
 void XiTextEditorImp::AssignIds(XiIdListImp& ids) {
     XiSelfDrawnImp::AssignIds(ids);
-    for (int32_t* id : {&hBarId_, &vBarId_, &v2BarId_})
+    for (int32_t* id : {&scrollBars_.hBarId_, &scrollBars_.vBarId_, &scrollBars_.v2BarId_})
         if (*id <= 0)
             *id = ids.TakeNext();
 }
@@ -403,23 +403,11 @@ void XiTextEditorImp::ApplyVisibility(bool shown) {
     XiSelfDrawnImp::ApplyVisibility(shown);
     if (!barsCreated_)
         return;
-    XinWindowVisibleSet(vBar_, shown ? 1 : 0);
+    XinWindowVisibleSet(scrollBars_.vBar_, shown ? 1 : 0);
     if (IsSplit())
-        XinWindowVisibleSet(v2Bar_, shown ? 1 : 0);
-    if (hasHBar_)
-        XinWindowVisibleSet(hBar_, shown ? 1 : 0);
-}
-
-XinWindow* XiTextEditorImp::NativeBar(Bar bar) const {
-    return bar == Bar::kVertical ? vBar_ : bar == Bar::kSecondPane ? v2Bar_ : hBar_;
-}
-
-const XiRect& XiTextEditorImp::BarRect(Bar bar) const {
-    return bar == Bar::kHorizontal ? hBarRect_ : vBarRect_;
-}
-
-int32_t XiTextEditorImp::BarId(Bar bar) const {
-    return bar == Bar::kVertical ? vBarId_ : bar == Bar::kSecondPane ? v2BarId_ : hBarId_;
+        XinWindowVisibleSet(scrollBars_.v2Bar_, shown ? 1 : 0);
+    if (scrollBars_.hasHBar_)
+        XinWindowVisibleSet(scrollBars_.hBar_, shown ? 1 : 0);
 }
 
 namespace {
@@ -449,18 +437,21 @@ void XiTextEditorImp::AttachCObject(XiObj* object) {
     GetRect(r);
     const int32_t v = static_cast<int32_t>(xi_get_pref(kXiPrefVBarWidth));
     const int32_t h = static_cast<int32_t>(xi_get_pref(kXiPrefHBarHeight));
-    vBarRect_.Set(r.top + 1, r.right - v - 1, r.bottom - h - 1, r.right - 1);
-    hBarRect_.Set(r.bottom - h - 1, r.left + 1, r.bottom - 1, r.right - v - 1);
+    scrollBars_.vBarRect_.Set(r.top + 1, r.right - v - 1, r.bottom - h - 1, r.right - 1);
+    scrollBars_.hBarRect_.Set(r.bottom - h - 1, r.left + 1, r.bottom - 1, r.right - v - 1);
     XinWindow* parent = Window();
     const bool hidden = !IsVisible();
-    vBar_ = CreateBar(kXinBarVertical, vBarId_, vBarRect_, parent, this, hidden);
-    v2Bar_ = CreateBar(kXinBarVertical, v2BarId_, vBarRect_, parent, this, hidden || !splittable_);
-    hBar_ = CreateBar(kXinBarHorizontal, hBarId_, hBarRect_, parent, this, hidden);
+    scrollBars_.vBar_ =
+        CreateBar(kXinBarVertical, scrollBars_.vBarId_, scrollBars_.vBarRect_, parent, this, hidden);
+    scrollBars_.v2Bar_ = CreateBar(kXinBarVertical, scrollBars_.v2BarId_, scrollBars_.vBarRect_, parent, this,
+                                   hidden || !splittable_);
+    scrollBars_.hBar_ =
+        CreateBar(kXinBarHorizontal, scrollBars_.hBarId_, scrollBars_.hBarRect_, parent, this, hidden);
     barsCreated_ = 1;
     // The horizontal bar exists from here and takes its height at the
     // bottom; UpdateHorizontalScrollBar (from the first paint on) hides it
     // and gives the height back while 1024 columns fit.
-    hasHBar_ = hBar_ ? 1 : 0;
+    scrollBars_.hasHBar_ = scrollBars_.hBar_ ? 1 : 0;
     hbarHeight_ = h;
     if (parent && XinWindowGetActive() == parent)
         view_.EnableCaret(true, parent, firstColumn_);
@@ -472,14 +463,14 @@ void XiTextEditorImp::SetDetached(bool detached) {
         return;
     // The base's attach, not this class's, which would make new bars.
     XiSelfDrawnImp::AttachCObject(nullptr);
-    vBar_ = v2Bar_ = hBar_ = nullptr;
+    scrollBars_.vBar_ = scrollBars_.v2Bar_ = scrollBars_.hBar_ = nullptr;
     barsCreated_ = 0;
-    hasHBar_ = 0;
+    scrollBars_.hasHBar_ = 0;
     hbarHeight_ = 0;
 }
 
 void XiTextEditorImp::FindById(XiHandle<XiControlImp>& out, int32_t id) {
-    if (id > 0 && (id == vBarId_ || id == v2BarId_ || id == hBarId_)) {
+    if (id > 0 && (id == scrollBars_.vBarId_ || id == scrollBars_.v2BarId_ || id == scrollBars_.hBarId_)) {
         out.FromPointer(this);
         return;
     }

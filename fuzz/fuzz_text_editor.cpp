@@ -312,7 +312,7 @@ bool Step(Reader& in, Stage& stage, XiTextEditorImp& editor) {
         const uint8_t which = in.Byte();
         const XiTextEditorImp::Bar bar =
             which & 1 ? XiTextEditorImp::Bar::kHorizontal : XiTextEditorImp::Bar::kVertical;
-        (void)editor.OnScrollBar(XiScrollBarEvent{editor.BarId(bar), 1 + (which >> 1) % 6, in.Word() % 2000});
+        (void)editor.OnScrollBar(XiScrollBarEvent{editor.ScrollBars().BarId(bar), 1 + (which >> 1) % 6, in.Word() % 2000});
         break;
     }
     case 16:

@@ -358,14 +358,14 @@ TEST_F(TextEditingTest, EditingKeysChangeTheTextAsOneUndoStepEach) {
 TEST_F(TextEditingTest, LineBreaksChangeTheTotalHeightByOneLine) {
     MakeEditing("ab\ncd", false);
     editor->RecountLines();
-    const int32_t total = editor->TotalHeight();
+    const int32_t total = editor->ScrollBars().TotalHeight();
     editor->SetCaret(3);
     Send({13});
-    EXPECT_EQ(editor->TotalHeight(), total + h);
+    EXPECT_EQ(editor->ScrollBars().TotalHeight(), total + h);
     Send({8});
     Send({8});
     EXPECT_EQ(Text(), "abcd");
-    EXPECT_EQ(editor->TotalHeight(), total - h);
+    EXPECT_EQ(editor->ScrollBars().TotalHeight(), total - h);
 }
 
 TEST_F(TextEditingTest, AReadOnlyEditorRefusesEveryChangeButMovesAndCopies) {

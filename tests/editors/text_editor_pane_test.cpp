@@ -342,7 +342,7 @@ TEST_F(TextEditorTest, ScrollingStopsAtTheEndOfTheTextAndPagesHorizontallyBySmal
 TEST_F(TextEditorTest, AShortTextGetsAFullThumbAndANarrowControlAHorizontalBar) {
     Make("1\n2\n3\n4\n5", 20);
     editor->RecountLines();
-    const XiTextScrollValues& v = editor->VerticalScroll();
+    const XiTextScrollValues& v = editor->ScrollBars().VerticalScroll();
     EXPECT_EQ(std::to_string(v.min) + " " + std::to_string(v.max) + " " + std::to_string(v.page),
               "0 100 100");
     EXPECT_EQ(editor->GetFirstVisibleLine(), 0);
@@ -350,9 +350,9 @@ TEST_F(TextEditorTest, AShortTextGetsAFullThumbAndANarrowControlAHorizontalBar) 
     XiRect rect;
     editor->GetRect(rect);
     editor->SetRight(rect.left + 500);
-    EXPECT_TRUE(editor->HasHorizontalBar());
+    EXPECT_TRUE(editor->ScrollBars().HasHorizontalBar());
     editor->SetRight(rect.left + 1100 * w);
-    EXPECT_FALSE(editor->HasHorizontalBar());
+    EXPECT_FALSE(editor->ScrollBars().HasHorizontalBar());
     editor->SetRight(rect.left + 20);
     editor->GetRect(rect);
     EXPECT_EQ(rect.right - rect.left, 100);
@@ -408,13 +408,13 @@ TEST_F(TextEditingTest, TheNativeScrollBarsStandAtTheControlsEdgesAndFollowItsVi
         editor->SetShown(shown);
         CreateWith({editor});
         using Bar = XiTextEditorImp::Bar;
-        EXPECT_EQ(editor->BarRect(Bar::kVertical), (XiRect{11, 403, 193, 419}));
-        EXPECT_EQ(editor->BarRect(Bar::kHorizontal), (XiRect{193, 21, 209, 403}));
+        EXPECT_EQ(editor->ScrollBars().BarRect(Bar::kVertical), (XiRect{11, 403, 193, 419}));
+        EXPECT_EQ(editor->ScrollBars().BarRect(Bar::kHorizontal), (XiRect{193, 21, 209, 403}));
         std::vector<int32_t> ids;
         for (Bar bar : {Bar::kVertical, Bar::kSecondPane, Bar::kHorizontal}) {
-            ASSERT_NE(editor->NativeBar(bar), nullptr);
-            EXPECT_GT(editor->BarId(bar), 0);
-            ids.push_back(editor->BarId(bar));
+            ASSERT_NE(editor->ScrollBars().NativeBar(bar), nullptr);
+            EXPECT_GT(editor->ScrollBars().BarId(bar), 0);
+            ids.push_back(editor->ScrollBars().BarId(bar));
         }
         EXPECT_NE(ids[0], ids[1]);
         EXPECT_NE(ids[1], ids[2]);
@@ -423,21 +423,21 @@ TEST_F(TextEditingTest, TheNativeScrollBarsStandAtTheControlsEdgesAndFollowItsVi
         XiRect pane;
         editor->GetTextRect(pane);
         EXPECT_EQ(pane.bottom, 210 - 16 - 1 - editor->View().margin_bottom);
-        EXPECT_TRUE(editor->HasHorizontalBar());
-        EXPECT_EQ(Visible(editor->NativeBar(Bar::kHorizontal)), shown);
+        EXPECT_TRUE(editor->ScrollBars().HasHorizontalBar());
+        EXPECT_EQ(Visible(editor->ScrollBars().NativeBar(Bar::kHorizontal)), shown);
         editor->RebuildLineStarts(); // measures the font
         ASSERT_GT(editor->View().char_width, 0);
         editor->SetRight(20 + 1100 * editor->View().char_width);
         editor->GetTextRect(pane);
         EXPECT_EQ(pane.bottom, 210 - 1 - editor->View().margin_bottom);
-        EXPECT_FALSE(editor->HasHorizontalBar());
-        EXPECT_FALSE(Visible(editor->NativeBar(Bar::kHorizontal)));
+        EXPECT_FALSE(editor->ScrollBars().HasHorizontalBar());
+        EXPECT_FALSE(Visible(editor->ScrollBars().NativeBar(Bar::kHorizontal)));
         editor->SetRight(420);
-        EXPECT_EQ(Visible(editor->NativeBar(Bar::kVertical)), shown);
-        EXPECT_FALSE(Visible(editor->NativeBar(Bar::kSecondPane))) << "never split";
+        EXPECT_EQ(Visible(editor->ScrollBars().NativeBar(Bar::kVertical)), shown);
+        EXPECT_FALSE(Visible(editor->ScrollBars().NativeBar(Bar::kSecondPane))) << "never split";
         editor->ApplyVisibility(true);
-        EXPECT_TRUE(Visible(editor->NativeBar(Bar::kVertical)));
-        EXPECT_FALSE(Visible(editor->NativeBar(Bar::kSecondPane)));
+        EXPECT_TRUE(Visible(editor->ScrollBars().NativeBar(Bar::kVertical)));
+        EXPECT_FALSE(Visible(editor->ScrollBars().NativeBar(Bar::kSecondPane)));
         // A notification of the vertical bar, found by its id, scrolls the pane.
         XiHandle<XiControlImp> found;
         itf->FindById(found, ids[0]);
@@ -453,7 +453,7 @@ TEST_F(TextEditingTest, TheNativeScrollBarsStandAtTheControlsEdgesAndFollowItsVi
         // Ids already given stay.
         XiIdListImp more(500);
         editor->AssignIds(more);
-        EXPECT_EQ(editor->BarId(Bar::kVertical), ids[0]);
+        EXPECT_EQ(editor->ScrollBars().BarId(Bar::kVertical), ids[0]);
     }
 }
 
@@ -466,8 +466,8 @@ TEST_F(TextEditorTest, TheLayoutAsksForTheColumnsAndLinesAndTheRectangleKeepsIts
     } cases[] = {{"the defaults", 80, 20}, {"a small editor", 31, 7}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        editor->SetPreferredColumns(c.columns);
-        editor->SetPreferredLines(c.lines);
+        editor->Fit().SetPreferredColumns(c.columns);
+        editor->Fit().SetPreferredLines(c.lines);
         editor->MeasureLayout(win);
         const XiLayoutSizes& sizes = editor->GetLayoutSizes();
         EXPECT_EQ(sizes.preferred_width, c.columns * w);

@@ -90,14 +90,14 @@ TEST_F(TextEditingTest, WindowEventsFollowTheSizeFocusAndLineCount) {
     MakeEditing(text, false);
     editor->View().line_height = 13;
     editor->RecountLines();
-    EXPECT_EQ(editor->TotalHeight(), 182);
-    EXPECT_EQ(editor->WidthLimit(), 1024);
+    EXPECT_EQ(editor->ScrollBars().TotalHeight(), 182);
+    EXPECT_EQ(editor->ScrollBars().WidthLimit(), 1024);
     editor->View().line_height = h;
 
     XiRect before;
     editor->GetRect(before);
     XiSizeEvent minimised{300, 200, true, false};
-    editor->SetFollowWindow(false, true);
+    editor->Fit().SetFollowWindow(false, true);
     editor->OnSize(minimised);
     XiRect r;
     editor->GetRect(r);
@@ -134,12 +134,12 @@ TEST_F(ResTextEditorTest, DefinitionPropertiesSetTheEditorAndBadOnesAreReported)
         auto made = FromDefinition(c.text);
         ASSERT_TRUE(made.IsSet());
         const XiTextViewState& v = made->View();
-        EXPECT_EQ(made->PreferredColumns(), c.columns);
-        EXPECT_EQ(made->PreferredLines(), c.lines);
+        EXPECT_EQ(made->Fit().PreferredColumns(), c.columns);
+        EXPECT_EQ(made->Fit().PreferredLines(), c.lines);
         EXPECT_EQ((std::vector<int32_t>{v.margin_top, v.margin_left, v.margin_bottom, v.margin_right}),
                   (std::vector<int32_t>(c.margins, c.margins + 4)));
-        EXPECT_EQ(made->FollowHeight(), c.followHeight);
-        EXPECT_EQ(made->FollowWidth(), c.followWidth);
+        EXPECT_EQ(made->Fit().FollowHeight(), c.followHeight);
+        EXPECT_EQ(made->Fit().FollowWidth(), c.followWidth);
         EXPECT_EQ(made->GetId(), c.id);
         EXPECT_EQ(static_cast<size_t>(errors->GetErrorCount()), c.errors);
     }
