@@ -234,7 +234,7 @@ public:
             Paint();
             return Answer();
         });
-        XiCvTreeViewportImp* pane = ok ? tree_->GetFirstPane() : nullptr;
+        XiCvTreeViewportImp* pane = ok ? tree_->Panes().GetFirstPane() : nullptr;
         ok = ok && pane;
         if (ok)
             tree_->SelectRow(*Row(pane->GetTopRow()), {.setFocus = true});
@@ -366,9 +366,9 @@ public:
         Close();
         tree_ = Show<XiCvTreeV2Imp>(kXiTypeTreeV2);
         int32_t height = 0;
-        if (tree_ && tree_->GetFirstPane()) {
+        if (tree_ && tree_->Panes().GetFirstPane()) {
             Paint();
-            XiHandle<XiCvTreeDisplayNodeImp> row = Row(tree_->GetFirstPane()->GetTopRow());
+            XiHandle<XiCvTreeDisplayNodeImp> row = Row(tree_->Panes().GetFirstPane()->GetTopRow());
             height = row.IsSet() ? row->Height() : 0;
         }
         Close();
@@ -450,7 +450,7 @@ private:
         return row.FindText() ? row.FindText()->GetText().c_str() : "";
     }
     uint64_t Answer() {
-        const int32_t top = tree_->GetFirstPane() ? tree_->GetFirstPane()->GetTopRow() : -1;
+        const int32_t top = tree_->Panes().GetFirstPane() ? tree_->Panes().GetFirstPane()->GetTopRow() : -1;
         uint64_t sum = bench::kCheckStart;
         for (int32_t at : {top, top + kBelow}) {
             XiHandle<XiCvTreeDisplayNodeImp> row = Row(at);
@@ -460,7 +460,7 @@ private:
     }
     // The key of the node at the top and of the node ten rows below it.
     uint64_t AnswerV1() {
-        XiHierNodeHandle node = tree1_->GetTopNode();
+        XiHierNodeHandle node = tree1_->Panes().GetTopNode();
         uint64_t sum = MixText(bench::kCheckStart, KeyOf(node));
         for (int32_t i = 0; i < kBelow && node.IsSet(); ++i)
             node = tree1_->GetRoot()->NextNode(node.Get(), false);

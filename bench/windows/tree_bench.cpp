@@ -249,7 +249,7 @@ private:
     }
     // The window position of the middle of the pane's row at index.
     int32_t RowMiddle(int32_t index) const {
-        const XiHierNodeHandle& top = tree_->GetTopNode();
+        const XiHierNodeHandle& top = tree_->Panes().GetTopNode();
         const int32_t h = top.IsSet() ? top->GetRect().bottom - top->GetRect().top : 0;
         return tree_->GetVisibleArea().top + h * index + h / 2;
     }

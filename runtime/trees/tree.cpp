@@ -504,15 +504,15 @@ void XiCvTreeImp::SaveState(XiResNodeBuilder& builder) {
             (void)builder.SetValue(XiValue(value));
     };
     add(kXiKwTreeStateId, GetId());
-    const int32_t pane = GetCurrentPane();
-    add(kXiKwTreeStateView, GetSplitPosition());
-    SelectPane(kUpperPane);
+    const int32_t pane = Panes().GetCurrentPane();
+    add(kXiKwTreeStateView, Panes().GetSplitPosition());
+    Panes().SelectPane(kUpperPane);
     add(kXiKwTreeStateFirst, GetPaneScroll());
-    if (GetSplitPosition() != 0) {
-        SelectPane(kLowerPane);
+    if (Panes().GetSplitPosition() != 0) {
+        Panes().SelectPane(kLowerPane);
         add(kXiKwTreeStateSecond, GetPaneScroll());
     }
-    SelectPane(pane);
+    Panes().SelectPane(pane);
     RootNode().SaveState(builder);
     (void)builder.EndComposite(kXiKwTreeState);
 }
@@ -520,7 +520,7 @@ void XiCvTreeImp::SaveState(XiResNodeBuilder& builder) {
 void XiCvTreeImp::RestoreState(XiResourceImp& reader) {
     XiHandle<XiControlImp> keep(this);
     ClearSelection();
-    const int32_t pane = GetCurrentPane();
+    const int32_t pane = Panes().GetCurrentPane();
     while (reader.Next()) {
         const XiResKeywordId id = reader.GetKeywordId();
         switch (id) {
@@ -530,11 +530,11 @@ void XiCvTreeImp::RestoreState(XiResourceImp& reader) {
             SetSplitPosition(reader.GetInteger());
             break;
         case kXiKwTreeStateFirst:
-            SelectPane(kUpperPane);
+            Panes().SelectPane(kUpperPane);
             SetPaneScroll(reader.GetInteger());
             break;
         case kXiKwTreeStateSecond:
-            SelectPane(kLowerPane);
+            Panes().SelectPane(kLowerPane);
             SetPaneScroll(reader.GetInteger());
             break;
         case kXiKwTreeNodeAction:
@@ -557,7 +557,7 @@ void XiCvTreeImp::RestoreState(XiResourceImp& reader) {
             break;
         }
     }
-    SelectPane(pane);
+    Panes().SelectPane(pane);
     UpdateVisibleRange();
     Relayout();
 }
@@ -845,8 +845,8 @@ bool XiCvTreeImp::DragOver(XiCvDropRecord& record) {
     const XiRect area = GetVisibleArea();
     const int32_t y = record.point.vertical;
     const bool nearTop = y < area.top + kScrollZone && GetPaneScroll() != 0;
-    const bool nearBottom =
-        y > area.bottom - kScrollZone && GetPaneScroll() + (area.bottom - area.top) < GetContentHeight();
+    const bool nearBottom = y > area.bottom - kScrollZone &&
+                            GetPaneScroll() + (area.bottom - area.top) < Panes().GetContentHeight();
     if (nearTop || nearBottom) {
         ClearDropTarget();
         AutoScrollForDrag(y);

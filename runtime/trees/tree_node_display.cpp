@@ -318,9 +318,9 @@ XiCvConnectorLines XiCvTreeAbstractNodeImp::ConnectorLines() const {
 void XiCvTreeAbstractNodeImp::DrawConnectors(const XiWindowHandle& window) {
     if (!tree_ || window.IsEmpty())
         return;
-    const int32_t pane = tree_->GetCurrentPane();
+    const int32_t pane = tree_->Panes().GetCurrentPane();
     auto draw = [&](int32_t pass) {
-        tree_->SelectPane(pass);
+        tree_->Panes().SelectPane(pass);
         const XiCvConnectorLines lines = ConnectorLines();
         XiDrawContext dc(window);
         const XiRect saved = dc.GetClipRect();
@@ -334,9 +334,9 @@ void XiCvTreeAbstractNodeImp::DrawConnectors(const XiWindowHandle& window) {
         dc.SetClipRect(saved);
     };
     draw(XiHierControlImp::kUpperPane);
-    if (tree_->GetSplitPosition() != 0)
+    if (tree_->Panes().GetSplitPosition() != 0)
         draw(XiHierControlImp::kLowerPane);
-    tree_->SelectPane(pane);
+    tree_->Panes().SelectPane(pane);
 }
 
 void XiCvTreeAbstractNodeImp::PaintRow(const XiHierControlHandle& control) {

@@ -311,7 +311,7 @@ void XiHierEditImp::SelectedSiblings(XiHandleArray& out) const {
 
 void XiHierEditImp::OnCommand(const XiHandle<XiControlImp>& control, XiCommandEvent& record) {
     XiHierControlHandle self(this);
-    const bool ranged = GetCurrentNode().IsSet() && GetAnchorNode().IsSet();
+    const bool ranged = GetCurrentNode().IsSet() && SelectionState().GetAnchorNode().IsSet();
     if (ranged && (record.tag == kXiHierCmdCopy || record.tag == kXiHierCmdCut)) {
         CopyRows(record.tag == kXiHierCmdCut);
         return;

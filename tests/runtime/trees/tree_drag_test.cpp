@@ -266,7 +266,7 @@ TEST_F(TreeDropTest, ADragNearAnEdgeScrollsTowardsTheRowsBeyondIt) {
     ASSERT_NE(tree, nullptr);
     tree->Relayout();
     const XiRect area = tree->GetVisibleArea();
-    ASSERT_GT(tree->GetContentHeight(), area.bottom - area.top) << "rows beyond the bottom";
+    ASSERT_GT(tree->Panes().GetContentHeight(), area.bottom - area.top) << "rows beyond the bottom";
     auto hover = [&](int32_t y, int times) {
         for (int i = 0; i < times; ++i) {
             XiCvDropRecord record = Over(XiPoint{y, area.left + 40});
@@ -363,7 +363,7 @@ protected:
     // A point on the row of the first pane.
     static XiPoint OnRow(XiCvTreeV2Imp& tree, int32_t row) {
         XiPoint origin;
-        EXPECT_TRUE(tree.GetFirstPane()->RowOrigin(row, origin));
+        EXPECT_TRUE(tree.Panes().GetFirstPane()->RowOrigin(row, origin));
         return XiPoint{origin.vertical + 2, origin.horizontal + 40};
     }
 };
@@ -371,7 +371,7 @@ protected:
 TEST_F(SelfDrawnDropTest, ARowWhoseRulesAcceptIsTheTargetAndTakesTheDrop) {
     XiCvTreeV2Imp* tree = ShowV2({DatabaseNode("Groups", XiExpr(), {TakeGroups()})});
     ASSERT_NE(tree, nullptr);
-    XiCvTreeViewportImp* pane = tree->GetFirstPane();
+    XiCvTreeViewportImp* pane = tree->Panes().GetFirstPane();
     XiCvDropRecord over = Over(OnRow(*tree, 1));
     EXPECT_FALSE(tree->DragOver(over)) << "the tree answers false whatever the panes did";
     EXPECT_TRUE(over.accept);
@@ -411,7 +411,7 @@ TEST_F(SelfDrawnDropTest, OffTheRowsTheTreesOwnRulesDecideInsideTheControlOnly) 
         XiCvDropRecord over = Over(c.point);
         (void)tree->DragOver(over);
         EXPECT_EQ(over.accept, c.taken);
-        EXPECT_EQ(tree->GetFirstPane()->GetDropTarget(), nullptr);
+        EXPECT_EQ(tree->Panes().GetFirstPane()->GetDropTarget(), nullptr);
         GroupProbe::runs = 0;
         XiCvDropRecord drop = Over(c.point);
         EXPECT_EQ(tree->DropHere(drop), c.taken);

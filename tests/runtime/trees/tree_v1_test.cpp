@@ -136,13 +136,13 @@ TEST_F(TreeV1Test, APathNamingSeveralNodesLeavesThemOpenAndLaidOut) {
         {DatabaseNode("Nodes", Id("Nodes.Parent") == XiExpr(XiValue(int32_t{0})),
                       {DComp(3897, {DExpr(3142, Id("Nodes.Parent") == Id("Up.Id")), DName(3898, "Up")})})});
     ASSERT_NE(tree, nullptr);
-    const int32_t closed = tree->GetContentHeight();
+    const int32_t closed = tree->Panes().GetContentHeight();
     const bool open = true, shut = false;
     tree->ExpandNodesByPath(XiString(), 0, open, XiPathDepth::kFromTop);
-    const int32_t opened = tree->GetContentHeight();
+    const int32_t opened = tree->Panes().GetContentHeight();
     ASSERT_GT(opened, closed);
     tree->ExpandNodesByPath(XiString(), 0, shut, XiPathDepth::kFromTop);
-    ASSERT_EQ(tree->GetContentHeight(), closed);
+    ASSERT_EQ(tree->Panes().GetContentHeight(), closed);
     tree->ExpandNodesByPath(XiString("*"), 0, open, XiPathDepth::kAnyDepth);
     for (const char* path : {"/1", "/5"}) {
         XiHandle<Node> node;
@@ -150,7 +150,7 @@ TEST_F(TreeV1Test, APathNamingSeveralNodesLeavesThemOpenAndLaidOut) {
         ASSERT_TRUE(node.IsSet()) << path;
         EXPECT_TRUE(node->IsExpanded()) << path;
     }
-    EXPECT_EQ(tree->GetContentHeight(), opened);
+    EXPECT_EQ(tree->Panes().GetContentHeight(), opened);
 }
 
 // The same recursive tree, opened everywhere, following records inserted,
@@ -947,7 +947,7 @@ TEST_F(TreeV1Test, AStateChangeOfTheWholeTreeLaysItsRowsOut) {
         tree->OnPaint(XiRect{});
         Node* first = tree->RootNode().ChildNodeAt(0);
         const int32_t height = first->GetRect().bottom - first->GetRect().top;
-        EXPECT_EQ(tree->GetContentHeight(), c.rows * height);
+        EXPECT_EQ(tree->Panes().GetContentHeight(), c.rows * height);
         const XiHierNodeHandle second = tree->GetRoot()->NextNode(first, false);
         ASSERT_TRUE(second.IsSet());
         XiString key;

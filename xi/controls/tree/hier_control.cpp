@@ -119,7 +119,7 @@ void XiHierControlImp::MeasureLayout(const XiHandle<XiWindowImp>& window) {
         XiFontGetDefault(font);
     int32_t leading = 0, ascent = 0, descent = 0;
     font->GetMetrics(&leading, &ascent, &descent);
-    lineHeight_ = leading + ascent + descent;
+    panes_.lineHeight_ = leading + ascent + descent;
 }
 
 bool XiHierControlImp::OnLoseFocus(XiFocusEvent& record) {
@@ -192,7 +192,7 @@ void XiHierControlImp::AttachCObject(XiObj* object) {
                  .rect = {bottomEdge_ - h - 1, r.left + 1, bottomEdge_ - 1, rightEdge_ - w - 1},
                  .visible = IsVisible(),
                  .owner = owner});
-    footerHeight_ = h;
+    panes_.footerHeight_ = h;
 }
 
 // ---- current node, selection, edit focus
@@ -248,8 +248,8 @@ void XiHierControlImp::ActivateElement(const XiHierNodeHandle& node,
 }
 
 void XiHierControlImp::ExtendSelectionTo(int32_t position, XiExtendClear others, XiExtendWalk walk) {
-    if (anchor_.IsEmpty())
-        anchor_ = current_;
+    if (selectionState_.GetAnchorNode().IsEmpty())
+        selectionState_.SetAnchorNode(current_);
     if (current_.IsEmpty())
         return;
     const int32_t y = position - GetVisibleArea().top + GetPaneScroll();
@@ -270,7 +270,7 @@ void XiHierControlImp::ExtendSelectionTo(int32_t position, XiExtendClear others,
             reached = previous;
         }
     }
-    root_->SelectTo(reached, anchor_, others == XiExtendClear::kClearOthers);
+    root_->SelectTo(reached, selectionState_.GetAnchorNode(), others == XiExtendClear::kClearOthers);
 }
 
 bool XiHierControlImp::SetFocusElement(const XiHierNodeHandle& node,
@@ -338,13 +338,14 @@ XiRect XiHierControlImp::GetVisibleArea() const {
     XiRect a;
     a.left = r.left + settings_.GetMarginLeft();
     a.right = r.right - ScrollBarWidth() - 1 - settings_.GetMarginRight();
-    const int32_t lowest = r.bottom - footerHeight_ - 1 - settings_.GetMarginBottom();
-    if (currentPane_ == kLowerPane) {
-        a.top = r.top + splitPosition_ + kSplitBar + 1;
+    const int32_t lowest = r.bottom - panes_.footerHeight_ - 1 - settings_.GetMarginBottom();
+    if (panes_.currentPane_ == kLowerPane) {
+        a.top = r.top + panes_.splitPosition_ + kSplitBar + 1;
         a.bottom = lowest;
     } else {
         a.top = r.top + settings_.GetMarginTop() + 1;
-        a.bottom = IsSplit() && r.top + splitPosition_ < r.bottom ? r.top + splitPosition_ : lowest;
+        a.bottom =
+            IsSplit() && r.top + panes_.splitPosition_ < r.bottom ? r.top + panes_.splitPosition_ : lowest;
     }
     return a;
 }
@@ -357,7 +358,7 @@ int32_t XiHierControlImp::PaneHeight() const {
 int32_t XiHierControlImp::PaneAt(int32_t y) const {
     XiRect r;
     GetRect(r);
-    const int32_t split = IsSplit() ? r.top + splitPosition_ : r.bottom;
+    const int32_t split = IsSplit() ? r.top + panes_.splitPosition_ : r.bottom;
     if (r.top <= y && y <= split)
         return kUpperPane;
     if (IsSplit() && split + kSplitBar <= y && y <= r.bottom)
@@ -371,9 +372,9 @@ void XiHierControlImp::SetSplitPosition(int32_t y) {
     int32_t position = y - r.top;
     if (r.bottom - kMinLowerPane < r.top + position || position < kMinUpperPane) {
         position = 0;
-        currentPane_ = kUpperPane;
+        panes_.currentPane_ = kUpperPane;
     }
-    splitPosition_ = static_cast<int16_t>(position);
+    panes_.splitPosition_ = static_cast<int16_t>(position);
     if (IsSplit())
         RemoveToolTips(false); // a split view has none
     PlaceScrollBars();
@@ -382,18 +383,19 @@ void XiHierControlImp::SetSplitPosition(int32_t y) {
 
 void XiHierControlImp::SetSplitEnabled(bool flag) {
     splitEnabled_ = flag;
-    currentPane_ = kUpperPane;
+    panes_.currentPane_ = kUpperPane;
     SetLayoutDirty(true);
 }
 
 XiPoint XiHierControlImp::ContentPointFromWindow(const XiPoint& point) const {
     const XiRect a = GetVisibleArea();
-    return XiPoint{point.vertical - a.top + GetPaneScroll(), point.horizontal - a.left + horizontalScroll_};
+    return XiPoint{point.vertical - a.top + GetPaneScroll(),
+                   point.horizontal - a.left + panes_.horizontalScroll_};
 }
 
 void XiHierControlImp::InvalidateContentRect(const XiRect& rect) {
     const XiRect a = GetVisibleArea();
-    const int32_t dv = a.top - GetPaneScroll(), dh = a.left - horizontalScroll_;
+    const int32_t dv = a.top - GetPaneScroll(), dh = a.left - panes_.horizontalScroll_;
     const XiRect shown =
         XiRect{rect.top + dv, rect.left + dh, rect.bottom + dv, rect.right + dh}.Intersect(a);
     XiWindowHandle window = GetTreeWindow();
@@ -406,17 +408,17 @@ void XiHierControlImp::InvalidateContentRect(const XiRect& rect) {
 void XiHierControlImp::RecalcLayout() {
     const XiWindowHandle window = GetTreeWindow();
     const XiRect area = GetVisibleArea();
-    contentHeight_ = root_->Layout(window, XiRect{}).bottom;
+    panes_.contentHeight_ = root_->Layout(window, XiRect{}).bottom;
     contentWidth_ = 0;
     layoutDirty_ = false;
-    if (contentHeight_ < GetPaneScroll()) {
-        SetPaneScroll(contentHeight_);
+    if (panes_.contentHeight_ < GetPaneScroll()) {
+        SetPaneScroll(panes_.contentHeight_);
         ScrollVertical(0, 0);
     }
     XiHierPaintContext context;
     context.pane = area;
     context.scrollV = GetPaneScroll();
-    context.scrollH = horizontalScroll_;
+    context.scrollH = panes_.horizontalScroll_;
     context.focusNode = current_;
     // Only the rows that could reach past the page decide whether the
     // horizontal bar is needed: the others need not be measured.
@@ -425,7 +427,7 @@ void XiHierControlImp::RecalcLayout() {
     root_->PlaceEdits(window, context, widest);
     contentWidth_ = std::max(contentWidth_, widest);
     contentWidthKnown_ = settings_.GetWidenToContent() || widest > floor;
-    contentShift_ = area.left - horizontalScroll_;
+    contentShift_ = area.left - panes_.horizontalScroll_;
     if (settings_.GetWidenToContent())
         SetContentWidth(ScrollBarWidth() + widest + settings_.GetMarginLeft() + settings_.GetMarginRight());
     UpdateVisibleRange();
@@ -448,10 +450,10 @@ void XiHierControlImp::SettleContentWidth() {
 
 void XiHierControlImp::UpdateVisibleRange() {
     SettleLayout();
-    topNode_.Reset();
-    bottomNode_.Reset();
+    panes_.topNode_.Reset();
+    panes_.bottomNode_.Reset();
     const int32_t offset = GetPaneScroll();
-    root_->FindRowsInRange(offset, offset + PaneHeight() + 1, topNode_, bottomNode_);
+    root_->FindRowsInRange(offset, offset + PaneHeight() + 1, panes_.topNode_, panes_.bottomNode_);
     FillVisibleRange();
     UpdateVerticalScrollBars();
     UpdateToolTips();
@@ -466,55 +468,56 @@ XiHierNodeHandle XiHierControlImp::PreviousDisplayed(const XiHierNodeImp* node) 
 }
 
 void XiHierControlImp::FillVisibleRange() {
-    if (topNode_.IsEmpty() || bottomNode_.IsEmpty())
+    if (panes_.topNode_.IsEmpty() || panes_.bottomNode_.IsEmpty())
         return;
     const int32_t h = PaneHeight();
-    const XiHierNodeImp* oldTop = topNode_.Get();
-    const XiHierNodeImp* oldBottom = bottomNode_.Get();
+    const XiHierNodeImp* oldTop = panes_.topNode_.Get();
+    const XiHierNodeImp* oldBottom = panes_.bottomNode_.Get();
     bool stopped = false;
-    while (bottomNode_->GetRect().bottom - topNode_->GetRect().top < h) {
-        XiHierNodeHandle next = NextDisplayed(bottomNode_.Get());
+    while (panes_.bottomNode_->GetRect().bottom - panes_.topNode_->GetRect().top < h) {
+        XiHierNodeHandle next = NextDisplayed(panes_.bottomNode_.Get());
         if (next.IsEmpty())
             break;
-        if (next->GetRect().bottom - topNode_->GetRect().top > h) {
+        if (next->GetRect().bottom - panes_.topNode_->GetRect().top > h) {
             stopped = true;
             break;
         }
-        bottomNode_ = next;
+        panes_.bottomNode_ = next;
     }
     if (!stopped) {
-        while (bottomNode_->GetRect().bottom - topNode_->GetRect().top < h) {
-            XiHierNodeHandle previous = PreviousDisplayed(topNode_.Get());
-            if (previous.IsEmpty() || bottomNode_->GetRect().bottom - previous->GetRect().top > h)
+        while (panes_.bottomNode_->GetRect().bottom - panes_.topNode_->GetRect().top < h) {
+            XiHierNodeHandle previous = PreviousDisplayed(panes_.topNode_.Get());
+            if (previous.IsEmpty() || panes_.bottomNode_->GetRect().bottom - previous->GetRect().top > h)
                 break;
-            topNode_ = previous;
+            panes_.topNode_ = previous;
         }
     }
-    if (topNode_.Get() != oldTop || bottomNode_.Get() != oldBottom)
+    if (panes_.topNode_.Get() != oldTop || panes_.bottomNode_.Get() != oldBottom)
         SetLayoutDirty(true);
-    SetPaneScroll(topNode_->GetRect().top);
+    SetPaneScroll(panes_.topNode_->GetRect().top);
 }
 
 void XiHierControlImp::UpdateVerticalScrollBars() {
-    const int32_t saved = currentPane_;
+    const int32_t saved = panes_.currentPane_;
     const int32_t panes[2] = {kUpperPane, kLowerPane};
     for (int i = 0; i < (IsSplit() ? 2 : 1); ++i) {
-        currentPane_ = panes[i];
+        panes_.currentPane_ = panes[i];
         const int32_t h = PaneHeight();
-        XiHierScrollRange& range = currentPane_ == kLowerPane ? lowerRange_ : upperRange_;
-        if (GetPaneScroll() >= contentHeight_)
-            SetPaneScroll(contentHeight_ - h);
-        if (contentHeight_ < h) {
+        XiHierScrollRange& range =
+            panes_.currentPane_ == kLowerPane ? panes_.lowerRange_ : panes_.upperRange_;
+        if (GetPaneScroll() >= panes_.contentHeight_)
+            SetPaneScroll(panes_.contentHeight_ - h);
+        if (panes_.contentHeight_ < h) {
             SetPaneScroll(0);
             range = XiHierScrollRange{0, 100, 100, 0};
         } else {
-            range = XiHierScrollRange{0, contentHeight_, h, GetPaneScroll()};
+            range = XiHierScrollRange{0, panes_.contentHeight_, h, GetPaneScroll()};
         }
-        XinWindow* bar = currentPane_ == kLowerPane ? lowerBar_ : upperBar_;
+        XinWindow* bar = panes_.currentPane_ == kLowerPane ? lowerBar_ : upperBar_;
         if (bar)
             XinScrollBarDataSet(bar, kVerticalBar, range.minimum, range.maximum, range.page, range.position);
     }
-    currentPane_ = saved;
+    panes_.currentPane_ = saved;
 }
 
 bool XiHierControlImp::EditRowInRange() const {
@@ -547,30 +550,31 @@ void XiHierControlImp::ScrollVertical(int32_t code, int32_t position) {
         }
         break;
     case 1:
-        if (topNode_.IsSet() && offset + h < contentHeight_) {
-            XiHierNodeHandle next = root_->NextNode(topNode_.Get(), false);
+        if (panes_.topNode_.IsSet() && offset + h < panes_.contentHeight_) {
+            XiHierNodeHandle next = root_->NextNode(panes_.topNode_.Get(), false);
             if (next.IsSet())
                 offset = next->GetRect().top;
         }
         break;
     case 2:
-        if (topNode_.IsEmpty() || offset - h <= 0)
+        if (panes_.topNode_.IsEmpty() || offset - h <= 0)
             offset = 0;
         else
-            offset = topNode_->GetRect().bottom - h;
+            offset = panes_.topNode_->GetRect().bottom - h;
         break;
     case 3:
-        if (bottomNode_.IsEmpty())
+        if (panes_.bottomNode_.IsEmpty())
             offset = 0;
-        else if (offset + h < contentHeight_)
-            offset = bottomNode_->GetRect().top;
+        else if (offset + h < panes_.contentHeight_)
+            offset = panes_.bottomNode_->GetRect().top;
         break;
     case 4: {
         XiHierNodeHandle at = topAt(position);
         if (at.IsSet())
             offset = at->GetRect().top;
-        if (offset <= position && bottomNode_.IsSet() &&
-            position + h >= contentHeight_ - (bottomNode_->GetRect().bottom - bottomNode_->GetRect().top) &&
+        if (offset <= position && panes_.bottomNode_.IsSet() &&
+            position + h >= panes_.contentHeight_ -
+                                (panes_.bottomNode_->GetRect().bottom - panes_.bottomNode_->GetRect().top) &&
             at.IsSet()) {
             XiHierNodeHandle next = root_->NextNode(at.Get(), false);
             if (next.IsSet())
@@ -743,10 +747,10 @@ void XiHierControlImp::OnPaint(const XiRect& update) {
     dc.SetClipRect(r);
     dc.SetBrush(XiDrawBrush().Set(backColor_, kXiBrushSolid));
     dc.SetPen(XiDrawPen().Set(backColor_, kXiPenSolid, 1));
-    dc.Draw3DRect(XiRect{r.top, r.left, r.bottom - footerHeight_, r.right - barWidth},
+    dc.Draw3DRect(XiRect{r.top, r.left, r.bottom - panes_.footerHeight_, r.right - barWidth},
                   XiDrawContext::kXiFramePlain, XiColor(0x808080u));
-    if (footerHeight_ != 0)
-        dc.Draw3DRect(XiRect{r.bottom - footerHeight_ - 1, r.right - barWidth - 2, r.bottom, r.right},
+    if (panes_.footerHeight_ != 0)
+        dc.Draw3DRect(XiRect{r.bottom - panes_.footerHeight_ - 1, r.right - barWidth - 2, r.bottom, r.right},
                       XiDrawContext::kXiFramePlain, XiColor(0x808080u));
     dc.SetPen(XiDrawPen().Set(settings_.GetLineColor(), kXiPenSolid, 1));
     dc.SetBrush(XiDrawBrush().Set(backColor_, kXiBrushHollow));
@@ -758,24 +762,24 @@ void XiHierControlImp::OnPaint(const XiRect& update) {
     XiHierPaintContext context;
     context.pane = area;
     context.scrollV = GetPaneScroll();
-    context.scrollH = horizontalScroll_;
-    context.topNode = topNode_;
-    context.bottomNode = bottomNode_;
+    context.scrollH = panes_.horizontalScroll_;
+    context.topNode = panes_.topNode_;
+    context.bottomNode = panes_.bottomNode_;
     context.focusNode = current_;
     root_->PaintTree(window, context);
 
     if (!splitEnabled_) {
-        splitBox_ = XiRect{-1, -1, -1, -1};
+        panes_.splitBox_ = XiRect{-1, -1, -1, -1};
     } else {
         if (!IsSplit())
-            splitBox_ = XiRect{r.top + 1, r.right - barWidth - 1, r.top + 7, r.right - 1};
+            panes_.splitBox_ = XiRect{r.top + 1, r.right - barWidth - 1, r.top + 7, r.right - 1};
         else
-            splitBox_ =
-                XiRect{r.top + splitPosition_ + 1, r.left + 1, r.top + splitPosition_ + 7, r.right - 1};
+            panes_.splitBox_ = XiRect{r.top + panes_.splitPosition_ + 1, r.left + 1,
+                                      r.top + panes_.splitPosition_ + 7, r.right - 1};
         dc.SetBrush(XiDrawBrush().Set(XinColorSystemGet(2), kXiBrushSolid));
         dc.SetPen(XiDrawPen().Set(XinColorSystemGet(3), kXiPenSolid, 1));
-        dc.SetClipRect(splitBox_);
-        dc.Draw3DRect(splitBox_, XiDrawContext::kXiFrameRaised, XiColor(XinColorSystemGet(5)));
+        dc.SetClipRect(panes_.splitBox_);
+        dc.Draw3DRect(panes_.splitBox_, XiDrawContext::kXiFrameRaised, XiColor(XinColorSystemGet(5)));
     }
     dc.SetClipRect(XiRect{});
 }

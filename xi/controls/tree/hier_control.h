@@ -14,6 +14,8 @@
 #include "xi/controls/tree/hier_edit_focus.h"
 #include "xi/controls/tree/hier_layout_debt.h"
 #include "xi/controls/tree/hier_node.h"
+#include "xi/controls/tree/hier_pane_state.h"
+#include "xi/controls/tree/hier_selection_state.h"
 #include "xi/controls/tree/hier_settings.h"
 
 struct XinWindow;
@@ -22,14 +24,6 @@ struct XinWindow;
 enum class XiExtendClear : uint8_t { kKeepOthers, kClearOthers };
 // Which rows ExtendSelectionTo walks over to reach the position.
 enum class XiExtendWalk : uint8_t { kShownRows, kSiblingsOnly };
-
-// The scroll bar values the tree last gave one of its bars.
-struct XiHierScrollRange {
-    int32_t minimum = 0;
-    int32_t maximum = 0;
-    int32_t page = 0;
-    int32_t position = 0;
-};
 
 // The hierarchy (tree) control: a self-drawn control showing the rows of
 // the nodes under its invisible root in one pane, or two stacked panes that
@@ -41,8 +35,8 @@ class XiHierControlImp : public XiSelfDrawnImp {
     XI_TYPE_KIND(XiHierControlImp, XiSelfDrawnImp)
 
 public:
-    static constexpr int32_t kUpperPane = 2;
-    static constexpr int32_t kLowerPane = 1;
+    static constexpr int32_t kUpperPane = XiHierPanes::kUpperPane;
+    static constexpr int32_t kLowerPane = XiHierPanes::kLowerPane;
 
     XiHierControlImp(int32_t id, const XiRect& rect);
     // The same look and settings over a new, empty root.
@@ -136,21 +130,19 @@ public:
     // Panes and scrolling.
     XiRect GetVisibleArea() const;
     int32_t PaneAt(int32_t y) const;
-    int32_t GetCurrentPane() const noexcept { return currentPane_; }
-    void SelectPane(int32_t pane) noexcept { currentPane_ = pane; }
-    int32_t GetPaneScroll() const noexcept {
-        return currentPane_ == kLowerPane ? lowerScroll_ : upperScroll_;
-    }
-    void SetPaneScroll(int32_t offset) noexcept {
-        (currentPane_ == kLowerPane ? lowerScroll_ : upperScroll_) = offset;
-    }
-    int32_t GetHorizontalScroll() const noexcept { return horizontalScroll_; }
-    bool IsSplit() const noexcept { return splitPosition_ != 0; }
-    int32_t GetSplitPosition() const noexcept { return splitPosition_; }
-    // A position too close to either end removes the split.
+    // The current pane, the scroll offsets, the split, the bars' values,
+    // the content and line heights and the rows shown (see XiHierPanes).
+    XiHierPanes& Panes() noexcept { return panes_; }
+    const XiHierPanes& Panes() const noexcept { return panes_; }
+    // The current pane's vertical scroll offset.
+    int32_t GetPaneScroll() const noexcept { return panes_.GetPaneScroll(); }
+    void SetPaneScroll(int32_t offset) noexcept { panes_.SetPaneScroll(offset); }
+    int32_t GetHorizontalScroll() const noexcept { return panes_.GetHorizontalScroll(); }
+    bool IsSplit() const noexcept { return panes_.IsSplit(); }
+    // A position too close to either end removes the split; the panes are
+    // laid out again.
     void SetSplitPosition(int32_t y);
     void SetSplitEnabled(bool flag);
-    const XiRect& GetSplitBox() const noexcept { return splitBox_; }
     XiPoint ContentPointFromWindow(const XiPoint& point) const;
     void InvalidateContentRect(const XiRect& rect);
     void RecalcLayout();
@@ -170,7 +162,6 @@ public:
     void UpdateToolTips();
     void RemoveToolTips(bool interfaceGone);
     const XiString& ToolTipText() const noexcept { return toolTip_; }
-    const XiHierScrollRange& GetHorizontalRange() const noexcept { return horizontalRange_; }
     bool HasHorizontalBar() const noexcept { return horizontalBar_ != nullptr; }
     int32_t GetToolTipRowCount() const noexcept { return static_cast<int32_t>(toolTips_.size()); }
 
@@ -183,18 +174,12 @@ public:
     XiColor GetBackColor() const noexcept { return backColor_; }
     void SetBackColor(XiColor color) noexcept { backColor_ = color; }
     const XiFontHandle& GetFont() const noexcept { return font_; }
-    int32_t GetLineHeight() const noexcept { return lineHeight_; }
     const XiHierNodeHandle& GetRoot() const noexcept { return root_; }
     // A kind with nodes of its own replaces the empty root the constructor made.
     void SetRoot(const XiHierNodeHandle& root) { root_ = root; }
     const XiHierNodeHandle& GetCurrentNode() const noexcept { return current_; }
-    const XiHierNodeHandle& GetAnchorNode() const noexcept { return anchor_; }
-    void SetAnchorNode(const XiHierNodeHandle& node) { anchor_ = node; }
-    const XiHierNodeHandle& GetTopNode() const noexcept { return topNode_; }
-    const XiHierNodeHandle& GetBottomNode() const noexcept { return bottomNode_; }
     const XiHandleArray& GetSelection() const noexcept { return selection_; }
     bool IsLayoutDirty() const noexcept { return layoutDirty_; }
-    int32_t GetContentHeight() const noexcept { return contentHeight_; }
     // The widest row's right edge at the last layout; rows never shown may
     // be measured now to answer it.
     int32_t GetContentWidth() const {
@@ -202,20 +187,11 @@ public:
             const_cast<XiHierControlImp*>(this)->SettleContentWidth();
         return contentWidth_;
     }
-    int32_t GetFooterHeight() const noexcept { return footerHeight_; }
-    // What the vertical bar of the pane last showed.
-    const XiHierScrollRange& GetVerticalRange(int32_t pane) const noexcept {
-        return pane == kLowerPane ? lowerRange_ : upperRange_;
-    }
     void SetStoredRowRect(const XiRect& rect) noexcept { storedRowRect_ = rect; }
-    // How many nodes made for this tree are selected, attached or not; the
-    // nodes count their changes, so walks that look for selected nodes can
-    // stop once they met them all.
-    int32_t GetSelectedCount() const noexcept { return selectedCount_; }
-    void NoteSelected(bool on) noexcept {
-        selectedCount_ += on ? 1 : -1;
-        assert(selectedCount_ >= 0);
-    }
+    // The anchor of extended selections and the count of selected nodes
+    // (see XiHierSelectionState).
+    XiHierSelectionState& SelectionState() noexcept { return selectionState_; }
+    const XiHierSelectionState& SelectionState() const noexcept { return selectionState_; }
     // Expanding or collapsing many nodes at once (SetExpandedAll) runs as a
     // batch. Inside one, a collapse above the pane lays rows out again only
     // down to the row at the pane's top and owes the rows below it a layout
@@ -233,7 +209,6 @@ public:
 
     // The interface's window; empty when none.
     XiWindowHandle GetTreeWindow() const;
-    void RebuildToolTips() { UpdateToolTips(); }
 
 private:
     XiHierControlHandle SelfTree() { return XiHierControlHandle(this); }
@@ -289,41 +264,33 @@ private:
     XiHierSettings settings_;
     XiColor backColor_;
     XiFontHandle font_;
-    int32_t lineHeight_ = 0;
     XiHierNodeHandle root_;
     XinWindow* upperBar_ = nullptr;
     XinWindow* lowerBar_ = nullptr;
     XinWindow* horizontalBar_ = nullptr;
     int32_t horizontalBarId_ = 0, upperBarId_ = 0, lowerBarId_ = 0;
-    int32_t footerHeight_ = 0;
     bool layoutDirty_ = true;
     XiHierLayoutDebt layoutDebt_;
     bool extendingSelection_ = false;
-    int32_t upperScroll_ = 0, lowerScroll_ = 0;
-    int32_t horizontalScroll_ = 0;
-    int32_t contentHeight_ = 0, contentWidth_ = 0;
+    XiHierPanes panes_;
+    int32_t contentWidth_ = 0;
     // While false, no row was wider than the horizontal page at the last
     // layout and contentWidth_ holds that page: the rows were not all measured.
     bool contentWidthKnown_ = true;
     int32_t contentShift_ = 0; // the layout's pane left less the horizontal scroll
-    XiHierNodeHandle topNode_, bottomNode_;
     XiHierNodeHandle pressedNode_;
     XiRect pressedRect_{};
     XiHierNodeHandle current_;
-    XiHierNodeHandle anchor_;
     int32_t autoScrollTicks_ = 0;
     XiHierEditFocus editFocus_;
     int32_t oneWord_ = 1;
     XiRect storedRowRect_{};
     int32_t scrollShift_ = 0;
     XiHandleArray selection_{10};
-    int32_t selectedCount_ = 0; // selected nodes of this tree, see GetSelectedCount
-    int16_t splitPosition_ = 0;
+    XiHierSelectionState selectionState_;
     bool splitterDragging_ = false;
-    XiRect splitBox_{-1, -1, -1, -1};
     bool splitEnabled_ = false;
     XiHierMouseEvent mouseDown_, mouseUp_;
-    int32_t currentPane_ = kUpperPane;
     XiString toolTip_;
     bool inMouseDown_ = false;
     bool mouseUpPending_ = false;
@@ -333,7 +300,6 @@ private:
     bool edgesSet_ = false; // the bottom and right edges below are known
     int32_t bottomEdge_ = 0, rightEdge_ = 0;
     int32_t requiredWidth_ = 0;
-    XiHierScrollRange upperRange_, lowerRange_, horizontalRange_;
     int32_t offsetH_ = 0, offsetV_ = 0; // position inside the parent
     int32_t upperTipId_ = -1, lowerTipId_ = -1;
     // One visible row's tool tips: the strip left of it, the row, the strip right of it.

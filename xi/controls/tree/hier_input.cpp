@@ -64,14 +64,15 @@ void XiHierControlImp::DrawSplitLine(int32_t position) {
 }
 
 bool XiHierControlImp::InSplitBox(const XiPoint& p) const {
-    return splitBox_.top <= p.vertical && p.vertical < splitBox_.bottom && splitBox_.left <= p.horizontal &&
-           p.horizontal < splitBox_.right;
+    return panes_.splitBox_.top <= p.vertical && p.vertical < panes_.splitBox_.bottom &&
+           panes_.splitBox_.left <= p.horizontal && p.horizontal < panes_.splitBox_.right;
 }
 
 bool XiHierControlImp::InNodeColumn(const XiPoint& p) const {
     XiRect r;
     GetRect(r);
-    return r.Contains(p) && p.horizontal < r.right - BarWidth() && p.vertical < r.bottom - footerHeight_;
+    return r.Contains(p) && p.horizontal < r.right - BarWidth() &&
+           p.vertical < r.bottom - panes_.footerHeight_;
 }
 
 void XiHierControlImp::FocusFirstField(const XiHierNodeHandle& node) {
@@ -141,17 +142,18 @@ bool XiHierControlImp::Press(XiMouseEvent& record) {
     scrollShift_ = 0;
     XiHierNodeHandle hit = HitTest(record.point.vertical);
     if (hit.IsSet())
-        currentPane_ = IsSplit() && record.point.vertical >= r.top + splitPosition_ ? kLowerPane : kUpperPane;
+        panes_.currentPane_ =
+            IsSplit() && record.point.vertical >= r.top + panes_.splitPosition_ ? kLowerPane : kUpperPane;
     mouseUp_.MarkHandled();
     mouseDown_.Set(record, hit);
-    if (!r.Contains(record.point) || record.point.vertical > r.bottom - footerHeight_)
+    if (!r.Contains(record.point) || record.point.vertical > r.bottom - panes_.footerHeight_)
         return false;
     if (!MoveFocus(3))
         return false;
     if (InSplitBox(record.point)) {
         Capture();
         splitterDragging_ = true;
-        DrawSplitLine(splitPosition_);
+        DrawSplitLine(panes_.splitPosition_);
         return true;
     }
     pressedNode_ = hit;
@@ -160,7 +162,7 @@ bool XiHierControlImp::Press(XiMouseEvent& record) {
     content.point = ContentPointFromWindow(record.point);
     const bool took = hit.IsSet() && hit->OnMouseDown(SelfTree(), content);
     if (!record.shift && !record.control)
-        anchor_.Reset();
+        selectionState_.ResetAnchor();
     if (!mouseDown_.GetShift() && (mouseDown_.GetControl() || (hit.IsSet() && hit->IsSelected()))) {
         bool deferred = true;
         if (mouseDown_.GetControl() && hit.IsSet() && hit.Get() != current_.Get() && current_.IsSet() &&
@@ -232,7 +234,7 @@ bool XiHierControlImp::Release(XiMouseEvent& record) {
     mouseUp_.Set(record, hit);
     if (splitterDragging_) {
         XinWindowMouseRelease();
-        DrawSplitLine(splitPosition_);
+        DrawSplitLine(panes_.splitPosition_);
         splitterDragging_ = false;
         SetSplitPosition(record.point.vertical);
         SetCursorShape(InSplitBox(record.point) ? kCursorSplit : kCursorNormal);
@@ -251,7 +253,7 @@ bool XiHierControlImp::Release(XiMouseEvent& record) {
     if (!extendingSelection_ && parent && parent->IsEnabled())
         SetCurrentNode(n, !(mouseUp_.GetControl() && mouseUp_.GetButton() == 0));
     if (mouseUp_.GetControl() && !mouseUp_.GetShift())
-        anchor_ = n;
+        selectionState_.SetAnchorNode(n);
     scrollShift_ = 0;
     RebuildSelection();
     if (record.button == 1)
@@ -283,10 +285,10 @@ bool XiHierControlImp::OnMouseMove(XiMouseEvent& record) {
     if (splitterDragging_) {
         const int32_t position =
             std::clamp(record.point.vertical - r.top, 1, std::max(1, r.bottom - r.top - 7));
-        if (position != splitPosition_) {
-            DrawSplitLine(splitPosition_);
-            splitPosition_ = static_cast<int16_t>(position);
-            DrawSplitLine(splitPosition_);
+        if (position != panes_.splitPosition_) {
+            DrawSplitLine(panes_.splitPosition_);
+            panes_.splitPosition_ = static_cast<int16_t>(position);
+            DrawSplitLine(panes_.splitPosition_);
         }
     }
     if (splitterDragging_ || InSplitBox(record.point)) {
@@ -321,10 +323,10 @@ bool XiHierControlImp::OnMouseWheel(XiMouseEvent& record) {
         return false;
     const int32_t pane = PaneAt(record.point.vertical);
     if (pane != -1) {
-        const int32_t saved = currentPane_;
-        currentPane_ = pane;
+        const int32_t saved = panes_.currentPane_;
+        panes_.currentPane_ = pane;
         ScrollVertical(record.wheel_delta < 1 ? 1 : 0, 0);
-        currentPane_ = saved;
+        panes_.currentPane_ = saved;
     }
     return true;
 }
@@ -338,9 +340,9 @@ bool XiHierControlImp::MoveByKey(XiKeyEvent& record, bool down) {
     if (n.IsEmpty())
         return true;
     if (!record.shift || settings_.GetClickReplacesSelection()) {
-        if (!down && n.Get() == topNode_.Get())
+        if (!down && n.Get() == panes_.topNode_.Get())
             ScrollVertical(0, 0);
-        if (down && n.Get() == bottomNode_.Get())
+        if (down && n.Get() == panes_.bottomNode_.Get())
             ScrollVertical(1, 0);
         if (!record.control) {
             SetCurrentNode(n, true);
@@ -355,14 +357,14 @@ bool XiHierControlImp::MoveByKey(XiKeyEvent& record, bool down) {
         FocusFirstField(n);
         return true;
     }
-    if (anchor_.IsEmpty()) {
-        anchor_ = current_;
+    if (selectionState_.GetAnchorNode().IsEmpty()) {
+        selectionState_.SetAnchorNode(current_);
         ClearSelection();
     } else {
         current_->SetSelected(false, XiSelectReach::kNode, XiSelectPaint::kRepaint);
     }
     SetFocusElement(XiHierNodeHandle(), XiHandle<XiNodeElementImp>());
-    root_->SelectTo(n, anchor_, false);
+    root_->SelectTo(n, selectionState_.GetAnchorNode(), false);
     ScrollNodeIntoView(current_);
     return true;
 }
@@ -376,11 +378,11 @@ void XiHierControlImp::SelectSibling(XiKeyEvent& record, bool last) {
         SetCurrentNode(f, true);
         return;
     }
-    if (anchor_.IsEmpty())
-        anchor_ = current_;
+    if (selectionState_.GetAnchorNode().IsEmpty())
+        selectionState_.SetAnchorNode(current_);
     current_ = f;
     SetFocusElement(XiHierNodeHandle(), XiHandle<XiNodeElementImp>());
-    root_->SelectTo(current_, anchor_, record.control);
+    root_->SelectTo(current_, selectionState_.GetAnchorNode(), record.control);
     ScrollNodeIntoView(current_);
     Invalidate(false);
 }
@@ -394,7 +396,8 @@ bool XiHierControlImp::PopupKey(const XiHierNodeHandle& keyNode) {
         return false;
     }
     const XiRect& row = keyNode->GetRect();
-    const XiPoint point{(row.top + row.bottom) / 2 - GetPaneScroll(), row.left - horizontalScroll_ + 50};
+    const XiPoint point{(row.top + row.bottom) / 2 - GetPaneScroll(),
+                        row.left - panes_.horizontalScroll_ + 50};
     if (editFocus_.GetElement().IsSet() && editFocus_.GetElement()->IsKindOf(XiNodeFieldElementTypeId())) {
         XiHierNodeHandle node = editFocus_.GetNode();
         XiHandle<XiNodeElementImp> element = editFocus_.GetElement();
@@ -414,7 +417,7 @@ bool XiHierControlImp::OnChar(const XiHandle<XiControlImp>& control, XiKeyEvent&
     (void)control;
     SettleLayout();
     if (!record.shift)
-        anchor_.Reset();
+        selectionState_.ResetAnchor();
     XiHierNodeHandle keyNode;
     if (current_.IsSet() && !current_->IsSelected()) {
         keyNode = current_;
@@ -431,7 +434,7 @@ bool XiHierControlImp::OnChar(const XiHandle<XiControlImp>& control, XiKeyEvent&
     const bool moves = key == kKeyUp || key == kKeyDown || key == kKeyRight || key == kKeyLeft ||
                        key == kKeyControlLeft || key == kKeyControlRight || key == '-';
     if (current_.IsEmpty() && moves) {
-        Enter(Enabled(topNode_, true));
+        Enter(Enabled(panes_.topNode_, true));
         RebuildSelection();
         return false;
     }
@@ -508,17 +511,17 @@ bool XiHierControlImp::ExpandByKey() {
 
 void XiHierControlImp::TabByKey(bool back) {
     if (current_.IsEmpty()) {
-        if (topNode_.IsSet())
-            Enter(topNode_);
+        if (panes_.topNode_.IsSet())
+            Enter(panes_.topNode_);
         return;
     }
     XiHierNodeHandle n =
         back ? root_->PreviousNode(current_.Get(), false) : root_->NextNode(current_.Get(), false);
     if (n.IsEmpty())
         return;
-    if (back && n.Get() == topNode_.Get())
+    if (back && n.Get() == panes_.topNode_.Get())
         ScrollVertical(0, 0);
-    if (!back && n.Get() == bottomNode_.Get())
+    if (!back && n.Get() == panes_.bottomNode_.Get())
         ScrollVertical(1, 0);
     Enter(n);
 }
@@ -534,7 +537,7 @@ void XiHierControlImp::EnterFirstChild() {
         node->SetExpanded(true);
         RefreshNode(node);
     }
-    if (c.Get() == bottomNode_.Get())
+    if (c.Get() == panes_.bottomNode_.Get())
         ScrollVertical(1, 0);
     Enter(c);
 }
@@ -556,7 +559,7 @@ void XiHierControlImp::PageByKey(bool down) {
         return;
     XiHierNodeHandle n = Enabled(HitTest(y), down);
     if (n.IsEmpty())
-        n = Enabled(topNode_, true);
+        n = Enabled(panes_.topNode_, true);
     if (n.IsSet())
         SetCurrentNode(n, true);
     FocusFirstField(current_);
@@ -572,9 +575,10 @@ void XiHierControlImp::EnterFirstRowInView() {
 }
 
 void XiHierControlImp::EnterLastRow() {
-    ScrollVertical(5, contentHeight_ - (PaneHeight() - (settings_.GetMarginTop() +
-                                                        settings_.GetMarginBottom() + footerHeight_)));
-    XiHierNodeHandle n = Enabled(bottomNode_, false);
+    ScrollVertical(5, panes_.contentHeight_ -
+                          (PaneHeight() -
+                           (settings_.GetMarginTop() + settings_.GetMarginBottom() + panes_.footerHeight_)));
+    XiHierNodeHandle n = Enabled(panes_.bottomNode_, false);
     if (n.IsSet())
         SetCurrentNode(n, true);
     FocusFirstField(current_);
@@ -583,12 +587,12 @@ void XiHierControlImp::EnterLastRow() {
 // ---- scroll bars
 
 bool XiHierControlImp::OnTabChange(XiNotifyEvent& record) {
-    const int32_t saved = currentPane_;
+    const int32_t saved = panes_.currentPane_;
     const int32_t source = static_cast<int16_t>(record.control_id);
     if (source == upperBarId_)
-        currentPane_ = kUpperPane;
+        panes_.currentPane_ = kUpperPane;
     else if (source == lowerBarId_ && lowerBarId_ != 0)
-        currentPane_ = kLowerPane;
+        panes_.currentPane_ = kLowerPane;
     const int32_t thumb = static_cast<int16_t>(record.thumb);
     bool answer = true;
     if (source == GetId() || source == upperBarId_ || source == lowerBarId_) {
@@ -605,7 +609,7 @@ bool XiHierControlImp::OnTabChange(XiNotifyEvent& record) {
         XiHandle<XiNodeElementImp> element = editFocus_.GetElement();
         answer = element->OnEditorScroll(record);
     }
-    currentPane_ = saved;
+    panes_.currentPane_ = saved;
     return answer;
 }
 
@@ -613,7 +617,7 @@ void XiHierControlImp::ScrollHorizontal(int32_t code, int32_t position) {
     SettleLayout();
     const int32_t w = HorizontalPage();
     const int32_t content = GetContentWidth();
-    const int32_t old = horizontalScroll_;
+    const int32_t old = panes_.horizontalScroll_;
     const bool editShown = EditRowInRange() && editFocus_.GetNode()->GetRect().left >= old &&
                            editFocus_.GetNode()->GetRect().left < old + w;
     if (editShown)
@@ -640,7 +644,7 @@ void XiHierControlImp::ScrollHorizontal(int32_t code, int32_t position) {
     default:
         break;
     }
-    horizontalScroll_ = offset;
+    panes_.horizontalScroll_ = offset;
     if (offset != old) {
         const XiWindowHandle window = GetTreeWindow();
         if (window.IsSet()) {
@@ -648,9 +652,9 @@ void XiHierControlImp::ScrollHorizontal(int32_t code, int32_t position) {
             dc.ScrollRect(GetVisibleArea(), old - offset, 0);
         }
     }
-    horizontalRange_ = XiHierScrollRange{0, content, w, horizontalScroll_};
+    panes_.horizontalRange_ = XiHierScrollRange{0, content, w, panes_.horizontalScroll_};
     if (horizontalBar_)
-        XinScrollBarDataSet(horizontalBar_, kHorizontalBar, 0, content, w, horizontalScroll_);
+        XinScrollBarDataSet(horizontalBar_, kHorizontalBar, 0, content, w, panes_.horizontalScroll_);
     if (editShown) {
         XiHierNodeHandle node = editFocus_.GetNode();
         node->PaintRow(SelfTree());

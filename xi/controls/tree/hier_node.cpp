@@ -22,10 +22,10 @@ constexpr int32_t kIndent = 14;
 class PaneRestore {
 public:
     explicit PaneRestore(XiHierControlImp* control)
-        : control_(control), pane_(control ? control->GetCurrentPane() : 0) {}
+        : control_(control), pane_(control ? control->Panes().GetCurrentPane() : 0) {}
     ~PaneRestore() {
         if (control_)
-            control_->SelectPane(pane_);
+            control_->Panes().SelectPane(pane_);
     }
     PaneRestore(const PaneRestore&) = delete;
     PaneRestore& operator=(const PaneRestore&) = delete;
@@ -38,10 +38,10 @@ private:
 // The panes a row is drawn in: the upper, and the lower while split.
 template <class Op> void ForEachPane(XiHierControlImp* control, Op op) {
     PaneRestore restore(control);
-    control->SelectPane(XiHierControlImp::kUpperPane);
+    control->Panes().SelectPane(XiHierControlImp::kUpperPane);
     op();
     if (control->IsSplit()) {
-        control->SelectPane(XiHierControlImp::kLowerPane);
+        control->Panes().SelectPane(XiHierControlImp::kLowerPane);
         op();
     }
 }
@@ -66,7 +66,7 @@ XiHierNodeImp::XiHierNodeImp(const XiHierControlHandle& control, bool isRoot)
 
 XiHierNodeImp::~XiHierNodeImp() {
     if (selected_ && control_)
-        control_->NoteSelected(false);
+        control_->SelectionState().NoteSelected(false);
     for (int32_t i = 0; i < children_.GetCount(); ++i)
         ChildAt(i)->parent_ = nullptr;
 }
@@ -131,13 +131,13 @@ void XiHierNodeImp::SetExpanded(bool flag) {
                 at = Self();
             return at;
         };
-        control->SelectPane(XiHierControlImp::kUpperPane);
+        control->Panes().SelectPane(XiHierControlImp::kUpperPane);
         // rect_ is read as it stands: a row owed a layout starts below the
         // pane's top both where it sits and where it belongs.
         if (control->GetPaneScroll() > rect_.top)
             anchors[0] = anchorOf();
         if (control->IsSplit()) {
-            control->SelectPane(XiHierControlImp::kLowerPane);
+            control->Panes().SelectPane(XiHierControlImp::kLowerPane);
             anchors[1] = anchorOf();
         }
         expanded_ = flag;
@@ -149,7 +149,7 @@ void XiHierNodeImp::SetExpanded(bool flag) {
             for (int i = 0; i < 2; ++i) {
                 if (anchors[i].IsEmpty())
                     continue;
-                control->SelectPane(panes[i]);
+                control->Panes().SelectPane(panes[i]);
                 control->SetPaneScroll(anchors[i]->rect_.top);
             }
         }
@@ -313,7 +313,7 @@ void XiHierNodeImp::RemoveAllChildren() {
         ChildAt(i)->parent_ = nullptr;
     children_.RemoveAll();
     if (control_)
-        control_->RebuildToolTips();
+        control_->UpdateToolTips();
 }
 
 void XiHierNodeImp::SetHidden(bool flag) {
@@ -345,7 +345,7 @@ void XiHierNodeImp::SetSelected(bool select, XiSelectReach reach, XiSelectPaint 
         if (allowed) {
             selected_ = select;
             if (control_)
-                control_->NoteSelected(select);
+                control_->SelectionState().NoteSelected(select);
             if (repaint && IsInView())
                 RepaintTexts();
         }
@@ -355,7 +355,7 @@ void XiHierNodeImp::SetSelected(bool select, XiSelectReach reach, XiSelectPaint 
     // Rows under a collapsed node are not on screen: nothing of them to repaint.
     const XiSelectPaint childPaint = repaint && expanded_ ? XiSelectPaint::kRepaint : XiSelectPaint::kQuiet;
     for (int32_t i = 0; i < children_.GetCount(); ++i) {
-        if (!select && control_ && control_->GetSelectedCount() == 0)
+        if (!select && control_ && control_->SelectionState().GetSelectedCount() == 0)
             break; // nothing of the tree is selected any more
         ChildAt(i)->SetSelected(select, XiSelectReach::kSubtree, childPaint);
     }
@@ -511,7 +511,7 @@ XiHierNodeHandle XiHierNodeImp::VisibleChildAt(int32_t index) const {
 }
 
 void XiHierNodeImp::CollectSelected(XiHandleArray& out) const {
-    int32_t remaining = isRoot_ && control_ ? control_->GetSelectedCount() : INT32_MAX;
+    int32_t remaining = isRoot_ && control_ ? control_->SelectionState().GetSelectedCount() : INT32_MAX;
     CollectSelectedUpTo(out, remaining);
 }
 
@@ -854,7 +854,7 @@ XiHierNodeHandle XiHierNodeImp::FindNodeAtY(int32_t y, bool pickPane) const {
         const int32_t pane = control_->PaneAt(y);
         if (pane < 0)
             return XiHierNodeHandle();
-        control_->SelectPane(pane);
+        control_->Panes().SelectPane(pane);
         return FindNodeAtY(y, false);
     }
     const int32_t treeY = control_ ? y - control_->GetVisibleArea().top + control_->GetPaneScroll() : y;

@@ -62,11 +62,11 @@ void XiHierControlImp::OnEvent46(XiRectEvent& record) {
 void XiHierControlImp::PlaceScrollBars() {
     XiRect r;
     GetRect(r);
-    const int32_t saved = currentPane_;
+    const int32_t saved = panes_.currentPane_;
     const int32_t w = BarWidth(), h = BarHeight();
-    const int32_t t = r.top + 1, b = r.bottom - footerHeight_;
-    const bool whole = !IsSplit() || b - kMinLowerPane < t + splitPosition_;
-    const int32_t upper = whole ? b - t : splitPosition_;
+    const int32_t t = r.top + 1, b = r.bottom - panes_.footerHeight_;
+    const bool whole = !IsSplit() || b - kMinLowerPane < t + panes_.splitPosition_;
+    const int32_t upper = whole ? b - t : panes_.splitPosition_;
     XiRect old{};
     if (upperBar_) {
         old = RectOf(upperBar_);
@@ -75,7 +75,7 @@ void XiHierControlImp::PlaceScrollBars() {
         XinWindowRectSet(upperBar_, &bar);
         old.bottom = std::max(old.bottom, bar.bottom);
     }
-    currentPane_ = kUpperPane;
+    panes_.currentPane_ = kUpperPane;
     RecalcLayout();
     if (lowerBar_) {
         if (whole) {
@@ -86,14 +86,14 @@ void XiHierControlImp::PlaceScrollBars() {
             XiRect bar{t + kSplitBar + upper, rightEdge_ - w - 1, b, rightEdge_ - 1};
             XinWindowRectSet(lowerBar_, &bar);
             old.bottom = std::max(old.bottom, bar.bottom);
-            currentPane_ = kLowerPane;
+            panes_.currentPane_ = kLowerPane;
             RecalcLayout();
         }
     }
     XiWindowHandle window = GetTreeWindow();
     if (window.IsSet() && !old.IsNull())
         window->InvalidateRect(&old);
-    currentPane_ = saved;
+    panes_.currentPane_ = saved;
     if (horizontalBar_) {
         XiRect bar{bottomEdge_ - h - 1, r.left + 1, bottomEdge_ - 1, rightEdge_ - w - 1};
         XinWindowRectSet(horizontalBar_, &bar);
@@ -107,13 +107,13 @@ void XiHierControlImp::UpdateHorizontalScrollBar() {
     if (!contentWidthKnown_ && w < contentWidth_)
         SettleContentWidth(); // the page shrank since the layout
     if (w >= contentWidth_) {
-        const bool had = horizontalBar_ != nullptr || footerHeight_ != 0;
+        const bool had = horizontalBar_ != nullptr || panes_.footerHeight_ != 0;
         if (horizontalBar_) {
             XinWindowDestroy(horizontalBar_);
             horizontalBar_ = nullptr;
         }
-        footerHeight_ = 0;
-        horizontalRange_ = XiHierScrollRange{};
+        panes_.footerHeight_ = 0;
+        panes_.horizontalRange_ = XiHierScrollRange{};
         if (had) {
             PlaceScrollBars();
             ScrollVertical(5, GetPaneScroll());
@@ -137,14 +137,14 @@ void XiHierControlImp::UpdateHorizontalScrollBar() {
         }
         // Without a native parent no bar is made: placing the bars again
         // for the same footer would lay out and come back here for ever.
-        const bool footerChanged = footerHeight_ != BarHeight();
-        footerHeight_ = BarHeight();
+        const bool footerChanged = panes_.footerHeight_ != BarHeight();
+        panes_.footerHeight_ = BarHeight();
         if (horizontalBar_ || footerChanged)
             PlaceScrollBars();
     }
-    horizontalRange_ = XiHierScrollRange{0, contentWidth_, w, horizontalScroll_};
+    panes_.horizontalRange_ = XiHierScrollRange{0, contentWidth_, w, panes_.horizontalScroll_};
     if (horizontalBar_)
-        XinScrollBarDataSet(horizontalBar_, kHorizontalBar, 0, contentWidth_, w, horizontalScroll_);
+        XinScrollBarDataSet(horizontalBar_, kHorizontalBar, 0, contentWidth_, w, panes_.horizontalScroll_);
 }
 
 void XiHierControlImp::AutoScrollForDrag(int32_t y) {
@@ -203,10 +203,10 @@ void XiHierControlImp::UpdateToolTips() {
     GetRect(r);
     // The rows from the top node to the bottom node, in display order.
     size_t filled = 0;
-    if (topNode_.IsSet()) {
+    if (panes_.topNode_.IsSet()) {
         const int32_t dv = r.top + settings_.GetMarginTop() - GetPaneScroll(),
-                      dh = r.left + settings_.GetMarginLeft() - horizontalScroll_;
-        for (XiHierNodeHandle n = topNode_; n.IsSet(); n = root_->NextNode(n.Get(), false)) {
+                      dh = r.left + settings_.GetMarginLeft() - panes_.horizontalScroll_;
+        for (XiHierNodeHandle n = panes_.topNode_; n.IsSet(); n = root_->NextNode(n.Get(), false)) {
             XiString text = n->GetNodeText();
             if (text.IsEmpty() && filled > 0)
                 text = toolTip_;
@@ -220,7 +220,7 @@ void XiHierControlImp::UpdateToolTips() {
                 toolTips_[filled].rect = moved;
                 ++filled;
             }
-            if (n.Get() == bottomNode_.Get())
+            if (n.Get() == panes_.bottomNode_.Get())
                 break;
         }
     }

@@ -396,7 +396,7 @@ TEST_F(HierCommandsTest, MultiRowCopyAndCutOfSelectedSiblings) {
     RowOf(*edit, a)->SetSelected(true, XiSelectReach::kNode, XiSelectPaint::kQuiet);
     RowOf(*edit, b)->SetSelected(true, XiSelectReach::kNode, XiSelectPaint::kQuiet);
     edit->SetCurrentNode(XiHierNodeHandle(RowOf(*edit, b)), false);
-    edit->SetAnchorNode(XiHierNodeHandle(RowOf(*edit, a)));
+    edit->SelectionState().SetAnchorNode(XiHierNodeHandle(RowOf(*edit, a)));
     XiCommandEvent copy = Command(kXiHierCmdCopy);
     edit->OnCommand(XiHandle<XiControlImp>(edit), copy);
     XiString one, two;

@@ -105,7 +105,7 @@ TEST_F(TreeInputTest, PressesOutsideTheNodeAreaAreNotTaken) {
     tree->GetRect(r);
     Row(tree->GetRoot(), 16, 2000); // wide: the horizontal bar takes the bottom band
     tree->RecalcLayout();
-    ASSERT_GT(tree->GetFooterHeight(), 2);
+    ASSERT_GT(tree->Panes().GetFooterHeight(), 2);
     for (XiPoint p : {XiPoint{r.bottom + 5, r.left + 5}, XiPoint{r.top + 5, r.right + 5},
                       XiPoint{r.bottom - 2, r.left + 5}}) {
         XiMouseEvent down(p, false, false, 0, 0);
@@ -118,13 +118,13 @@ TEST_F(TreeInputTest, TheWheelScrollsALineEitherWay) {
     Rows(100);
     tree->RecalcLayout();
     tree->ScrollVertical(5, 200);
-    const XiPoint p = On(tree->GetTopNode());
+    const XiPoint p = On(tree->Panes().GetTopNode());
     XiMouseEvent away(p, false, false, 2, 120), toward(p, false, false, 2, -120);
     EXPECT_TRUE(tree->OnMouseWheel(toward));
     EXPECT_EQ(tree->GetPaneScroll(), 220);
     EXPECT_TRUE(tree->OnMouseWheel(away));
     EXPECT_LT(tree->GetPaneScroll(), 220);
-    EXPECT_EQ(tree->GetTopNode()->GetRect().top, 200);
+    EXPECT_EQ(tree->Panes().GetTopNode()->GetRect().top, 200);
 }
 
 TEST_F(TreeInputTest, ArrowKeysWalkTheRows) {

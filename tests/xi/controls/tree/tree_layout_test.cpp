@@ -134,7 +134,7 @@ TEST_F(TreeTest, VisibleAreaFollowsMarginsAndPanes) {
     XiRect r;
     tree->GetRect(r);
     const int32_t bar = static_cast<int32_t>(xi_get_pref(kXiPrefVBarWidth));
-    const int32_t footer = tree->GetFooterHeight();
+    const int32_t footer = tree->Panes().GetFooterHeight();
     EXPECT_EQ(tree->GetVisibleArea(),
               (XiRect{r.top + 5, r.left + 4, r.bottom - footer - 1, r.right - bar - 1}));
     tree->Settings().SetMargins(0, 0, 0, 0);
@@ -144,7 +144,7 @@ TEST_F(TreeTest, VisibleAreaFollowsMarginsAndPanes) {
     tree->SetSplitPosition(r.top + 100);
     ASSERT_TRUE(tree->IsSplit());
     EXPECT_EQ(tree->GetVisibleArea().bottom, r.top + 100);
-    tree->SelectPane(XiHierControlImp::kLowerPane);
+    tree->Panes().SelectPane(XiHierControlImp::kLowerPane);
     EXPECT_EQ(tree->GetVisibleArea().top, r.top + 107);
     EXPECT_EQ(tree->PaneAt(r.top + 103), -1); // on the split bar
     EXPECT_EQ(tree->PaneAt(r.top + 106), XiHierControlImp::kLowerPane);
@@ -160,14 +160,14 @@ TEST_F(TreeTest, VisibleAreaFollowsMarginsAndPanes) {
         EXPECT_EQ(tree->IsSplit(), c.split);
     }
     tree->SetSplitPosition(r.top);
-    EXPECT_EQ(tree->GetCurrentPane(), XiHierControlImp::kUpperPane);
+    EXPECT_EQ(tree->Panes().GetCurrentPane(), XiHierControlImp::kUpperPane);
 }
 
 TEST_F(TreeTest, AnEmptyTreeScrollsNowhere) {
     Create();
     tree->RecalcLayout();
-    EXPECT_EQ(tree->GetContentHeight(), 0);
-    const XiHierScrollRange& range = tree->GetVerticalRange(XiHierControlImp::kUpperPane);
+    EXPECT_EQ(tree->Panes().GetContentHeight(), 0);
+    const XiHierScrollRange& range = tree->Panes().GetVerticalRange(XiHierControlImp::kUpperPane);
     EXPECT_EQ(range.minimum, 0);
     EXPECT_EQ(range.maximum, 100);
     EXPECT_EQ(range.page, 100);
@@ -183,8 +183,8 @@ TEST_F(TreeTest, ScrollingByLinesPagesAndPositions) {
     tree->RecalcLayout();
     const int32_t h = tree->GetVisibleArea().bottom - tree->GetVisibleArea().top;
     ASSERT_GT(h, 60);
-    EXPECT_EQ(tree->GetContentHeight(), 2000);
-    const XiHierScrollRange& range = tree->GetVerticalRange(XiHierControlImp::kUpperPane);
+    EXPECT_EQ(tree->Panes().GetContentHeight(), 2000);
+    const XiHierScrollRange& range = tree->Panes().GetVerticalRange(XiHierControlImp::kUpperPane);
     EXPECT_EQ(range.maximum, 2000);
     EXPECT_EQ(range.page, h);
 
@@ -192,13 +192,13 @@ TEST_F(TreeTest, ScrollingByLinesPagesAndPositions) {
     EXPECT_EQ(tree->GetPaneScroll(), 20);
     tree->ScrollVertical(5, 200);
     EXPECT_EQ(tree->GetPaneScroll(), 200);
-    EXPECT_EQ(tree->GetTopNode()->GetRect().top, 200);
+    EXPECT_EQ(tree->Panes().GetTopNode()->GetRect().top, 200);
     // Line up brings the row above the pane in, 2 pixels above the top;
     // the visible range then starts at that row.
     tree->ScrollVertical(0, 0);
-    EXPECT_EQ(tree->GetTopNode()->GetRect().top, 180);
+    EXPECT_EQ(tree->Panes().GetTopNode()->GetRect().top, 180);
     tree->ScrollVertical(3, 0);
-    EXPECT_EQ(tree->GetPaneScroll(), tree->GetTopNode()->GetRect().top);
+    EXPECT_EQ(tree->GetPaneScroll(), tree->Panes().GetTopNode()->GetRect().top);
     EXPECT_GT(tree->GetPaneScroll(), 180);
     tree->ScrollVertical(2, 0);
     tree->ScrollVertical(2, 0);
@@ -222,7 +222,7 @@ TEST_F(TreeTest, CollapsingKeepsTheTopRowOfAScrolledPane) {
     auto rows = Rows(30, 3); // each top row with three children: 80 pixels a group
     tree->RecalcLayout();
     tree->ScrollVertical(5, 800); // row 10 at the top
-    ASSERT_EQ(tree->GetTopNode().Get(), rows[10].Get());
+    ASSERT_EQ(tree->Panes().GetTopNode().Get(), rows[10].Get());
     rows[2]->SetExpanded(false); // above the pane
     EXPECT_EQ(tree->GetPaneScroll(), rows[10]->GetRect().top);
     EXPECT_EQ(tree->GetPaneScroll(), 740);
@@ -262,7 +262,7 @@ TEST_F(TreeTest, PaintingDrawsTheRowsThatMeetThePane) {
     EXPECT_EQ(at[0].vertical, a.top + 2);
     EXPECT_EQ(at[0].horizontal, a.left + 2);
     // Splitting off: no split box to press.
-    EXPECT_EQ(tree->GetSplitBox(), (XiRect{-1, -1, -1, -1}));
+    EXPECT_EQ(tree->Panes().GetSplitBox(), (XiRect{-1, -1, -1, -1}));
 }
 
 // Texts keep their measure between layouts; a row whose text or font
@@ -459,9 +459,9 @@ TEST_F(TreeTest, PaintsAndHitsFindTheRowsOfBothPanes) {
     tree->GetRect(r);
     tree->SetSplitPosition(r.top + 150);
     ASSERT_TRUE(tree->IsSplit());
-    tree->SelectPane(XiHierControlImp::kLowerPane);
+    tree->Panes().SelectPane(XiHierControlImp::kLowerPane);
     tree->ScrollVertical(5, 3500);
-    tree->SelectPane(XiHierControlImp::kUpperPane);
+    tree->Panes().SelectPane(XiHierControlImp::kUpperPane);
     tree->ScrollVertical(5, 130);
 
     std::vector<XiHierNodeImp*> all;
@@ -481,7 +481,7 @@ TEST_F(TreeTest, PaintsAndHitsFindTheRowsOfBothPanes) {
     tree->OnPaint(XiRect{});
     int met = 0;
     for (int pane : {XiHierControlImp::kUpperPane, XiHierControlImp::kLowerPane}) {
-        tree->SelectPane(pane);
+        tree->Panes().SelectPane(pane);
         const XiRect a = tree->GetVisibleArea();
         const int32_t top = tree->GetPaneScroll(), bottom = top + a.bottom - a.top;
         for (XiHierNodeImp* n : all) {
@@ -497,7 +497,7 @@ TEST_F(TreeTest, PaintsAndHitsFindTheRowsOfBothPanes) {
     for (XiHierNodeImp* n : all) {
         bool meets = false;
         for (int pane : {XiHierControlImp::kUpperPane, XiHierControlImp::kLowerPane}) {
-            tree->SelectPane(pane);
+            tree->Panes().SelectPane(pane);
             const XiRect a = tree->GetVisibleArea();
             const int32_t top = tree->GetPaneScroll();
             meets =
@@ -513,19 +513,19 @@ TEST_F(TreeTest, TheHorizontalBarComesAndGoesWithTheContentWidth) {
     Rows(3);
     tree->RecalcLayout();
     EXPECT_FALSE(tree->HasHorizontalBar());
-    EXPECT_EQ(tree->GetFooterHeight(), 0);
+    EXPECT_EQ(tree->Panes().GetFooterHeight(), 0);
     Node wide = Row(tree->GetRoot(), 16, 2000);
     tree->RecalcLayout();
     EXPECT_TRUE(tree->HasHorizontalBar());
-    EXPECT_EQ(tree->GetFooterHeight(), static_cast<int32_t>(xi_get_pref(kXiPrefHBarHeight)));
-    EXPECT_EQ(tree->GetHorizontalRange().maximum, tree->GetContentWidth());
+    EXPECT_EQ(tree->Panes().GetFooterHeight(), static_cast<int32_t>(xi_get_pref(kXiPrefHBarHeight)));
+    EXPECT_EQ(tree->Panes().GetHorizontalRange().maximum, tree->GetContentWidth());
     tree->ScrollHorizontal(3, 0); // a page right
     EXPECT_GT(tree->GetHorizontalScroll(), 0);
     tree->GetRoot()->RemoveChild(wide);
     tree->ScrollHorizontal(5, 0);
     tree->RecalcLayout();
     EXPECT_FALSE(tree->HasHorizontalBar());
-    EXPECT_EQ(tree->GetFooterHeight(), 0);
+    EXPECT_EQ(tree->Panes().GetFooterHeight(), 0);
 }
 
 TEST_F(TreeTest, RowsWithTextsGetToolTipsUnlessTheViewIsSplit) {
@@ -593,7 +593,7 @@ public:
         XiHierNodeImp::SetExpanded(flag);
         XiHierControlImp* tree = GetControlPointer();
         owedSteps += tree->LayoutDebt().IsOwed() ? 1 : 0;
-        tree->SelectPane(XiHierControlImp::kUpperPane);
+        tree->Panes().SelectPane(XiHierControlImp::kUpperPane);
         const XiRect area = tree->GetVisibleArea();
         const Node top = tree->HitTest(area.top + 1);
         std::vector<int32_t> seen{id, tree->GetPaneScroll(), IdOf(top)};
@@ -638,7 +638,7 @@ TEST_F(TreeTest, ABatchOfCollapsesEndsWhereCollapsingOneByOneEnds) {
         XiRect r;
         tree->GetRect(r);
         tree->SetSplitPosition(r.top); // unsplit
-        tree->SelectPane(XiHierControlImp::kUpperPane);
+        tree->Panes().SelectPane(XiHierControlImp::kUpperPane);
         tree->ScrollVertical(5, 0);
         std::vector<XiHandle<NotingNode>> nodes;
         // Up to four levels: each node goes under the root or under one of
@@ -668,9 +668,9 @@ TEST_F(TreeTest, ABatchOfCollapsesEndsWhereCollapsingOneByOneEnds) {
             tree->SetCurrentNode(Node(current.Get()), true);
         if (random() % 3 == 0) {
             tree->SetSplitPosition(r.top + 120);
-            tree->SelectPane(XiHierControlImp::kLowerPane);
+            tree->Panes().SelectPane(XiHierControlImp::kLowerPane);
             tree->ScrollVertical(5, static_cast<int32_t>(random() % 2000));
-            tree->SelectPane(XiHierControlImp::kUpperPane);
+            tree->Panes().SelectPane(XiHierControlImp::kUpperPane);
         }
         tree->ScrollVertical(5, static_cast<int32_t>(random() % 2500));
         out.log.clear();
@@ -701,10 +701,10 @@ TEST_F(TreeTest, ABatchOfCollapsesEndsWhereCollapsingOneByOneEnds) {
         }
         auto note = [&]() {
             for (int pane : {XiHierControlImp::kUpperPane, XiHierControlImp::kLowerPane}) {
-                tree->SelectPane(pane);
+                tree->Panes().SelectPane(pane);
                 out.state.push_back(tree->GetPaneScroll());
             }
-            tree->SelectPane(XiHierControlImp::kUpperPane);
+            tree->Panes().SelectPane(XiHierControlImp::kUpperPane);
             out.state.push_back(NotingNode::IdOf(tree->GetCurrentNode()));
             for (auto& n : nodes)
                 out.state.push_back(n->IsSelected() ? n->id : -1);
@@ -714,7 +714,7 @@ TEST_F(TreeTest, ABatchOfCollapsesEndsWhereCollapsingOneByOneEnds) {
         tree->SetLayoutDirty(true);
         tree->RecalcLayout();
         note();
-        out.state.push_back(NotingNode::IdOf(tree->GetTopNode()));
+        out.state.push_back(NotingNode::IdOf(tree->Panes().GetTopNode()));
         // Rows under a collapsed or hidden node keep wherever they last
         // were, which nobody reads: the shown rows are compared.
         for (auto& n : nodes) {
@@ -779,13 +779,13 @@ TEST_F(TreeTest, APaintAfterTheRangeMovedLeavesWhatAFreshLayoutGives) {
             s.rows.push_back(n->GetRect());
         for (const auto& f : fields)
             s.edits.push_back(f->GetEditor() ? f->GetEditor()->rect : XiRect{});
-        s.contentHeight = tree->GetContentHeight();
+        s.contentHeight = tree->Panes().GetContentHeight();
         s.contentWidth = tree->GetContentWidth();
         s.scroll = tree->GetPaneScroll();
-        s.top = tree->GetTopNode().Get();
-        s.bottom = tree->GetBottomNode().Get();
-        s.vertical = tree->GetVerticalRange(XiHierControlImp::kUpperPane);
-        s.horizontal = tree->GetHorizontalRange();
+        s.top = tree->Panes().GetTopNode().Get();
+        s.bottom = tree->Panes().GetBottomNode().Get();
+        s.vertical = tree->Panes().GetVerticalRange(XiHierControlImp::kUpperPane);
+        s.horizontal = tree->Panes().GetHorizontalRange();
         return s;
     };
     auto expectSame = [](const PaintedState& a, const PaintedState& b) {
@@ -810,7 +810,7 @@ TEST_F(TreeTest, APaintAfterTheRangeMovedLeavesWhatAFreshLayoutGives) {
         tree->GetRoot()->SetExpandedAll(false, XiExpandReach::kBelowOnly);
         tree->SetLayoutDirty(true);
         tree->RecalcLayout();
-        tree->ScrollVertical(5, bottom ? tree->GetContentHeight() : 0);
+        tree->ScrollVertical(5, bottom ? tree->Panes().GetContentHeight() : 0);
         tree->GetRoot()->SetExpandedAll(true, XiExpandReach::kBelowOnly);
         tree->RecalcLayout();
     };
@@ -826,7 +826,7 @@ TEST_F(TreeTest, APaintAfterTheRangeMovedLeavesWhatAFreshLayoutGives) {
              tree->GetRoot()->SetExpandedAll(true, XiExpandReach::kBelowOnly);
              tree->SetLayoutDirty(true);
              tree->RecalcLayout();
-             tree->SetPaneScroll(tree->GetContentHeight() - 30);
+             tree->SetPaneScroll(tree->Panes().GetContentHeight() - 30);
              tree->RecalcLayout();
          },
          nodes.back().Get()},
@@ -835,7 +835,7 @@ TEST_F(TreeTest, APaintAfterTheRangeMovedLeavesWhatAFreshLayoutGives) {
              tree->GetRoot()->SetExpandedAll(true, XiExpandReach::kBelowOnly);
              tree->SetLayoutDirty(true);
              tree->RecalcLayout();
-             tree->ScrollVertical(5, tree->GetContentHeight());
+             tree->ScrollVertical(5, tree->Panes().GetContentHeight());
              tree->GetRoot()->SetExpandedAll(false, XiExpandReach::kBelowOnly);
              tree->RecalcLayout();
          },
