@@ -23,6 +23,11 @@
 
 namespace {
 
+// An opaque white fill: on white paper it changes no pixel.
+bool IsPlainWhite(const QBrush& brush) {
+    return brush.style() == Qt::SolidPattern && brush.color().rgba() == qRgba(255, 255, 255, 255);
+}
+
 // Qt's pixels for a length in hundredths of an inch (96 per inch).
 int32_t PixelsOf(uint16_t width) {
     return static_cast<int32_t>(width * 0.96);
@@ -245,10 +250,15 @@ int32_t XiRwOutputLineImp::Height(QPaintDevice* device) const {
     return height;
 }
 
-void XiRwOutputLineImp::Paint(QPainter& painter, QRectF& rect) const {
+void XiRwOutputLineImp::Paint(QPainter& painter, QRectF& rect, XiRwPageBackground* page) const {
     const QPen savedPen = painter.pen();
     const QFont savedFont = painter.font();
-    painter.fillRect(rect, brush_);
+    if (!page || !page->white || !IsPlainWhite(brush_)) {
+        painter.fillRect(rect, brush_);
+        // A brush that fills nothing leaves the page as it was.
+        if (page && brush_.style() != Qt::NoBrush && !IsPlainWhite(brush_))
+            page->white = false;
+    }
     QRectF work(rect.left(), rect.top(), rect.width(), Height(painter.device()));
     // Setting a font makes the painter resolve it against its device and
     // look its font engine up again, so columns of one font set it once.

@@ -87,6 +87,14 @@ private:
     QColor color_;                       // invalid: the line's text colour
 };
 
+// What one page being painted holds below the lines painted on it so far.
+// A page starts as white paper and every line fills from its top down to
+// the page's bottom, so the page stays white below its last line until a
+// line fills with something else. The painting consumer keeps one per page.
+struct XiRwPageBackground {
+    bool white = true; // nothing but white lies below the lines painted so far
+};
+
 // One line that a report run hands to its consumer: a page header, page
 // footer or detail line with its columns, or a marker without columns
 // (clear headers, page break, end of pass, end of report). It draws itself
@@ -156,8 +164,10 @@ public:
     // columns until the line is restarted or given a column.
     int32_t Height(QPaintDevice* device) const;
     // Fills the rectangle with the brush, draws the columns from its top
-    // left and moves its top below the line.
-    void Paint(QPainter& painter, QRectF& rect) const;
+    // left and moves its top below the line. With a page, a plain white fill
+    // onto what the page holds as still white is left out (it would change
+    // no pixel), and a fill of any other kind marks the page as not white.
+    void Paint(QPainter& painter, QRectF& rect, XiRwPageBackground* page = nullptr) const;
     // Draws a line of kind 0 to 2 at (left, top) through the context, with a
     // band of the colour behind it unless it is kRwNoBand; other kinds draw
     // nothing.

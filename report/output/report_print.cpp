@@ -229,16 +229,17 @@ bool RWReportPrintImp::PrintPage() {
         if (!pageBlank_ && !printer_->newPage())
             return false;
         drawRect_ = pageRect_;
+        XiRwPageBackground background; // a fresh page is white paper
         if (headerHeight_ > 0)
-            header_->Paint(painter_, drawRect_);
+            header_->Paint(painter_, drawRect_, &background);
         for (int32_t i = 0; i < page_.GetCount(); ++i) {
             XiRwOutputLineImp* line = LineAt(page_, i);
-            line->Paint(painter_, drawRect_);
+            line->Paint(painter_, drawRect_, &background);
             if (!fromPreview_)
                 line->MarkPrinted();
         }
         if (footerHeight_ > 0)
-            footer_->Paint(painter_, drawRect_);
+            footer_->Paint(painter_, drawRect_, &background);
         pageBlank_ = false;
         ++paintedPages_;
     } else if (!fromPreview_) {

@@ -3,12 +3,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <QImage>
 #include <QPainter>
@@ -118,6 +120,59 @@ TEST_F(OutputLineTest, MarkerLinesHaveNoHeightAndOnlyFillTheirRectangle) {
         EXPECT_EQ(rect.top(), 5);
         EXPECT_EQ(image.pixel(10, 8), QColor(Qt::red).rgb());
         EXPECT_EQ(image.pixel(10, 2), QColor(Qt::white).rgb());
+    }
+}
+
+// Painted with the page's background kept, a page of lines shows exactly
+// what it shows when every line fills its background: the fills left out
+// are white onto white only, and a white line after a coloured one still
+// covers the colour below it.
+TEST_F(OutputLineTest, APageOfLinesLooksTheSameWhenWhiteFillsOntoWhiteAreLeftOut) {
+    const QBrush white(Qt::white), grey(QColor(200, 200, 200)), none(Qt::NoBrush),
+        clearWhite(QColor(255, 255, 255, 128)), dotted(Qt::white, Qt::Dense4Pattern),
+        nearWhite(QColor(255, 255, 254));
+    struct Case {
+        const char* name;
+        std::vector<QBrush> brushes; // header, lines, footer: top to bottom
+    } const cases[] = {
+        {"all white", {white, white, white, white}},
+        {"a grey line among white ones", {white, grey, white, white}},
+        {"a grey header", {grey, white, white}},
+        {"a grey footer", {white, white, grey}},
+        {"lines without a brush", {none, white, none, white}},
+        {"no brush, then grey", {none, grey, white}},
+        {"see-through white over grey", {grey, clearWhite, white}},
+        {"a pattern of white over grey", {grey, dotted, white}},
+        {"nearly white", {white, nearWhite, white}},
+    };
+    const QFont font("Arial", 12);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<XiHandle<XiRwOutputLineImp>> lines;
+        for (size_t i = 0; i < c.brushes.size(); ++i) {
+            auto line = XiMake<XiRwOutputLineImp>(kRwOutDetail, 0, font, c.brushes[i]);
+            const std::string text = "Line " + std::to_string(i) + " gjpqy";
+            line->AppendColumn(
+                XiMake<XiRwOutputColumnImp>(200, Content(text.c_str()), kRwAlignLeft, font, QColor()));
+            lines.push_back(line);
+        }
+        const auto paint = [&](XiRwPageBackground* page) {
+            QImage image(240, 200, QImage::Format_RGB32);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            QRectF rect(0, 0, 240, 200);
+            for (const auto& line : lines)
+                line->Paint(painter, rect, page);
+            painter.end();
+            return image;
+        };
+        XiRwPageBackground page;
+        const QImage everyFill = paint(nullptr), kept = paint(&page);
+        EXPECT_TRUE(kept == everyFill);
+        const bool onlyWhite = std::all_of(c.brushes.begin(), c.brushes.end(), [&](const QBrush& b) {
+            return b.style() == Qt::NoBrush || b == white;
+        });
+        EXPECT_EQ(page.white, onlyWhite) << "the page knows whether anything but white lies below";
     }
 }
 
