@@ -1,5 +1,6 @@
 #include "report/designer/frame_cache.h"
 
+#include <algorithm>
 #include <cassert>
 
 #include <QBrush>
@@ -102,6 +103,103 @@ QImage* RwFrameCache::TargetOf(QPainter* painter, const QRect& rect, QRect& onIm
     return image;
 }
 
+namespace {
+
+// Styles whose line-edit frame is a rounded outline with a straight inner
+// shadow: between its corners every column is stroked alike.
+bool StrokesStraightEdges(const QStyle* style) {
+    return std::strcmp(style->metaObject()->className(), "QFusionStyle") == 0;
+}
+
+// The first column from which every row of the image repeats with the
+// period: each pixel there equals the one period to its right.
+int PeriodicFrom(const QImage& image, int period) {
+    int from = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(image.constScanLine(y));
+        for (int x = image.width() - period - 1; x >= from; --x) {
+            if (row[x] != row[x + period]) {
+                from = x + 1;
+                break;
+            }
+        }
+    }
+    return from;
+}
+
+// Copies count four-byte pixels of a row from column from to column to.
+void CopyPixels(const QImage& source, int from, QImage& target, int to, int count) {
+    for (int y = 0; y < target.height(); ++y)
+        std::memcpy(target.scanLine(y) + to * 4, source.constScanLine(y) + from * 4,
+                    static_cast<size_t>(count) * 4);
+}
+
+// The style's frame for a copy of the option, width pixels wide.
+template <class Option> void DrawNarrowed(const Option& option, int width, QStyle* style, QPainter* painter) {
+    Option narrow(option);
+    narrow.rect.setWidth(width);
+    style->drawPrimitive(QStyle::PE_FrameLineEdit, &narrow, painter, nullptr);
+}
+
+} // namespace
+
+bool RwFrameCache::DrawStretched(QPainter* painter, const QStyleOption& option, QStyle* style,
+                                 const QImage& target, const QRect& onImage, const QRect& visible) {
+    constexpr int corner = kStretchCorner, period = kStretchPeriod;
+    const int width = onImage.width(), shown = visible.width();
+    // Only the right edge may be cut: every row must lie on the image.
+    if (width < 2 * corner + 3 * period || visible.left() != onImage.left() ||
+        visible.top() != onImage.top() || visible.height() != onImage.height() ||
+        !StrokesStraightEdges(style))
+        return false;
+    assert(target.depth() == 32);
+    QImage pixels = target.copy(visible);
+    // The narrow frame: the wide one's first columns (its left corner and
+    // whatever does not repeat, such as a label's end), one period, and a
+    // right corner; all of it within the part shown.
+    const int left = std::max(corner, PeriodicFrom(pixels, period));
+    const int narrowWidth = left + period + corner;
+    const int rightCorner = width - corner; // the wide frame's first column of its right corner
+    if (rightCorner < left + 2 * period || shown < narrowWidth)
+        return false;
+
+    // The narrow frame over what lies under the wide one; under its right
+    // corner the columns a whole number of periods back from the wide
+    // frame's right corner, which may lie past the image.
+    const int rightSource = left + (rightCorner - left) % period;
+    QImage narrow(narrowWidth, onImage.height(), target.format());
+    CopyPixels(pixels, 0, narrow, 0, left + period);
+    CopyPixels(pixels, rightSource, narrow, left + period, corner);
+    {
+        QPainter narrowPainter(&narrow);
+        // The style draws at the option's place; only whole pixels move.
+        narrowPainter.translate(-option.rect.x(), -option.rect.y());
+        if (const auto* frame = qstyleoption_cast<const QStyleOptionFrame*>(&option))
+            DrawNarrowed(*frame, narrowWidth, style, &narrowPainter);
+        else if (const auto* combo = qstyleoption_cast<const QStyleOptionComboBox*>(&option))
+            DrawNarrowed(*combo, narrowWidth, style, &narrowPainter);
+        else
+            DrawNarrowed(option, narrowWidth, style, &narrowPainter);
+    }
+
+    // Back onto the wide frame's columns: the first ones as drawn, the
+    // period after them repeated up to the right corner, the right corner
+    // as drawn.
+    CopyPixels(narrow, 0, pixels, 0, left + period);
+    for (int x = left + period; x < std::min(rightCorner, shown);) {
+        const int count = std::min({x - left, rightCorner - x, shown - x});
+        CopyPixels(pixels, left, pixels, x, count);
+        x += count;
+    }
+    if (rightCorner < shown)
+        CopyPixels(narrow, left + period, pixels, rightCorner, shown - rightCorner);
+    const QPainter::CompositionMode mode = painter->compositionMode();
+    painter->setCompositionMode(QPainter::CompositionMode_Source);
+    painter->drawImage(option.rect.topLeft() + (visible.topLeft() - onImage.topLeft()), pixels);
+    painter->setCompositionMode(mode);
+    return true;
+}
+
 const RwFrameCache::Over* RwFrameCache::Find(const Key& key, const QImage& target,
                                              const QRect& onImage) const {
     // The rows are compared as bytes of four-byte pixels, inside the image.
@@ -135,6 +233,8 @@ void RwFrameCache::DrawLineEditFrame(QPainter* painter, const QStyleOption& opti
         Clear();
         style_ = style;
     }
+    if (DrawStretched(painter, option, style, *target, onImage, visible))
+        return;
     Key key = KeyOf(option, 0);
     // A frame cut by the image's edge or the clip is drawn the same only at
     // the same place with the same cut.

@@ -19,8 +19,12 @@ class QStyleOption;
 // pixel for pixel as filling and drawing would. Where anything else could
 // change the pixels (a fill that is not opaque and solid, a painter with no
 // raster device, a scale, a brush or blend of its own) the rectangle is
-// filled and the style draws the frame itself. Owned by one delegate; GUI
-// thread only.
+// filled and the style draws the frame itself. A frame over what the image
+// holds already (the fields of Query Open and Section lines) is stroked
+// only at its edges: where those run straight and the pixels under it
+// repeat along its rows, a narrow frame is drawn and its middle repeated,
+// which gives the same pixels at a fraction of the stroking. Owned by one
+// delegate; GUI thread only.
 class RwFrameCache {
 public:
     RwFrameCache() = default;
@@ -64,6 +68,16 @@ private:
     // the part of it inside the image and the widget's rectangle, when that
     // part lies wholly inside the painter's clip.
     static QImage* TargetOf(QPainter* painter, const QRect& rect, QRect& onImage, QRect& visible);
+    // Draws a wide frame as a narrow one where that gives its pixels: a style
+    // whose frame edges run straight between corners (every column between
+    // them changes the pixel under it alike), over pixels that, past the
+    // frame's first columns, repeat along each row with a period dividing
+    // kStretchPeriod (a plain fill, the designer's block pattern). The narrow
+    // frame is drawn over a copy of the wide one's first columns and its
+    // right corner, and one period of its middle repeats across the wide
+    // one's middle. False, with nothing drawn, elsewhere.
+    static bool DrawStretched(QPainter* painter, const QStyleOption& option, QStyle* style,
+                              const QImage& target, const QRect& onImage, const QRect& visible);
     const QImage& FrameFor(const Key& key, const QStyleOption& option, const QBrush& fill, QStyle* style);
 
     // A user's reports have a handful of column widths; past this many
@@ -71,6 +85,12 @@ private:
     static constexpr size_t kMaxFrames = 256;
     // Frames narrower or lower than this are drawn, never copied.
     static constexpr int kMinSide = 5;
+    // Columns at each end of a stretched frame drawn as the style draws its
+    // corners: wider than any corner of the styles that stretch.
+    static constexpr int kStretchCorner = 8;
+    // The middle of the narrow frame: one period of the pixels under it
+    // (any period dividing it: 1, 2, 4 or 8 columns).
+    static constexpr int kStretchPeriod = 8;
     // Frames over pixels keep two images each: past this many pixels the
     // cache starts again.
     static constexpr size_t kMaxOverPixels = size_t{8} << 20;

@@ -6,11 +6,13 @@
 #include <QImage>
 #include <QPainter>
 #include <QStyle>
+#include <QStyleFactory>
 #include <QStyleOption>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "platform/window/window_system.h"
@@ -192,6 +194,96 @@ TEST_F(FrameCacheTest, FramesOverPaintedPixelsCopyOnlyOntoTheSamePixels) {
         for (int round = 0; round < 2; ++round) {
             const Drawn d = DrawBoth(cache, option, nullptr, c.format, c.setUp);
             EXPECT_EQ(d.copied, d.drawn) << "round " << round;
+        }
+    }
+}
+
+// Wide frames drawn as narrow ones with their middle repeated, over what
+// the designer paints under its fields and over what it must not repeat.
+TEST_F(FrameCacheTest, WideFramesPaintAsTheStyleDrawsThemOverAnyBackground) {
+    const std::unique_ptr<QStyle> fusion(QStyleFactory::create("fusion"));
+    ASSERT_TRUE(fusion);
+    const auto pattern = [](QPainter& p) {
+        p.fillRect(0, 0, 900, 60, QBrush(Qt::lightGray, Qt::Dense6Pattern));
+    };
+    const auto stripes = [](int period) {
+        return [period](QPainter& p) {
+            for (int x = 0; x < 900; x += period)
+                p.fillRect(x, 0, 1, 60, QColor(200, 30, 30));
+        };
+    };
+    struct Case {
+        const char* name;
+        QRect rect;
+        QStyle::State state;
+        std::function<void(QPainter&)> under; // painted before the frame
+        QStyleOption::OptionType type;
+    };
+    const QStyle::State on = QStyle::State_Enabled;
+    const auto plain = [](QPainter&) {};
+    const Case cases[] = {
+        {"plain, the designer's filter band", QRect(96, 20, 780, 19), on, plain, QStyleOption::SO_Default},
+        {"block pattern", QRect(96, 20, 780, 19), on, pattern, QStyleOption::SO_Default},
+        {"pattern a pixel on", QRect(97, 21, 500, 19), on, pattern, QStyleOption::SO_Default},
+        {"focused", QRect(10, 5, 450, 46), QStyle::State_HasFocus | on, pattern, QStyleOption::SO_Default},
+        {"frame option", QRect(10, 5, 300, 23), on, pattern, QStyleOption::SO_Frame},
+        {"combo option", QRect(10, 5, 300, 23), on, pattern, QStyleOption::SO_ComboBox},
+        {"stripes every 2", QRect(3, 3, 200, 20), on, stripes(2), QStyleOption::SO_Default},
+        {"stripes every 8", QRect(3, 3, 200, 20), on, stripes(8), QStyleOption::SO_Default},
+        {"stripes every 3: no period", QRect(3, 3, 200, 20), on, stripes(3), QStyleOption::SO_Default},
+        {"a label's end under the left part", QRect(196, 20, 500, 19), on,
+         [&](QPainter& p) {
+             pattern(p);
+             p.drawText(QRect(96, 20, 110, 19), "Required Children");
+         },
+         QStyleOption::SO_Default},
+        {"a spot under the middle", QRect(10, 5, 450, 20), on,
+         [&](QPainter& p) {
+             pattern(p);
+             p.fillRect(300, 10, 2, 2, Qt::blue);
+         },
+         QStyleOption::SO_Default},
+        {"a spot under the right corner", QRect(10, 5, 450, 20), on,
+         [&](QPainter& p) {
+             pattern(p);
+             p.fillRect(456, 6, 1, 1, Qt::blue);
+         },
+         QStyleOption::SO_Default},
+        {"cut by the image in the middle", QRect(400, 20, 780, 19), on, pattern, QStyleOption::SO_Default},
+        {"cut in the right corner", QRect(400, 20, 503, 19), on, pattern, QStyleOption::SO_Default},
+        {"cut just before the right corner", QRect(400, 20, 509, 19), on, pattern, QStyleOption::SO_Default},
+        {"cut past the narrow width", QRect(880, 20, 150, 19), on, pattern, QStyleOption::SO_Default},
+        {"cut at the bottom", QRect(10, 50, 300, 19), on, pattern, QStyleOption::SO_Default},
+        {"narrowest stretched", QRect(10, 5, 40, 19), on, pattern, QStyleOption::SO_Default},
+        {"just too narrow", QRect(10, 5, 39, 19), on, pattern, QStyleOption::SO_Default},
+        {"low", QRect(10, 5, 300, 5), on, pattern, QStyleOption::SO_Default},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QStyleOption base;
+        QStyleOptionFrame frame;
+        QStyleOptionComboBox combo;
+        QStyleOption& option = c.type == QStyleOption::SO_Frame      ? frame
+                               : c.type == QStyleOption::SO_ComboBox ? combo
+                                                                     : base;
+        option.rect = c.rect;
+        option.state = c.state;
+        for (const QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied}) {
+            QImage stretched(900, 60, format), drawn(900, 60, format);
+            stretched.fill(Qt::white);
+            drawn.fill(Qt::white);
+            RwFrameCache cache;
+            {
+                QPainter painter(&stretched);
+                c.under(painter);
+                cache.DrawLineEditFrame(&painter, option, fusion.get());
+            }
+            {
+                QPainter painter(&drawn);
+                c.under(painter);
+                fusion->drawPrimitive(QStyle::PE_FrameLineEdit, &option, &painter, nullptr);
+            }
+            EXPECT_EQ(stretched, drawn) << "format " << format;
         }
     }
 }
