@@ -213,7 +213,7 @@ bool IsLying(int32_t code) {
 // is not a number is nowhere.
 void CheckPositions(const XiBgObjectImp& g, const XiBgDataSetImp& data) {
     const int32_t code = g.GetClassCode();
-    if (IsPie(code) || !g.IsLayoutValid())
+    if (IsPie(code) || !g.LayoutState().layoutValid)
         return;
     const bool lying = IsLying(code);
     const int32_t low = lying ? g.Bands().plotLeft : g.Bands().plotTop;

@@ -91,7 +91,7 @@ int32_t XiBgBarFamilyImp::InitBars(XiDrawContext& dc, const XiRect& rect,
                                            showFrame, titleLines);
         return status != kXiBgOk ? status : InitLayout(dc);
     }
-    graphRect_ = rect;
+    layout_.graphRect = rect;
     data_ = data;
     SetOptions(xLabelKind, valuePicture, footnote, dateFormat, showFrame, titleLines);
     SetDefaultFonts();
@@ -104,10 +104,10 @@ int32_t XiBgBarFamilyImp::LoadSeriesShape(const XiHandle<XiBgDataSetImp>& data, 
     const XiHandle<XiBgDataSetImp> source = Source(data);
     if (singleAllowed && source.IsSet() && source->GetCount() == 1) {
         data_ = source;
-        series_.clear();
+        labels_.series.clear();
         auto record = XiMake<XiBgCategoryImp>();
         record->Set(source->PointAt(0)->SeriesRef(), SeriesColor(0), 1);
-        series_.push_back(record);
+        labels_.series.push_back(record);
         seriesCount_ = 1;
         return kXiBgOk;
     }
@@ -123,10 +123,10 @@ double XiBgBarFamilyImp::ValueAt(int32_t index) const {
 void XiBgBarFamilyImp::ComputeCategoryWidth(XiDrawContext& dc) {
     if (labelFont_.IsSet())
         (void)dc.SetFont(labelFont_);
-    gapBase_ = printing_ ? kPrintGapBase : kGapBase;
+    gapBase_ = layout_.printing ? kPrintGapBase : kGapBase;
     const int32_t w = Width(labelFont_, "W", 1);
     const bool perSeries = !IsSingleCode(classCode_) && !IsStackedCode(classCode_);
-    baseCategoryWidth_ = perSeries ? SeriesCategoryWidth(w, seriesCount_, gapBase_) : 4 * w;
+    layout_.baseCategoryWidth = perSeries ? SeriesCategoryWidth(w, seriesCount_, gapBase_) : 4 * w;
     UpdateTickLength();
 }
 
@@ -140,11 +140,11 @@ int32_t XiBgBarFamilyImp::SeriesCategoryWidth(int32_t w, int32_t series, int32_t
 void XiBgBarFamilyImp::SetZoom(int32_t level) {
     assert(level >= 0 && level <= kXiBgZoomKeep);
     if (level != kXiBgZoomKeep)
-        zoomLevel_ = level;
-    const double f = ZoomFactor(zoomLevel_);
+        layout_.zoomLevel = level;
+    const double f = ZoomFactor(layout_.zoomLevel);
     gap_ = static_cast<int32_t>(std::trunc(gapBase_ * f));
-    groupWidth_ = static_cast<int32_t>(std::trunc((baseCategoryWidth_ - gapBase_) * f));
-    categoryWidth_ = static_cast<int32_t>(std::trunc(baseCategoryWidth_ * f));
+    groupWidth_ = static_cast<int32_t>(std::trunc((layout_.baseCategoryWidth - gapBase_) * f));
+    layout_.categoryWidth = static_cast<int32_t>(std::trunc(layout_.baseCategoryWidth * f));
     UpdateVisibleCount();
 }
 
@@ -156,9 +156,9 @@ void XiBgBarFamilyImp::UpdateVisibleCount() {
         return;
     }
     // Only whole category cells count.
-    const int32_t p = graphRect_.left + axisTitleHeight_ + 3 + yLabelChars_ * yLabelCharWidth_;
-    const int32_t room = graphRect_.right - 1 - p;
-    ShowCategories(categoryWidth_ > 0 && room > 0 ? room / categoryWidth_ : 0);
+    const int32_t p = layout_.graphRect.left + axisTitleHeight_ + 3 + yLabelChars_ * yLabelCharWidth_;
+    const int32_t room = layout_.graphRect.right - 1 - p;
+    ShowCategories(layout_.categoryWidth > 0 && room > 0 ? room / layout_.categoryWidth : 0);
 }
 
 void XiBgBarFamilyImp::ComputeLabelLength() {
@@ -180,7 +180,7 @@ void XiBgBarFamilyImp::ComputeYStep() {
 }
 
 void XiBgBarFamilyImp::BuildYLabels() {
-    yLabels_.clear();
+    labels_.yLabels.clear();
     if (seriesCount_ == 0 || visibleCount_ == 0)
         return;
     XiString negative("-");
@@ -191,7 +191,7 @@ void XiBgBarFamilyImp::BuildYLabels() {
             label->Set(text, p, bands_.xAxisTitleTop);
         else
             label->Set(text, bands_.plotLeft, p);
-        yLabels_.push_back(label);
+        labels_.yLabels.push_back(label);
     };
     const int32_t mode = SignMode();
     // Both runs start at zero when the values have both signs, so that the
@@ -244,7 +244,7 @@ void XiBgBarFamilyImp::Draw(XiDrawContext& dc) {
     }
     // Narrower than one bar: the too-small message.
     if (bands_.right - bands_.plotLeft < gap_ / 2 + groupWidth_)
-        layoutValid_ = false;
+        layout_.layoutValid = false;
     DrawBarGraph(dc);
 }
 
@@ -415,7 +415,7 @@ void XiBgSingleBarImp::DrawValues(XiDrawContext& dc) {
         return;
     (void)dc.SetFont(labelFont_);
     const int32_t descent = Descent(labelFont_);
-    const int32_t offset = labelHeight_ / 2 - 3;
+    const int32_t offset = layout_.labelHeight / 2 - 3;
     const double total = switches_.showPercent ? PercentTotal() : 1.0;
     for (int32_t i = 0; i < visibleCount_; ++i) {
         const XiHandle<XiBgDataPointImp> point = data_->PointAt(firstVisible_ + i);

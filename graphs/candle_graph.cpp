@@ -51,7 +51,7 @@ void XiBgCandleGraphImp::ComputeCategoryWidth(XiDrawContext& dc) {
     if (labelFont_.IsSet())
         (void)dc.SetFont(labelFont_);
     const int32_t w = Width(labelFont_, "W", 1);
-    baseCategoryWidth_ = 4 * w;
+    layout_.baseCategoryWidth = 4 * w;
     candleBodyBase_ = 2 * w;
     UpdateTickLength();
 }
@@ -59,20 +59,20 @@ void XiBgCandleGraphImp::ComputeCategoryWidth(XiDrawContext& dc) {
 void XiBgCandleGraphImp::SetZoom(int32_t level) {
     // No keep value here: every caller names the level it wants.
     assert(level >= 0 && level < kXiBgZoomLevels);
-    zoomLevel_ = level;
+    layout_.zoomLevel = level;
     const double f = ZoomFactor(level);
     candleWickWidth_ = kWickWidth[level];
     candleBodyWidth_ = static_cast<int32_t>(std::trunc(candleBodyBase_ * f));
-    candleGap_ = static_cast<int32_t>(std::trunc((baseCategoryWidth_ - candleBodyBase_) * f));
-    categoryWidth_ = static_cast<int32_t>(std::trunc(baseCategoryWidth_ * f));
+    candleGap_ = static_cast<int32_t>(std::trunc((layout_.baseCategoryWidth - candleBodyBase_) * f));
+    layout_.categoryWidth = static_cast<int32_t>(std::trunc(layout_.baseCategoryWidth * f));
     UpdateVisibleCount();
 }
 
 void XiBgCandleGraphImp::UpdateVisibleCount() {
     // Only whole category cells count: a candle is never cut at the right.
-    const int32_t p = graphRect_.left + axisTitleHeight_ + 3 + yLabelChars_ * yLabelCharWidth_;
-    const int32_t room = graphRect_.right - 1 - p;
-    ShowCategories(categoryWidth_ > 0 && room > 0 ? room / categoryWidth_ : 0);
+    const int32_t p = layout_.graphRect.left + axisTitleHeight_ + 3 + yLabelChars_ * yLabelCharWidth_;
+    const int32_t room = layout_.graphRect.right - 1 - p;
+    ShowCategories(layout_.categoryWidth > 0 && room > 0 ? room / layout_.categoryWidth : 0);
 }
 
 void XiBgCandleGraphImp::ComputeRange() {
@@ -142,7 +142,7 @@ XiString XiBgCandleGraphImp::CandleText(double v) const {
 
 void XiBgCandleGraphImp::Draw(XiDrawContext& dc) {
     if (bands_.right - bands_.plotLeft < candleBodyWidth_ / 2 + candleGap_)
-        layoutValid_ = false;
+        layout_.layoutValid = false;
     DrawBarGraph(dc);
 }
 

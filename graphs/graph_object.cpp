@@ -39,24 +39,20 @@ XiBgObjectImp::XiBgObjectImp(int32_t classCode, XiBgControlImp* control)
 }
 
 XiBgObjectImp::XiBgObjectImp(const XiBgObjectImp& other)
-    : XiImp(), control_(other.control_), graphRect_(other.graphRect_), data_(other.data_),
+    : XiImp(), control_(other.control_), layout_(other.layout_), data_(other.data_),
       titleFont_(other.titleFont_), subtitleFont_(other.subtitleFont_), axisTitleFont_(other.axisTitleFont_),
       labelFont_(other.labelFont_), legendFont_(other.legendFont_), scale_(other.scale_),
       dateFormat_(other.dateFormat_), xLabelKind_(other.xLabelKind_), titleLines_(other.titleLines_),
-      footnote_(other.footnote_), title_(other.title_), subtitle_(other.subtitle_),
-      xAxisTitle_(other.xAxisTitle_), yAxisTitle_(other.yAxisTitle_), valuePicture_(other.valuePicture_),
-      madePicture_(other.madePicture_), logoName_(other.logoName_), xLabelRows_(other.xLabelRows_),
-      tickLength_(other.tickLength_), zoomLevel_(other.zoomLevel_),
-      baseCategoryWidth_(other.baseCategoryWidth_), categoryWidth_(other.categoryWidth_),
-      seriesCount_(other.seriesCount_), yLabelChars_(other.yLabelChars_), firstVisible_(other.firstVisible_),
+      titles_(other.titles_), valuePicture_(other.valuePicture_), madePicture_(other.madePicture_),
+      xLabelRows_(other.xLabelRows_), tickLength_(other.tickLength_), seriesCount_(other.seriesCount_),
+      yLabelChars_(other.yLabelChars_), firstVisible_(other.firstVisible_),
       visibleCount_(other.visibleCount_), titleCharWidth_(other.titleCharWidth_),
       titleHeight_(other.titleHeight_), subtitleCharWidth_(other.subtitleCharWidth_),
       subtitleHeight_(other.subtitleHeight_), axisTitleCharWidth_(other.axisTitleCharWidth_),
       axisTitleHeight_(other.axisTitleHeight_), xLabelCharWidth_(other.xLabelCharWidth_),
-      yLabelCharWidth_(other.yLabelCharWidth_), labelHeight_(other.labelHeight_), labelGap_(other.labelGap_),
-      legendHeight_(other.legendHeight_), bands_(other.bands_), layoutValid_(other.layoutValid_),
-      switches_(other.switches_), marginPercent_(other.marginPercent_), printing_(other.printing_),
-      classCode_(other.classCode_), colors_(other.colors_) {}
+      yLabelCharWidth_(other.yLabelCharWidth_), labelGap_(other.labelGap_),
+      legendHeight_(other.legendHeight_), bands_(other.bands_), switches_(other.switches_),
+      marginPercent_(other.marginPercent_), classCode_(other.classCode_), colors_(other.colors_) {}
 
 XiHandle<XiBgObjectImp> XiBgObjectImp::Clone() const {
     return XiMake<XiBgObjectImp>(*this);
@@ -81,7 +77,7 @@ void XiBgObjectImp::MeasureFonts(XiDrawContext& dc) {
     axisTitleHeight_ = HeightOf(axisTitleFont_);
     xLabelCharWidth_ = WidthOf(labelFont_, xLabelKind_ != 0 ? "9" : "W") + 2;
     yLabelCharWidth_ = WidthOf(labelFont_, "9") + 2;
-    labelHeight_ = HeightOf(labelFont_);
+    layout_.labelHeight = HeightOf(labelFont_);
     legendHeight_ = HeightOf(legendFont_);
     titleCharWidth_ = WidthOf(titleFont_, "W");
     titleHeight_ = HeightOf(titleFont_);
@@ -141,7 +137,7 @@ void XiBgObjectImp::SetOptions(int32_t xLabelKind, const XiString& valuePicture,
     // given.
     madePicture_ = valuePicture.IsEmpty() && classCode_ != kXiBgCandleGraph && classCode_ != kXiBgPieGraph &&
                    classCode_ != kXiBg3DPieGraph;
-    footnote_ = footnote;
+    titles_.footnote = footnote;
     dateFormat_ = dateFormat;
     switches_.showFrame = showFrame;
     titleLines_ = titleLines;
@@ -155,7 +151,7 @@ int32_t XiBgObjectImp::LoadData(const XiHandle<XiBgDataSetImp>& data) {
 
 int32_t XiBgObjectImp::StartLoad(const XiHandle<XiBgDataSetImp>& data) {
     data_ = data;
-    series_.clear();
+    labels_.series.clear();
     seriesCount_ = 0;
     return data.IsSet() ? data->GetCount() : 0;
 }
@@ -181,7 +177,7 @@ int32_t XiBgObjectImp::LoadSeries(const XiHandle<XiBgDataSetImp>& data) {
                 return kXiBgNotSeries;
         auto record = XiMake<XiBgCategoryImp>();
         record->Set(name, colors_.SeriesColor(s % colors_.SeriesColorCount()), m);
-        series_.push_back(record);
+        labels_.series.push_back(record);
         previous = name;
     }
     seriesCount_ = count;
@@ -200,7 +196,7 @@ int32_t XiBgObjectImp::LoadOneSeries(const XiHandle<XiBgDataSetImp>& data, bool 
     seriesCount_ = 1;
     auto record = XiMake<XiBgCategoryImp>();
     record->Set(name, SeriesColor(0), n);
-    series_.push_back(record);
+    labels_.series.push_back(record);
     return kXiBgOk;
 }
 
@@ -210,9 +206,9 @@ bool XiBgObjectImp::ValueTextBaseline(double v, int32_t descent, int32_t& y) con
         return false;
     // On the top of a bar for a value above 0, hanging under its end else,
     // and never reaching into the title bands.
-    y = v > 0 ? y - descent : y + labelHeight_;
-    if (y - labelHeight_ < bands_.plotFrameTop)
-        y = bands_.plotFrameTop + labelHeight_;
+    y = v > 0 ? y - descent : y + layout_.labelHeight;
+    if (y - layout_.labelHeight < bands_.plotFrameTop)
+        y = bands_.plotFrameTop + layout_.labelHeight;
     return y <= bands_.plotBottom;
 }
 
@@ -223,17 +219,17 @@ void XiBgObjectImp::BeginPaint(XiDrawContext& dc) {
 }
 
 int32_t XiBgObjectImp::PointsPerSeries() const noexcept {
-    return series_.empty() ? 0 : series_[0]->GetPointCount();
+    return labels_.series.empty() ? 0 : labels_.series[0]->GetPointCount();
 }
 
 // --- Layout ----------------------------------------------------------------------------------
 
 bool XiBgObjectImp::PlaceEdges() {
-    layoutValid_ = false;
-    bands_.top = graphRect_.top;
-    bands_.left = graphRect_.left;
-    bands_.bottom = graphRect_.bottom - 1;
-    bands_.right = graphRect_.right - 1;
+    layout_.layoutValid = false;
+    bands_.top = layout_.graphRect.top;
+    bands_.left = layout_.graphRect.left;
+    bands_.bottom = layout_.graphRect.bottom - 1;
+    bands_.right = layout_.graphRect.right - 1;
     return bands_.right > bands_.left && bands_.bottom > bands_.top;
 }
 
@@ -251,7 +247,7 @@ bool XiBgObjectImp::PlaceTitleBands() {
         break;
     }
     // Half a label of room above the highest value label.
-    bands_.plotTop = bands_.plotFrameTop + labelHeight_;
+    bands_.plotTop = bands_.plotFrameTop + layout_.labelHeight;
     return bands_.plotTop < bands_.bottom;
 }
 
@@ -273,7 +269,7 @@ bool XiBgObjectImp::Layout() {
                                                                 : bands_.xAxisTitleTop;
     if (bands_.legendTop <= bands_.plotTop)
         return false;
-    const int32_t row = labelHeight_ + 4;
+    const int32_t row = layout_.labelHeight + 4;
     int32_t rowsLeft = xLabelRows_;
     const auto next = [&](int32_t from) { return rowsLeft-- > 0 ? from - row : from; };
     bands_.xLabelRow3Top = next(bands_.legendTop);
@@ -288,7 +284,7 @@ bool XiBgObjectImp::Layout() {
     bands_.plotBottom = bands_.xLabelsTop - tickLength_;
     if (bands_.plotBottom <= bands_.plotTop)
         return false;
-    layoutValid_ = true;
+    layout_.layoutValid = true;
     return true;
 }
 
@@ -322,7 +318,7 @@ double XiBgObjectImp::RoundStep(double raw) const {
 }
 
 void XiBgObjectImp::ComputeYStep() {
-    const int32_t row = labelHeight_ + labelGap_;
+    const int32_t row = layout_.labelHeight + labelGap_;
     StepOver(row > 0 ? (bands_.plotBottom - bands_.plotTop) / row : 0);
 }
 
@@ -396,7 +392,7 @@ XiString XiBgObjectImp::ValueText(double v) const {
 }
 
 void XiBgObjectImp::BuildYLabels() {
-    yLabels_.clear();
+    labels_.yLabels.clear();
     if (seriesCount_ == 0 || visibleCount_ == 0)
         return;
     double v = scale_.rangeMin;
@@ -406,7 +402,7 @@ void XiBgObjectImp::BuildYLabels() {
             break;
         auto label = XiMake<XiBgYLabelImp>();
         label->Set(LabelText(v), bands_.plotLeft, y);
-        yLabels_.push_back(label);
+        labels_.yLabels.push_back(label);
     } while (xi_bg::StepOn(v, scale_.step) && v < scale_.rangeMax);
 }
 
@@ -426,13 +422,13 @@ int32_t XiBgObjectImp::ValueY(double value) const {
 void XiBgObjectImp::ComputeCategoryWidth(XiDrawContext& dc) {
     if (labelFont_.IsSet())
         (void)dc.SetFont(labelFont_);
-    baseCategoryWidth_ = 4 * WidthOf(labelFont_, "W", 1);
+    layout_.baseCategoryWidth = 4 * WidthOf(labelFont_, "W", 1);
     UpdateTickLength();
 }
 
 void XiBgObjectImp::UpdateTickLength() noexcept {
-    if (labelHeight_ != 0)
-        tickLength_ = labelHeight_ / 4;
+    if (layout_.labelHeight != 0)
+        tickLength_ = layout_.labelHeight / 4;
 }
 
 double XiBgObjectImp::ZoomFactor(int32_t level) noexcept {
@@ -443,23 +439,24 @@ double XiBgObjectImp::ZoomFactor(int32_t level) noexcept {
 void XiBgObjectImp::SetZoom(int32_t level) {
     assert(level >= 0 && level <= kXiBgZoomKeep);
     if (level != kXiBgZoomKeep)
-        zoomLevel_ = level;
-    categoryWidth_ = static_cast<int32_t>(std::trunc(baseCategoryWidth_ * ZoomFactor(zoomLevel_)));
+        layout_.zoomLevel = level;
+    layout_.categoryWidth =
+        static_cast<int32_t>(std::trunc(layout_.baseCategoryWidth * ZoomFactor(layout_.zoomLevel)));
     UpdateVisibleCount();
 }
 
 void XiBgObjectImp::UpdateVisibleCount() {
-    const int32_t p = graphRect_.left + axisTitleHeight_ + 3 + yLabelChars_ * yLabelCharWidth_;
-    const int32_t room = graphRect_.right - 1 - p - 2;
+    const int32_t p = layout_.graphRect.left + axisTitleHeight_ + 3 + yLabelChars_ * yLabelCharWidth_;
+    const int32_t room = layout_.graphRect.right - 1 - p - 2;
     // A font that measures nothing gives no category width: nothing fits.
-    ShowCategories(categoryWidth_ > 0 && room >= 0 ? room / categoryWidth_ + 1 : 0);
+    ShowCategories(layout_.categoryWidth > 0 && room >= 0 ? room / layout_.categoryWidth + 1 : 0);
 }
 
 void XiBgObjectImp::ShowCategories(int32_t count) {
     firstVisible_ = 0;
     const int32_t n = PointsPerSeries();
     visibleCount_ = count < 0 ? 0 : count > n ? n : count;
-    if (!printing_ && control_)
+    if (!layout_.printing && control_)
         control_->SetScrollBar(1, n, visibleCount_, firstVisible_ + 1);
 }
 
@@ -482,11 +479,13 @@ bool XiBgObjectImp::Scroll(int32_t position, int32_t mode) {
 }
 
 int32_t XiBgObjectImp::CategoryX(int32_t index) const {
-    return index >= visibleCount_ ? -1 : bands_.plotLeft + index * categoryWidth_ + 2;
+    return index >= visibleCount_ ? -1 : bands_.plotLeft + index * layout_.categoryWidth + 2;
 }
 
 int32_t XiBgObjectImp::CategoryCenterX(int32_t index) const {
-    return index >= visibleCount_ ? -1 : bands_.plotLeft + index * categoryWidth_ + categoryWidth_ / 2;
+    return index >= visibleCount_
+               ? -1
+               : bands_.plotLeft + index * layout_.categoryWidth + layout_.categoryWidth / 2;
 }
 
 XiString XiBgObjectImp::CategoryText(const XiBgDataPointImp& point) const {
@@ -512,7 +511,7 @@ XiString XiBgObjectImp::CategoryText(const XiBgDataPointImp& point) const {
 
 void XiBgObjectImp::BuildXLabels() {
     xLabelRows_ = 1;
-    xLabels_.clear();
+    labels_.xLabels.clear();
     int32_t x = bands_.plotLeft + 1;
     const int32_t n = data_.IsSet() ? data_->GetCount() : 0;
     for (int32_t i = 0; i < visibleCount_ && firstVisible_ + i < n; ++i) {
@@ -525,8 +524,8 @@ void XiBgObjectImp::BuildXLabels() {
             xLabelRows_ = 2;
         auto label = XiMake<XiBgXLabelImp>();
         label->Set(row1, row2, row3, x, bands_.xLabelRow2Top);
-        xLabels_.push_back(label);
-        x += categoryWidth_;
+        labels_.xLabels.push_back(label);
+        x += layout_.categoryWidth;
     }
 }
 
@@ -568,7 +567,7 @@ void XiBgObjectImp::FitWords(const XiString& text, XiString& out) const {
     while (end < length) {
         while (end < length && s[end] != ' ')
             ++end;
-        if (WidthOf(labelFont_, s, end) > categoryWidth_)
+        if (WidthOf(labelFont_, s, end) > layout_.categoryWidth)
             break;
         fitted = end;
         if (end < length)
@@ -608,7 +607,7 @@ int32_t XiBgObjectImp::ReadForInit(XiDrawContext& dc, const XiRect& rect,
                                    const XiHandle<XiBgDataSetImp>& data, int32_t xLabelKind,
                                    const XiString& valuePicture, const XiString& footnote,
                                    const XiString& dateFormat, bool showFrame, int32_t titleLines) {
-    graphRect_ = rect;
+    layout_.graphRect = rect;
     SetDefaultFonts();
     xLabelKind_ = xLabelKind; // the category kind picks the character measured
     MeasureFonts(dc);
@@ -638,12 +637,12 @@ int32_t XiBgObjectImp::Resize(XiBgControlImp* control) {
 
 int32_t XiBgObjectImp::ResizeIn(XiBgControlImp* control, int32_t areaMode) {
     if (control)
-        graphRect_ = control->GetGraphArea(areaMode);
-    SetZoom(zoomLevel_);
+        layout_.graphRect = control->GetGraphArea(areaMode);
+    SetZoom(layout_.zoomLevel);
     if (!Recompute())
         return kXiBgTooSmall;
     if (control)
-        control->InvalidateGraphArea(graphRect_);
+        control->InvalidateGraphArea(layout_.graphRect);
     return kXiBgOk;
 }
 
@@ -652,7 +651,7 @@ int32_t XiBgObjectImp::Zoom(XiBgControlImp* control, int32_t level) {
     if (!Recompute())
         return kXiBgTooSmall;
     if (control)
-        control->InvalidateGraphArea(graphRect_);
+        control->InvalidateGraphArea(layout_.graphRect);
     return kXiBgOk;
 }
 
@@ -666,14 +665,14 @@ int32_t XiBgObjectImp::ScrollTo(XiBgControlImp* control, int32_t position, int32
 }
 
 int32_t XiBgObjectImp::PrepareForPrint(XiDrawContext& dc, const XiRect& rect) {
-    printing_ = true;
-    graphRect_ = rect;
+    layout_.printing = true;
+    layout_.graphRect = rect;
     MeasureFonts(dc);
     const int32_t status = LoadData(data_);
     if (status != kXiBgOk)
         return status;
     ComputeCategoryWidth(dc);
-    SetZoom(zoomLevel_);
+    SetZoom(layout_.zoomLevel);
     return kXiBgOk;
 }
 

@@ -11,8 +11,11 @@
 #include "graphs/graph_bands.h"
 #include "graphs/graph_colors.h"
 #include "graphs/graph_data.h"
+#include "graphs/graph_label_lists.h"
+#include "graphs/graph_layout_state.h"
 #include "graphs/graph_scale.h"
 #include "graphs/graph_switches.h"
+#include "graphs/graph_titles.h"
 #include "xi/base/font.h"
 
 class XiBgControlImp;
@@ -131,16 +134,15 @@ public:
     void SetDefaultColors() noexcept { colors_.SetDefaults(); }
     void SetDefaultFonts();
     void MeasureFonts(XiDrawContext& dc);
-    void SetTitle(const XiString& text) { title_ = text; }
-    void SetSubtitle(const XiString& text) { subtitle_ = text; }
-    void SetXAxisTitle(const XiString& text) { xAxisTitle_ = text; }
-    void SetYAxisTitle(const XiString& text) { yAxisTitle_ = text; }
-    void SetLogoName(const XiString& text) { logoName_ = text; }
+    void SetTitle(const XiString& text) { titles_.title = text; }
+    void SetSubtitle(const XiString& text) { titles_.subtitle = text; }
+    void SetXAxisTitle(const XiString& text) { titles_.xAxisTitle = text; }
+    void SetYAxisTitle(const XiString& text) { titles_.yAxisTitle = text; }
+    void SetLogoName(const XiString& text) { titles_.logoName = text; }
     void SetTitleFont(const XiFontHandle& font);
     void SetSubtitleFont(const XiFontHandle& font);
-    const XiString& GetTitle() const noexcept { return title_; }
-    const XiString& GetSubtitle() const noexcept { return subtitle_; }
-    const XiString& GetXAxisTitle() const noexcept { return xAxisTitle_; }
+    // The texts round the plot, as the setters above left them.
+    const XiBgTitles& Titles() const noexcept { return titles_; }
     void SetShowFootnote(bool on) noexcept { switches_.showFootnote = on; }
     void SetFixedMaximum(double value) noexcept;
     void SetFixedMinimum(double value) noexcept;
@@ -206,7 +208,6 @@ public:
     // The colours the graph paints with; the control sets them through Colors().
     XiBgColors& Colors() noexcept { return colors_; }
     const XiBgColors& Colors() const noexcept { return colors_; }
-    void SetTextColor(XiColor color) noexcept { colors_.SetTextColor(color); }
     XiColor AxisColor() const noexcept { return colors_.AxisColor(); }
     XiColor GridColor() const noexcept { return colors_.GridColor(); }
     XiColor TextColor() const noexcept { return colors_.TextColor(); }
@@ -222,22 +223,18 @@ public:
     // --- State, for the control, the classes and their tests -----------------------------
     XiBgControlImp* GetControl() const noexcept { return control_; }
     const XiHandle<XiBgDataSetImp>& GetData() const noexcept { return data_; }
-    int32_t GetZoomLevel() const noexcept { return zoomLevel_; }
-    bool IsPrinting() const noexcept { return printing_; }
-    bool IsLayoutValid() const noexcept { return layoutValid_; }
-    const XiRect& GetGraphRect() const noexcept { return graphRect_; }
-    void SetGraphRect(const XiRect& rect) noexcept { graphRect_ = rect; }
-    int32_t GetCategoryWidth() const noexcept { return categoryWidth_; }
-    int32_t GetLabelHeight() const noexcept { return labelHeight_; }
-    int32_t GetTop() const noexcept { return bands_.top; }
-    // The layout's edges and the value scale, valid while IsLayoutValid.
+    // The rectangle, zoom, category widths and validity of the layout.
+    const XiBgLayoutState& LayoutState() const noexcept { return layout_; }
+    // The rectangle the next Layout cuts into bands.
+    void SetGraphRect(const XiRect& rect) noexcept { layout_.graphRect = rect; }
+    // The layout's edges and the value scale, valid while LayoutState().layoutValid.
     const XiBgBands& Bands() const noexcept { return bands_; }
     const XiBgScale& Scale() const noexcept { return scale_; }
     // What the graph shows besides its data.
     const XiBgSwitches& Switches() const noexcept { return switches_; }
-    const std::vector<XiHandle<XiBgYLabelImp>>& GetYLabels() const noexcept { return yLabels_; }
-    const std::vector<XiHandle<XiBgXLabelImp>>& GetXLabels() const noexcept { return xLabels_; }
-    const std::vector<XiHandle<XiBgCategoryImp>>& GetSeries() const noexcept { return series_; }
+    // The value and category labels and the series records, as the last
+    // load and layout built them.
+    const XiBgLabelLists& Labels() const noexcept { return labels_; }
 
 protected:
     // Where the framed paint sequence draws the axes: with the frame, under
@@ -261,11 +258,9 @@ protected:
     void DrawValueAxisHorizontal(XiDrawContext& dc, int32_t bandTop, int32_t baselineBottom);
     // Settings and band heights read by the classes' paint steps.
     const XiFontHandle& LabelFont() const noexcept { return labelFont_; }
-    const XiString& GetLogoName() const noexcept { return logoName_; }
     int32_t GetSubtitleHeight() const noexcept { return subtitleHeight_; }
     int32_t GetTitleHeight() const noexcept { return titleHeight_; }
     int32_t GetXLabelRows() const noexcept { return xLabelRows_; }
-    const XiString& GetYAxisTitle() const noexcept { return yAxisTitle_; }
     int32_t GetLegendHeight() const noexcept { return legendHeight_; }
     // The factor of a zoom level on the widths at 100 %.
     // REQUIRES: 0 <= level < kXiBgZoomLevels.
@@ -342,41 +337,32 @@ protected:
     // values are not the data points' own.
     template <typename Read> void ComputeRangeOver(int32_t count, Read&& read);
 
-    XiBgControlImp* control_;                       // the owning control; not counted
-    XiRect graphRect_{};                            // the whole area of the graph
-    XiHandle<XiBgDataSetImp> data_;                 // the data set last loaded
-    std::vector<XiHandle<XiBgYLabelImp>> yLabels_;  // value labels, lowest first
-    std::vector<XiHandle<XiBgXLabelImp>> xLabels_;  // one per visible category
-    std::vector<XiHandle<XiBgCategoryImp>> series_; // one per series
+    XiBgControlImp* control_;       // the owning control; not counted
+    XiBgLayoutState layout_;        // rectangle, zoom, widths, validity
+    XiHandle<XiBgDataSetImp> data_; // the data set last loaded
+    XiBgLabelLists labels_;         // rebuilt, never copied
     XiFontHandle titleFont_, subtitleFont_, axisTitleFont_, labelFont_, legendFont_;
     XiBgScale scale_; // value axis ends, label step, data range
     XiString dateFormat_;
     int32_t xLabelKind_ = 0; // 0 text, 1 integer, 2 date
     int32_t titleLines_ = 0; // 0 none, 1 title, 2 title and subtitle
-    XiString footnote_, title_, subtitle_, xAxisTitle_, yAxisTitle_;
+    XiBgTitles titles_;
     XiString valuePicture_;
     bool madePicture_ = false; // none was given: valuePicture_ is made for the axis
-    XiString logoName_;
     int32_t xLabelRows_ = 0;
     int32_t tickLength_ = 0; // height of the band strip under the x axis
-    int32_t zoomLevel_ = 2;
-    int32_t baseCategoryWidth_ = 0; // at 100 %
-    int32_t categoryWidth_ = 0;     // zoomed
     int32_t seriesCount_ = 0;
     int32_t yLabelChars_ = 0;
     int32_t firstVisible_ = 0;
     int32_t visibleCount_ = 0;
     int32_t titleCharWidth_ = 0, titleHeight_ = 0, subtitleCharWidth_ = 0, subtitleHeight_ = 0;
     int32_t axisTitleCharWidth_ = 0, axisTitleHeight_ = 0, xLabelCharWidth_ = 0, yLabelCharWidth_ = 0;
-    int32_t labelHeight_ = 0;
     int32_t labelGap_ = 0; // extra pixels per value-label row
     int32_t legendHeight_ = 0;
-    XiBgBands bands_; // the edges the layout cut the graph rectangle into
-    bool layoutValid_ = false;
+    XiBgBands bands_;           // the edges the layout cut the graph rectangle into
     XiBgSwitches switches_;     // the texts, frame, legend and grid shown
     int32_t marginPercent_ = 2; // head room above the largest value, percent of the span
-    bool printing_ = false;
-    int32_t classCode_; // XiBgClassCode
+    int32_t classCode_;         // XiBgClassCode
     XiBgColors colors_;
 };
 

@@ -40,13 +40,13 @@ bool XiBgObjectImp::Needs(XiDrawContext& dc, int32_t top, int32_t left, int32_t 
 }
 
 void XiBgObjectImp::Draw(XiDrawContext& dc) {
-    if (bands_.right - bands_.plotLeft < categoryWidth_)
-        layoutValid_ = false;
+    if (bands_.right - bands_.plotLeft < layout_.categoryWidth)
+        layout_.layoutValid = false;
     DrawFramed(dc, AxesLayer::kUnderData);
 }
 
 void XiBgObjectImp::DrawFramed(XiDrawContext& dc, AxesLayer axes) {
-    if (!layoutValid_ || visibleCount_ <= 0) {
+    if (!layout_.layoutValid || visibleCount_ <= 0) {
         DrawTooSmall(dc);
         return;
     }
@@ -77,8 +77,10 @@ void XiBgObjectImp::DrawTooSmall(XiDrawContext& dc) {
     const int32_t h = leading + ascent + descent;
     dc.SetForeColor(kTooSmallColor);
     dc.SetOpaqueText(false);
-    dc.DrawText(font, At(graphRect_.left, graphRect_.top + h), "Graph rectangle is too small", -1);
-    dc.DrawText(font, At(graphRect_.left, graphRect_.top + 2 * h), "to show useful information.", -1);
+    dc.DrawText(font, At(layout_.graphRect.left, layout_.graphRect.top + h), "Graph rectangle is too small",
+                -1);
+    dc.DrawText(font, At(layout_.graphRect.left, layout_.graphRect.top + 2 * h),
+                "to show useful information.", -1);
 }
 
 void XiBgObjectImp::DrawFrame(XiDrawContext& dc) {
@@ -110,22 +112,24 @@ void XiBgObjectImp::DrawXAxis(XiDrawContext& dc) {
     int32_t y1, y2, y3;
     LabelBaselines(xLabelRows_, bands_.xLabelRow2Top, bands_.xLabelRow3Top, bands_.legendTop,
                    Descent(labelFont_), y1, y2, y3);
-    const int32_t count = static_cast<int32_t>(xLabels_.size());
+    const int32_t count = static_cast<int32_t>(labels_.xLabels.size());
     for (int32_t i = 0; i < count; ++i) {
-        const int32_t bandLeft = bands_.plotLeft + i * categoryWidth_ + 4;
-        const int32_t bandRight = bands_.plotLeft + i * categoryWidth_ + categoryWidth_;
+        const int32_t bandLeft = bands_.plotLeft + i * layout_.categoryWidth + 4;
+        const int32_t bandRight = bands_.plotLeft + i * layout_.categoryWidth + layout_.categoryWidth;
         if (i < count - 1 && Needs(dc, bands_.plotBottom, bandLeft, bands_.xLabelsTop, bandRight))
             FillBox(dc, Box(bands_.plotBottom, bandLeft, bands_.xLabelsTop, bandRight),
                     i % 2 == 0 ? BandColor1() : BandColor2());
         if (i < 1)
             continue;
-        const int32_t c = bands_.plotLeft + i * categoryWidth_ - categoryWidth_ / 2;
-        dc.SetClipRect(Box(bands_.xLabelsTop, c + 4, bands_.legendTop, c + 1 + categoryWidth_));
-        xLabels_[static_cast<size_t>(i)]->Draw(dc, labelFont_, categoryWidth_ - 2, c + 4, y1, y2, y3);
+        const int32_t c = bands_.plotLeft + i * layout_.categoryWidth - layout_.categoryWidth / 2;
+        dc.SetClipRect(Box(bands_.xLabelsTop, c + 4, bands_.legendTop, c + 1 + layout_.categoryWidth));
+        labels_.xLabels[static_cast<size_t>(i)]->Draw(dc, labelFont_, layout_.categoryWidth - 2, c + 4, y1,
+                                                      y2, y3);
         dc.SetClipRect(XiRect{});
     }
     Pen(dc, AxisColor());
-    const int32_t from = count > 0 ? bands_.plotLeft + (count - 1) * categoryWidth_ + 4 : bands_.plotLeft;
+    const int32_t from =
+        count > 0 ? bands_.plotLeft + (count - 1) * layout_.categoryWidth + 4 : bands_.plotLeft;
     Line(dc, from, bands_.plotBottom, bands_.right, bands_.plotBottom);
 }
 
@@ -136,10 +140,10 @@ void XiBgObjectImp::DrawCategoryAxis(XiDrawContext& dc) {
     int32_t y1, y2, y3;
     LabelBaselines(xLabelRows_, bands_.xLabelRow2Top, bands_.xLabelRow3Top, bands_.legendTop,
                    Descent(labelFont_), y1, y2, y3);
-    const int32_t count = static_cast<int32_t>(xLabels_.size());
+    const int32_t count = static_cast<int32_t>(labels_.xLabels.size());
     int32_t bx = bands_.plotLeft + 4;
     for (int32_t i = 0; i <= count; ++i) {
-        int32_t end = bx - 4 + (i == 0 ? categoryWidth_ / 2 : categoryWidth_);
+        int32_t end = bx - 4 + (i == 0 ? layout_.categoryWidth / 2 : layout_.categoryWidth);
         if (i == count && end > bands_.right - 2)
             end = bands_.right - 2;
         if (Needs(dc, bands_.plotBottom, bx, bands_.xLabelsTop, end))
@@ -148,9 +152,10 @@ void XiBgObjectImp::DrawCategoryAxis(XiDrawContext& dc) {
         bx = end + 4;
     }
     for (int32_t i = 0; i < count; ++i) {
-        const int32_t x = bands_.plotLeft + 2 + i * categoryWidth_;
-        dc.SetClipRect(Box(bands_.xLabelsTop, x + 1, bands_.legendTop, x - 2 + categoryWidth_));
-        xLabels_[static_cast<size_t>(i)]->Draw(dc, labelFont_, categoryWidth_ - 2, x + 1, y1, y2, y3);
+        const int32_t x = bands_.plotLeft + 2 + i * layout_.categoryWidth;
+        dc.SetClipRect(Box(bands_.xLabelsTop, x + 1, bands_.legendTop, x - 2 + layout_.categoryWidth));
+        labels_.xLabels[static_cast<size_t>(i)]->Draw(dc, labelFont_, layout_.categoryWidth - 2, x + 1, y1,
+                                                      y2, y3);
         dc.SetClipRect(XiRect{});
     }
     Pen(dc, AxisColor());
@@ -161,15 +166,15 @@ void XiBgObjectImp::DrawYAxis(XiDrawContext& dc) {
     if (!Needs(dc, bands_.plotFrameTop, bands_.yLabelLeft, bands_.plotBottom, bands_.plotLeft))
         return;
     (void)dc.SetFont(labelFont_);
-    for (size_t j = 1; j < yLabels_.size(); ++j) {
-        const XiBgYLabelImp& label = *yLabels_[j];
+    for (size_t j = 1; j < labels_.yLabels.size(); ++j) {
+        const XiBgYLabelImp& label = *labels_.yLabels[j];
         const int32_t x = label.GetX(), y = label.GetY();
         if (Needs(dc, y - 1, x - 3, y + 1, x))
             dc.Draw3DRect(Box(y - 1, x - 3, y + 1, x), XiDrawContext::kXiFramePlain, XiColor());
         const int32_t width = Width(labelFont_, label.GetText().c_str());
         const int32_t tx = x - yLabelCharWidth_ / 2 - (width + 2);
-        const int32_t ty = y + labelHeight_ / 2 - 3;
-        if (bands_.plotFrameTop <= ty - labelHeight_ && ty <= bands_.plotBottom)
+        const int32_t ty = y + layout_.labelHeight / 2 - 3;
+        if (bands_.plotFrameTop <= ty - layout_.labelHeight && ty <= bands_.plotBottom)
             dc.DrawText(labelFont_, At(tx, ty), label.GetText().c_str(), -1);
     }
 }
@@ -191,9 +196,9 @@ void XiBgObjectImp::DrawValues(XiDrawContext& dc) {
             if (y == -1)
                 continue;
             if (v > 0)
-                y += labelHeight_ / 2;
-            if (y - labelHeight_ < bands_.plotFrameTop)
-                y = bands_.plotFrameTop + labelHeight_;
+                y += layout_.labelHeight / 2;
+            if (y - layout_.labelHeight < bands_.plotFrameTop)
+                y = bands_.plotFrameTop + layout_.labelHeight;
             if (y > bands_.plotBottom)
                 continue;
             const XiString text = ValueText(v);
@@ -246,29 +251,31 @@ void DrawDottedGrid(XiDrawContext& dc, const std::vector<XiHandle<XiBgYLabelImp>
 } // namespace
 
 void XiBgObjectImp::DrawGrid(XiDrawContext& dc) {
-    const int32_t k = GridStep(zoomLevel_);
+    const int32_t k = GridStep(layout_.zoomLevel);
     Pen(dc, GridColor());
-    DrawDottedGrid(dc, yLabels_, static_cast<int32_t>(xLabels_.size()), k, k, bands_.plotFrameTop,
-                   bands_.plotLeft, bands_.right, [this](int32_t c) { return CategoryX(c); });
+    DrawDottedGrid(dc, labels_.yLabels, static_cast<int32_t>(labels_.xLabels.size()), k, k,
+                   bands_.plotFrameTop, bands_.plotLeft, bands_.right,
+                   [this](int32_t c) { return CategoryX(c); });
     Pen(dc, AxisColor());
 }
 
 void XiBgObjectImp::DrawBarGrid(XiDrawContext& dc) {
-    const int32_t k = GridStep(zoomLevel_);
+    const int32_t k = GridStep(layout_.zoomLevel);
     Pen(dc, GridColor());
-    DrawDottedGrid(dc, yLabels_, static_cast<int32_t>(xLabels_.size()), k - 1, k, bands_.plotFrameTop,
-                   bands_.plotLeft, bands_.right, [this](int32_t c) { return CategoryX(c); });
+    DrawDottedGrid(dc, labels_.yLabels, static_cast<int32_t>(labels_.xLabels.size()), k - 1, k,
+                   bands_.plotFrameTop, bands_.plotLeft, bands_.right,
+                   [this](int32_t c) { return CategoryX(c); });
     Pen(dc, AxisColor());
 }
 
 void XiBgObjectImp::DrawLegend(XiDrawContext& dc) {
-    if (series_.size() < 2)
+    if (labels_.series.size() < 2)
         return;
     DrawLegendRow(dc, 4, 0);
 }
 
 void XiBgObjectImp::DrawLegendRow(XiDrawContext& dc, int32_t boxInset, int32_t nameLift) {
-    const int32_t count = static_cast<int32_t>(series_.size());
+    const int32_t count = static_cast<int32_t>(labels_.series.size());
     if (count == 0 || !Needs(dc, bands_.legendTop, bands_.plotLeft, bands_.xAxisTitleTop, bands_.right))
         return;
     const int32_t entry = (bands_.right - bands_.plotLeft - 4) / count;
@@ -277,7 +284,7 @@ void XiBgObjectImp::DrawLegendRow(XiDrawContext& dc, int32_t boxInset, int32_t n
     (void)dc.SetFont(legendFont_);
     const int32_t baseline = bands_.xAxisTitleTop - Descent(legendFont_) - 3 - nameLift;
     int32_t widest = 0;
-    for (const auto& s : series_)
+    for (const auto& s : labels_.series)
         widest = std::max(widest, Width(legendFont_, s->GetName().c_str()));
     int32_t box = 12;
     if (widest <= entry - 12) {
@@ -289,7 +296,7 @@ void XiBgObjectImp::DrawLegendRow(XiDrawContext& dc, int32_t boxInset, int32_t n
         FillBox(dc, Box(bands_.legendTop + 4, x + 4, bands_.xAxisTitleTop - boxInset, x - 2 + box),
                 SeriesColor(i % SeriesColorCount()));
         dc.DrawText(legendFont_, At(x + 2 + box, baseline),
-                    series_[static_cast<size_t>(i)]->GetName().c_str(), -1);
+                    labels_.series[static_cast<size_t>(i)]->GetName().c_str(), -1);
         x += entry;
     }
     Pen(dc, AxisColor());
@@ -310,8 +317,9 @@ void XiBgObjectImp::DrawTitle(XiDrawContext& dc) {
     if (!Needs(dc, bands_.top, bands_.left, bands_.titleBottom, bands_.right) || titleLines_ < 1)
         return;
     (void)dc.SetFont(titleFont_);
-    const int32_t x = bands_.left + (bands_.right - bands_.left - Width(titleFont_, title_.c_str())) / 2;
-    dc.DrawText(titleFont_, At(x, bands_.titleBottom - Descent(titleFont_) - 1), title_.c_str(), -1);
+    const int32_t x =
+        bands_.left + (bands_.right - bands_.left - Width(titleFont_, titles_.title.c_str())) / 2;
+    dc.DrawText(titleFont_, At(x, bands_.titleBottom - Descent(titleFont_) - 1), titles_.title.c_str(), -1);
 }
 
 void XiBgObjectImp::DrawSubtitle(XiDrawContext& dc) {
@@ -319,20 +327,20 @@ void XiBgObjectImp::DrawSubtitle(XiDrawContext& dc) {
         return;
     (void)dc.SetFont(subtitleFont_);
     const int32_t x =
-        bands_.left + (bands_.right - bands_.left - Width(subtitleFont_, subtitle_.c_str())) / 2;
-    dc.DrawText(subtitleFont_, At(x, bands_.plotFrameTop - Descent(subtitleFont_) - 1), subtitle_.c_str(),
-                -1);
+        bands_.left + (bands_.right - bands_.left - Width(subtitleFont_, titles_.subtitle.c_str())) / 2;
+    dc.DrawText(subtitleFont_, At(x, bands_.plotFrameTop - Descent(subtitleFont_) - 1),
+                titles_.subtitle.c_str(), -1);
 }
 
 void XiBgObjectImp::DrawLogo(XiDrawContext& dc) {
-    if (logoName_.IsEmpty())
+    if (titles_.logoName.IsEmpty())
         return;
     // Loaded on every paint so that a new file under the same name shows.
-    XiBitmapImp bitmap(logoName_, control_ ? control_->GetBitmapDirectory() : XiString(),
+    XiBitmapImp bitmap(titles_.logoName, control_ ? control_->GetBitmapDirectory() : XiString(),
                        XiBitmapImp::kXiPlaceStretch);
     bitmap.Load();
     int32_t w = bitmap.GetWidth(), h = bitmap.GetHeight();
-    if (printing_) {
+    if (layout_.printing) {
         w *= 2;
         h *= 3;
     }
@@ -342,19 +350,19 @@ void XiBgObjectImp::DrawLogo(XiDrawContext& dc) {
 }
 
 void XiBgObjectImp::DrawXAxisTitle(XiDrawContext& dc) {
-    DrawBottomTitle(dc, xAxisTitle_);
+    DrawBottomTitle(dc, titles_.xAxisTitle);
 }
 
 void XiBgObjectImp::DrawYAxisTitle(XiDrawContext& dc) {
-    DrawSideTitle(dc, yAxisTitle_);
+    DrawSideTitle(dc, titles_.yAxisTitle);
 }
 
 void XiBgObjectImp::DrawXAxisTitleHorizontal(XiDrawContext& dc) {
-    DrawBottomTitle(dc, yAxisTitle_);
+    DrawBottomTitle(dc, titles_.yAxisTitle);
 }
 
 void XiBgObjectImp::DrawYAxisTitleHorizontal(XiDrawContext& dc) {
-    DrawSideTitle(dc, xAxisTitle_);
+    DrawSideTitle(dc, titles_.xAxisTitle);
 }
 
 void XiBgObjectImp::DrawBottomTitle(XiDrawContext& dc, const XiString& text) {
@@ -367,7 +375,7 @@ void XiBgObjectImp::DrawBottomTitle(XiDrawContext& dc, const XiString& text) {
     const int32_t x = a >= 1 ? bands_.plotLeft + static_cast<int32_t>(std::trunc(a / 2.0)) : bands_.plotLeft;
     dc.SetClipRect(Box(bands_.xAxisTitleTop, bands_.plotLeft, bands_.bottom, bands_.right));
     dc.DrawText(axisTitleFont_, At(x, bands_.bottom - Descent(axisTitleFont_) - 1), text.c_str(), -1);
-    dc.SetClipRect(graphRect_);
+    dc.SetClipRect(layout_.graphRect);
 }
 
 void XiBgObjectImp::DrawSideTitle(XiDrawContext& dc, const XiString& text) {
@@ -383,19 +391,19 @@ void XiBgObjectImp::DrawSideTitle(XiDrawContext& dc, const XiString& text) {
         a >= 1 ? bands_.plotBottom - static_cast<int32_t>(std::trunc(a / 2.0)) : bands_.plotBottom;
     dc.SetClipRect(Box(bands_.plotFrameTop, bands_.left + 5, bands_.plotBottom, bands_.yLabelLeft));
     dc.DrawTextRotated(axisTitleFont_, At(bands_.left + 5, y0 + leading + ascent), 270, text.c_str(), -1);
-    dc.SetClipRect(graphRect_);
+    dc.SetClipRect(layout_.graphRect);
 }
 
 void XiBgObjectImp::DrawFootnote(XiDrawContext& dc) {
-    if (!switches_.showFootnote || footnote_.IsEmpty() ||
+    if (!switches_.showFootnote || titles_.footnote.IsEmpty() ||
         !Needs(dc, bands_.plotBottom, bands_.left, bands_.xAxisTitleTop, bands_.plotLeft))
         return;
     (void)dc.SetFont(labelFont_);
-    int32_t y = bands_.xLabelsTop + labelHeight_ - Descent(labelFont_);
+    int32_t y = bands_.xLabelsTop + layout_.labelHeight - Descent(labelFont_);
     if (y > bands_.xAxisTitleTop)
         return;
-    const char* text = footnote_.c_str();
-    const int32_t length = footnote_.GetLength();
+    const char* text = titles_.footnote.c_str();
+    const int32_t length = titles_.footnote.GetLength();
     const int32_t cell = bands_.plotLeft - bands_.left;
     const int32_t whole = Width(labelFont_, text);
     if (whole <= cell) {
@@ -403,7 +411,7 @@ void XiBgObjectImp::DrawFootnote(XiDrawContext& dc) {
         return;
     }
     // Wrapped at any character: the longest piece that fits, at least one.
-    for (int32_t s = 0; s < length && y <= bands_.xAxisTitleTop; y += labelHeight_) {
+    for (int32_t s = 0; s < length && y <= bands_.xAxisTitleTop; y += layout_.labelHeight) {
         int32_t e = length - 1;
         while (e > s && Width(labelFont_, text + s, e - s + 1) > cell)
             --e;
@@ -417,10 +425,10 @@ void XiBgObjectImp::DrawZoomLabel(XiDrawContext& dc) {
         return;
     static const char* const kZoomTexts[5] = {"25%", "50%", "100%", "200%", "400%"};
     (void)dc.SetFont(labelFont_);
-    const int32_t y = bands_.xAxisTitleTop + labelHeight_ + 4;
+    const int32_t y = bands_.xAxisTitleTop + layout_.labelHeight + 4;
     if (y > bands_.bottom)
         return;
-    const char* text = kZoomTexts[zoomLevel_ >= 0 && zoomLevel_ < 5 ? zoomLevel_ : 2];
+    const char* text = kZoomTexts[layout_.zoomLevel >= 0 && layout_.zoomLevel < 5 ? layout_.zoomLevel : 2];
     int32_t x = bands_.left + (bands_.plotLeft - bands_.left) / 2 - Width(labelFont_, text) / 2;
     if (x < bands_.left + 1)
         x = bands_.left + 1;

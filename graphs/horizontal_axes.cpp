@@ -36,31 +36,33 @@ void XiBgObjectImp::ComputeLabelLengthHorizontal(bool skipNull) {
 }
 
 void XiBgObjectImp::UpdateVisibleCountHorizontal(int32_t extra) {
-    const int32_t t = graphRect_.top;
+    const int32_t t = layout_.graphRect.top;
     // Where Layout will put plotTop.
-    const int32_t top = titleLines_ == 0   ? t + labelHeight_
-                        : titleLines_ == 1 ? t + titleHeight_ + labelHeight_ + 6
-                                           : t + titleHeight_ + subtitleHeight_ + 6 + labelHeight_ + 6;
-    const int32_t bottom = graphRect_.bottom -
-                           (axisTitleHeight_ + legendHeight_ + 6 + labelHeight_ + 6 + tickLength_ + 5) -
-                           extra;
+    const int32_t top = titleLines_ == 0   ? t + layout_.labelHeight
+                        : titleLines_ == 1 ? t + titleHeight_ + layout_.labelHeight + 6
+                                           : t + titleHeight_ + subtitleHeight_ + 6 + layout_.labelHeight + 6;
+    const int32_t bottom =
+        layout_.graphRect.bottom -
+        (axisTitleHeight_ + legendHeight_ + 6 + layout_.labelHeight + 6 + tickLength_ + 5) - extra;
     xLabelRows_ = 1;
-    ShowCategories(categoryWidth_ > 0 && bottom > top ? (bottom - top) / categoryWidth_ : 0);
+    ShowCategories(layout_.categoryWidth > 0 && bottom > top ? (bottom - top) / layout_.categoryWidth : 0);
 }
 
 void XiBgObjectImp::BuildXLabelsHorizontal() {
-    xLabels_.clear();
+    labels_.xLabels.clear();
     xLabelRows_ = 1;
     const int32_t n = data_.IsSet() ? data_->GetCount() : 0;
     for (int32_t i = 0; i < visibleCount_ && firstVisible_ + i < n; ++i) {
         auto label = XiMake<XiBgXLabelImp>();
         label->Set(CategoryText(*data_->PointAt(firstVisible_ + i)), XiString(), XiString(), 0, 0);
-        xLabels_.push_back(label);
+        labels_.xLabels.push_back(label);
     }
 }
 
 int32_t XiBgObjectImp::CategoryCenterY(int32_t index) const {
-    return index >= visibleCount_ ? -1 : bands_.plotTop + index * categoryWidth_ + categoryWidth_ / 2;
+    return index >= visibleCount_
+               ? -1
+               : bands_.plotTop + index * layout_.categoryWidth + layout_.categoryWidth / 2;
 }
 
 int32_t XiBgObjectImp::ValueX(double value) const {
@@ -113,15 +115,15 @@ void XiBgObjectImp::DrawCategoryAxisHorizontal(XiDrawContext& dc) {
     if (!Needs(dc, bands_.plotTop, bands_.yLabelLeft, bands_.plotBottom, bands_.plotLeft))
         return;
     (void)dc.SetFont(labelFont_);
-    const int32_t offset = labelHeight_ / 2 - 3;
+    const int32_t offset = layout_.labelHeight / 2 - 3;
     // A text wider than the column starts at its left edge and runs on.
     const int32_t column = bands_.plotLeft - bands_.yLabelLeft - 6;
-    int32_t y = bands_.plotTop + categoryWidth_ / 2;
-    for (const XiHandle<XiBgXLabelImp>& label : xLabels_) {
+    int32_t y = bands_.plotTop + layout_.categoryWidth / 2;
+    for (const XiHandle<XiBgXLabelImp>& label : labels_.xLabels) {
         if (Needs(dc, y - 1, bands_.plotLeft - 3, y + 1, bands_.plotLeft))
             Rect(dc, Box(y - 1, bands_.plotLeft - 3, y + 1, bands_.plotLeft));
         label->DrawRightAligned(dc, labelFont_, column, bands_.plotLeft - 6, y + offset);
-        y += categoryWidth_;
+        y += layout_.categoryWidth;
     }
 }
 
@@ -134,8 +136,8 @@ void XiBgObjectImp::DrawValueAxisHorizontal(XiDrawContext& dc, int32_t bandTop, 
     // values of both signs the labels of the run below zero follow those
     // above it in the list, so the positions are put in order first.
     std::vector<int32_t> positions;
-    for (size_t i = 1; i < yLabels_.size(); ++i)
-        positions.push_back(yLabels_[i]->GetX());
+    for (size_t i = 1; i < labels_.yLabels.size(); ++i)
+        positions.push_back(labels_.yLabels[i]->GetX());
     std::sort(positions.begin(), positions.end());
     int32_t x = bands_.plotLeft + 4;
     size_t i = 1;
@@ -148,28 +150,28 @@ void XiBgObjectImp::DrawValueAxisHorizontal(XiDrawContext& dc, int32_t bandTop, 
     FillBox(dc, Box(bands_.plotBottom, x, bands_.xLabelsTop, bands_.right - 12),
             i % 2 == 1 ? BandColor1() : BandColor2());
     Pen(dc, AxisColor());
-    for (size_t j = 1; j < yLabels_.size(); ++j) {
-        const XiBgYLabelImp& label = *yLabels_[j];
+    for (size_t j = 1; j < labels_.yLabels.size(); ++j) {
+        const XiBgYLabelImp& label = *labels_.yLabels[j];
         const int32_t width = Width(labelFont_, label.GetText().c_str());
         dc.DrawText(labelFont_, At(label.GetX() - width / 2, baseline), label.GetText().c_str(), -1);
     }
 }
 
 void XiBgObjectImp::DrawHorizontalGrid(XiDrawContext& dc) {
-    const int32_t k = GridStep(zoomLevel_);
-    const int32_t labels = static_cast<int32_t>(yLabels_.size());
-    const int32_t rows = static_cast<int32_t>(xLabels_.size());
+    const int32_t k = GridStep(layout_.zoomLevel);
+    const int32_t labels = static_cast<int32_t>(labels_.yLabels.size());
+    const int32_t rows = static_cast<int32_t>(labels_.xLabels.size());
     const int32_t end = bands_.right - kValueEndMargin;
     Pen(dc, GridColor());
     if (labels >= 2) {
-        const int32_t d = yLabels_[0]->GetX() - yLabels_[1]->GetX();
+        const int32_t d = labels_.yLabels[0]->GetX() - labels_.yLabels[1]->GetX();
         for (int32_t r = k - 1; r < rows; r += k) {
             const int32_t y = CategoryX(r);
             for (int32_t j = 0; j < labels; ++j) {
-                const int32_t p = yLabels_[static_cast<size_t>(j)]->GetX();
+                const int32_t p = labels_.yLabels[static_cast<size_t>(j)]->GetX();
                 for (int32_t f = 1; f <= 5; ++f) {
                     const int32_t x = f == 5 && j + 1 < labels
-                                          ? yLabels_[static_cast<size_t>(j + 1)]->GetX()
+                                          ? labels_.yLabels[static_cast<size_t>(j + 1)]->GetX()
                                           : p - static_cast<int32_t>(std::trunc(f * 0.2 * d));
                     if (x > end)
                         break;
@@ -179,7 +181,7 @@ void XiBgObjectImp::DrawHorizontalGrid(XiDrawContext& dc) {
         }
     }
     for (int32_t j = k; j < labels; j += k) {
-        const int32_t p = yLabels_[static_cast<size_t>(j)]->GetX();
+        const int32_t p = labels_.yLabels[static_cast<size_t>(j)]->GetX();
         for (int32_t y = bands_.plotBottom - 7; y > bands_.plotFrameTop; y -= 7)
             Line(dc, p, y, p, y - 1);
     }

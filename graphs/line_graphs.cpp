@@ -48,11 +48,11 @@ int32_t XiBgPointGraphImp::Init(XiDrawContext& dc, const XiRect& rect, const XiH
 }
 
 void XiBgPointGraphImp::DrawMarker(XiDrawContext& dc, int32_t x, int32_t y) const {
-    const int32_t r = printing_ ? 6 : 2;
+    const int32_t r = layout_.printing ? 6 : 2;
     const XiRect square{y - r, x - r, y + r, x + r};
     if (!dc.NeedsPaint(square))
         return;
-    const int32_t big = printing_ ? 6 : 3;
+    const int32_t big = layout_.printing ? 6 : 3;
     switch (markerStyle_) {
     case 0:
         dc.Draw3DRect(square, XiDrawContext::kXiFramePlain, XiColor());
@@ -67,15 +67,15 @@ void XiBgPointGraphImp::DrawMarker(XiDrawContext& dc, int32_t x, int32_t y) cons
         dc.DrawEllipse(square);
         break;
     case 4:
-        dc.DrawLine(At(x - big, y), At(x + (printing_ ? 8 : 4), y), 0);
-        dc.DrawLine(At(x, y - big), At(x, y + (printing_ ? 8 : 4)), 0);
+        dc.DrawLine(At(x - big, y), At(x + (layout_.printing ? 8 : 4), y), 0);
+        dc.DrawLine(At(x, y - big), At(x, y + (layout_.printing ? 8 : 4)), 0);
         break;
     case 5:
         dc.DrawLine(At(x - big, y - big), At(x + big, y + big), 0);
         dc.DrawLine(At(x - big, y + big), At(x + big, y - big), 0);
         break;
     case 6:
-        if (printing_)
+        if (layout_.printing)
             dc.Draw3DRect(XiRect{y - 6, x, y + 6, x + 2}, XiDrawContext::kXiFramePlain, XiColor());
         else
             dc.DrawLine(At(x, y - 2), At(x, y + 2), 0);
@@ -282,7 +282,9 @@ void XiBgCurveGraphImp::DrawData(XiDrawContext& dc) {
     const double dt = 10.0 / (bands_.right - bands_.plotLeft);
     const double q = curveSpan_;
     const double height = bands_.plotBottom - bands_.plotTop;
-    const auto toX = [&](double x) { return bands_.plotLeft + 2 + xi_bg::ToPixel(q * categoryWidth_ * x); };
+    const auto toX = [&](double x) {
+        return bands_.plotLeft + 2 + xi_bg::ToPixel(q * layout_.categoryWidth * x);
+    };
     const auto toY = [&](double y) {
         const int32_t v = bands_.plotBottom - xi_bg::ToPixel(height * y);
         return v > bands_.plotBottom ? bands_.plotBottom : v;
@@ -313,14 +315,14 @@ void XiBgCurveGraphImp::DrawData(XiDrawContext& dc) {
 
 int32_t XiBgCurveGraphImp::Resize(XiBgControlImp* control) {
     if (control)
-        graphRect_ = control->GetGraphArea(1);
-    SetZoom(zoomLevel_);
+        layout_.graphRect = control->GetGraphArea(1);
+    SetZoom(layout_.zoomLevel);
     if (!Recompute())
         return kXiBgTooSmall;
     if (!ComputeCurves())
         return kXiBgNotSeries;
     if (control)
-        control->InvalidateGraphArea(graphRect_);
+        control->InvalidateGraphArea(layout_.graphRect);
     return kXiBgOk;
 }
 
@@ -331,7 +333,7 @@ int32_t XiBgCurveGraphImp::Zoom(XiBgControlImp* control, int32_t level) {
     if (!ComputeCurves())
         return kXiBgNotSeries;
     if (control)
-        control->InvalidateGraphArea(graphRect_);
+        control->InvalidateGraphArea(layout_.graphRect);
     return kXiBgOk;
 }
 

@@ -53,7 +53,7 @@ int32_t XiBgPieBaseImp::Init(XiDrawContext& dc, const XiRect& rect, const XiHand
                              bool showFrame, int32_t titleLines) {
     if (startAngle < 0 || startAngle > 359)
         return kXiBgBadStartAngle;
-    graphRect_ = rect;
+    layout_.graphRect = rect;
     startAngle_ = startAngle;
     explodeMode_ = explodeMode;
     switches_.showPercent = showPercent;
@@ -74,7 +74,7 @@ int32_t XiBgPieBaseImp::LoadData(const XiHandle<XiBgDataSetImp>& data) {
     const int32_t n = data.IsSet() ? data->GetCount() : 0;
     if (n < 1)
         return kXiBgNoData;
-    series_.clear();
+    labels_.series.clear();
     seriesCount_ = 0;
     // Every point is its own category; only neighbours may not share a name.
     for (int32_t i = 0; i < n; ++i) {
@@ -83,7 +83,7 @@ int32_t XiBgPieBaseImp::LoadData(const XiHandle<XiBgDataSetImp>& data) {
             return kXiBgNotSeries;
         auto record = XiMake<XiBgCategoryImp>();
         record->Set(name, SeriesColor(i % SeriesColorCount()), 1);
-        series_.push_back(record);
+        labels_.series.push_back(record);
         ++seriesCount_;
     }
     return kXiBgOk;
@@ -98,9 +98,9 @@ bool XiBgPieBaseImp::Layout() {
     bands_.plotLeft = bands_.left;
     bands_.xAxisTitleTop = bands_.legendTop = bands_.bottom;
     if (switches_.showLegend)
-        bands_.legendTop -= labelHeight_ + Descent(legendFont_) + 3;
+        bands_.legendTop -= layout_.labelHeight + Descent(legendFont_) + 3;
     bands_.xLabelRow3Top = bands_.xLabelRow2Top = bands_.xLabelsTop = bands_.plotBottom = bands_.legendTop;
-    layoutValid_ = true;
+    layout_.layoutValid = true;
     return true;
 }
 
@@ -143,12 +143,12 @@ int32_t XiBgPieBaseImp::Zoom(XiBgControlImp* control, int32_t level) {
 
 int32_t XiBgPieBaseImp::Resize(XiBgControlImp* control) {
     if (control)
-        graphRect_ = control->GetGraphArea(0);
+        layout_.graphRect = control->GetGraphArea(0);
     if (!Layout())
         return kXiBgTooSmall;
     (void)ComputeSlices();
     if (control)
-        control->InvalidateGraphArea(graphRect_);
+        control->InvalidateGraphArea(layout_.graphRect);
     return kXiBgOk;
 }
 
@@ -169,7 +169,7 @@ void XiBgPieBaseImp::DrawTitles(XiDrawContext& dc) {
 }
 
 void XiBgPieBaseImp::Draw(XiDrawContext& dc) {
-    if (!layoutValid_ || TooSmall()) {
+    if (!layout_.layoutValid || TooSmall()) {
         DrawTooSmall(dc);
         return;
     }
@@ -197,7 +197,7 @@ void XiBgPieBaseImp::LabelRoom(int32_t& textWidth, int32_t& textHeight) const {
     textWidth = textHeight = 0;
     if (switches_.showValues) {
         textWidth = Width(labelFont_, valuePicture_.c_str()) + 1;
-        textHeight = labelHeight_ + 1;
+        textHeight = layout_.labelHeight + 1;
     }
     for (const auto& [on, sample] :
          {std::pair{switches_.showNames, kNameSample}, std::pair{switches_.showPercent, kPercentSample}}) {
@@ -206,7 +206,7 @@ void XiBgPieBaseImp::LabelRoom(int32_t& textWidth, int32_t& textHeight) const {
         const int32_t w = Width(labelFont_, sample);
         if (w > textWidth)
             textWidth = w + 1;
-        textHeight += labelHeight_ + 1;
+        textHeight += layout_.labelHeight + 1;
     }
 }
 
@@ -239,7 +239,7 @@ void XiBgPieBaseImp::DrawValues(XiDrawContext& dc) {
         width = std::max(width, Width(labelFont_, kNameSample));
     if (switches_.showPercent)
         width = std::max(width, Width(labelFont_, kPercentSample));
-    const int32_t above = lines * labelHeight_ + 1, beside = labelHeight_ * lines / 2;
+    const int32_t above = lines * layout_.labelHeight + 1, beside = layout_.labelHeight * lines / 2;
     for (int32_t k = SliceCount() - 1; k >= 0; --k) {
         const XiBgSliceLabel& slice = LabelOf(k);
         if (slice.percentText.IsEmpty())
@@ -273,13 +273,13 @@ void XiBgPieBaseImp::DrawValues(XiDrawContext& dc) {
         }
         if (y < bands_.plotFrameTop)
             y = bands_.plotFrameTop;
-        if (y + lines * labelHeight_ > bands_.plotBottom)
-            y = bands_.plotBottom - lines * labelHeight_;
+        if (y + lines * layout_.labelHeight > bands_.plotBottom)
+            y = bands_.plotBottom - lines * layout_.labelHeight;
         const XiString* texts[3] = {&slice.valueText, &slice.nameText, &slice.percentText};
         for (int32_t t = 0; t < 3; ++t) {
             if (!flags[t])
                 continue;
-            y += labelHeight_;
+            y += layout_.labelHeight;
             dc.DrawText(labelFont_, At(x, y), texts[t]->c_str(), -1);
         }
     }

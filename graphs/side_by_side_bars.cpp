@@ -52,7 +52,7 @@ void XiBgSeriesBarsImp::DrawData(XiDrawContext& dc) {
         const int32_t centre = CategoryX(c);
         // Series in order: a later bar lies in front of an earlier one.
         for (int32_t s = 0; s < seriesCount_; ++s) {
-            const XiBgCategoryImp& record = *series_[static_cast<size_t>(s)];
+            const XiBgCategoryImp& record = *labels_.series[static_cast<size_t>(s)];
             const XiHandle<XiBgDataPointImp> point =
                 data_->PointAt(s * record.GetPointCount() + c + firstVisible_);
             if (point->IsNullRef() && !drawNull)
@@ -80,7 +80,7 @@ void XiBgSeriesBarsImp::DrawValues(XiDrawContext& dc) {
         return;
     (void)dc.SetFont(labelFont_);
     const int32_t descent = Descent(labelFont_);
-    const int32_t offset = labelHeight_ / 2 - 3;
+    const int32_t offset = layout_.labelHeight / 2 - 3;
     const int32_t n = PointsPerSeries(), w = BarWidth();
     const bool lying = IsLying(), skipNull = !lying && HasBoxes();
     for (int32_t c = 0; c < visibleCount_; ++c) {

@@ -132,7 +132,7 @@ void XiBgStackedBarsImp::DrawValues(XiDrawContext& dc) {
     if (clip)
         dc.SetClipRect(plot);
     (void)dc.SetFont(labelFont_);
-    dc.SetForeColor(printing_ ? SeriesColor(0) : LastSeriesColor());
+    dc.SetForeColor(layout_.printing ? SeriesColor(0) : LastSeriesColor());
     const int32_t k = PointsPerSeries(), half = groupWidth_ / 2, d = Depth(groupWidth_);
     const bool skip = SkipsNull(), boxes = HasBoxes(), lying = IsLying();
     for (int32_t s = seriesCount_ - 1; s >= 0; --s) {
@@ -157,7 +157,7 @@ void XiBgStackedBarsImp::DrawValues(XiDrawContext& dc) {
             } else {
                 x = std::max(c - half + (boxes ? 1 : 5), bands_.plotLeft);
                 const int32_t yb = ValueY(b) + lift;
-                y = e > 0 ? yb - 5 : yb + labelHeight_ + 5;
+                y = e > 0 ? yb - 5 : yb + layout_.labelHeight + 5;
                 if (x + w > bands_.right || (boxes && y > bands_.plotBottom))
                     continue;
             }

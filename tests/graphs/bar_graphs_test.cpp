@@ -19,7 +19,7 @@ template <typename Bars> class Open : public Bars {
 public:
     Open() : Bars(nullptr) {}
     void SetWidths(int32_t base, int32_t gapBase, int32_t series) {
-        this->baseCategoryWidth_ = base;
+        this->layout_.baseCategoryWidth = base;
         this->gapBase_ = gapBase;
         this->seriesCount_ = series;
     }
@@ -68,7 +68,7 @@ TEST(BarGraphs, WidthsFollowTheZoomTheSeriesAndThePrintingGap) {
         Open<XiBgSideBySideBarGraphImp> bars;
         bars.SetWidths(c.base, c.gapBase, c.series);
         bars.SetZoom(c.level);
-        EXPECT_EQ(bars.GetCategoryWidth(), c.categoryWidth);
+        EXPECT_EQ(bars.LayoutState().categoryWidth, c.categoryWidth);
         EXPECT_EQ(bars.GetGroupWidth(), c.groupWidth);
         EXPECT_EQ(bars.BarWidth(), c.bar);
         EXPECT_EQ(bars.GetGap(), c.gap);
@@ -139,9 +139,9 @@ TEST_F(GraphDrawTest, BarDataShapesGiveTheirStatusesAndSeriesRecords) {
         names.push_back(n);
     XiBgOverlappingBarGraphImp many(nullptr);
     ASSERT_EQ(many.LoadData(Named(names)), 0);
-    ASSERT_EQ(many.GetSeries().size(), 17u);
-    EXPECT_EQ(many.GetSeries()[16]->GetColor().Get(), many.GetSeries()[0]->GetColor().Get());
-    EXPECT_STREQ(many.GetSeries()[2]->GetName().c_str(), "c");
+    ASSERT_EQ(many.Labels().series.size(), 17u);
+    EXPECT_EQ(many.Labels().series[16]->GetColor().Get(), many.Labels().series[0]->GetColor().Get());
+    EXPECT_STREQ(many.Labels().series[2]->GetName().c_str(), "c");
 }
 
 TEST(BarGraphs, BarsAndValueTextsStandWhereTheOverlapPutsThem) {
@@ -248,7 +248,7 @@ TEST_F(GraphDrawTest, FlatBarsFillTowardsTheBaseOfTheirSignMode) {
                   0);
         auto* bars = static_cast<XiBgBarFamilyImp*>(graph->GetGraph().Get());
         ASSERT_EQ(bars->SignMode(), c.zeroLine ? 0 : c.values[0] > 0 ? 1 : -1);
-        ASSERT_GE(bars->GetXLabels().size(), 3u);
+        ASSERT_GE(bars->Labels().xLabels.size(), 3u);
         graph->OnPaint(XiRect{});
         const int32_t low = c.lying ? bars->Bands().plotLeft + 1 : bars->Bands().plotBottom - 1;
         const int32_t high = c.lying ? bars->Bands().right - 11 : bars->Bands().plotTop + 1;
@@ -334,7 +334,7 @@ TEST_F(GraphDrawTest, LyingAxesPutRowsDownTheLeftAndValuesAlongTheBottom) {
         {Point("A", 10, "a category text of 30 letters"), Point("A", 40, "short"), Point("A", 25, "mid")});
     ASSERT_EQ(graph->BuildHorzBarGraph(data, 0, XiString("99"), XiString(), XiString(), false, true, 0), 0);
     const auto& bars = *static_cast<XiBgBarFamilyImp*>(graph->GetGraph().Get());
-    const int32_t cw = bars.GetCategoryWidth();
+    const int32_t cw = bars.LayoutState().categoryWidth;
     for (int32_t i = 0; i < 3; ++i)
         EXPECT_EQ(bars.CategoryX(i), bars.Bands().plotTop + i * cw + cw / 2) << i;
     EXPECT_EQ(bars.CategoryX(3), -1);
@@ -353,7 +353,7 @@ TEST_F(GraphDrawTest, LyingAxesPutRowsDownTheLeftAndValuesAlongTheBottom) {
     ASSERT_EQ(
         graph->BuildHorzBarGraph(Series({1, 2, 3}), 0, XiString(), XiString(), XiString(), false, true, 0),
         0);
-    EXPECT_GT(graph->GetGraph()->GetYLabels().size(), 1u);
+    EXPECT_GT(graph->GetGraph()->Labels().yLabels.size(), 1u);
 
     // Less than one row: the message instead of the graph.
     graph->SetPixelRect(XiRect{0, 0, 90, 500});
@@ -514,7 +514,7 @@ TEST_F(GraphDrawTest, StackedValueTextsArePrintedInTheFirstSeriesColour) {
     const auto textCell = [](const XiBgObjectImp& g) {
         const auto& bars = static_cast<const XiBgBarFamilyImp&>(g);
         const int32_t x = g.CategoryX(0) - bars.GetGroupWidth() / 2 + 5, y = g.ValueY(10) - 5;
-        return XiRect{y - g.GetLabelHeight() / 2, x, y, x + 12};
+        return XiRect{y - g.LayoutState().labelHeight / 2, x, y, x + 12};
     };
     graph->OnPaint(XiRect{});
     EXPECT_TRUE(AnyPixel(w, textCell(*graph->GetGraph()), 0x000000))

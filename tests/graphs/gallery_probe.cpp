@@ -29,8 +29,8 @@
 #include "platform/window/message_queue.h"
 #include "platform/window/window.h"
 #include "tests/graphs/graph_fixture.h"
-#include "xin/drawing.h"
 #include "xi/classes/interface_events.h"
+#include "xin/drawing.h"
 #include "xin/drawing_state.h"
 
 namespace xi_test {
@@ -120,7 +120,7 @@ std::vector<Probe> SingleBarProbes(const XiBgObjectImp& g) {
     const int32_t gw = bars.GetGroupWidth(), d = bars.HasBoxes() ? XiBgBarFamilyImp::Depth(gw) : 0;
     std::vector<Probe> out;
     const double values[4] = {10, 30, 20, 40};
-    for (int32_t i = 0; i < 4 && i < static_cast<int32_t>(g.GetXLabels().size()); ++i) {
+    for (int32_t i = 0; i < 4 && i < static_cast<int32_t>(g.Labels().xLabels.size()); ++i) {
         const int32_t c = g.CategoryX(i), v = g.ValueY(values[i]), zero = g.ValueY(0);
         if (bars.IsLying())
             out.push_back({"bar " + std::to_string(i), (v - d + zero) / 2, c + gw / 2 - 2, kColours[0]});
@@ -307,7 +307,8 @@ TEST_F(GalleryTest, AClickOnTheScrollBarsRightArrowShowsTheNextCategory) {
     // The fixture's interface logs its events; the bar's notification must
     // reach the control the way it does in an application.
     XiItfDataOf(itf->GetCObject())->callback = XiInterfaceEventHandler;
-    ASSERT_EQ(graph->BuildLineGraph(ManyCategories(60), 0, XiString("99"), XiString(), XiString(), true, 1), 0);
+    ASSERT_EQ(graph->BuildLineGraph(ManyCategories(60), 0, XiString("99"), XiString(), XiString(), true, 1),
+              0);
     graph->OnPaint(XiRect{});
     plat::PumpUntilIdle();
     XinWindow* bar = graph->GetScrollBar();
@@ -317,7 +318,7 @@ TEST_F(GalleryTest, AClickOnTheScrollBarsRightArrowShowsTheNextCategory) {
     graph->GetGraph()->GetScrollInfo(first, visible);
     ASSERT_EQ(first, 0);
     ASSERT_LT(visible, 60);
-    const std::string before = graph->GetGraph()->GetXLabels().at(0)->Line(1).c_str();
+    const std::string before = graph->GetGraph()->Labels().xLabels.at(0)->Line(1).c_str();
 
     // The right arrow is the square at the bar's right end.
     plat::POINT origin{0, 0};
@@ -336,7 +337,7 @@ TEST_F(GalleryTest, AClickOnTheScrollBarsRightArrowShowsTheNextCategory) {
     }
     EXPECT_EQ(first, 1) << "clicked at " << x << "," << y;
     EXPECT_EQ(before, "C0");
-    EXPECT_EQ(std::string(graph->GetGraph()->GetXLabels().at(0)->Line(1).c_str()), "C1");
+    EXPECT_EQ(std::string(graph->GetGraph()->Labels().xLabels.at(0)->Line(1).c_str()), "C1");
     graph->OnPaint(XiRect{});
     const char* folder = std::getenv("QN_GALLERY_OUT");
     ASSERT_NE(folder, nullptr) << "run through gallery_probe.sh";

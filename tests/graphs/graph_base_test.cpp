@@ -186,7 +186,7 @@ TEST_F(GraphBaseTest, SettersReachBothObjectsAndTheGridPairGoesOneToEach) {
     ASSERT_EQ(graph->BuildPointLineGraph(TwoSeries(), 1, XiString(), 0, XiString(), XiString(), 0), 0);
     const XiBgObjectImp& first = *graph->GetGraph();
     const XiBgObjectImp& second = *graph->GetOverlayGraph();
-    EXPECT_TRUE(first.GetTitle().IsEmpty());
+    EXPECT_TRUE(first.Titles().title.IsEmpty());
     EXPECT_EQ(first.Switches().hideGrid, 0) << "a kept pair reaches the objects of a later build";
     EXPECT_EQ(second.Switches().hideGrid, 1);
     graph->SetTitle(XiString("Sales"));
@@ -195,8 +195,8 @@ TEST_F(GraphBaseTest, SettersReachBothObjectsAndTheGridPairGoesOneToEach) {
     graph->SetShowFootnote(true);
     graph->SetHideGrid(1, 0);
     for (const XiBgObjectImp* object : {&first, &second}) {
-        EXPECT_STREQ(object->GetTitle().c_str(), "Sales");
-        EXPECT_STREQ(object->GetSubtitle().c_str(), "2024");
+        EXPECT_STREQ(object->Titles().title.c_str(), "Sales");
+        EXPECT_STREQ(object->Titles().subtitle.c_str(), "2024");
         EXPECT_TRUE(object->Switches().showValues);
         EXPECT_TRUE(object->Switches().showFootnote);
         EXPECT_FALSE(object->Switches().showNames);
@@ -204,8 +204,8 @@ TEST_F(GraphBaseTest, SettersReachBothObjectsAndTheGridPairGoesOneToEach) {
     EXPECT_EQ(first.Switches().hideGrid, 1);
     EXPECT_EQ(second.Switches().hideGrid, 0);
     graph->SetZoom(4);
-    EXPECT_EQ(first.GetZoomLevel(), 4);
-    EXPECT_EQ(second.GetZoomLevel(), 4);
+    EXPECT_EQ(first.LayoutState().zoomLevel, 4);
+    EXPECT_EQ(second.LayoutState().zoomLevel, 4);
     graph->Redraw();
     EXPECT_EQ(graph->GetZoomLevel(), 4) << "redrawing keeps the zoom";
 }
@@ -298,7 +298,7 @@ TEST_F(GraphBaseTest, PrintCopiesCarryTheSettingsAndOnePageIsPrinted) {
     EXPECT_FALSE(graph->NextPrintPage());
     graph->EndPrint();
     EXPECT_FALSE(graph->NextPrintPage());
-    EXPECT_FALSE(graph->GetGraph()->IsPrinting()) << "the shown objects are not touched";
+    EXPECT_FALSE(graph->GetGraph()->LayoutState().printing) << "the shown objects are not touched";
 }
 
 } // namespace

@@ -125,13 +125,13 @@ public:
     void Place(int32_t plotTop, int32_t plotBottom, int32_t labelHeight) {
         bands_.plotTop = plotTop;
         bands_.plotBottom = plotBottom;
-        labelHeight_ = labelHeight;
+        layout_.labelHeight = labelHeight;
     }
     void SetVisible(int32_t first, int32_t count) {
         firstVisible_ = first;
         visibleCount_ = count;
     }
-    void SetCategoryWidth(int32_t width) { categoryWidth_ = width; }
+    void SetCategoryWidth(int32_t width) { layout_.categoryWidth = width; }
     void SetFont(const XiFontHandle& font) { labelFont_ = font; }
     void SetRows(int32_t titleLines, int32_t rows, int32_t series) {
         titleLines_ = titleLines;
@@ -141,7 +141,7 @@ public:
     void SetMetrics(int32_t title, int32_t subtitle, int32_t label, int32_t legend, int32_t axisTitle) {
         titleHeight_ = title;
         subtitleHeight_ = subtitle;
-        labelHeight_ = label;
+        layout_.labelHeight = label;
         legendHeight_ = legend;
         axisTitleHeight_ = axisTitle;
     }
@@ -210,7 +210,7 @@ TEST(GraphScale, StepsRoundUpAndTheMinimumMovesOntoAStepBelow) {
     EXPECT_EQ(graph.Scale().rangeMax, graph.Scale().rangeMin);
     graph.SetVisible(0, 3);
     graph.BuildYLabels();
-    EXPECT_TRUE(graph.GetYLabels().empty());
+    EXPECT_TRUE(graph.Labels().yLabels.empty());
 }
 
 TEST(GraphScale, ValueLabelsStartAtTheMinimumAndStopBelowTheMaximum) {
@@ -222,7 +222,7 @@ TEST(GraphScale, ValueLabelsStartAtTheMinimumAndStopBelowTheMaximum) {
     graph.SetVisible(0, 3);
     graph.BuildYLabels();
     std::vector<std::string> texts;
-    for (const auto& label : graph.GetYLabels()) {
+    for (const auto& label : graph.Labels().yLabels) {
         texts.push_back(label->GetText().c_str());
         EXPECT_EQ(label->GetY(), graph.ValueY(20.0 * (texts.size() - 1)));
     }
@@ -294,7 +294,7 @@ TEST(GraphLayout, BandsStackFromTheBottomByTitlesLabelRowsAndLegend) {
     tiny.SetGraphRect(XiRect{0, 0, 30, 400});
     tiny.SetMetrics(16, 14, 10, 12, 20);
     EXPECT_FALSE(tiny.Layout());
-    EXPECT_FALSE(tiny.IsLayoutValid());
+    EXPECT_FALSE(tiny.LayoutState().layoutValid);
 }
 
 TEST(GraphData, LineFamilyReadsSeriesOfEqualLength) {
@@ -436,7 +436,7 @@ TEST_F(GraphDrawTest, BuildersMakeTheirClassesAreasAndScrollBarsAndFailuresLeave
             EXPECT_EQ(graph->HasHorizontalScrollBar(), c.horizontalBar);
         }
         if (graph->GetGraph().IsSet() && c.code != 4 && c.code != 12) {
-            EXPECT_EQ(graph->GetGraph()->GetGraphRect(), (XiRect{0, 0, 400 - barHeight, 600}));
+            EXPECT_EQ(graph->GetGraph()->LayoutState().graphRect, (XiRect{0, 0, 400 - barHeight, 600}));
         }
     }
 }
@@ -484,11 +484,11 @@ TEST_F(GraphDrawTest, PaintShowsBandsLegendSeriesAndZoomAtTheObjectsOwnPositions
         data->AddPoint(Point("B", b[i], "M"));
     ASSERT_EQ(graph->BuildLineGraph(data, 0, XiString("99"), XiString(), XiString(), true, 0), 0);
     const XiBgObjectImp& object = *graph->GetGraph();
-    ASSERT_TRUE(object.IsLayoutValid());
-    ASSERT_GE(object.GetXLabels().size(), 3u);
+    ASSERT_TRUE(object.LayoutState().layoutValid);
+    ASSERT_GE(object.Labels().xLabels.size(), 3u);
     graph->OnPaint(XiRect{});
     XinWindow* w = window->GetNativeWindow();
-    const int32_t cw = object.GetCategoryWidth(), pl = object.Bands().plotLeft,
+    const int32_t cw = object.LayoutState().categoryWidth, pl = object.Bands().plotLeft,
                   pb = object.Bands().plotBottom;
     const int32_t strip = object.Bands().xLabelsTop - pb;
     ASSERT_GT(strip, 1);
@@ -523,7 +523,7 @@ TEST_F(GraphDrawTest, ATooSmallRectangleShowsTheRedMessageInsteadOfTheGraph) {
     graph->SetZoom(4);
     const XiBgObjectImp& object = *graph->GetGraph();
     graph->OnPaint(XiRect{});
-    EXPECT_FALSE(object.IsLayoutValid()) << "one category no longer fits";
+    EXPECT_FALSE(object.LayoutState().layoutValid) << "one category no longer fits";
     XiFontHandle font;
     XiFontGet(font, 3, 10, true, false, false);
     XiDrawContext dc(window);
@@ -596,7 +596,7 @@ TEST_F(GraphDrawTest, ZoomScalesTheCategoriesAndStartsAgainAtTheFirst) {
                                     XiString(), true, 0),
               0);
     const XiBgObjectImp& object = *graph->GetGraph();
-    const int32_t base = object.GetCategoryWidth(); // 100 %
+    const int32_t base = object.LayoutState().categoryWidth; // 100 %
     ASSERT_GT(base, 8);
     struct Case {
         int32_t level;
@@ -606,7 +606,7 @@ TEST_F(GraphDrawTest, ZoomScalesTheCategoriesAndStartsAgainAtTheFirst) {
         SCOPED_TRACE(c.level);
         graph->ScrollGraph(3, 0);
         graph->SetZoom(c.level);
-        EXPECT_EQ(object.GetCategoryWidth(), c.width);
+        EXPECT_EQ(object.LayoutState().categoryWidth, c.width);
         int32_t first = 0, visible = 0;
         object.GetScrollInfo(first, visible);
         EXPECT_EQ(first, 0);
@@ -625,7 +625,7 @@ TEST_F(GraphDrawTest, APrintedStrokeMarkIsABarTwoWideAndTwelveHigh) {
     XiHandle<XiBgObjectImp> copy = graph->GetGraph()->Clone();
     XiDrawContext dc(window);
     ASSERT_EQ(copy->PrepareForPrint(dc, XiRect{0, 0, 300, 400}), 0);
-    ASSERT_TRUE(copy->IsPrinting());
+    ASSERT_TRUE(copy->LayoutState().printing);
     dc.FillWindow(XiColor(0xFFFFFF));
     dc.SetPen(XiDrawPen().Set(XiColor(0xFF0000), kXiPenSolid, 1));
     dc.SetBrush(XiDrawBrush().Set(XiColor(0xFF0000), kXiBrushSolid));
@@ -649,7 +649,7 @@ TEST_F(GraphDrawTest, UprightBarsCentreTheirCategoriesAndFillEveryBandFromHalfAC
                                    true, 0),
               0);
     const XiBgObjectImp& object = *graph->GetGraph();
-    const int32_t cw = object.GetCategoryWidth(), pl = object.Bands().plotLeft;
+    const int32_t cw = object.LayoutState().categoryWidth, pl = object.Bands().plotLeft;
     EXPECT_EQ(object.CategoryX(1), pl + cw + cw / 2);
     graph->OnPaint(XiRect{});
     XinWindow* w = window->GetNativeWindow();

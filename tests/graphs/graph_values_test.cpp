@@ -78,7 +78,7 @@ TEST_F(GraphDrawTest, ValuesBeyondAFixedAxisStandAtItsEndsAndNotANumberNowhere) 
         SCOPED_TRACE(c.name);
         ASSERT_EQ(c.build(*graph, HostileSeries()), 0);
         const XiBgObjectImp& g = *graph->GetGraph();
-        ASSERT_TRUE(g.IsLayoutValid());
+        ASSERT_TRUE(g.LayoutState().layoutValid);
         // The far end of the axis, and its origin.
         const int32_t top = c.lying ? g.Bands().right - 10 : g.Bands().plotTop;
         const int32_t origin = c.lying ? g.Bands().plotLeft + 2 : g.Bands().plotBottom;
@@ -172,7 +172,7 @@ TEST_F(GraphDrawTest, AnAxisFinerThanItsValuesPrecisionGetsFewLabels) {
     graph->SetFixedMinimum(1e17);
     graph->SetFixedMaximum(1e17 + 64);
     ASSERT_EQ(graph->BuildLineGraph(Series({1, 2, 3}), 0, XiString("9"), XiString(), XiString(), true, 0), 0);
-    EXPECT_LE(graph->GetGraph()->GetYLabels().size(), 40u);
+    EXPECT_LE(graph->GetGraph()->Labels().yLabels.size(), 40u);
     graph->OnPaint(XiRect{});
 }
 
@@ -212,7 +212,7 @@ TEST_F(GraphDrawTest, LineSeriesPastThePaletteTakeItsColoursAgain) {
         const int32_t x = g.CategoryX(1), y = g.ValueY(2.0 * (kSeries - 1) + 1);
         ASSERT_GT(g.ValueY(2.0 * (kSeries - 2) + 1) - y, 4) << "the lines stand apart";
         EXPECT_EQ(PixelAt(x, y), 0x808080u);
-        EXPECT_EQ(g.GetSeries()[kSeries - 1]->GetColor(), g.SeriesColor(0));
+        EXPECT_EQ(g.Labels().series[kSeries - 1]->GetColor(), g.SeriesColor(0));
     }
 }
 
@@ -225,8 +225,8 @@ namespace {
 // Whether each label's text is a number, the value at the label's place
 // on the axis (to the pixel).
 void ExpectNumbers(const XiBgObjectImp& g, bool lying = false) {
-    ASSERT_GE(g.GetYLabels().size(), 3u);
-    for (const auto& label : g.GetYLabels()) {
+    ASSERT_GE(g.Labels().yLabels.size(), 3u);
+    for (const auto& label : g.Labels().yLabels) {
         const std::string text = label->GetText().c_str();
         SCOPED_TRACE(text);
         char* end = nullptr;
@@ -254,14 +254,14 @@ TEST_F(GraphDrawTest, AGraphGivenNoPictureNumbersItsValueAxis) {
     EXPECT_EQ(std::fmod(g.Scale().step, 1.0), 0.0) << "whole steps over hundreds";
     graph->OnPaint(XiRect{});
     // Each drawn label leaves ink in the label column beside its tick.
-    const auto& labels = g.GetYLabels();
+    const auto& labels = g.Labels().yLabels;
     for (size_t i = 1; i < labels.size(); ++i) {
         SCOPED_TRACE(labels[i]->GetText().c_str());
         const int32_t y = labels[i]->GetY();
-        if (y - g.GetLabelHeight() < g.Bands().plotFrameTop)
+        if (y - g.LayoutState().labelHeight < g.Bands().plotFrameTop)
             continue; // too near the top to be drawn
-        const XiRect column{y - g.GetLabelHeight() / 2, g.Bands().left + 2, y + g.GetLabelHeight() / 2,
-                            g.Bands().plotLeft - 4};
+        const XiRect column{y - g.LayoutState().labelHeight / 2, g.Bands().left + 2,
+                            y + g.LayoutState().labelHeight / 2, g.Bands().plotLeft - 4};
         bool ink = false;
         for (uint32_t p : xi_list_test::WindowPixels(window->GetNativeWindow(), column))
             ink = ink || p != 0xFFFFFFu;

@@ -107,7 +107,7 @@ TEST_F(GraphDrawTest, PieStatusesZeroValuesAndColours) {
     XiBgPieGraphImp zeros(nullptr);
     ASSERT_EQ(InitPie(zeros, Slices({0, 0}), 0, 0), 0);
     EXPECT_TRUE(zeros.GetSlices().empty()) << "no slice for a total of 0";
-    EXPECT_EQ(zeros.GetSeries().size(), 2u) << "the legend keeps its entries";
+    EXPECT_EQ(zeros.Labels().series.size(), 2u) << "the legend keeps its entries";
 
     // A zero value: a placeholder without label; the next point keeps its
     // own colour.
@@ -117,13 +117,13 @@ TEST_F(GraphDrawTest, PieStatusesZeroValuesAndColours) {
     EXPECT_EQ(zero.drawn, 0);
     EXPECT_TRUE(zero.percentText.IsEmpty());
     EXPECT_STREQ(gap.GetSlices()[0].percentText.c_str(), "75.00 %");
-    ASSERT_EQ(gap.GetSeries().size(), 3u);
-    EXPECT_EQ(gap.GetSeries()[2]->GetColor().Get(), 0xFF0000u);
+    ASSERT_EQ(gap.Labels().series.size(), 3u);
+    EXPECT_EQ(gap.Labels().series[2]->GetColor().Get(), 0xFF0000u);
 
     // Seventeen points: the palette starts again.
     XiBgPieGraphImp many(nullptr);
     ASSERT_EQ(InitPie(many, Slices(std::vector<double>(17, 1.0)), 0, 2), 0);
-    EXPECT_EQ(many.GetSeries()[16]->GetColor().Get(), 0x808080u);
+    EXPECT_EQ(many.Labels().series[16]->GetColor().Get(), 0x808080u);
 }
 
 TEST_F(GraphDrawTest, Pie3DFindsItsBackAndFrontSlicesClockwiseFromTheStart) {

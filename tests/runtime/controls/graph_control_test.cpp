@@ -444,8 +444,8 @@ TEST_F(GraphTest, TextsSwitchesAndColoursReachTheBaseAndItsObjects) {
     EXPECT_EQ(first, 0) << "the negated paired option";
     EXPECT_EQ(second, 1);
     for (const XiBgObjectImp* object : {shown->GetGraph().Get(), shown->GetOverlayGraph().Get()}) {
-        EXPECT_STREQ(object->GetTitle().c_str(), "Sales");
-        EXPECT_STREQ(object->GetXAxisTitle().c_str(), "Month");
+        EXPECT_STREQ(object->Titles().title.c_str(), "Sales");
+        EXPECT_STREQ(object->Titles().xAxisTitle.c_str(), "Month");
         EXPECT_TRUE(object->Switches().showValues);
         EXPECT_FALSE(object->Switches().showNames);
         EXPECT_TRUE(object->Switches().showFootnote) << "builder text 2 is not empty";
@@ -486,7 +486,7 @@ TEST_F(GraphTest, RowChangesRebuildAndOnlyChangesOfTheGraphsOwnExpressionsReload
     XiHandleArray changes(1);
     changes.Append(heading);
     shown->OnChanged(changes);
-    EXPECT_STREQ(shown->GetGraph()->GetTitle().c_str(), "second");
+    EXPECT_STREQ(shown->GetGraph()->Titles().title.c_str(), "second");
 
     const XiBgDataSetImp* before = shown->GetLastBuild().data.Get();
     XiHandleArray unrelated(1);

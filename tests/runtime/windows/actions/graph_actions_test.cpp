@@ -108,7 +108,7 @@ TEST_F(GraphActionsTest, ZoomPercentsSelectTheStepsAndOthersAreRefusedAndDoNothi
         if (c.step >= 0)
             expected = c.step;
         EXPECT_EQ(shown->GetZoomLevel(), expected);
-        EXPECT_EQ(shown->GetGraph()->GetZoomLevel(), expected);
+        EXPECT_EQ(shown->GetGraph()->LayoutState().zoomLevel, expected);
     }
 }
 
@@ -132,7 +132,7 @@ TEST_F(GraphActionsTest, PrintToPdfFillsThePageDownToTheBottomMarginAndIgnoresTh
     ASSERT_GT(height, 100);
     EXPECT_EQ(shown->GetLastPrintRect(), (XiRect{10, 20, height - 50, width}))
         << "50 pixels above the bottom edge, across the whole width";
-    EXPECT_FALSE(shown->GetGraph()->IsPrinting()) << "the print copies are gone";
+    EXPECT_FALSE(shown->GetGraph()->LayoutState().printing) << "the print copies are gone";
 }
 
 TEST_F(GraphActionsTest, PrintingOnAPrinterTitlesTheJobGraphAndOnlyOrientationTwoIsLandscape) {
