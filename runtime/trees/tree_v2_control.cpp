@@ -257,11 +257,11 @@ void XiCvTreeV2Imp::AttachCObject(XiObj* object) {
     GetRect(control);
     // Binding again (the window binds its objects more than once) keeps the
     // panes and the bar made the first time.
-    if (firstPane_.IsSet()) {
+    if (panes_.first_.IsSet()) {
         LayoutPanes(control);
         return;
     }
-    firstPane_ =
+    panes_.first_ =
         XiMake<XiCvTreeViewportImp>(this, barIds_.firstPane_, PaneRect(control), look_.splitAllowed_);
     const XiRect inner = control.Inflate(-1);
     horizontalBar_ = MakeHorizontalBar(
@@ -273,13 +273,13 @@ void XiCvTreeV2Imp::AttachCObject(XiObj* object) {
 void XiCvTreeV2Imp::LayoutPanes(const XiRect& control) {
     const XiRect inner = control.Inflate(-1);
     const int32_t bottom = inner.bottom - HBarHeight();
-    if (firstPane_.IsSet()) {
+    if (panes_.first_.IsSet()) {
         if (splitter_.position_ < 0) {
-            firstPane_->SetRect(XiRect{inner.top, inner.left, bottom, inner.right}, look_.splitAllowed_);
+            panes_.first_->SetRect(XiRect{inner.top, inner.left, bottom, inner.right}, look_.splitAllowed_);
         } else {
-            firstPane_->SetRect(XiRect{inner.top, inner.left, splitter_.position_, inner.right}, false);
-            if (secondPane_.IsSet())
-                secondPane_->SetRect(
+            panes_.first_->SetRect(XiRect{inner.top, inner.left, splitter_.position_, inner.right}, false);
+            if (panes_.second_.IsSet())
+                panes_.second_->SetRect(
                     XiRect{splitter_.position_ + kXiTreeV2SplitterHeight, inner.left, bottom, inner.right},
                     false);
         }
@@ -292,10 +292,10 @@ void XiCvTreeV2Imp::LayoutPanes(const XiRect& control) {
 
 void XiCvTreeV2Imp::SetSplitPosition(int32_t y) {
     splitter_.position_ = y;
-    if (y >= 0 && secondPane_.IsEmpty() && firstPane_.IsSet() && barIds_.secondPane_ > 0) {
+    if (y >= 0 && panes_.second_.IsEmpty() && panes_.first_.IsSet() && barIds_.secondPane_ > 0) {
         XiRect control;
         GetRect(control);
-        secondPane_ = XiMake<XiCvTreeViewportImp>(this, barIds_.secondPane_, PaneRect(control), false);
+        panes_.second_ = XiMake<XiCvTreeViewportImp>(this, barIds_.secondPane_, PaneRect(control), false);
     }
     XiRect control;
     GetRect(control);
@@ -304,7 +304,7 @@ void XiCvTreeV2Imp::SetSplitPosition(int32_t y) {
 }
 
 void XiCvTreeV2Imp::SetRect(const XiRect& rect, bool redraw) {
-    if (!refreshed_)
+    if (!paint_.refreshed_)
         return;
     XiRect current;
     GetRect(current);
@@ -346,15 +346,15 @@ void XiCvTreeV2Imp::StoreRect(const XiRect& rect) {
 }
 
 void XiCvTreeV2Imp::ApplyVisibility(bool shown) {
-    if (shown && refreshed_)
+    if (shown && paint_.refreshed_)
         RefreshRows();
     XiCvTreeV2BaseImp::ApplyVisibility(shown);
-    if (!refreshed_)
+    if (!paint_.refreshed_)
         return;
-    if (firstPane_.IsSet())
-        firstPane_->SetShown(shown);
-    if (splitter_.position_ >= 0 && secondPane_.IsSet())
-        secondPane_->SetShown(shown);
+    if (panes_.first_.IsSet())
+        panes_.first_->SetShown(shown);
+    if (splitter_.position_ >= 0 && panes_.second_.IsSet())
+        panes_.second_->SetShown(shown);
     if (horizontalBar_)
         XinWindowVisibleSet(horizontalBar_, shown ? 1 : 0);
 }
@@ -396,7 +396,7 @@ void XiCvTreeV2Imp::Paint(const XiRect& clip) {
             splitter_.rect_ = XiRect{splitter_.position_, inner.left,
                                      splitter_.position_ + kXiTreeV2SplitterHeight, inner.right};
         if (IsSplit())
-            secondPane_->Paint(context, area);
+            panes_.second_->Paint(context, area);
         if (!NoArea(splitter_.rect_.Intersect(area))) {
             context.SetClipRect(area);
             context.SetBrush(XiDrawBrush{}.Set(XiColor(XinColorSystemGet(kXinButtonFace)), kXiBrushHollow));
@@ -405,16 +405,16 @@ void XiCvTreeV2Imp::Paint(const XiRect& clip) {
                                XiColor(XinColorSystemGet(kXinFrameColour)));
         }
     }
-    if (firstPane_.IsSet())
-        firstPane_->Paint(context, area);
+    if (panes_.first_.IsSet())
+        panes_.first_->Paint(context, area);
     DropUnusedRows();
-    repaint_.RemoveAll();
-    fullRepaint_ = false;
+    paint_.repaint_.RemoveAll();
+    paint_.fullRepaint_ = false;
 }
 
 void XiCvTreeV2Imp::InvalidateAll() {
-    repaint_.RemoveAll();
-    fullRepaint_ = true;
+    paint_.repaint_.RemoveAll();
+    paint_.fullRepaint_ = true;
     if (!IsCreated())
         return;
     XiRect rect;
@@ -434,36 +434,36 @@ bool XiCvTreeV2Imp::ScrollBarEvent(int32_t barId, int32_t action, int32_t thumb)
     if (barId <= 0)
         return false;
     if (barId == barIds_.firstPane_)
-        return firstPane_.IsSet() && firstPane_->OnScrollBarEvent(action, thumb);
+        return panes_.first_.IsSet() && panes_.first_->OnScrollBarEvent(action, thumb);
     if (barId == barIds_.secondPane_)
-        return secondPane_.IsSet() && secondPane_->OnScrollBarEvent(action, thumb);
+        return panes_.second_.IsSet() && panes_.second_->OnScrollBarEvent(action, thumb);
     if (barId != barIds_.horizontal_)
         return false;
     if (action >= 7)
         return true;
     switch (action) {
     case 1:
-        offset_ -= kXiTreeV2LineStep;
+        panes_.offset_ -= kXiTreeV2LineStep;
         break;
     case 2:
-        offset_ += kXiTreeV2LineStep;
+        panes_.offset_ += kXiTreeV2LineStep;
         break;
     case 3:
-        offset_ -= kXiTreeV2PageStep;
+        panes_.offset_ -= kXiTreeV2PageStep;
         break;
     case 4:
-        offset_ += kXiTreeV2PageStep;
+        panes_.offset_ += kXiTreeV2PageStep;
         break;
     case 5:
     case 6:
-        offset_ = thumb;
+        panes_.offset_ = thumb;
         break;
     default:
         break;
     }
-    offset_ = std::clamp(offset_, 0, kXiTreeV2MaxOffset);
+    panes_.offset_ = std::clamp(panes_.offset_, 0, kXiTreeV2MaxOffset);
     if (horizontalBar_)
-        (void)XinScrollBarPositionSet(horizontalBar_, kHorizontal, offset_);
+        (void)XinScrollBarPositionSet(horizontalBar_, kHorizontal, panes_.offset_);
     InvalidateAll();
     return true;
 }
@@ -487,9 +487,9 @@ void XiCvTreeV2Imp::BindNames(const XiHandle<XiResVariableContextImp>& context) 
 }
 
 void XiCvTreeV2Imp::Refresh() {
-    if (refreshed_)
+    if (paint_.refreshed_)
         return;
-    refreshed_ = true;
+    paint_.refreshed_ = true;
     root_->SetLevel(-1);
     ApplyVisibility(IsVisible());
     // A paint before the first refresh drew no rows.
@@ -545,17 +545,17 @@ void XiCvTreeV2Imp::GetSpacings(int32_t* s1, int32_t* s2, int32_t* s3, int32_t* 
 
 void XiCvTreeV2Imp::SetUpdating(bool on) {
     if (on) {
-        if (++updateDepth_ > 1)
+        if (++paint_.updateDepth_ > 1)
             return;
     } else {
-        assert(updateDepth_ > 0);
-        if (updateDepth_ == 0 || --updateDepth_ > 0)
+        assert(paint_.updateDepth_ > 0);
+        if (paint_.updateDepth_ == 0 || --paint_.updateDepth_ > 0)
             return;
     }
-    if (firstPane_.IsSet())
-        firstPane_->SetFrozen(on);
-    if (secondPane_.IsSet())
-        secondPane_->SetFrozen(on);
+    if (panes_.first_.IsSet())
+        panes_.first_->SetFrozen(on);
+    if (panes_.second_.IsSet())
+        panes_.second_->SetFrozen(on);
 }
 
 // --- The row cache
@@ -664,10 +664,10 @@ void XiCvTreeV2Imp::RenumberRows() {
     ResetRowCount();
     for (int32_t i = 0; i < rows_.GetCount(); ++i)
         rows_.AtAs<XiCvTreeDisplayNodeImp>(i)->SetRow(-1);
-    if (firstPane_.IsSet())
-        firstPane_->Refresh();
-    if (secondPane_.IsSet())
-        secondPane_->Refresh();
+    if (panes_.first_.IsSet())
+        panes_.first_->Refresh();
+    if (panes_.second_.IsSet())
+        panes_.second_->Refresh();
 }
 
 void XiCvTreeV2Imp::MarkRowsDirty() {
@@ -697,10 +697,10 @@ void XiCvTreeV2Imp::RefreshRows() {
     for (int32_t i = 0; i < rows.GetCount(); ++i)
         rows.AtAs<XiCvTreeDisplayNodeImp>(i)->Revalidate();
     DropUnusedRows();
-    if (firstPane_.IsSet())
-        firstPane_->Refresh();
-    if (secondPane_.IsSet())
-        secondPane_->Refresh();
+    if (panes_.first_.IsSet())
+        panes_.first_->Refresh();
+    if (panes_.second_.IsSet())
+        panes_.second_->Refresh();
     if (focus_.IsSet()) {
         int32_t position = 0;
         if (root_->LocateRow(*focus_, TopViewIndex(), &position) && focus_->GetRow() >= 0)
@@ -708,7 +708,7 @@ void XiCvTreeV2Imp::RefreshRows() {
         else
             SetFocusRow(nullptr);
     }
-    repaint_.RemoveAll();
+    paint_.repaint_.RemoveAll();
 }
 
 void XiCvTreeV2Imp::RecordChanged(XiCvTreeDatabaseNodeV2Imp& node, const XiDbRowGroup& record) {
@@ -769,7 +769,7 @@ void XiCvTreeV2Imp::RowExpandChanged(XiCvTreeDisplayNodeImp& row) {
     } else {
         ResetRowCount();
         for (XiCvTreeViewportImp* pane :
-             {firstPane_.Get(), splitter_.position_ >= 0 ? secondPane_.Get() : nullptr})
+             {panes_.first_.Get(), splitter_.position_ >= 0 ? panes_.second_.Get() : nullptr})
             if (pane) {
                 pane->LayoutFromTop();
                 pane->UpdateScrollBar();
@@ -824,13 +824,13 @@ void XiCvTreeV2Imp::SetFocusRow(XiCvTreeDisplayNodeImp* row) {
 }
 
 bool XiCvTreeV2Imp::IsInRepaint(const XiCvTreeDisplayNodeImp& row) const {
-    return Contains(repaint_, &row);
+    return Contains(paint_.repaint_, &row);
 }
 
 void XiCvTreeV2Imp::AddToRepaint(XiCvTreeDisplayNodeImp& row) {
-    if (fullRepaint_ || Contains(repaint_, &row))
+    if (paint_.fullRepaint_ || Contains(paint_.repaint_, &row))
         return;
-    repaint_.Append(XiHandle<XiCvTreeDisplayNodeImp>(&row));
+    paint_.repaint_.Append(XiHandle<XiCvTreeDisplayNodeImp>(&row));
 }
 
 // --- Mouse
@@ -842,10 +842,10 @@ void XiCvTreeV2Imp::HitAt(const XiPoint& point, XiHandle<XiCvTreeDisplayNodeImp>
     if (element)
         element->Reset();
     XiPoint local;
-    if (firstPane_.IsSet())
-        firstPane_->HitTest(row, point, local);
+    if (panes_.first_.IsSet())
+        panes_.first_->HitTest(row, point, local);
     if (row.IsEmpty() && IsSplit())
-        secondPane_->HitTest(row, point, local);
+        panes_.second_->HitTest(row, point, local);
     if (row.IsSet() && element && !row->IsHidden())
         row->ElementAt(*element, local);
 }
@@ -881,12 +881,12 @@ bool XiCvTreeV2Imp::OnMouseDown(XiMouseEvent& record) {
         held_->AddKeep();
     if (record.button != 0 && (record.shift || record.control))
         return true;
-    if (firstPane_.IsSet() && firstPane_->OnMouseDown(record)) {
-        currentPane_ = firstPane_.Get();
+    if (panes_.first_.IsSet() && panes_.first_->OnMouseDown(record)) {
+        panes_.current_ = panes_.first_.Get();
         return true;
     }
-    if (IsSplit() && secondPane_->OnMouseDown(record)) {
-        currentPane_ = secondPane_.Get();
+    if (IsSplit() && panes_.second_->OnMouseDown(record)) {
+        panes_.current_ = panes_.second_.Get();
         return true;
     }
     return false;
@@ -930,9 +930,9 @@ bool XiCvTreeV2Imp::OnMouseUp(XiMouseEvent& record) {
     }
     if (!IsCreated() || !IsVisible() || !inner.Contains(record.point))
         return false;
-    bool taken = firstPane_.IsSet() && firstPane_->OnMouseUp(record, pressKeys_);
+    bool taken = panes_.first_.IsSet() && panes_.first_->OnMouseUp(record, pressKeys_);
     if (!taken && IsSplit())
-        taken = secondPane_->OnMouseUp(record, pressKeys_);
+        taken = panes_.second_->OnMouseUp(record, pressKeys_);
     if (!rowPopup_ && !popupMenu_.IsEmpty() && record.button == 1)
         ShowMenu(popupMenu_, record.point);
     return taken;
@@ -952,19 +952,19 @@ bool XiCvTreeV2Imp::OnMouseDoubleClick(XiMouseEvent& record) {
     constexpr int32_t kFocusByMouse = 3;
     if (!MoveFocus(kFocusByMouse))
         return false;
-    if (firstPane_.IsSet() && firstPane_->OnDoubleClick(record))
+    if (panes_.first_.IsSet() && panes_.first_->OnDoubleClick(record))
         return true;
-    return IsSplit() && secondPane_->OnDoubleClick(record);
+    return IsSplit() && panes_.second_->OnDoubleClick(record);
 }
 
 bool XiCvTreeV2Imp::OnMouseMove(XiMouseEvent& record) {
     XiHandle<XiControlImp> keep(this);
     if (tracking_.IsSet()) {
         XiHandle<XiNodeElementV2Imp> element;
-        if (firstPane_.IsSet())
-            firstPane_->ElementAt(element, record.point);
+        if (panes_.first_.IsSet())
+            panes_.first_->ElementAt(element, record.point);
         if (element.IsEmpty() && IsSplit())
-            secondPane_->ElementAt(element, record.point);
+            panes_.second_->ElementAt(element, record.point);
         if (tracking_->OnHover(element.Get() == tracking_.Get()))
             InvalidateAll();
         // A row's text follows every press, yet the row may still be
@@ -998,8 +998,8 @@ bool XiCvTreeV2Imp::OnMouseMove(XiMouseEvent& record) {
             itf->SetCursor(kSplitCursor);
         return true;
     }
-    if (!(firstPane_.IsSet() && firstPane_->SetHoverText(record)) && IsSplit())
-        (void)secondPane_->SetHoverText(record);
+    if (!(panes_.first_.IsSet() && panes_.first_->SetHoverText(record)) && IsSplit())
+        (void)panes_.second_->SetHoverText(record);
     return true;
 }
 
@@ -1061,15 +1061,15 @@ void XiCvTreeV2Imp::ReleaseSplitter(int32_t y) {
     GetRect(control);
     const XiRect inner = control.Inflate(-1);
     if (y < inner.top + kRemoveBand || y > inner.bottom - kRemoveBand) {
-        if (secondPane_.IsSet())
-            secondPane_->SetShown(false);
+        if (panes_.second_.IsSet())
+            panes_.second_->SetShown(false);
         SetSplitPosition(-1);
-        currentPane_ = firstPane_.Get();
+        panes_.current_ = panes_.first_.Get();
         return;
     }
     SetSplitPosition(y);
-    if (secondPane_.IsSet())
-        secondPane_->SetShown(IsVisible());
+    if (panes_.second_.IsSet())
+        panes_.second_->SetShown(IsVisible());
 }
 
 void XiCvTreeV2Imp::DrawSplitterLine(int32_t y) {
@@ -1102,8 +1102,8 @@ bool XiCvTreeV2Imp::OnContextMenu() {
     const XiPoint corner{rect.top, rect.left};
     if (focus_.IsSet()) {
         XiHandle<XiCvTreeDisplayNodeImp> focus = focus_;
-        if (firstPane_.IsSet())
-            firstPane_->EnsureVisible(*focus);
+        if (panes_.first_.IsSet())
+            panes_.first_->EnsureVisible(*focus);
         const XiString& menu = focus->GetNode()->GetPopupMenuName();
         if (!menu.IsEmpty()) {
             const bool force = false;
@@ -1135,9 +1135,9 @@ bool XiCvTreeV2Imp::DragOver(XiCvDropRecord& record) {
     if (!IsVisible())
         return false;
     XiHandle<XiControlImp> keep(this);
-    bool taken = firstPane_.IsSet() && firstPane_->OnDragOver(record);
+    bool taken = panes_.first_.IsSet() && panes_.first_->OnDragOver(record);
     if (!taken && IsSplit())
-        taken = secondPane_->OnDragOver(record);
+        taken = panes_.second_->OnDragOver(record);
     XiRect rect;
     GetRect(rect);
     XiCvInterfaceImp* itf = GetRuntimeInterface();
@@ -1152,19 +1152,19 @@ void XiCvTreeV2Imp::DragLeave() {
     if (!IsVisible())
         return;
     XiHandle<XiControlImp> keep(this);
-    if (firstPane_.IsSet())
-        firstPane_->OnDragLeave();
+    if (panes_.first_.IsSet())
+        panes_.first_->OnDragLeave();
     if (IsSplit())
-        secondPane_->OnDragLeave();
+        panes_.second_->OnDragLeave();
 }
 
 bool XiCvTreeV2Imp::DropHere(XiCvDropRecord& record) {
     if (!IsVisible())
         return false;
     XiHandle<XiControlImp> keep(this);
-    bool dropped = firstPane_.IsSet() && firstPane_->OnDrop(record);
+    bool dropped = panes_.first_.IsSet() && panes_.first_->OnDrop(record);
     if (!dropped && IsSplit())
-        dropped = secondPane_->OnDrop(record);
+        dropped = panes_.second_->OnDrop(record);
     if (dropped)
         return true;
     XiRect rect;
@@ -1188,7 +1188,7 @@ bool XiCvTreeV2Imp::OnChar(const XiHandle<XiControlImp>& control, XiKeyEvent& re
         return true;
     XiHandle<XiControlImp> keep(this);
     XiHandle<XiCvTreeDisplayNodeImp> focus = focus_;
-    XiCvTreeViewportImp* pane = GetCurrentPane();
+    XiCvTreeViewportImp* pane = panes_.GetCurrentPane();
     return pane ? pane->OnKey(record, *focus) : true;
 }
 

@@ -13,8 +13,11 @@
 #include "runtime/trees/tree_v2_display.h"
 #include "runtime/trees/tree_v2_look.h"
 #include "runtime/trees/tree_v2_nodes.h"
+#include "runtime/trees/tree_v2_paint_state.h"
+#include "runtime/trees/tree_v2_panes.h"
 #include "runtime/trees/tree_v2_row_state.h"
 #include "runtime/trees/tree_v2_splitter.h"
+#include "runtime/trees/tree_v2_viewport.h"
 #include "runtime/windows/hook.h"
 #include "script/model/action_expression.h"
 #include "xi/base/font.h"
@@ -25,13 +28,6 @@ struct XiRowSelect {
     bool extend = false;
     bool toggle = false;
     bool setFocus = false;
-};
-
-// The modifier keys held when the mouse button was pressed: the release
-// acts on them, not on those it carries itself.
-struct XiPressKeys {
-    bool control = false;
-    bool shift = false;
 };
 
 class XiBitmapImp;
@@ -58,133 +54,6 @@ enum XiCvTreeV2Keyword : XiResKeywordId {
     kXiKwTreeV2StretchWidth = 1691,
     kXiKwTreeV2TextToggles = 1826,
     kXiKwTreeV2Split = 3727,
-};
-
-// The horizontal offset's range and steps.
-constexpr int32_t kXiTreeV2MaxOffset = 300;
-constexpr int32_t kXiTreeV2LineStep = 5;
-constexpr int32_t kXiTreeV2PageStep = 30;
-// The height of the splitter bar and the split box.
-constexpr int32_t kXiTreeV2SplitterHeight = 6;
-
-// A pane of the self-drawn tree: a rectangle of the control with its own
-// vertical scroll bar at its right edge. It lays its rows out from a top
-// row down (or from a last row up), paints them and keeps one keep count
-// and one tool tip on each row it drew, maps points to rows and elements,
-// turns presses, releases, double clicks, keys and scroll-bar actions into
-// the tree's selection, focus, expansion and scrolling, and shows the drop
-// target and two auto-scroll buttons while something is dragged over it.
-// Rows are numbered in the tree's order of visible rows; the pane never
-// makes rows, it asks the tree. Invariants: top row <= last row + 1; the
-// drawn rows are consecutive from the top row.
-class XiCvTreeViewportImp : public XiImp {
-    XI_TYPE_OWN(XiCvTreeViewportImp)
-
-public:
-    // Where the pointer is during a drag, relative to the drop target.
-    enum DropPosition : int32_t { kDropNone = 0, kDropOnto = 1, kDropBefore = 2, kDropAfter = 3 };
-    // States of the auto-scroll buttons.
-    enum ButtonState : int32_t { kButtonHidden = 1, kButtonResting = 2, kButtonShown = 3 };
-
-    // rect includes the scroll bar, which takes its right edge.
-    XiCvTreeViewportImp(XiCvTreeV2Imp* tree, int32_t barId, const XiRect& rect, bool splitBox);
-    ~XiCvTreeViewportImp() override;
-    XiCvTreeViewportImp(const XiCvTreeViewportImp&) = delete;
-    XiCvTreeViewportImp& operator=(const XiCvTreeViewportImp&) = delete;
-
-    void SetRect(const XiRect& rect, bool splitBox);
-    // The drawing area: the rectangle given less the scroll bar.
-    const XiRect& GetRect() const noexcept { return rect_; }
-    bool HasSplitBox() const noexcept { return splitBox_; }
-    void SetShown(bool shown);
-    bool IsShown() const noexcept { return shown_; }
-    // While frozen the scroll bar is not brought up to date; thawing does
-    // what was held back.
-    void SetFrozen(bool frozen);
-    bool IsFrozen() const noexcept { return frozen_; }
-    void UpdateScrollBar();
-    void LayoutFromTop();
-    // The last row ends wholly inside the pane; rows above fill it.
-    void LayoutFromBottom();
-    // The top row is found again by its row, and the rows laid out.
-    void Refresh();
-    void EnsureVisible(XiCvTreeDisplayNodeImp& row);
-    void Paint(XiDrawContext& context, const XiRect& update);
-    // 1 line up, 2 line down, 3 page up, 4 page down; others change nothing.
-    void Scroll(int32_t code);
-    // Always true.
-    bool OnScrollBarEvent(int32_t action, int32_t thumb);
-    // False when the key was handled.
-    bool OnKey(const XiKeyEvent& key, XiCvTreeDisplayNodeImp& focus);
-    // The drawn row under the window point (empty when none) and the point
-    // in that row's coordinates.
-    void HitTest(XiHandle<XiCvTreeDisplayNodeImp>& out, const XiPoint& point, XiPoint& local) const;
-    void ElementAt(XiHandle<XiNodeElementV2Imp>& out, const XiPoint& point) const;
-    // The hover text of the row under the point goes to the event; false
-    // outside the pane.
-    bool SetHoverText(XiMouseEvent& record);
-    // True when the point lies in the pane.
-    bool OnMouseDown(const XiMouseEvent& record);
-    bool OnMouseUp(const XiMouseEvent& record, XiPressKeys atPress);
-    bool OnDoubleClick(const XiMouseEvent& record);
-    // True while a row is the drop target or an auto-scroll button acts.
-    bool OnDragOver(XiCvDropRecord& record);
-    // True when the drop went to a row.
-    bool OnDrop(XiCvDropRecord& record);
-    void OnDragLeave();
-
-    int32_t GetTopRow() const noexcept { return topRow_; }
-    int32_t GetLastRow() const noexcept { return lastRow_; }
-    bool IsEndReached() const noexcept { return endReached_; }
-    XiCvTreeDisplayNodeImp* GetDropTarget() const noexcept { return dropTarget_.Get(); }
-    int32_t GetDropPosition() const noexcept { return dropPosition_; }
-    int32_t GetUpButtonState() const noexcept { return upState_; }
-    int32_t GetDownButtonState() const noexcept { return downState_; }
-    int32_t GetToolTipCount() const noexcept { return static_cast<int32_t>(tipIds_.size()); }
-    // The row under the window point among the drawn rows; -1 when none.
-    int32_t RowAtPoint(const XiPoint& point) const;
-    // Where a drawn row's origin stood in the last full paint.
-    bool RowOrigin(int32_t row, XiPoint& out) const;
-    XinWindow* GetScrollBar() const noexcept { return bar_; }
-    // The squares of the auto-scroll buttons.
-    XiRect UpButtonRect() const;
-    XiRect DownButtonRect() const;
-
-private:
-    int32_t AvailableHeight() const noexcept { return rect_.bottom - rect_.top - spacing_[0] - spacing_[2]; }
-    void PlaceBar();
-    void ReleaseDrawn();
-    void UpdateToolTips();
-    void RemoveToolTips(size_t from);
-    void InvalidateRect();
-    // The pane at once, through a drawing context of the interface's window.
-    void PaintNow();
-    void DrawButton(XiDrawContext& context, const XiRect& square, int32_t state, XiBitmapImp* bitmap);
-    // The shown row under a window point and its element there (empty when
-    // none); false when no row is drawn there or the row is hidden.
-    bool ShownRowAt(const XiPoint& point, XiHandle<XiCvTreeDisplayNodeImp>& row,
-                    XiHandle<XiNodeElementV2Imp>& element) const;
-
-    XiCvTreeV2Imp* tree_;      // not counted: the tree owns its panes
-    XinWindow* bar_ = nullptr; // the vertical scroll bar; destroyed with its window
-    bool splitBox_;
-    bool shown_ = true;
-    XiRect rect_;                       // drawing area, the bar excluded
-    int32_t spacing_[4] = {6, 6, 0, 0}; // top, left, bottom, right
-    int32_t topRow_ = 0;
-    int32_t lastRow_ = 0;                      // -1 when there is no row
-    XiHandleArray drawn_{10};                  // rows of the last full paint, each kept once
-    std::vector<int32_t> drawnTops_;           // their tops, window coordinates
-    bool endReached_ = false;                  // the last layout ran out of rows
-    XiHandle<XiCvTreeDisplayNodeImp> topNode_; // the top row, found again after renumbering
-    bool layoutDirty_ = true;                  // the bar is set up at the first paint
-    bool frozen_ = false;
-    bool updatePending_ = false; // an update came while frozen
-    XiHandle<XiCvTreeDisplayNodeImp> dropTarget_;
-    int32_t dropPosition_ = kDropNone;
-    std::vector<int32_t> tipIds_; // one per visible row, in row order
-    int32_t ticks_ = 0;           // drag-over events resting on a button
-    int32_t upState_ = kButtonHidden, downState_ = kButtonHidden;
 };
 
 // The self-drawn runtime tree. Its definition names the top-level node
@@ -364,21 +233,14 @@ public:
     const XiCvTreeV2Splitter& Splitter() const noexcept { return splitter_; }
     XiCvTreeScriptNodeV2Imp& RootNode() const noexcept { return *root_; }
     const XiFontHandle& GetFont() const noexcept { return font_; }
-    int32_t GetHorizontalOffset() const noexcept { return offset_; }
     XiCvTreeDisplayNodeImp* GetFocusRow() const noexcept { return focus_.Get(); }
-    bool IsRefreshed() const noexcept { return refreshed_; }
-    bool IsFullRepaint() const noexcept { return fullRepaint_; }
     // Splits the view with the splitter bar's top at the window position (-1 joins it).
     void SetSplitPosition(int32_t y);
-    int32_t GetUpdateDepth() const noexcept { return updateDepth_; }
-    XiCvTreeViewportImp* GetFirstPane() const noexcept { return firstPane_.Get(); }
-    XiCvTreeViewportImp* GetSecondPane() const noexcept { return secondPane_.Get(); }
-    // The pane that took the last press; keys go to it.
-    XiCvTreeViewportImp* GetCurrentPane() const noexcept {
-        return currentPane_ ? currentPane_ : firstPane_.Get();
-    }
-    bool IsSplit() const noexcept { return splitter_.position_ >= 0 && secondPane_.IsSet(); }
-    int32_t GetRepaintCount() const noexcept { return repaint_.GetCount(); }
+    // The panes, the one pressed last and the rows' horizontal offset.
+    const XiCvTreeV2Panes& Panes() const noexcept { return panes_; }
+    bool IsSplit() const noexcept { return splitter_.position_ >= 0 && panes_.second_.IsSet(); }
+    // The repaint set, the update brackets and whether the tree was refreshed.
+    const XiCvTreeV2PaintState& PaintState() const noexcept { return paint_; }
     const XiString& GetPopupMenuName() const noexcept { return popupMenu_; }
     const XiHandle<XiCvDropInfoImp>& GetDropInfo() const noexcept { return dropInfo_; }
 
@@ -409,7 +271,6 @@ private:
                XiHandle<XiNodeElementV2Imp>* element);
     void ShowMenu(const XiString& name, const XiPoint& point);
 
-    bool refreshed_ = false;
     XiString popupMenu_;                     // 3627
     XiHandle<XiCvDropInfoImp> dropInfo_;     // 3687
     ActionExpression text_;                  // 1754; bound, never evaluated here
@@ -417,31 +278,27 @@ private:
     int32_t spacing_[4] = {6, 6, 0, 0};      // 1686-1689: top, left, bottom, right
     XiFontHandle font_;                      // 1557
     XiCvTreeV2Look look_;
-    XiHandle<XiCvTreeViewportImp> firstPane_, secondPane_;
+    XiCvTreeV2Panes panes_;
     XiCvTreeV2BarIds barIds_;
     XiCvTreeV2Splitter splitter_;
     XiHandleArray rows_{10};        // the display-row cache
     XiHandleArray currentRows_{10}; // rows whose actions run, innermost last
-    XiHandleArray repaint_{10};     // rows whose look changed since the last paint
+    XiCvTreeV2PaintState paint_;
     XiCvTreeV2RowState rowState_;
     int32_t rowCount_ = -1;
     XiHandle<XiNodeElementV2Imp> tracking_;
     XiHandle<XiCvTreeDisplayNodeImp> focus_, anchor_;
-    int32_t updateDepth_ = 0;
     // While a state change by path expands its rows the count and the panes'
     // layout wait for its end (each row's change would count every row):
     // expandBatch_ is set for that time, layoutOwed_ once a row changed.
     bool expandBatch_ = false, layoutOwed_ = false;
     bool rowPopup_ = false;
-    XiPressKeys pressKeys_;                       // modifiers of the last press
-    bool elementPress_ = false;                   // an element took the last press
-    XiCvTreeViewportImp* currentPane_ = nullptr;  // one of the two panes; null: the first
-    XiHandle<XiCvTreeDisplayNodeImp> held_;       // the row under the last press
-    XiPoint pressPoint_{-1, -1};                  // where the last press was; (-1, -1) after a drag start
-    ActionExpression colours_[3];                 // 3097, 3098, 3099
-    XinWindow* horizontalBar_ = nullptr;          // owned
-    int32_t offset_ = 0;                          // 0..300 pixels
-    bool fullRepaint_ = true;
+    XiPressKeys pressKeys_;                 // modifiers of the last press
+    bool elementPress_ = false;             // an element took the last press
+    XiHandle<XiCvTreeDisplayNodeImp> held_; // the row under the last press
+    XiPoint pressPoint_{-1, -1};            // where the last press was; (-1, -1) after a drag start
+    ActionExpression colours_[3];           // 3097, 3098, 3099
+    XinWindow* horizontalBar_ = nullptr;    // owned
     XiCvInterfaceImp* interface_ = nullptr; // only while the definition is read
 };
 

@@ -153,10 +153,10 @@ void XiCvTreeV2Imp::RevealRow(XiCvTreeDisplayNodeImp& row) {
     if (topCollapsed)
         for (int32_t i = 0; i < rows_.GetCount(); ++i)
             rows_.AtAs<XiCvTreeDisplayNodeImp>(i)->SetRow(-1);
-    if (firstPane_.IsSet())
-        firstPane_->EnsureVisible(row);
-    if (secondPane_.IsSet())
-        secondPane_->Refresh();
+    if (panes_.first_.IsSet())
+        panes_.first_->EnsureVisible(row);
+    if (panes_.second_.IsSet())
+        panes_.second_->Refresh();
     InvalidateAll();
 }
 
@@ -299,7 +299,7 @@ void XiCvTreeV2Imp::SelectByPath(const XiString& patternText, XiPathDepth reach)
 
 void XiCvTreeV2Imp::SetHiddenByPath(const XiString& patternText, bool hidden, XiPathDepth reach) {
     XiHandle<XiControlImp> keep(this);
-    if (!refreshed_)
+    if (!paint_.refreshed_)
         Refresh();
     const std::string pattern(WithSlash(patternText).c_str());
     const size_t cut = pattern.rfind('/');

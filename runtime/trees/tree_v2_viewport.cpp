@@ -1,13 +1,14 @@
 // A pane of the self-drawn tree: its scroll bar, the layouts from the top
 // and from the bottom, painting with the auto-scroll buttons, tool tips,
 // hit tests, the mouse, keys and scrolling, and the drop feedback.
-#include "runtime/trees/tree_v2_control.h"
+#include "runtime/trees/tree_v2_viewport.h"
 
 #include <algorithm>
 #include <cassert>
 
 #include "core/draw_tools.h"
 #include "core/xin_services.h"
+#include "runtime/trees/tree_v2_control.h"
 #include "runtime/windows/interface.h"
 #include "xi/classes/bitmap.h"
 #include "xi/classes/draw_context.h"
@@ -141,7 +142,7 @@ void XiCvTreeViewportImp::InvalidateRect() {
 // --- Layout ------------------------------------------------------------------------------------------
 
 void XiCvTreeViewportImp::LayoutFromTop() {
-    if (!tree_->IsRefreshed()) {
+    if (!tree_->PaintState().IsRefreshed()) {
         // Before the first refresh the node definitions have no levels.
         lastRow_ = -1;
         endReached_ = true;
@@ -172,7 +173,7 @@ void XiCvTreeViewportImp::LayoutFromTop() {
 }
 
 void XiCvTreeViewportImp::LayoutFromBottom() {
-    if (tree_->IsRefreshed())
+    if (tree_->PaintState().IsRefreshed())
         tree_->RefreshRows();
     topRow_ = lastRow_;
     if (topRow_ >= 0) {
@@ -207,7 +208,7 @@ void XiCvTreeViewportImp::UpdateScrollBar() {
         LayoutFromBottom();
     if (!bar_)
         return;
-    const int32_t count = tree_->IsRefreshed() ? tree_->GetRowCount() : 0;
+    const int32_t count = tree_->PaintState().IsRefreshed() ? tree_->GetRowCount() : 0;
     if (count == 0) {
         XinScrollBarDataSet(bar_, kVertical, 0, 100, 100, 0);
         return;
@@ -271,7 +272,7 @@ void XiCvTreeViewportImp::Paint(XiDrawContext& context, const XiRect& update) {
         UpdateScrollBar();
     // A partial paint draws only the rows whose look changed, over what is
     // on the screen, and leaves the drawn rows as they are.
-    const bool partial = tree_->GetRepaintCount() > 0;
+    const bool partial = tree_->PaintState().GetRepaintCount() > 0;
     const XiRect clip = rect_.Intersect(update);
     if (NoArea(clip) && !partial)
         return;
@@ -283,7 +284,7 @@ void XiCvTreeViewportImp::Paint(XiDrawContext& context, const XiRect& update) {
     if (!partial)
         context.Draw3DRect(clip, XiDrawContext::kXiFramePlain, back);
     int32_t top = rect_.top + spacing_[0];
-    const int32_t left = rect_.left + spacing_[1] - tree_->GetHorizontalOffset();
+    const int32_t left = rect_.left + spacing_[1] - tree_->Panes().GetHorizontalOffset();
     if (!partial)
         ReleaseDrawn();
     if (topRow_ < 0) {
@@ -546,8 +547,8 @@ void XiCvTreeViewportImp::HitTest(XiHandle<XiCvTreeDisplayNodeImp>& out, const X
         const int32_t height = row->Height();
         if (point.vertical >= y && point.vertical <= y + height - 1) {
             out = XiHandle<XiCvTreeDisplayNodeImp>(row);
-            local = XiPoint{point.vertical - y,
-                            point.horizontal - spacing_[1] - rect_.left + tree_->GetHorizontalOffset()};
+            local = XiPoint{point.vertical - y, point.horizontal - spacing_[1] - rect_.left +
+                                                    tree_->Panes().GetHorizontalOffset()};
             return;
         }
         y += height;
@@ -583,7 +584,7 @@ bool XiCvTreeViewportImp::RowOrigin(int32_t row, XiPoint& out) const {
     for (int32_t i = 0; i < drawn_.GetCount(); ++i)
         if (drawn_.AtAs<XiCvTreeDisplayNodeImp>(i)->GetRow() == row) {
             out = XiPoint{drawnTops_[static_cast<size_t>(i)],
-                          rect_.left + spacing_[1] - tree_->GetHorizontalOffset()};
+                          rect_.left + spacing_[1] - tree_->Panes().GetHorizontalOffset()};
             return true;
         }
     return false;

@@ -269,7 +269,7 @@ TEST_F(SelfDrawnDatabaseTest, RowsMadeWhilePagingDownFollowChangesAsAFreshTreeSh
     XiRect control;
     tree->GetRect(control);
     tree->Paint(control);
-    XiCvTreeViewportImp* pane = tree->GetFirstPane();
+    XiCvTreeViewportImp* pane = tree->Panes().GetFirstPane();
     ASSERT_NE(pane, nullptr);
     for (int32_t page = 0; page < 3; ++page) {
         const int32_t top = pane->GetTopRow();
@@ -495,7 +495,7 @@ TEST_F(SelfDrawnDatabaseTest, MovingAPressedRowFarEnoughDragsItsRecord) {
     // A point on the row's text, in window coordinates.
     const auto on = [&](int32_t row) {
         XiPoint origin;
-        EXPECT_TRUE(tree->GetFirstPane()->RowOrigin(row, origin));
+        EXPECT_TRUE(tree->Panes().GetFirstPane()->RowOrigin(row, origin));
         XiHandle<XiCvTreeDisplayNodeImp> display = Row(*tree, row);
         const XiNodeElementV2Imp* text = display->FindText();
         int32_t x = 0;

@@ -94,11 +94,11 @@ TEST_F(SelfDrawnTreeTest, TheSplitFlagDecidesTheThirdIdAndTheSplitBox) {
         SCOPED_TRACE(split);
         XiCvTreeV2Imp* tree = ShowTree({DFlag(3727, split), ActionNode("a")});
         ASSERT_NE(tree, nullptr);
-        ASSERT_NE(tree->GetFirstPane(), nullptr);
+        ASSERT_NE(tree->Panes().GetFirstPane(), nullptr);
         EXPECT_GT(tree->BarIds().GetHorizontal(), 0);
         EXPECT_GT(tree->BarIds().GetFirstPane(), tree->BarIds().GetHorizontal());
         EXPECT_EQ(tree->BarIds().GetSecondPane() > 0, split);
-        EXPECT_EQ(tree->GetFirstPane()->HasSplitBox(), split);
+        EXPECT_EQ(tree->Panes().GetFirstPane()->HasSplitBox(), split);
         XiHandle<XiControlImp> found;
         tree->FindControlById(found, tree->BarIds().GetFirstPane());
         EXPECT_EQ(found.Get(), tree);
@@ -135,10 +135,10 @@ TEST_F(SelfDrawnTreeTest, HorizontalScrollingStepsAndClampsTheOffset) {
         ASSERT_TRUE(tree->ScrollBarEvent(tree->BarIds().GetHorizontal(), 6, 0));
         for (auto [action, thumb] : c.events)
             EXPECT_TRUE(tree->ScrollBarEvent(tree->BarIds().GetHorizontal(), action, thumb));
-        EXPECT_EQ(tree->GetHorizontalOffset(), c.offset);
+        EXPECT_EQ(tree->Panes().GetHorizontalOffset(), c.offset);
     }
     EXPECT_FALSE(tree->ScrollBarEvent(9999, 2, 0));
-    EXPECT_EQ(tree->GetHorizontalOffset(), 40);
+    EXPECT_EQ(tree->Panes().GetHorizontalOffset(), 40);
 }
 
 TEST_F(SelfDrawnTreeTest, TintAndColourDefaults) {
@@ -196,20 +196,20 @@ TEST_F(SelfDrawnTreeTest, ExpressionsWithoutAValueGiveTheDefaults) {
 TEST_F(SelfDrawnTreeTest, SetRectMovesTheSplitWithTheTopAndResizeKeepsIt) {
     auto unshown = XiMake<XiCvTreeV2Imp>(7);
     unshown->SetRect(XiRect{10, 10, 100, 100}, true);
-    EXPECT_FALSE(unshown->IsRefreshed());
+    EXPECT_FALSE(unshown->PaintState().IsRefreshed());
 
     XiCvTreeV2Imp* tree = ShowTree({ActionNode("a"), DFlag(1690)});
     ASSERT_NE(tree, nullptr);
     tree->SetSplitPosition(100);
-    ASSERT_NE(tree->GetSecondPane(), nullptr);
+    ASSERT_NE(tree->Panes().GetSecondPane(), nullptr);
     XiRect rect;
     tree->GetRect(rect);
     tree->SetRect(rect, true);
     EXPECT_EQ(tree->Splitter().GetPosition(), 100) << "the current rectangle changes nothing";
     tree->SetRect(XiRect{rect.top + 10, rect.left, rect.bottom + 10, rect.right}, true);
     EXPECT_EQ(tree->Splitter().GetPosition(), 110);
-    EXPECT_EQ(tree->GetFirstPane()->GetRect().bottom, 110);
-    EXPECT_EQ(tree->GetSecondPane()->GetRect().top, 110 + kXiTreeV2SplitterHeight);
+    EXPECT_EQ(tree->Panes().GetFirstPane()->GetRect().bottom, 110);
+    EXPECT_EQ(tree->Panes().GetSecondPane()->GetRect().top, 110 + kXiTreeV2SplitterHeight);
     XiSizeEvent size;
     size.width = 500;
     size.height = 380;
@@ -217,7 +217,7 @@ TEST_F(SelfDrawnTreeTest, SetRectMovesTheSplitWithTheTopAndResizeKeepsIt) {
     tree->GetRect(rect);
     EXPECT_EQ(rect.bottom, 380);
     EXPECT_EQ(tree->Splitter().GetPosition(), 110);
-    EXPECT_EQ(tree->GetSecondPane()->GetRect().bottom,
+    EXPECT_EQ(tree->Panes().GetSecondPane()->GetRect().bottom,
               380 - 1 - static_cast<int32_t>(xi_get_pref(kXiPrefHBarHeight)));
 }
 
@@ -227,10 +227,10 @@ TEST_F(SelfDrawnTreeTest, NestedUpdateBracketsThawOnlyAtTheOutermostEnd) {
     tree->SetUpdating(true);
     tree->SetUpdating(true);
     tree->SetUpdating(false);
-    EXPECT_TRUE(tree->GetFirstPane()->IsFrozen());
+    EXPECT_TRUE(tree->Panes().GetFirstPane()->IsFrozen());
     tree->SetUpdating(false);
-    EXPECT_FALSE(tree->GetFirstPane()->IsFrozen());
-    EXPECT_EQ(tree->GetUpdateDepth(), 0);
+    EXPECT_FALSE(tree->Panes().GetFirstPane()->IsFrozen());
+    EXPECT_EQ(tree->PaintState().GetUpdateDepth(), 0);
 }
 
 TEST_F(SelfDrawnTreeTest, OnlyAChangeThatTouchesARowOrAColourExpressionInvalidates) {
@@ -253,14 +253,14 @@ TEST_F(SelfDrawnTreeTest, OnlyAChangeThatTouchesARowOrAColourExpressionInvalidat
         XiRect control;
         tree->GetRect(control);
         tree->Paint(control);
-        ASSERT_FALSE(tree->IsFullRepaint());
+        ASSERT_FALSE(tree->PaintState().IsFullRepaint());
         const bool on = true;
         Row(*tree, 0)->SetSelected(on);
-        ASSERT_EQ(tree->GetRepaintCount(), 1);
+        ASSERT_EQ(tree->PaintState().GetRepaintCount(), 1);
         XiHandleArray changes(10);
         changes.Append(window->GetContext());
         tree->DataChanged(changes);
-        EXPECT_EQ(tree->GetRepaintCount(), c.invalidates ? 0 : 1);
+        EXPECT_EQ(tree->PaintState().GetRepaintCount(), c.invalidates ? 0 : 1);
         CloseWindow();
     }
 }

@@ -34,7 +34,7 @@ TEST_F(SelfDrawnTreeTest, MousePressesReachTheElementsOrSelectTheRow) {
     // A point of an element of a drawn row, in window coordinates.
     const auto at = [&](int32_t row, int32_t element) {
         XiPoint origin;
-        EXPECT_TRUE(tree->GetFirstPane()->RowOrigin(row, origin));
+        EXPECT_TRUE(tree->Panes().GetFirstPane()->RowOrigin(row, origin));
         XiHandle<XiCvTreeDisplayNodeImp> display = Row(*tree, row);
         int32_t x = display->GetNode()->GetLevel() * kXiTreeV2Indent;
         for (int32_t i = 0; i < element; ++i)
@@ -151,17 +151,17 @@ TEST_F(SelfDrawnTreeTest, DraggingTheSplitBoxSplitsTheViewAndNearTheEdgesJoinsIt
     };
     drag(inner.top + 100);
     EXPECT_EQ(tree->Splitter().GetPosition(), inner.top + 100);
-    EXPECT_EQ(tree->GetFirstPane()->GetRect().bottom, inner.top + 100);
-    ASSERT_NE(tree->GetSecondPane(), nullptr);
-    XiCvTreeViewportImp* second = tree->GetSecondPane();
+    EXPECT_EQ(tree->Panes().GetFirstPane()->GetRect().bottom, inner.top + 100);
+    ASSERT_NE(tree->Panes().GetSecondPane(), nullptr);
+    XiCvTreeViewportImp* second = tree->Panes().GetSecondPane();
     EXPECT_EQ(second->GetRect().top, inner.top + 106);
     EXPECT_FALSE(second->HasSplitBox());
     EXPECT_EQ(tree->Splitter().GetRect().bottom - tree->Splitter().GetRect().top, kXiTreeV2SplitterHeight);
     drag(inner.top + 20);
     EXPECT_EQ(tree->Splitter().GetPosition(), -1) << "within 30 pixels of the top the split goes";
-    EXPECT_TRUE(tree->GetFirstPane()->HasSplitBox());
+    EXPECT_TRUE(tree->Panes().GetFirstPane()->HasSplitBox());
     drag(inner.top + 150);
-    EXPECT_EQ(tree->GetSecondPane(), second) << "the same second pane again";
+    EXPECT_EQ(tree->Panes().GetSecondPane(), second) << "the same second pane again";
     drag(inner.bottom - 10);
     EXPECT_EQ(tree->Splitter().GetPosition(), -1);
 }
@@ -194,7 +194,7 @@ TEST_F(SelfDrawnTreeTest, PanesLayOutFromTheTopAndFromTheBottomAndSizeTheThumb) 
         SCOPED_TRACE(c.name);
         XiCvTreeV2Imp* tree = ShowTree(PlainRows(c.rows));
         ASSERT_NE(tree, nullptr);
-        XiCvTreeViewportImp* pane = tree->GetFirstPane();
+        XiCvTreeViewportImp* pane = tree->Panes().GetFirstPane();
         const int32_t height = Row(*tree, 0)->Height();
         const XiRect area = pane->GetRect();
         const int32_t bar = static_cast<int32_t>(xi_get_pref(kXiPrefVBarWidth));
@@ -221,7 +221,7 @@ TEST_F(SelfDrawnTreeTest, PanesLayOutFromTheTopAndFromTheBottomAndSizeTheThumb) 
     XiRect control;
     tree->GetRect(control);
     tree->Paint(control);
-    XiCvTreeViewportImp* pane = tree->GetFirstPane();
+    XiCvTreeViewportImp* pane = tree->Panes().GetFirstPane();
     int32_t minimum = -1, maximum = -1;
     XinScrollBarRangeGet(pane->GetScrollBar(), 1, &minimum, &maximum);
     EXPECT_EQ(maximum, 100);
@@ -235,7 +235,7 @@ TEST_F(SelfDrawnTreeTest, PaneKeysScrollAndAHorizontalOffsetKeepsElementHits) {
     XiRect control;
     tree->GetRect(control);
     tree->Paint(control);
-    XiCvTreeViewportImp* pane = tree->GetFirstPane();
+    XiCvTreeViewportImp* pane = tree->Panes().GetFirstPane();
     XiHandle<XiControlImp> self(tree);
     tree->SelectRow(*Row(*tree, 0), {.setFocus = true});
     const int32_t shown = pane->GetLastRow() - pane->GetTopRow();
@@ -299,7 +299,7 @@ TEST_F(SelfDrawnTreeTest, ClicksSelectOnThePressOrTheReleaseByTheirModifiers) {
     tree->Paint(control);
     const auto at = [&](int32_t row) {
         XiPoint origin;
-        EXPECT_TRUE(tree->GetFirstPane()->RowOrigin(row, origin));
+        EXPECT_TRUE(tree->Panes().GetFirstPane()->RowOrigin(row, origin));
         return XiPoint{origin.vertical + 2, origin.horizontal + 200};
     };
     const auto selected = [&] {
@@ -340,7 +340,7 @@ TEST_F(SelfDrawnTreeTest, ADragRestingOnAnAutoScrollButtonScrollsFasterNearTheEd
     ASSERT_NE(tree, nullptr);
     XiRect control;
     tree->GetRect(control);
-    XiCvTreeViewportImp* pane = tree->GetFirstPane();
+    XiCvTreeViewportImp* pane = tree->Panes().GetFirstPane();
     tree->Paint(control);
     const XiRect area = pane->GetRect();
     XiCvDropRecord record;
@@ -429,7 +429,7 @@ TEST_F(SelfDrawnTreeTest, RowsShowTheirOwnPopupMenuAndOnlyOthersTheTrees) {
     tree->Paint(control);
     const auto rightClick = [&](int32_t row) {
         XiPoint origin;
-        EXPECT_TRUE(tree->GetFirstPane()->RowOrigin(row, origin));
+        EXPECT_TRUE(tree->Panes().GetFirstPane()->RowOrigin(row, origin));
         const XiPoint at{origin.vertical + 2, origin.horizontal + 200};
         XiMouseEvent down(at, false, false, 1, 0), up(at, false, false, 1, 0);
         EXPECT_TRUE(tree->OnMouseDown(down));
@@ -561,7 +561,7 @@ TEST_F(SelfDrawnTreeTest, LevelLinesArePaintedInTheIndentationColumns) {
     tree->GetRect(control);
     tree->Paint(control);
     XiPoint origin;
-    ASSERT_TRUE(tree->GetFirstPane()->RowOrigin(2, origin));
+    ASSERT_TRUE(tree->Panes().GetFirstPane()->RowOrigin(2, origin));
     ASSERT_EQ(TextOf(*Row(*tree, 2)), "c1");
     XinWindow* native = window->GetCvInterface().GetWindowHandle();
     const int32_t y = origin.vertical + 1;

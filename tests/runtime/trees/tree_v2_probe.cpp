@@ -57,10 +57,10 @@ XiPoint OnScreen(int32_t x, int32_t y) {
 bool reported = false;
 
 void Watch(plat::HWND, plat::UINT, uintptr_t, plat::DWORD) {
-    if (reported || gWindow.IsEmpty() || gWindow->IsClosed() || !gTree || !gTree->GetFirstPane())
+    if (reported || gWindow.IsEmpty() || gWindow->IsClosed() || !gTree || !gTree->Panes().GetFirstPane())
         return;
     XiPoint origin;
-    if (!gTree->GetFirstPane()->RowOrigin(2, origin))
+    if (!gTree->Panes().GetFirstPane()->RowOrigin(2, origin))
         return;
     const XiPoint at = OnScreen(origin.horizontal, origin.vertical);
     std::printf("row %d %d\nready\n", at.horizontal, at.vertical);

@@ -51,7 +51,7 @@ void Say(const std::string& line) {
 }
 
 void Watch(plat::HWND, plat::UINT, uintptr_t, plat::DWORD) {
-    if (gWindow.IsEmpty() || gWindow->IsClosed() || !gTree || !gTree->GetFirstPane())
+    if (gWindow.IsEmpty() || gWindow->IsClosed() || !gTree || !gTree->Panes().GetFirstPane())
         return;
     XiRect control;
     gTree->GetRect(control);
@@ -66,10 +66,10 @@ void Watch(plat::HWND, plat::UINT, uintptr_t, plat::DWORD) {
             std::to_string(top.vertical) + "\nready");
         boxReported = true;
     }
-    XiCvTreeViewportImp* second = gTree->GetSecondPane();
+    XiCvTreeViewportImp* second = gTree->Panes().GetSecondPane();
     if (!splitReported && gTree->IsSplit() && second && second->IsShown()) {
         const XiPoint bar = OnScreen(0, gTree->Splitter().GetPosition());
-        Say("split " + std::to_string(gTree->GetFirstPane()->GetRect().bottom - inner.top) + " " +
+        Say("split " + std::to_string(gTree->Panes().GetFirstPane()->GetRect().bottom - inner.top) + " " +
             std::to_string(second->GetRect().top - inner.top) + " " + std::to_string(bar.vertical));
         char edge[16];
         const uint32_t colour = XinColorSystemGet(5);
@@ -78,7 +78,7 @@ void Watch(plat::HWND, plat::UINT, uintptr_t, plat::DWORD) {
         Say(std::string("edge ") + edge);
         for (int32_t row : {0, 2, 3}) {
             XiPoint origin;
-            if (!gTree->GetFirstPane()->RowOrigin(row, origin))
+            if (!gTree->Panes().GetFirstPane()->RowOrigin(row, origin))
                 return;
             XiHandle<XiCvTreeDisplayNodeImp> display;
             gTree->GetDisplayRow(display, row);
