@@ -32,14 +32,16 @@ bool RwFrameCache::CanCopy(const QPainter* painter, const QBrush& fill) {
 }
 
 bool RwFrameCache::CanCopy(const QPainter* painter) {
+    // The style strokes with the painter's brush still set: a brush of its
+    // own would fill the frame.
+    return painter->brush().style() == Qt::NoBrush && CanWrite(painter);
+}
+
+bool RwFrameCache::CanWrite(const QPainter* painter) {
     const QPaintEngine* engine = painter->paintEngine();
     if (!engine || engine->type() != QPaintEngine::Raster)
         return false;
     if (painter->device()->devicePixelRatio() != 1.0)
-        return false;
-    // The style strokes with the painter's brush still set: a brush of its
-    // own would fill the frame.
-    if (painter->brush().style() != Qt::NoBrush)
         return false;
     if (painter->compositionMode() != QPainter::CompositionMode_SourceOver || painter->opacity() != 1.0)
         return false;
@@ -198,6 +200,58 @@ bool RwFrameCache::DrawStretched(QPainter* painter, const QStyleOption& option, 
     painter->drawImage(option.rect.topLeft() + (visible.topLeft() - onImage.topLeft()), pixels);
     painter->setCompositionMode(mode);
     return true;
+}
+
+void RwFrameCache::FillPattern(QPainter* painter, const QRect& rect, const QBrush& pattern) {
+    const Qt::BrushStyle style = pattern.style();
+    QRect onImage, visible;
+    QImage* target = nullptr;
+    if (style >= Qt::Dense1Pattern && style <= Qt::DiagCrossPattern && pattern.transform().isIdentity() &&
+        CanWrite(painter))
+        target = TargetOf(painter, rect, onImage, visible);
+    if (!target) {
+        painter->fillRect(rect, pattern);
+        return;
+    }
+    // One period of the pattern (8 pixels each way) as the painter fills it
+    // at the visible part's top left corner.
+    const QTransform& device = painter->deviceTransform();
+    const QPoint offset(static_cast<int>(device.dx()), static_cast<int>(device.dy()));
+    constexpr int kPeriod = 8;
+    QImage tile(kPeriod, kPeriod, QImage::Format_ARGB32_Premultiplied);
+    tile.fill(Qt::transparent);
+    {
+        QPainter tilePainter(&tile);
+        tilePainter.translate(offset.x() - visible.x(), offset.y() - visible.y());
+        tilePainter.setBrushOrigin(painter->brushOrigin());
+        tilePainter.fillRect(QRect(visible.topLeft() - offset, QSize(kPeriod, kPeriod)), pattern);
+    }
+    // An opaque pattern pixel replaces the image's, a clear one leaves it:
+    // any other would blend.
+    for (int y = 0; y < kPeriod; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(tile.constScanLine(y));
+        for (int x = 0; x < kPeriod; ++x) {
+            if (qAlpha(row[x]) != 0 && qAlpha(row[x]) != 255) {
+                painter->fillRect(rect, pattern);
+                return;
+            }
+        }
+    }
+    QImage pixels = target->copy(visible);
+    for (int y = 0; y < pixels.height(); ++y) {
+        const auto* tileRow = reinterpret_cast<const uint32_t*>(tile.constScanLine(y % kPeriod));
+        auto* row = reinterpret_cast<uint32_t*>(pixels.scanLine(y));
+        for (int k = 0; k < kPeriod; ++k) {
+            if (qAlpha(tileRow[k]) == 0)
+                continue;
+            for (int x = k; x < pixels.width(); x += kPeriod)
+                row[x] = tileRow[k];
+        }
+    }
+    const QPainter::CompositionMode mode = painter->compositionMode();
+    painter->setCompositionMode(QPainter::CompositionMode_Source);
+    painter->drawImage(rect.topLeft() + (visible.topLeft() - onImage.topLeft()), pixels);
+    painter->setCompositionMode(mode);
 }
 
 const RwFrameCache::Over* RwFrameCache::Find(const Key& key, const QImage& target,

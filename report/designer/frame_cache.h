@@ -41,6 +41,13 @@ public:
     // held the very same pixels when the frame was drawn before.
     void DrawLineEditFrame(QPainter* painter, const QStyleOption& option, QStyle* style);
 
+    // Fills rect with a pattern brush (Dense1Pattern to DiagCrossPattern)
+    // pixel for pixel as painter->fillRect does, setting only the pixels
+    // the pattern covers instead of blending every pixel of the rectangle
+    // with the pattern's texture. Where the painter, the brush or the clip
+    // could give other pixels, fillRect fills.
+    static void FillPattern(QPainter* painter, const QRect& rect, const QBrush& pattern);
+
     // The frames held; for tests.
     size_t size() const noexcept { return frames_.size() + overs_.size(); }
 
@@ -63,6 +70,9 @@ private:
     // True when a copy of an image drawn apart gives the painter's pixels.
     static bool CanCopy(const QPainter* painter, const QBrush& fill);
     static bool CanCopy(const QPainter* painter);
+    // True when pixels written in Source mode land unchanged on the
+    // painter's raster image at whole-pixel offsets.
+    static bool CanWrite(const QPainter* painter);
     static Key KeyOf(const QStyleOption& option, uint32_t fill);
     // The image the painter draws on, the frame's whole rectangle there and
     // the part of it inside the image and the widget's rectangle, when that

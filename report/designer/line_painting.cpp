@@ -97,8 +97,8 @@ struct QueryFormFields {
         const int x = form.x, y = form.y, h = form.h, h3 = form.h3;
         nameField.rect = QRect(x + 75, y, 150, h3);
         tableCombo.rect = QRect(x + 315, y, 150, h3);
-        tableCombo.currentText = XiRwPropertyText(form.line, form.style == kRwStyleTemplate ? kRwQueryTemplateName
-                                                                                        : kRwQueryTableName);
+        tableCombo.currentText = XiRwPropertyText(
+            form.line, form.style == kRwStyleTemplate ? kRwQueryTemplateName : kRwQueryTableName);
         secondBand.rect = QRect(x + 75, y + h3, 780, h - 2 * h3);
         forceOutput.rect = QRect(x + 820, y, 25, h3);
         forceOutput.state =
@@ -122,7 +122,8 @@ void PaintCompactQuery(const QueryForm& form) {
     const int x = form.x, y = form.y, h = form.h;
     painter->setFont(form.bold);
     DrawText(painter, QRect(x, y, 250, h), "Query Name: " + form.queryName);
-    DrawText(painter, QRect(x + 300, y, 250, h), "Table Name: " + XiRwPropertyText(form.line, kRwQueryTableName));
+    DrawText(painter, QRect(x + 300, y, 250, h),
+             "Table Name: " + XiRwPropertyText(form.line, kRwQueryTableName));
     painter->setFont(form.savedFont);
 }
 
@@ -145,7 +146,8 @@ void PaintStandardQuery(const QueryForm& form, const QueryFormFields& fields) {
     form.Label("Filter", QRect(x, y + h3, 73, h3));
     DrawField(form.frames, painter, fields.secondBand, XiRwPropertyText(form.line, kRwQueryFilterString), 3);
     form.Label("Required Children", QRect(x + 75, y + 2 * h3, 110, h3));
-    DrawField(form.frames, painter, fields.thirdBand, XiRwPropertyText(form.line, kRwQueryRequiredChildren), 0);
+    DrawField(form.frames, painter, fields.thirdBand, XiRwPropertyText(form.line, kRwQueryRequiredChildren),
+              0);
 }
 
 void PaintAggregateQuery(const QueryForm& form, const QueryFormFields& fields) {
@@ -205,7 +207,8 @@ void PaintTemplateQuery(const QueryForm& form, const QueryFormFields& fields) {
     form.Label("Filter", QRect(x, y + h3 + 4, 73, h3));
     DrawField(form.frames, painter, fields.secondBand, XiRwPropertyText(form.line, kRwQueryFilterString), 3);
     form.Label("Required Children", QRect(x + 75, y + 2 * h3 + 4, 110, h3));
-    DrawField(form.frames, painter, fields.thirdBand, XiRwPropertyText(form.line, kRwQueryRequiredChildren), 0);
+    DrawField(form.frames, painter, fields.thirdBand, XiRwPropertyText(form.line, kRwQueryRequiredChildren),
+              0);
 }
 
 const char* CaptionOf(int kind) {
@@ -266,7 +269,7 @@ void RWDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     const QRect& r = option.rect;
     const QBrush background = index.data(Qt::BackgroundRole).value<QBrush>();
     if (background.style() != Qt::NoBrush)
-        painter->fillRect(QRect(r.x(), r.y(), r.width() + 75, r.height() + 2), background);
+        RwFrameCache::FillPattern(painter, QRect(r.x(), r.y(), r.width() + 75, r.height() + 2), background);
     const int kind = line->GetKind();
     switch (kind) {
     case kRwLineDetail:

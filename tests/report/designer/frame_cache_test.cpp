@@ -288,6 +288,58 @@ TEST_F(FrameCacheTest, WideFramesPaintAsTheStyleDrawsThemOverAnyBackground) {
     }
 }
 
+// Pattern fills set the pattern's pixels as fillRect does, wherever the
+// pattern's period falls and whatever lies under it.
+TEST_F(FrameCacheTest, PatternFillsPaintAsFillRectDoes) {
+    struct Case {
+        const char* name;
+        QRect rect;
+        QBrush brush;
+        std::function<void(QPainter&)> setUp;
+    };
+    const QBrush block(Qt::lightGray, Qt::Dense6Pattern);
+    const auto none = [](QPainter&) {};
+    const Case cases[] = {
+        {"the designer's block background", QRect(20, 7, 855, 71), block, none},
+        {"at an odd place", QRect(13, 5, 101, 37), block, none},
+        {"moved by the painter", QRect(13, 5, 101, 37), block, [](QPainter& p) { p.translate(3, 5); }},
+        {"brush origin moved", QRect(13, 5, 101, 37), block, [](QPainter& p) { p.setBrushOrigin(2, 7); }},
+        {"past the image", QRect(150, 40, 200, 60), block, none},
+        {"clipped", QRect(10, 10, 200, 50), block, [](QPainter& p) { p.setClipRect(QRect(30, 20, 50, 20)); }},
+        {"wholly inside the clip", QRect(10, 10, 100, 50), block,
+         [](QPainter& p) { p.setClipRect(QRect(0, 0, 200, 70)); }},
+        {"dense", QRect(13, 5, 101, 37), QBrush(Qt::darkBlue, Qt::Dense1Pattern), none},
+        {"diagonal cross", QRect(13, 5, 101, 37), QBrush(QColor(10, 120, 30), Qt::DiagCrossPattern), none},
+        {"translucent colour", QRect(13, 5, 101, 37), QBrush(QColor(255, 0, 0, 100), Qt::Dense4Pattern),
+         none},
+        {"solid", QRect(13, 5, 101, 37), QBrush(Qt::red), none},
+        {"half pixel", QRect(13, 5, 101, 37), block, [](QPainter& p) { p.translate(0.5, 0.25); }},
+        {"scaled", QRect(13, 5, 101, 37), block, [](QPainter& p) { p.scale(2, 2); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied}) {
+            // Pixels the pattern must leave as they are: no two alike in a row.
+            QImage filled(240, 70, format);
+            for (int y = 0; y < filled.height(); ++y)
+                for (int x = 0; x < filled.width(); ++x)
+                    filled.setPixel(x, y, qRgb(x, y * 3, (x * 7 + y) & 0xff));
+            QImage drawn = filled.copy();
+            {
+                QPainter painter(&filled);
+                c.setUp(painter);
+                RwFrameCache::FillPattern(&painter, c.rect, c.brush);
+            }
+            {
+                QPainter painter(&drawn);
+                c.setUp(painter);
+                painter.fillRect(c.rect, c.brush);
+            }
+            EXPECT_EQ(filled, drawn) << "format " << format;
+        }
+    }
+}
+
 // A copy made for one look is never used for another.
 TEST_F(FrameCacheTest, APaletteOrFillChangeDrawsAFrameOfItsOwn) {
     RwFrameCache cache;
