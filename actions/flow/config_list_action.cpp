@@ -125,12 +125,12 @@ void ConfigListColumn::Apply(XiCvListImp& list, const XiResVariableContext& cont
     }
     if (BooleanOf(hidden, context)) {
         if (shown.IsSet())
-            list.RemoveShownColumn(*shown);
+            list.Columns().RemoveShownColumn(*shown);
         shown.Reset();
     } else if (const int32_t at = GetOrderKey(context); at != kNoPosition) {
         // A shown column is made anew at its place.
         if (shown.IsSet())
-            list.RemoveShownColumn(*shown);
+            list.Columns().RemoveShownColumn(*shown);
         ShowAt(list, *definition, at, shown);
     }
     ApplyLooks(*definition, *this);
@@ -186,7 +186,7 @@ ExecuteStatus XiCvActionConfigListImp::Execute(const XiResVariableContext& conte
         for (bool more = children.First(); more; more = children.Next())
             shown.emplace_back(children.Current());
         for (const XiHandle<XiControlImp>& column : shown)
-            target->RemoveShownColumn(*column);
+            target->Columns().RemoveShownColumn(*column);
     }
     // Entries apply in the order of their positions, those without one
     // first; entries of the same position in no particular order.

@@ -492,7 +492,7 @@ private:
         LM lm = XiListLm(list_->GetCObject());
         int32_t top = -1, bottom = -1;
         lm_get_visible_rows(lm, &top, &bottom);
-        const XiCvListRow* row = list_->RowRecordAtXiRow(first ? top : bottom);
+        const XiCvListRow* row = list_->RowWindow().RowRecordAtXiRow(first ? top : bottom);
         return row && row->GetRecord().IsSet()
                    ? row->GetRecord()->GetFirstRow()->ColumnAt(0)->GetValue().AsLongInt()
                    : -1;
@@ -1057,7 +1057,7 @@ private:
         LM lm = XiListLm(list_->GetCObject());
         int32_t top = -1, bottom = -1;
         lm_get_visible_rows(lm, &top, &bottom);
-        const XiCvListRow* row = list_->RowRecordAtXiRow(top);
+        const XiCvListRow* row = list_->RowWindow().RowRecordAtXiRow(top);
         return row && row->GetRecord().IsSet()
                    ? row->GetRecord()->GetFirstRow()->ColumnAt(0)->GetValue().AsLongInt()
                    : -1;

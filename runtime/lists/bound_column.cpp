@@ -439,8 +439,9 @@ void XiCvColumnImp::AddSortColumns(XiDbSortOrderImp& order, bool descending) con
 XiHandle<XiResVariableContextImp>
 XiCvColumnImp::CellContext(const XiHandle<XiResVariableContextImp>& fallback) const {
     XiCvListImp* list = GetCvList();
-    if (list && list->GetCellRowGroup().IsSet() && list->GetCellRowGroup()->GetContext().IsSet())
-        return XiHandle<XiResVariableContextImp>(list->GetCellRowGroup()->GetContext().Get());
+    if (list && list->RowWindow().GetCellRowGroup().IsSet() &&
+        list->RowWindow().GetCellRowGroup()->GetContext().IsSet())
+        return XiHandle<XiResVariableContextImp>(list->RowWindow().GetCellRowGroup()->GetContext().Get());
     return fallback;
 }
 

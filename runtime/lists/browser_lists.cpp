@@ -218,9 +218,9 @@ void XiCvBrowserListImp::LimitColumnWidths() {
         maxWidth_ = kXiBrowserDefaultMaxWidth;
     // The column objects too, so that a column shown again later keeps the
     // limit.
-    for (int32_t i = 0; i < GetColumnObjectCount(); ++i)
-        if (ColumnObjectAt(i)->GetWidth() > maxWidth_)
-            ColumnObjectAt(i)->SetWidth(maxWidth_);
+    for (int32_t i = 0; i < Columns().GetColumnObjectCount(); ++i)
+        if (Columns().ColumnObjectAt(i)->GetWidth() > maxWidth_)
+            Columns().ColumnObjectAt(i)->SetWidth(maxWidth_);
     for (int32_t i = 0; i < GetChildCount(); ++i) {
         XiHandle<XiControlImp> child;
         GetChild(child, i);

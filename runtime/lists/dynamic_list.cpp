@@ -89,7 +89,7 @@ void XiCvDynamicListImp::RefreshDependents(const XiHandleArray& changes) {
 }
 
 void XiCvDynamicListImp::RemoveDynamicColumns() {
-    RemoveAllColumns();
+    Columns().RemoveAllColumns();
     // Columns gone are built again for any name, the last one included.
     builtName_ = XiString();
 }
@@ -111,7 +111,7 @@ void XiCvDynamicListImp::BuildColumns(XiCvInterfaceImp& interface) {
         FindTableOf(table, interface.GetContext().Get(), name, GlobalLookupScopeRef().Get());
     if (table.IsEmpty()) {
         SetView(XiDbView(), XiError());
-        RemakeCellRowGroup({});
+        RowWindow().RemakeCellRowGroup({});
     } else {
         ShowTable(interface, *table);
         for (int32_t position = 0; position < table->GetFieldCount(); ++position)
@@ -136,7 +136,7 @@ void XiCvDynamicListImp::ShowTable(XiCvInterfaceImp& interface, XiDbTableImp& ta
     const XiHandle<XiResVariableContextImp> context(interface.GetContext().Get());
     view->Bind(XiResScope(context.Get()));
     SetView(view, XiError());
-    RemakeCellRowGroup(context);
+    RowWindow().RemakeCellRowGroup(context);
 }
 
 void XiCvDynamicListImp::AddFieldColumn(XiCvInterfaceImp& interface, const XiDbFieldImp& field,

@@ -38,105 +38,6 @@ XiCvInterfaceImp* XiCvListImp::RuntimeInterface() const {
     return XiCvInterfaceOf(*this);
 }
 
-void XiCvListImp::AddColumn(const XiHandle<XiCvColumnImp>& column) {
-    if (column.IsEmpty())
-        return;
-    column->SetCvList(this);
-    columns_.Append(column);
-    if (!column->IsShownItself())
-        return;
-    XiHandle<XiControlImp> shown;
-    column->MakeControl(shown);
-    AttachChild(shown, false);
-}
-
-void XiCvListImp::FindColumnObject(XiHandle<XiCvColumnImp>& out, int32_t id) const {
-    out.Reset();
-    for (int32_t i = 0; i < columns_.GetCount(); ++i)
-        if (ColumnObjectAt(i)->GetId() == id) {
-            out = XiHandle<XiCvColumnImp>(ColumnObjectAt(i));
-            return;
-        }
-}
-
-void XiCvListImp::FindShownColumn(XiHandle<XiControlImp>& out, int32_t id) const {
-    out.Reset();
-    for (int32_t i = 0; i < GetChildCount(); ++i) {
-        XiHandle<XiControlImp> child;
-        GetChild(child, i);
-        if (child.IsSet() && child->GetId() == id) {
-            out = child;
-            return;
-        }
-    }
-}
-
-void XiCvListImp::RemoveShownColumn(XiControlImp& column) {
-    focus_.ForgetColumn(&column);
-    column.Remove();
-}
-
-void XiCvListImp::BringColumnForward(int32_t id) {
-    XiHandle<XiControlImp> shown;
-    FindShownColumn(shown, id);
-    XiHandle<XiCvColumnImp> first;
-    FindColumnObject(first, id);
-    if (shown.IsSet() || first.IsEmpty())
-        return;
-    // The column objects of the shown columns, in their order; then the
-    // shown columns come down.
-    std::vector<XiHandle<XiCvColumnImp>> before;
-    std::vector<XiHandle<XiControlImp>> down;
-    for (int32_t i = 0; i < GetChildCount(); ++i) {
-        XiHandle<XiControlImp> child;
-        GetChild(child, i);
-        if (child.IsEmpty())
-            continue;
-        XiHandle<XiCvColumnImp> object;
-        FindColumnObject(object, child->GetId());
-        if (object.IsSet())
-            before.push_back(object);
-        down.push_back(child);
-    }
-    for (const XiHandle<XiControlImp>& child : down)
-        RemoveShownColumn(*child);
-    before.insert(before.begin(), first);
-    for (const XiHandle<XiCvColumnImp>& object : before) {
-        XiHandle<XiControlImp> control;
-        object->MakeControl(control);
-        AttachChild(control, false);
-    }
-}
-
-void XiCvListImp::MoveColumn(int32_t from, int32_t to, bool flag) {
-    if (XiColumnImp* column = ColumnAt(from))
-        column->SetPosition(to, flag);
-    if (XiCvInterfaceImp* interface = RuntimeInterface())
-        interface->SyncColumnMoved(*this, XiCvColumnMove{from, to, flag});
-}
-
-void XiCvListImp::RemoveColumnAt(int32_t position) {
-    XiHandle<XiControlImp> column;
-    GetChild(column, position);
-    if (column.IsEmpty())
-        return;
-    // The other lists find the column by its place, so they hear first.
-    if (XiCvInterfaceImp* interface = RuntimeInterface())
-        interface->SyncColumnRemoved(*this, position);
-    RemoveShownColumn(*column);
-}
-
-void XiCvListImp::ShowColumn(int32_t id) {
-    XiHandle<XiCvColumnImp> object;
-    FindColumnObject(object, id);
-    if (object.IsEmpty())
-        return;
-    object->SetVisible(true);
-    XiHandle<XiControlImp> shown;
-    object->MakeControl(shown);
-    AddChild(shown); // the interface hears of it there
-}
-
 void XiCvListImp::ScrollToColumn(int32_t position) {
     SetFirstVisibleColumn(position);
     if (XiCvInterfaceImp* interface = RuntimeInterface())
@@ -150,12 +51,6 @@ void XiCvListImp::ChangeColumnWidth(int32_t position, int32_t width) {
     column->SetWidth(width);
     if (XiCvInterfaceImp* interface = RuntimeInterface())
         (void)interface->OnColumnWidthChanged(*column, width);
-}
-
-int32_t XiCvListImp::GetScrollColumn() const {
-    if (XiListDef* def = Def())
-        return def->first_hscroll_column;
-    return const_cast<XiCvListImp*>(this)->GetFirstVisibleColumn();
 }
 
 // --- View and records --------------------------------------------------------------
@@ -179,16 +74,11 @@ void XiCvListImp::SetView(const XiDbView& view, const XiError& errorReference) {
                 row->SetAllNull();
         current_.Group()->WriteBack();
         editing_.ForgetListEdits();
-        XiHandle<XiDbTableImp> source;
-        view_->GetSource(source);
-        if (source.IsSet() && tableName_.IsEmpty())
-            tableName_ = source->GetName();
     } else {
         RowScope().Release();
         current_.Group().Reset();
     }
-    for (int32_t i = 0; i < viewListeners_.GetCount(); ++i)
-        ViewListenerAt(i)->SetView(view_);
+    viewListeners_.SetView(view_);
 }
 
 void XiCvListImp::SetRowName(const XiString& name) {
@@ -205,11 +95,6 @@ void XiCvListImp::SetFilter(const XiExpr& expression) {
         view_->SetFilter(expression);
 }
 
-XiCvChangeEmptyListImp* XiCvListImp::ViewListenerAt(int32_t index) const {
-    assert(index >= 0 && index < viewListeners_.GetCount());
-    return viewListeners_.AtAs<XiCvChangeEmptyListImp>(index);
-}
-
 void XiCvListImp::NotifyViewListeners() {
     XiCvInterfaceImp* interface = RuntimeInterface();
     if (!IsRefreshed() || !interface || viewListeners_.GetCount() == 0)
@@ -218,8 +103,7 @@ void XiCvListImp::NotifyViewListeners() {
     interface->GetWindow(window);
     if (window.IsEmpty())
         return;
-    for (int32_t i = 0; i < viewListeners_.GetCount(); ++i)
-        ViewListenerAt(i)->Apply(*window, interface->GetContext());
+    viewListeners_.Apply(*window, interface->GetContext());
 }
 
 // --- Object events -------------------------------------------------------------------
@@ -254,7 +138,7 @@ void XiCvListImp::OnEvent48(XiEvent48Record& request) {
 
 XiCvListImp::~XiCvListImp() {
     sorts_.Clear();
-    rows_.Clear();
+    rowWindow_.Rows().Clear();
     if (view_.IsSet())
         view_->RemoveClient(client_.Get());
     RowScope().Release();
@@ -269,7 +153,7 @@ XiCvListImp::~XiCvListImp() {
     if (ownTable_.IsSet()) {
         selection_.ReleaseView();
         view_.Reset();
-        for (XiDbRowGroup* group : {&current_.Group(), &cellGroup_, &records_.InsertGroup()})
+        for (XiDbRowGroup* group : {&current_.Group(), &rowWindow_.CellRowGroup(), &records_.InsertGroup()})
             group->Reset();
         focus_.ReleaseRecord();
         dragDrop_.ReleaseRowGroup();
@@ -296,8 +180,9 @@ void XiCvListImp::BindNames(const XiHandle<XiResVariableContextImp>& context) {
         // by form) finds its fields.
         if (viewOverTable_)
             view_->Bind(XiResScope(context.Get()));
-        cellGroup_ = XiMake<XiDbRowGroupImp>(*view_->GetRowGroup());
-        cellGroup_->Bind(XiResScope(context.Get()));
+        XiDbRowGroup& cells = rowWindow_.CellRowGroup();
+        cells = XiMake<XiDbRowGroupImp>(*view_->GetRowGroup());
+        cells->Bind(XiResScope(context.Get()));
     }
     if (current_.Group().IsSet())
         current_.Group()->Bind(XiResScope(context.Get()));
@@ -397,8 +282,8 @@ bool XiCvListImp::RegisterIds(const XiHandle<XiInterfaceImp>& interface) {
     }
     // The column objects stand for their shown controls, hidden ones too;
     // other children register their own.
-    for (int32_t i = 0; i < columns_.GetCount(); ++i)
-        if (!ColumnObjectAt(i)->RegisterIds(interface))
+    for (int32_t i = 0; i < columns_.GetColumnObjectCount(); ++i)
+        if (!columns_.ColumnObjectAt(i)->RegisterIds(interface))
             ok = false;
     for (int32_t i = 0; i < GetChildCount(); ++i) {
         XiHandle<XiControlImp> child;
@@ -412,9 +297,9 @@ bool XiCvListImp::RegisterIds(const XiHandle<XiInterfaceImp>& interface) {
 }
 
 void XiCvListImp::AssignIds(XiIdListImp& ids) {
-    for (int32_t i = 0; i < columns_.GetCount(); ++i)
-        if (ColumnObjectAt(i)->GetId() <= 0)
-            ColumnObjectAt(i)->SetId(ids.TakeNext());
+    for (int32_t i = 0; i < columns_.GetColumnObjectCount(); ++i)
+        if (columns_.ColumnObjectAt(i)->GetId() <= 0)
+            columns_.ColumnObjectAt(i)->SetId(ids.TakeNext());
     for (int32_t i = 0; i < GetChildCount(); ++i) {
         XiHandle<XiControlImp> child;
         GetChild(child, i);
@@ -436,16 +321,6 @@ void XiCvListImp::AssignIds(XiIdListImp& ids) {
     }
 }
 
-XiCvListRow* XiCvListImp::RowRecordAtXiRow(int32_t row) {
-    XiObj* object = GetCObject();
-    if (!object || row < 0)
-        return nullptr;
-    LM lm = XiListLm(object);
-    if (!lm || row >= lm_get_nbr_recs(lm))
-        return nullptr;
-    return rows_.Find(lm_get_rec_at_row(lm, row));
-}
-
 void XiCvListImp::OnDataChanged(const XiExprContext& item, const XiExprContext& context) {
     if (view_.IsSet() && view_->NotifyChange(item, context))
         Reload();
@@ -456,7 +331,7 @@ bool XiCvListImp::RecordOfRow(int32_t row, XiDbRowGroup& out) {
         return false;
     XiDbRowGroup record;
     if (IsCreated()) {
-        const XiCvListRow* shown = RowRecordAtXiRow(row);
+        const XiCvListRow* shown = rowWindow_.RowRecordAtXiRow(row);
         if (!shown || shown == records_.GetInsertRecord() || shown->GetRecord().IsEmpty())
             return false;
         record = shown->GetRecord();
@@ -474,35 +349,6 @@ bool XiCvListImp::RecordOfRow(int32_t row, XiDbRowGroup& out) {
 void RegisterDropDownColumnHook() {
     (void)SetDropDownColumnHook([](XiControlImp& control) {
         if (control.IsKindOf(XiCvListImp::StaticTypeId()))
-            static_cast<XiCvListImp&>(control).BringColumnForward(4);
+            static_cast<XiCvListImp&>(control).Columns().BringColumnForward(4);
     });
-}
-
-// --- Columns built at run time -----------------------------------------------------
-
-void XiCvListImp::RemoveAllColumns() {
-    focus_.ForgetColumn(nullptr);
-    sorts_.Clear();
-    while (GetChildCount() > 0) {
-        XiHandle<XiControlImp> child;
-        GetChild(child, 0);
-        if (child.IsEmpty())
-            break;
-        const int32_t before = GetChildCount();
-        child->Remove();
-        if (GetChildCount() == before)
-            break; // a child that does not leave would hold the loop
-    }
-    columns_.RemoveAll();
-}
-
-void XiCvListImp::RemakeCellRowGroup(const XiHandle<XiResVariableContextImp>& context) {
-    cellGroup_.Reset();
-    if (view_.IsEmpty())
-        return;
-    cellGroup_ = XiMake<XiDbRowGroupImp>(*view_->GetRowGroup());
-    if (context.IsSet())
-        cellGroup_->Bind(XiResScope(context.Get()));
-    if (current_.Group().IsSet() && context.IsSet())
-        current_.Group()->Bind(XiResScope(context.Get()));
 }

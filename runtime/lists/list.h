@@ -15,6 +15,7 @@
 #include "runtime/lists/list_choice.h"
 #include "runtime/lists/list_clipboard.h"
 #include "runtime/lists/list_column_change.h"
+#include "runtime/lists/list_column_set.h"
 #include "runtime/lists/list_columns.h"
 #include "runtime/lists/list_current_row.h"
 #include "runtime/lists/list_drag_drop.h"
@@ -38,6 +39,7 @@
 #include "runtime/lists/list_snapshot.h"
 #include "runtime/lists/list_sort.h"
 #include "runtime/lists/list_state.h"
+#include "runtime/lists/list_view_listeners.h"
 #include "runtime/windows/drop_info.h"
 #include "runtime/windows/hook.h"
 #include "script/model/action.h"
@@ -96,45 +98,19 @@ public:
 
     // --- Columns ---------------------------------------------------------------
 
-    // The column object joins the column array; a visible one also gets its
-    // shown control among the children.
-    void AddColumn(const XiHandle<XiCvColumnImp>& column);
-    int32_t GetColumnObjectCount() const noexcept { return columns_.GetCount(); }
-    // REQUIRES: 0 <= index < GetColumnObjectCount().
-    XiCvColumnImp* ColumnObjectAt(int32_t index) const noexcept {
-        assert(index >= 0 && index < columns_.GetCount());
-        return columns_.AtAs<XiCvColumnImp>(index);
+    // The column objects and the shown column controls (XiCvListColumnSet).
+    XiCvListColumnSet& Columns() noexcept { return columns_; }
+    const XiCvListColumnSet& Columns() const noexcept { return columns_; }
+    void AddColumn(const XiHandle<XiCvColumnImp>& column) { columns_.AddColumn(column); }
+    void FindColumnObject(XiHandle<XiCvColumnImp>& out, int32_t id) const {
+        columns_.FindColumnObject(out, id);
     }
-    // Among every column object (shown or not), the one with the id.
-    void FindColumnObject(XiHandle<XiCvColumnImp>& out, int32_t id) const;
-    // The shown column control with the id; empty when none is shown.
-    void FindShownColumn(XiHandle<XiControlImp>& out, int32_t id) const;
-    // Removes the shown column control from the children.
-    void RemoveShownColumn(XiControlImp& column);
-    // Shows the column object of the id first, the columns shown before
-    // after it in their order; nothing when it is shown already or the list
-    // has no such column object.
-    void BringColumnForward(int32_t id);
-
-    // A user's column changes: applied, then reported to the interface.
-    void MoveColumn(int32_t from, int32_t to, bool flag);
-    void RemoveColumnAt(int32_t position);
-    void ShowColumn(int32_t id);
+    void FindShownColumn(XiHandle<XiControlImp>& out, int32_t id) const { columns_.FindShownColumn(out, id); }
+    // The scrolled part starts at the column; the interface hears of it.
     void ScrollToColumn(int32_t position);
+    // The column's width; the interface hears of it. List kinds with
+    // columns of their own widths override it.
     virtual void ChangeColumnWidth(int32_t position, int32_t width);
-    // The first column of the scrolled part, also before creation.
-    int32_t GetScrollColumn() const;
-
-    // --- Columns built at run time ---------------------------------------------------
-    //
-    // For lists that make their columns from data (one per field of a table
-    // named at run time, one per record of a column view).
-
-    // Every child control leaves the list and every column object goes.
-    void RemoveAllColumns();
-    // The row group the cells are filled from again, as a copy of the view's
-    // (none without a view), bound under the context.
-    void RemakeCellRowGroup(const XiHandle<XiResVariableContextImp>& context);
 
     // --- View and records ----------------------------------------------------------
 
@@ -154,11 +130,8 @@ public:
     // The name under which the view's access row is known: once a view is
     // bound, the view's first access row and the current row group's take it.
     void SetRowName(const XiString& name);
-    const XiString& GetRowName() const noexcept { return rowName_; }
     // The view's table; null without view.
     XiDbTableImp* GetTable() const noexcept { return view_.IsSet() ? view_->GetTable() : nullptr; }
-    // The name of the view's source table, filled when the view is bound.
-    const XiString& GetTableName() const noexcept { return tableName_; }
     // Forwards to the view.
     virtual void SetFilter(const XiExpr& expression);
     // The list's id is registered when positive and not yet known; then
@@ -194,16 +167,15 @@ public:
     virtual bool RecordAt(int32_t index, XiDbRowGroup& out) { return records_.RecordAt(index, out); }
     int32_t PositionOfRecord(const XiDbRowGroup& record) override { return IndexOfRecord(record); }
 
-    // The row records behind the displayed rows.
-    XiCvListRow* TakeRowRecord() { return rows_.Take(); }
-    // The row record of a number the list manager kept; null when none.
-    XiCvListRow* RowRecordOf(int32_t number) const noexcept { return rows_.Find(number); }
-    const XiCvListRowTable& GetRowTable() const noexcept { return rows_; }
+    // A row record for a displayed row (XiCvListRowWindow::Rows).
+    XiCvListRow* TakeRowRecord() { return rowWindow_.Rows().Take(); }
     int32_t FindRow(const XiDbRowGroup& record) { return records_.FindRow(record); }
     bool FindRowIndex(const XiDbRowGroup& key, int32_t& index) { return records_.FindRowIndex(key, index); }
     // --- Row requests of the XI list (XiCvListRowWindow) --------------------------------
 
+    // The row records, the cell row group and the XI list's row requests.
     XiCvListRowWindow& RowWindow() noexcept { return rowWindow_; }
+    const XiCvListRowWindow& RowWindow() const noexcept { return rowWindow_; }
     bool FetchFirstRow(XiRecordRequest& request) { return rowWindow_.FetchFirstRow(request); }
     bool FetchLastRow(XiRecordRequest& request) { return rowWindow_.FetchLastRow(request); }
     bool FetchNextRow(XiRecordRequest& request) { return rowWindow_.FetchNextRow(request); }
@@ -219,9 +191,6 @@ public:
     // Nothing for an unknown record, column or a record without values.
     void FillCellRequest(XiCellRequest& request);
     void OnCellRequest(const Control&, XiCellRequest& request) override { FillCellRequest(request); }
-    // The values the columns fill their cells from; made by BindNames once a
-    // view is set (else by the first cell request).
-    const XiDbRowGroup& GetCellRowGroup() const noexcept { return cellGroup_; }
 
     // The XI list's row requests, answered by the row window.
     bool OnRecordRequest19(const Control&, XiRecordRequest& r) override { return FetchFirstRow(r); }
@@ -297,14 +266,9 @@ public:
     virtual bool RowClick(int32_t position, const XiRowEventRecord& event) {
         return marks_.OnRowClick(position, event);
     }
-    // The row record of the XI row; null when none (or not created).
-    XiCvListRow* RowRecordAtXiRow(int32_t row);
 
     // --- Editing rows (XiCvListEditing), link values and marks -------------------------
 
-    static bool HasChangedValues(const XiDbRowGroupImp& row) {
-        return XiCvListEditing::HasChangedValues(row);
-    }
     // The input focus (XiCvListFocus): its row index, column, record and cell.
     XiCvListFocus& Focus() noexcept { return focus_; }
     const XiCvListFocus& Focus() const noexcept { return focus_; }
@@ -318,7 +282,6 @@ public:
     const XiCvListKeyValues& KeyValues() const noexcept { return keyValues_; }
     bool AssignLinkValuesFromRow(int32_t row) { return keyValues_.AssignFromRow(row); }
     void ClearLinkValues() { keyValues_.Clear(); }
-    bool HasLinkValues() const noexcept { return !keyValues_.IsEmpty(); }
     // Marks (XiCvListMarks); list kinds may answer IsRecordMarked otherwise.
     XiCvListMarks& Marks() noexcept { return marks_; }
     virtual bool IsRecordMarked(const XiDbRowGroup& row) { return marks_.IsRecordMarked(row); }
@@ -330,8 +293,8 @@ public:
 
     // --- Definition state ----------------------------------------------------------
 
-    int32_t GetViewListenerCount() const noexcept { return viewListeners_.GetCount(); }
-    XiCvChangeEmptyListImp* ViewListenerAt(int32_t index) const;
+    // The empty-list rules (XiCvListViewListeners).
+    const XiCvListViewListeners& ViewListeners() const noexcept { return viewListeners_; }
     // Applies every empty-list rule once the list has been refreshed.
     void NotifyViewListeners();
 
@@ -418,9 +381,10 @@ public:
     void OnRowDeleted(XiDbTableImp& source, const XiDbRowImp& record) override;
     // The view's table changed as a whole: a kept selection is emptied and
     // the rows are read again; a deferred change only marks the list as
-    // waiting for a reload (see IsReloadPending).
+    // waiting for a reload (see ReloadState).
     void OnTableChanged(XiDbTableImp& source, bool defer) override;
-    bool IsReloadPending() const noexcept { return reload_.IsPending(); }
+    // The reload's state: a pending reload, a record ShowRecord positioned.
+    const XiCvListReload& ReloadState() const noexcept { return reload_; }
     static void CopyColumnValue(const XiDbColumnImp& source, const XiDbColumnImp& old, XiDbColumnImp& own) {
         XiCvListRowChanges::CopyColumnValue(source, old, own);
     }
@@ -433,7 +397,6 @@ public:
         savedState_.Restore(reader, options);
     }
     int32_t ShowRecord(const XiDbRowGroup& record, uint32_t bits) { return reload_.ShowRecord(record, bits); }
-    bool WasPositioned() const noexcept { return reload_.WasPositioned(); }
     // The row was chosen: the value targets take its columns (XiCvListKeyValues).
     virtual bool SelectRow(const XiDbRowGroup& row) { return keyValues_.AssignChosenRow(row); }
     // Runs the accept action with the interface's context.
@@ -495,18 +458,15 @@ private:
 
     XiDbView view_;
     XiError viewErrorReference_;
-    XiHandleArray columns_{10};  // XiCvColumnImp column objects in definition order
+    XiCvListColumnSet columns_{*this};
     bool viewOverTable_ = false; // view_ was made here over a table the definition named
 
     XiHandle<XiCvListClientImp> client_; // registered with view_ while it is bound
-    XiHandleArray viewListeners_{10};    // XiCvChangeEmptyListImp rules, 3179 and 3180
+    XiCvListViewListeners viewListeners_;
     XiString rowName_;                   // 3350
-    XiString tableName_;                 // of the view's source table
     ActionExpression countVariable_;     // 3375
     ActionExpression markedCountVariable_;
     XiResAction enterRowAction_, leaveRowAction_, rowChangedAction_, markChangedAction_, rowAction_;
-    XiDbRowGroup cellGroup_; // see GetCellRowGroup
-    XiCvListRowTable rows_;
     XiHandle<XiDbTableImp> ownTable_; // a table the definition made; shown by view_
     bool idRegistered_ = false;       // the list's own id is in its interface's list
     // Runs the action with the interface's context; nothing outside a window.
@@ -514,6 +474,7 @@ private:
 
     friend class XiCvListChoice;
     friend class XiCvListClipboard;
+    friend class XiCvListColumnSet;
     friend class XiCvListColumnChange;
     friend class XiCvListCurrentRow;
     friend class XiCvListDragDrop;

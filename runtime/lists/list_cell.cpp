@@ -235,7 +235,7 @@ XiDbRowGroup XiCvCellImp::EditedGroup() const {
     XiCvListImp* list = GetCvList();
     if (native_ && list) {
         // The XI row's record; the loaded one is edited in the current-row group.
-        XiCvListRow* record = list->RowRecordAtXiRow(row_);
+        XiCvListRow* record = list->RowWindow().RowRecordAtXiRow(row_);
         if (!record)
             return {};
         return record == list->CurrentRow().GetLoaded() ? list->CurrentRow().Group() : record->GetRecord();

@@ -41,7 +41,7 @@ void IconNumbersToPictures(XiCellRequest& request) {
 } // namespace
 
 void XiCvListImp::FillCellRequest(XiCellRequest& request) {
-    const XiCvListRow* record = rows_.FindShown(request.first);
+    const XiCvListRow* record = rowWindow_.Rows().FindShown(request.first);
     if (!record || view_.IsEmpty() || request.value < 0 || request.value >= GetChildCount())
         return;
     XiHandle<XiControlImp> child;
@@ -65,9 +65,7 @@ void XiCvListImp::FillCellRequest(XiCellRequest& request) {
             editing = focusColumn && (focusColumn == column.GetOrigin() || focusColumn == &column);
         }
     }
-    if (cellGroup_.IsEmpty())
-        cellGroup_ = XiMake<XiDbRowGroupImp>(*view_->GetRowGroup());
-    cellGroup_->CopyFrom(*source);
+    rowWindow_.LoadCellRowGroup(*source);
     if (record == records_.GetInsertRecord())
         request.flag1 = true;
     column.FillCellRequest(request, *record, editing);

@@ -94,8 +94,8 @@ void XiCvListClipboard::BuildColumnTable(XiHandle<XiDbTableImp>& out, ColumnTabl
 
     const XiDbRowGroup group = list_.view_.IsSet() ? list_.view_->GetRowGroup() : XiDbRowGroup();
     const bool begun = XiCvBeginListTransaction(lookup.Get());
-    for (int32_t i = 0; i < list_.GetColumnObjectCount(); ++i) {
-        XiCvColumnImp* column = list_.ColumnObjectAt(i);
+    for (int32_t i = 0; i < list_.Columns().GetColumnObjectCount(); ++i) {
+        XiCvColumnImp* column = list_.Columns().ColumnObjectAt(i);
         if (!column || (mode == ColumnTableMode::kNoRowNumbers && column->IsRowNumberColumn()))
             continue;
         const XiHandle<XiDbArrayPositionImp> bound = column->GetBoundPosition();
@@ -135,9 +135,7 @@ void XiCvListClipboard::BuildColumnTable(XiHandle<XiDbTableImp>& out, ColumnTabl
 
 XiString XiCvListClipboard::ShownCellText(XiCvColumnImp& column, const XiDbRowGroup& record) {
     assert(list_.view_.IsSet() && record.IsSet());
-    if (list_.cellGroup_.IsEmpty())
-        list_.cellGroup_ = XiMake<XiDbRowGroupImp>(*list_.view_->GetRowGroup());
-    list_.cellGroup_->CopyFrom(*record);
+    list_.rowWindow_.LoadCellRowGroup(*record);
     XiCellRequest request;
     XiCvListRow row(record, 1);
     row.SetPosition(list_.IndexOfRecord(record) + 1);

@@ -94,7 +94,7 @@ void XiCvColumnImp::FillCellRequest(XiCellRequest& request, const XiCvListRow& r
         return;
     }
     XiCvListImp* list = GetCvList();
-    if (!list || list->GetCellRowGroup().IsEmpty())
+    if (!list || list->RowWindow().GetCellRowGroup().IsEmpty())
         return;
     // The list has loaded the row's values into its cell row group, which
     // the expressions see through the window's context.
@@ -104,7 +104,7 @@ void XiCvColumnImp::FillCellRequest(XiCellRequest& request, const XiCvListRow& r
     XiColor colour;
     if (ColourOf(background, colour, context))
         request.color2 = colour;
-    FillCellText(request, record, *list->GetCellRowGroup(), editing);
+    FillCellText(request, record, *list->RowWindow().GetCellRowGroup(), editing);
     if (request.flag1)
         FillInsertRow(request, context);
     FillColorsAndFont(request, context);

@@ -678,7 +678,7 @@ bool XiCvAbstractColumnImp::FocusRowAt(const XiPoint& point) {
     }
     if (row < 0)
         return false;
-    const XiCvListRow* record = list_->RowRecordAtXiRow(row);
+    const XiCvListRow* record = list_->RowWindow().RowRecordAtXiRow(row);
     if (record && record->GetRecord().IsSet() && list_->CurrentRow().IsCurrentRecord(record->GetRecord()))
         return true;
     // The menu works on the current row: the row under the pointer becomes

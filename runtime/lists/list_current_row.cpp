@@ -69,14 +69,14 @@ bool XiCvListCurrentRow::IsCurrentRecord(const XiDbRowGroup& record) {
 }
 
 bool XiCvListCurrentRow::IsCurrentXiRow(int32_t row) {
-    const XiCvListRow* record = list_.RowRecordAtXiRow(row);
+    const XiCvListRow* record = list_.RowWindow().RowRecordAtXiRow(row);
     if (!record || record->GetRecord().IsEmpty())
         return true; // no record to move to: nothing is left
     return record == loaded_ || IsCurrentRecord(record->GetRecord());
 }
 
 void XiCvListCurrentRow::SetCurrentXiRow(int32_t row) {
-    XiCvListRow* record = list_.RowRecordAtXiRow(row);
+    XiCvListRow* record = list_.RowWindow().RowRecordAtXiRow(row);
     if (record && record->GetRecord().IsSet())
         LoadRecord(*record);
 }
@@ -116,7 +116,7 @@ void XiCvListCurrentRow::SetCurrentRecord(const XiDbRowGroup& record) {
     // store left there. An unchanged group takes the record's values, which
     // may be newer than the ones it was read with.
     const bool same = insert ? isInsert_ : index_ >= 0 && index >= 0 && index == CurrentRecordIndex();
-    if (same && list_.HasChangedValues(*group_)) {
+    if (same && XiCvListEditing::HasChangedValues(*group_)) {
         index_ = index; // where it stands now: rows may have come or gone before it
         return;
     }
@@ -237,8 +237,8 @@ void XiCvListCurrentRow::SetCurrentColumn(const XiCvColumnImp* column) {
         (void)XiCvAssignThrough(columnVariable_, context, none);
         return;
     }
-    for (int32_t i = 0; i < list_.GetColumnObjectCount(); ++i)
-        if (list_.ColumnObjectAt(i)->GetId() == column->GetId()) {
+    for (int32_t i = 0; i < list_.Columns().GetColumnObjectCount(); ++i)
+        if (list_.Columns().ColumnObjectAt(i)->GetId() == column->GetId()) {
             (void)XiCvAssignThrough(columnVariable_, context, XiValue(i + 1));
             return;
         }
@@ -254,6 +254,6 @@ void XiCvListCurrentRow::GetCurrentColumn(XiHandle<XiCvColumnImp>& out) {
     if (value.IsEmpty() || value->IsNull())
         return;
     const int32_t n = value.AsLong();
-    if (n >= 1 && n <= list_.GetColumnObjectCount())
-        out = XiHandle<XiCvColumnImp>(list_.ColumnObjectAt(n - 1));
+    if (n >= 1 && n <= list_.Columns().GetColumnObjectCount())
+        out = XiHandle<XiCvColumnImp>(list_.Columns().ColumnObjectAt(n - 1));
 }

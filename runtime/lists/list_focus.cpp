@@ -109,8 +109,8 @@ void XiCvListFocus::GetCell(XiHandle<XiCvCellImp>& out) {
     XiCvColumnImp* column = nullptr;
     if (column_ && column_->IsKindOf(XiCvColumnImp::StaticTypeId()))
         column = static_cast<XiCvColumnImp*>(column_);
-    else if (list_.GetColumnObjectCount() > 0)
-        column = list_.ColumnObjectAt(0);
+    else if (list_.Columns().GetColumnObjectCount() > 0)
+        column = list_.Columns().ColumnObjectAt(0);
     if (column)
         column->CreateCell(out, list_.current_.GetIndex(), list_.current_.Group());
 }
@@ -138,7 +138,7 @@ void XiCvListFocus::RestoreCell(int32_t row, int32_t column) {
         return;
     }
     // The editor keeps the text it had: it takes what the cell shows now.
-    if (const XiCvListRow* record = list_.RowRecordAtXiRow(row)) {
+    if (const XiCvListRow* record = list_.RowWindow().RowRecordAtXiRow(row)) {
         XiCellRequest request;
         request.first = static_cast<uintptr_t>(record->GetNumber());
         request.value = static_cast<int16_t>(column);

@@ -68,7 +68,7 @@ bool XiCvRowImp::OnGetFocus(const XiHandle<XiControlImp>& control) {
 bool XiCvRowImp::OnRowEvent(const XiHandle<XiControlImp>& control, XiRowEventRecord& record) {
     (void)control;
     XiHandle<XiControlImp> keep(list_); // the row's actions may close the window
-    XiCvListRow* rowRecord = list_->RowRecordAtXiRow(GetXiRow());
+    XiCvListRow* rowRecord = list_->RowWindow().RowRecordAtXiRow(GetXiRow());
     // The row record holds its row number counted from 1; the list counts
     // its records (the insert row among them) from 0.
     const int32_t position = rowRecord && rowRecord->GetPosition() >= 1 ? rowRecord->GetPosition() - 1 : 0;

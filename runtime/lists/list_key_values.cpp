@@ -268,7 +268,7 @@ void XiCvListKeyValues::ShowFoundRecord(const XiDbRowGroup& found, bool onlySele
         if (at >= 0) {
             if (!list_.IsRowSelected(at))
                 list_.XiSelectRow(at);
-            list_.current_.SetLoaded(list_.RowRecordAtXiRow(at));
+            list_.current_.SetLoaded(list_.RowWindow().RowRecordAtXiRow(at));
         }
     }
     if (loadCurrent)
@@ -294,7 +294,7 @@ bool XiCvListKeyValues::NameOtherThanSelected(const XiHandleArray& changes, cons
     for (int32_t r = 0; r < list_.XiRowCount() && selected < 0; ++r)
         if (list_.IsRowSelected(r))
             selected = r;
-    const XiCvListRow* row = selected >= 0 ? list_.RowRecordAtXiRow(selected) : nullptr;
+    const XiCvListRow* row = selected >= 0 ? list_.RowWindow().RowRecordAtXiRow(selected) : nullptr;
     const XiHandleArray* parts = view->GetKeyFields();
     if (!row || row->GetRecord().IsEmpty() || !parts)
         return true;

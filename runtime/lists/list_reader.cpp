@@ -61,8 +61,8 @@ void XiCvListReader::ReadDefinition(XiResourceImp& node, XiCvInterfaceImp* inter
     list_.CreateSelectionTable(interface, node.GetErrors());
     // Without a multi-line column every row is one line high.
     bool multiLine = false;
-    for (int32_t i = 0; i < list_.columns_.GetCount() && !multiLine; ++i)
-        multiLine = list_.ColumnObjectAt(i)->IsMultiLine();
+    for (int32_t i = 0; i < list_.columns_.GetColumnObjectCount() && !multiLine; ++i)
+        multiLine = list_.Columns().ColumnObjectAt(i)->IsMultiLine();
     if (!multiLine)
         list_.SetLinesPerCell(1);
     list_.definedSize_.Keep();
@@ -100,7 +100,7 @@ bool XiCvListReader::ReadProperty(XiResourceImp& node, const XiHandleBase& secon
     }
     case kXiKwListEnableWhenEmpty:
     case kXiKwListEnableWhenFilled:
-        list_.viewListeners_.Append(XiMake<XiCvChangeEmptyListImp>(
+        list_.viewListeners_.Add(XiMake<XiCvChangeEmptyListImp>(
             node, list_.view_, node.GetKeywordId() == kXiKwListEnableWhenEmpty));
         return true;
     case kXiKwListRowName:

@@ -50,7 +50,7 @@ int32_t XiCvListImp::XiRowCount() {
 }
 
 bool XiCvListImp::XiRowRecord(int32_t row, XiDbRowGroup& out) {
-    const XiCvListRow* record = RowRecordAtXiRow(row);
+    const XiCvListRow* record = rowWindow_.RowRecordAtXiRow(row);
     if (!record || record->GetRecord().IsEmpty())
         return false;
     out = record->GetRecord();
@@ -70,7 +70,7 @@ void XiCvListImp::XiScroll(int32_t request) {
 
 bool XiCvListImp::RecordOfRequest(uintptr_t record, XiDbRowGroup& out) {
     // The list manager's record word is a row record's number.
-    const XiCvListRow* row = rows_.Find(static_cast<int32_t>(record));
+    const XiCvListRow* row = rowWindow_.Rows().Find(static_cast<int32_t>(record));
     if (!row || row->GetRecord().IsEmpty())
         return false;
     out = XiMake<XiDbRowGroupImp>(*row->GetRecord());

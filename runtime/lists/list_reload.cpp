@@ -75,7 +75,7 @@ void XiCvListReload::Run() {
     list_.selection_.KeepInView();
     // Where the list stands.
     const int32_t topIndex = std::max(list_.GetFirstVisibleRow(), 0);
-    const XiCvListRow* topRow = list_.RowRecordAtXiRow(topIndex);
+    const XiCvListRow* topRow = list_.RowWindow().RowRecordAtXiRow(topIndex);
     XiDbRowGroup top;
     if (topRow && topRow->GetRecord().IsSet() && topRow != list_.records_.GetInsertRecord())
         top = XiMake<XiDbRowGroupImp>(*topRow->GetRecord());

@@ -49,13 +49,13 @@ bool XiCvListRowChanges::FallsAmongHeldRows(const XiDbRowGroup& key, int32_t at,
     if (at == 0) {
         // Before every held row: shown only when the held rows start the list;
         // a scrolled list keeps its top row.
-        const XiCvListRow* first = list_.RowRecordAtXiRow(0);
+        const XiCvListRow* first = list_.RowWindow().RowRecordAtXiRow(0);
         return index == 0 && first && first->GetRecord().IsSet() &&
                list_.view_->IndexOf(first->GetRecord()) == 1;
     }
     if (at >= held) {
         // After every held row: only right behind the last one.
-        const XiCvListRow* last = list_.RowRecordAtXiRow(held - 1);
+        const XiCvListRow* last = list_.RowWindow().RowRecordAtXiRow(held - 1);
         return last && last->GetRecord().IsSet() && list_.view_->IndexOf(last->GetRecord()) == index - 1;
     }
     return true;
@@ -78,12 +78,12 @@ int32_t XiCvListRowChanges::InsertRecordRow(const XiDbRowImp& row) {
         return -1;
     }
     const int32_t viewIndex = list_.view_->IndexOf(key);
-    XiCvListRow* record = list_.rows_.Take();
+    XiCvListRow* record = list_.rowWindow_.Rows().Take();
     record->SetRecord(key);
     const int32_t index = list_.XiListImp::InsertRow(record->GetNumber(), 0);
     if (index < 0) {
         if (!record->IsFree()) // a row the XI list dropped again came back already
-            list_.rows_.Release(record);
+            list_.rowWindow_.Rows().Release(record);
         return -1;
     }
     if (viewIndex >= 0 && list_.IsRecordSelected(viewIndex))
@@ -106,7 +106,7 @@ void XiCvListRowChanges::UpdateRecordRow(const XiDbRowImp& oldRow, const XiDbRow
     if (list_.view_->CompareRecords(oldKey, newKey) != 0) {
         if (!list_.FindRowIndex(oldKey, at))
             return;
-        XiCvListRow* record = list_.RowRecordAtXiRow(at);
+        XiCvListRow* record = list_.RowWindow().RowRecordAtXiRow(at);
         const bool loaded = record && record == list_.current_.GetLoaded();
         if (follow)
             list_.current_.Group()->GetFirstRow()->CopyValuesFrom(newRow);
@@ -117,7 +117,7 @@ void XiCvListRowChanges::UpdateRecordRow(const XiDbRowImp& oldRow, const XiDbRow
         if (index < 0 && list_.FindRowIndex(newKey, at))
             index = at; // refilling the window fetched it already
         if (index >= 0) {
-            if (XiCvListRow* moved = list_.RowRecordAtXiRow(index); moved && loaded)
+            if (XiCvListRow* moved = list_.RowWindow().RowRecordAtXiRow(index); moved && loaded)
                 list_.current_.SetLoaded(moved);
             else
                 list_.RefreshRow(index);
@@ -128,7 +128,7 @@ void XiCvListRowChanges::UpdateRecordRow(const XiDbRowImp& oldRow, const XiDbRow
     }
     if (!list_.FindRowIndex(newKey, at))
         return;
-    if (XiCvListRow* record = list_.RowRecordAtXiRow(at); record && record->GetRecord().IsSet())
+    if (XiCvListRow* record = list_.RowWindow().RowRecordAtXiRow(at); record && record->GetRecord().IsSet())
         record->RecordRef()->AssignRow(newRow);
     if (follow)
         list_.current_.Group()->GetFirstRow()->CopyValuesFrom(newRow);
@@ -152,7 +152,7 @@ void XiCvListRowChanges::RemoveRecordRow(const XiDbRowImp& row) {
     }
     // A record deleted before the held rows leaves their positions one too high.
     if (at < list_.XiRowCount()) {
-        XiCvListRow* next = list_.RowRecordAtXiRow(at);
+        XiCvListRow* next = list_.RowWindow().RowRecordAtXiRow(at);
         if (next && next->GetRecord().IsSet() && next->GetPosition() != list_.GetRecordRow(*next) + 1) {
             ShiftRowPositions(at, -1);
             list_.UpdateScrollBar();
@@ -161,7 +161,7 @@ void XiCvListRowChanges::RemoveRecordRow(const XiDbRowImp& row) {
 }
 
 void XiCvListRowChanges::RemoveRowAt(int32_t index) {
-    XiCvListRow* record = list_.RowRecordAtXiRow(index);
+    XiCvListRow* record = list_.RowWindow().RowRecordAtXiRow(index);
     if (list_.keyValues_.IsEmpty() || !record || record->GetRecord().IsEmpty()) {
         ShiftRowPositions(index + 1, -1);
         list_.DeleteRow(index);
@@ -204,7 +204,7 @@ void XiCvListRowChanges::RemoveRowAt(int32_t index) {
         list_.NotifyViewListeners();
         return;
     }
-    XiCvListRow* next = list_.RowRecordAtXiRow(index);
+    XiCvListRow* next = list_.RowWindow().RowRecordAtXiRow(index);
     if (!next || next->GetRecord().IsEmpty())
         return;
     list_.XiSelectRow(index);
@@ -218,7 +218,7 @@ void XiCvListRowChanges::RenumberRows() {
     const int32_t last = list_.GetLastVisibleRow();
     int32_t number = 0;
     for (int32_t i = 0; i < count; ++i) {
-        XiCvListRow* record = list_.RowRecordAtXiRow(i);
+        XiCvListRow* record = list_.RowWindow().RowRecordAtXiRow(i);
         if (!record)
             continue;
         // The view is asked only outside the shown rows and for the first
@@ -237,15 +237,15 @@ void XiCvListRowChanges::RenumberRows() {
 void XiCvListRowChanges::ShiftRowPositions(int32_t first, int32_t delta) {
     const int32_t count = list_.XiRowCount();
     for (int32_t i = std::max(first, 0); i < count; ++i)
-        if (XiCvListRow* record = list_.RowRecordAtXiRow(i); record && record->GetPosition() >= 0)
+        if (XiCvListRow* record = list_.RowWindow().RowRecordAtXiRow(i); record && record->GetPosition() >= 0)
             record->SetPosition(record->GetPosition() + delta);
     RedrawRowNumbers();
 }
 
 void XiCvListRowChanges::RedrawRowNumbers() {
     bool numbered = false;
-    for (int32_t i = 0; i < list_.GetColumnObjectCount() && !numbered; ++i)
-        numbered = list_.ColumnObjectAt(i)->IsRowNumberColumn();
+    for (int32_t i = 0; i < list_.Columns().GetColumnObjectCount() && !numbered; ++i)
+        numbered = list_.Columns().ColumnObjectAt(i)->IsRowNumberColumn();
     if (!numbered || !list_.IsCreated())
         return;
     const int32_t first = list_.GetFirstVisibleRow();

@@ -7,6 +7,8 @@
 #include "runtime/lists/list.h"
 #include "runtime/lists/list_row_window.h"
 #include "xi/classes/event_records.h"
+#include "xi/lib/list_events.h"
+#include "xi/list/list_manager.h"
 
 bool XiCvListRowWindow::GiveUpFetch(XiCvListRow* row, bool clear) {
     // An empty list shows an empty current row in its bound variables.
@@ -17,21 +19,21 @@ bool XiCvListRowWindow::GiveUpFetch(XiCvListRow* row, bool clear) {
         current->WriteBack();
         list_.editing_.ForgetListEdits();
     }
-    list_.rows_.Release(row);
+    rows_.Release(row);
     return false;
 }
 
 bool XiCvListRowWindow::FinishFetch(XiRecordRequest& request, XiCvListRow* row) {
     assert(list_.view_.IsSet() && row);
     XiCvListRow* answer = row;
-    XiCvListRow* offered = list_.rows_.FindShown(request.second);
+    XiCvListRow* offered = rows_.FindShown(request.second);
     if (offered && offered != row && offered->GetRecord().IsSet() &&
         list_.view_->CompareRecords(offered->GetRecord(), row->GetRecord()) == 0) {
         offered->RecordRef()->CopyFrom(*row->GetRecord());
         offered->SetPosition(row->GetPosition());
         if (list_.records_.GetInsertRecord() == row)
             list_.records_.SetInsertRecord(offered);
-        list_.rows_.Release(row);
+        rows_.Release(row);
         answer = offered;
     }
     request.second = static_cast<uintptr_t>(answer->GetNumber());
@@ -55,7 +57,7 @@ bool XiCvListRowWindow::FetchFirstRow(XiRecordRequest& request) {
     if (list_.view_.IsEmpty())
         return false;
     XinCursorWaitBegin();
-    XiCvListRow* row = list_.rows_.Take();
+    XiCvListRow* row = rows_.Take();
     if (request.value >= 1) {
         const int32_t n = list_.GetRecordCount();
         if (n == 0)
@@ -85,7 +87,7 @@ bool XiCvListRowWindow::FetchLastRow(XiRecordRequest& request) {
     if (list_.view_.IsEmpty())
         return false;
     XinCursorWaitBegin();
-    XiCvListRow* row = list_.rows_.Take();
+    XiCvListRow* row = rows_.Take();
     if (!list_.LastRecord(row->RecordRef()))
         return GiveUpFetch(row, true);
     if (list_.records_.HasInsertRow() &&
@@ -93,7 +95,7 @@ bool XiCvListRowWindow::FetchLastRow(XiRecordRequest& request) {
          list_.view_->GetRecordCount() == 0))
         list_.records_.SetInsertRecord(row);
     (void)FinishFetch(request, row);
-    if (XiCvListRow* answer = list_.rows_.FindShown(request.second))
+    if (XiCvListRow* answer = rows_.FindShown(request.second))
         answer->SetPosition(list_.GetRecordCount());
     return true;
 }
@@ -101,11 +103,11 @@ bool XiCvListRowWindow::FetchLastRow(XiRecordRequest& request) {
 bool XiCvListRowWindow::FetchNeighbour(XiRecordRequest& request, bool next) {
     if (list_.view_.IsEmpty())
         return false;
-    XiCvListRow* reference = list_.rows_.FindShown(request.first);
+    XiCvListRow* reference = rows_.FindShown(request.first);
     if (!reference || reference->GetRecord().IsEmpty())
         return false;
     XinCursorWaitBegin();
-    XiCvListRow* row = list_.rows_.Take();
+    XiCvListRow* row = rows_.Take();
     const bool found = next ? list_.NextRecord(reference->GetRecord(), row->RecordRef())
                             : list_.PrevRecord(reference->GetRecord(), row->RecordRef());
     if (!found)
@@ -121,7 +123,7 @@ bool XiCvListRowWindow::FetchNeighbour(XiRecordRequest& request, bool next) {
 }
 
 void XiCvListRowWindow::GetRowPercent(XiEvent22Record& request) {
-    XiCvListRow* row = list_.rows_.FindShown(request.word);
+    XiCvListRow* row = rows_.FindShown(request.word);
     if (list_.view_.IsEmpty() || !row)
         return;
     const int32_t n = list_.GetRecordCount();
@@ -139,19 +141,19 @@ void XiCvListRowWindow::GetRowPercent(XiEvent22Record& request) {
 }
 
 void XiCvListRowWindow::ReleaseRow(XiEvent34Record& request) {
-    XiCvListRow* row = list_.rows_.FindShown(request.word);
+    XiCvListRow* row = rows_.FindShown(request.word);
     if (!row)
         return; // a word no shown row carries: nothing to take back
     if (row == list_.current_.GetLoaded())
         list_.current_.SetLoaded(nullptr);
     if (row == list_.records_.GetInsertRecord())
         list_.records_.SetInsertRecord(nullptr);
-    list_.rows_.Release(row);
+    rows_.Release(row);
 }
 
 void XiCvListRowWindow::CompareRows(XiEvent35Record& request) {
-    const XiCvListRow* a = list_.rows_.FindShown(request.first);
-    const XiCvListRow* b = list_.rows_.FindShown(request.second);
+    const XiCvListRow* a = rows_.FindShown(request.first);
+    const XiCvListRow* b = rows_.FindShown(request.second);
     if (list_.view_.IsEmpty() || !a || !b)
         return;
     if (list_.records_.GetInsertRecord() &&
@@ -198,4 +200,34 @@ int32_t XiCvListRowWindow::GetRecordRow(const XiCvListRow& row) {
                    list_.records_.GetInsertPosition() == XiCvListImp::InsertRow::kFirst
                ? index + 1
                : index;
+}
+
+XiCvListRow* XiCvListRowWindow::RowRecordAtXiRow(int32_t row) {
+    XiObj* object = list_.GetCObject();
+    if (!object || row < 0)
+        return nullptr;
+    LM lm = XiListLm(object);
+    if (!lm || row >= lm_get_nbr_recs(lm))
+        return nullptr;
+    return rows_.Find(lm_get_rec_at_row(lm, row));
+}
+
+XiDbRowGroupImp& XiCvListRowWindow::LoadCellRowGroup(const XiDbRowGroupImp& record) {
+    assert(list_.view_.IsSet());
+    if (cellGroup_.IsEmpty())
+        cellGroup_ = XiMake<XiDbRowGroupImp>(*list_.view_->GetRowGroup());
+    cellGroup_->CopyFrom(record);
+    return *cellGroup_;
+}
+
+void XiCvListRowWindow::RemakeCellRowGroup(const XiHandle<XiResVariableContextImp>& context) {
+    cellGroup_.Reset();
+    if (list_.view_.IsEmpty())
+        return;
+    cellGroup_ = XiMake<XiDbRowGroupImp>(*list_.view_->GetRowGroup());
+    if (context.IsSet())
+        cellGroup_->Bind(XiResScope(context.Get()));
+    const XiDbRowGroup& current = list_.current_.Group();
+    if (current.IsSet() && context.IsSet())
+        current->Bind(XiResScope(context.Get()));
 }

@@ -2,8 +2,12 @@
 
 #include <cstdint>
 
+#include "core/object.h"
+#include "db/core/row_group.h"
+#include "runtime/lists/list_row.h"
+
 class XiCvListImp;
-struct XiCvListRow;
+class XiResVariableContextImp;
 struct XiEvent22Record;
 struct XiEvent34Record;
 struct XiEvent35Record;
@@ -19,9 +23,12 @@ struct XiRecordRequest;
 // row, that record answers with fresh values and the one taken for the
 // fetch goes back to the free pool. Every fetch is refused without a view.
 //
-// A member of its list; the row records, the insert row's and the loaded
-// record are the list's, since editing and reloading use them too. GUI
-// thread only.
+// It keeps the row records behind the displayed rows and the cell row
+// group the painted cells are filled from; editing, reloading and the
+// record changes take and find row records here too. The insert row's and
+// the loaded record are the record sequence's and the current row's.
+//
+// A member of its list. GUI thread only.
 class XiCvListRowWindow {
 public:
     explicit XiCvListRowWindow(XiCvListImp& list) noexcept : list_(list) {}
@@ -51,6 +58,30 @@ public:
     // 0 without a view.
     int32_t GetRecordRow(const XiCvListRow& row);
 
+    // --- Row records -------------------------------------------------------------
+
+    XiCvListRowTable& Rows() noexcept { return rows_; }
+    const XiCvListRowTable& Rows() const noexcept { return rows_; }
+    // The row record of a number the list manager kept; null when none.
+    XiCvListRow* RowRecordOf(int32_t number) const noexcept { return rows_.Find(number); }
+    // The row record of the XI row; null when none (or not created).
+    XiCvListRow* RowRecordAtXiRow(int32_t row);
+
+    // --- Cell row group ----------------------------------------------------------
+
+    // The values the columns fill their cells from; made by BindNames once a
+    // view is set (else by the first cell request).
+    const XiDbRowGroup& GetCellRowGroup() const noexcept { return cellGroup_; }
+    XiDbRowGroup& CellRowGroup() noexcept { return cellGroup_; }
+    // The cell row group, made from the view's when there is none, takes the
+    // record's values; the columns' expressions then read that record.
+    // REQUIRES: the list has a view.
+    XiDbRowGroupImp& LoadCellRowGroup(const XiDbRowGroupImp& record);
+    // For lists that make their columns from data: the cell row group made
+    // again as a copy of the view's (none without a view), bound under the
+    // context with the current row group.
+    void RemakeCellRowGroup(const XiHandle<XiResVariableContextImp>& context);
+
 private:
     // The fetches' shared ends: the give-up step (clearing the current-row
     // group when the list has no rows) and the reuse, selection, current
@@ -61,4 +92,6 @@ private:
     bool FetchNeighbour(XiRecordRequest& request, bool next);
 
     XiCvListImp& list_;
+    XiCvListRowTable rows_;
+    XiDbRowGroup cellGroup_; // see GetCellRowGroup
 };

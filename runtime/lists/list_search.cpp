@@ -81,7 +81,8 @@ bool XiCvListSearch::SearchStart(XiDbRowGroup& searchRow, bool fromFocus, int32_
     XiDbRowGroup focused;
     XiHandle<XiControlImp> focus;
     if (list_.focus_.Holds(focus) && focus->IsKindOf(XiCellImp::StaticTypeId())) {
-        if (const XiCvListRow* row = list_.RowRecordAtXiRow(static_cast<XiCellImp&>(*focus).GetRow()))
+        if (const XiCvListRow* row =
+                list_.RowWindow().RowRecordAtXiRow(static_cast<XiCellImp&>(*focus).GetRow()))
             focused = row->GetRecord();
     } else if (list_.focus_.GetIndex() >= 0) {
         (void)list_.view_->GetRecordAt(list_.focus_.GetIndex(), focused);
@@ -113,10 +114,8 @@ XiString XiCvListSearch::SearchedText(XiControlImp& column, const XiDbRowGroup& 
         value = XiValue(index + before + 1);
     } else {
         // The column's own expression sees the record through the cell row group.
-        if (list_.cellGroup_.IsEmpty())
-            list_.cellGroup_ = XiMake<XiDbRowGroupImp>(*list_.view_->GetRowGroup());
-        list_.cellGroup_->CopyFrom(*searchRow);
-        value = runtime.EvaluateExpression(XiExprContext(list_.cellGroup_->GetContext().Get()));
+        XiDbRowGroupImp& cells = list_.rowWindow_.LoadCellRowGroup(*searchRow);
+        value = runtime.EvaluateExpression(XiExprContext(cells.GetContext().Get()));
     }
     if (value.IsEmpty())
         return text;

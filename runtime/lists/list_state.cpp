@@ -125,7 +125,7 @@ XiCvColumnImp* XiCvListSavedState::RestoreColumn(XiResourceImp& reader) {
                 down.push_back(child);
         }
         for (const XiHandle<XiControlImp>& child : down)
-            list_.RemoveShownColumn(*child);
+            list_.Columns().RemoveShownColumn(*child);
     }
     list_.AttachChild(control, false);
     return control->IsKindOf(XiCvColumnImp::StaticTypeId()) ? static_cast<XiCvColumnImp*>(control.Get())

@@ -260,7 +260,7 @@ void XiCvMatrixListImp::ReportNoDatabase() {
 
 bool XiCvMatrixListImp::WriteCell() {
     BusyList busy(*this);
-    if (editBuffer_.IsEmpty() || !HasChangedValues(*editBuffer_) || HasNullFilterValue())
+    if (editBuffer_.IsEmpty() || !XiCvListEditing::HasChangedValues(*editBuffer_) || HasNullFilterValue())
         return true;
     XinCursorWaitBegin();
     XiDbAccessRowImp* access = editBuffer_->AccessRowAt(0);
@@ -531,7 +531,7 @@ void XiCvMatrixListImp::OnCellRequest(const XiHandle<XiControlImp>& control, XiC
         auto& column = static_cast<XiCvMatrixColumnImp&>(*child);
         // An expression column sees the cell's record through the cell row
         // group: it is positioned before the column fills the cell.
-        const XiCvListRow* record = RowRecordOf(static_cast<int32_t>(request.first));
+        const XiCvListRow* record = RowWindow().RowRecordOf(static_cast<int32_t>(request.first));
         if (!column.IsBound() && record && record->GetRecord().IsSet() && column.GetKeyRecord().IsSet()) {
             const XiDbRowImp& row = *record->GetRecord()->GetFirstRow();
             if (!FindCell(row, *column.GetKeyRecord()))

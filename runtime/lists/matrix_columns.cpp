@@ -431,7 +431,7 @@ XiDbRow XiCvMatrixCellImp::GetRowRecord() const {
     if (!list)
         return {};
     if (IsNative()) {
-        XiCvListRow* row = list->RowRecordAtXiRow(GetListRow());
+        XiCvListRow* row = list->RowWindow().RowRecordAtXiRow(GetListRow());
         return row && row->GetRecord().IsSet() ? row->GetRecord()->GetFirstRow() : XiDbRow();
     }
     return GetRowGroup().IsSet() ? GetRowGroup()->GetFirstRow() : XiDbRow();

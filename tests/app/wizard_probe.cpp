@@ -120,7 +120,7 @@ std::vector<ShownRow> ShownRows(XiCvWindowImp& window, int32_t id, const char* f
     if (!lm || lm_get_visible_rows(lm, &top, &last, &lastFull) <= 0)
         return out;
     for (int32_t r = top; r <= lastFull; ++r) {
-        const XiCvListRow* row = list->RowRecordAtXiRow(r);
+        const XiCvListRow* row = list->RowWindow().RowRecordAtXiRow(r);
         if (!row || row->GetRecord().IsEmpty())
             continue;
         const XiDbRow& record = row->GetRecord()->GetFirstRow();

@@ -254,7 +254,7 @@ ExecuteStatus XiCvActionListConfigImp::Execute(const XiHandle<XiResVariableConte
         XiHandle<XiControlImp> shown;
         list->FindShownColumn(shown, id);
         if (!wanted && shown.IsSet()) {
-            list->RemoveShownColumn(*shown);
+            list->Columns().RemoveShownColumn(*shown);
             return;
         }
         if (!wanted || shown.IsSet())

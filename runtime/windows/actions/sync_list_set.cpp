@@ -167,20 +167,20 @@ bool XiCvSyncListSetImp::BindColumns() {
             Report(kXiErrSyncDefinition, MessageText(kXiMsgSyncMatrixKind));
             return false;
         }
-    columns_ = first->GetColumnObjectCount();
+    columns_ = first->Columns().GetColumnObjectCount();
     for (size_t i = 1; i < lists_.size(); ++i)
-        if (ListAt(i)->GetColumnObjectCount() != columns_) {
+        if (ListAt(i)->Columns().GetColumnObjectCount() != columns_) {
             columns_ = 0;
             Report(kXiErrSyncDefinition, MessageText(kXiMsgSyncColumnCount));
             return false;
         }
     AllocateTable();
-    const int32_t scroll = first->GetScrollColumn();
+    const int32_t scroll = first->Columns().GetScrollColumn();
     for (size_t i = 0; i < lists_.size(); ++i) {
         XiCvListImp* list = ListAt(i);
         inTable_[i] = 1;
         for (int32_t j = 0; j < columns_; ++j) {
-            idTable_[i * columns_ + j] = list->ColumnObjectAt(j)->GetId();
+            idTable_[i * columns_ + j] = list->Columns().ColumnObjectAt(j)->GetId();
             if (i > 0)
                 AlignColumn(*list, j);
         }
@@ -193,8 +193,8 @@ bool XiCvSyncListSetImp::BindColumns() {
 void XiCvSyncListSetImp::AlignColumn(XiCvListImp& list, int32_t j) {
     assert(j >= 0 && j < columns_);
     XiCvListImp* first = ListAt(0);
-    XiCvColumnImp* model = first->ColumnObjectAt(j);
-    XiHandle<XiCvColumnImp> column(list.ColumnObjectAt(j));
+    XiCvColumnImp* model = first->Columns().ColumnObjectAt(j);
+    XiHandle<XiCvColumnImp> column(list.Columns().ColumnObjectAt(j));
     const int32_t width = model->GetWidth();
     column->SetWidth(width);
     const bool shown = model->IsVisible();
@@ -210,7 +210,7 @@ void XiCvSyncListSetImp::AlignColumn(XiCvListImp& list, int32_t j) {
     if (!shown) {
         list.FindShownColumn(control, column->GetId());
         if (control.IsSet())
-            list.RemoveShownColumn(*control);
+            list.Columns().RemoveShownColumn(*control);
         return;
     }
     column->MakeControl(control);
@@ -249,7 +249,7 @@ void XiCvSyncListSetImp::Resync(XiCvInterfaceImp& interface) {
     XiCvListImp* first = ListAt(0);
     columns_ = std::max(first->GetChildCount(), 1);
     AllocateTable();
-    const int32_t scroll = first->GetScrollColumn();
+    const int32_t scroll = first->Columns().GetScrollColumn();
     for (size_t i = 0; i < lists_.size(); ++i) {
         XiCvListImp* list = ListAt(i);
         if (i > 0 && list->GetChildCount() != columns_) {
@@ -323,7 +323,7 @@ bool XiCvSyncListSetImp::OnColumnRemoved(XiControlImp& list, int32_t position) {
         return false;
     ForShownColumns(i, j, [](XiCvListImp& other, XiControlImp& shown) {
         XiHandle<XiControlImp> keep(&shown); // removal lets the list's reference go
-        other.RemoveShownColumn(shown);
+        other.Columns().RemoveShownColumn(shown);
     });
     return true;
 }

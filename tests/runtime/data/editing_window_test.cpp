@@ -189,9 +189,9 @@ protected:
     // colour), t (text colour), f (font) or - for each column.
     static std::string Marks(XiCvEditingListImp& list, const XiDbRowGroup& row) {
         std::string out;
-        for (int32_t i = 0; i < list.GetColumnObjectCount(); ++i) {
+        for (int32_t i = 0; i < list.Columns().GetColumnObjectCount(); ++i) {
             XiCvCellAttributes attributes;
-            list.ColumnObjectAt(i)->GetCellAttributes(attributes, row, false);
+            list.Columns().ColumnObjectAt(i)->GetCellAttributes(attributes, row, false);
             std::string mark;
             if (attributes.cellColourSet)
                 mark += attributes.cellColour.Get() == kErrorCell ? "c" : "?";
@@ -243,7 +243,7 @@ TEST_F(EditingWindowTest, TheWindowOfTheProjectShowsTheWorkRowsAndMarksTheFields
     XiHandle<XiCvEditingImportRecordImp> record;
     list->GetImportRecord(record);
     EXPECT_EQ(record.Get(), Editing().EditingTableAt(0)->GetRecord());
-    ASSERT_EQ(list->GetColumnObjectCount(), 3);
+    ASSERT_EQ(list->Columns().GetColumnObjectCount(), 3);
     EXPECT_EQ(list->GetChildCount(), 3) << "each column is shown";
     XiHandle<XiControlImp> shown;
     list->GetChild(shown, 2);
@@ -436,8 +436,8 @@ TEST_F(EditingWindowTest, AnEditingColumnWithoutInputRefusesACellKind) {
         EXPECT_EQ(MessagesOf(*readErrors), c.messages);
         XiCvEditingListImp* list = ListOf(*made, 7);
         ASSERT_NE(list, nullptr);
-        ASSERT_EQ(list->GetColumnObjectCount(), 1);
-        EXPECT_TRUE(list->ColumnObjectAt(0)->IsKindOf(XiCvEditingImportColumnImp::StaticTypeId()));
+        ASSERT_EQ(list->Columns().GetColumnObjectCount(), 1);
+        EXPECT_TRUE(list->Columns().ColumnObjectAt(0)->IsKindOf(XiCvEditingImportColumnImp::StaticTypeId()));
     }
 }
 

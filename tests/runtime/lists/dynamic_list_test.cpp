@@ -67,7 +67,7 @@ protected:
     }
     // The width in characters of the column object at the index.
     static int32_t WidthAt(const XiCvListImp& list, int32_t index) {
-        return list.ColumnObjectAt(index)->GetWidth();
+        return list.Columns().ColumnObjectAt(index)->GetWidth();
     }
     static std::string TableOf(const XiCvListImp& list) {
         return list.GetTable() ? list.GetTable()->GetName().c_str() : "none";
@@ -90,7 +90,7 @@ TEST_F(DynamicListTest, TheColumnsFollowTheNamedTableAndAreBuiltOncePerName) {
     XiHandle<XiControlImp> again;
     list->GetChild(again, 0);
     EXPECT_EQ(again.Get(), first.Get()) << "the same name builds nothing again";
-    EXPECT_EQ(list->GetColumnObjectCount(), 3);
+    EXPECT_EQ(list->Columns().GetColumnObjectCount(), 3);
 
     const struct {
         const char* name;
@@ -106,7 +106,7 @@ TEST_F(DynamicListTest, TheColumnsFollowTheNamedTableAndAreBuiltOncePerName) {
         SCOPED_TRACE(c.name);
         Rename(*list, c.table);
         EXPECT_EQ(Titles(*list), c.titles);
-        EXPECT_EQ(list->GetColumnObjectCount(), static_cast<int32_t>(c.titles.size()));
+        EXPECT_EQ(list->Columns().GetColumnObjectCount(), static_cast<int32_t>(c.titles.size()));
         EXPECT_EQ(TableOf(*list), c.shown);
     }
     EXPECT_EQ(list->GetRecordCount(), 2) << "the view over the table again shows its records";

@@ -50,7 +50,7 @@ protected:
     XiCellRequest Fill(XiCvColumnImp& column, int32_t index, int32_t position, bool insertRow = false) {
         XiDbRowGroup record;
         EXPECT_TRUE(list->GetView()->GetRecordAt(index, record));
-        list->GetCellRowGroup()->CopyFrom(*record);
+        list->RowWindow().GetCellRowGroup()->CopyFrom(*record);
         XiCvListRow row(record, 1);
         row.SetPosition(position);
         XiCellRequest request;

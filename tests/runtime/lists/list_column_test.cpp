@@ -238,7 +238,7 @@ TEST_F(ListColumnTest, AnExpressionColumnShowsItsValueForEachRow) {
         XiCvListRow row(XiDbRowGroup(), index + 1);
         ASSERT_TRUE(list->RecordAt(index, row.RecordRef()));
         // As the list does for a cell request: the row's values first.
-        list->GetCellRowGroup()->CopyFrom(*row.GetRecord());
+        list->RowWindow().GetCellRowGroup()->CopyFrom(*row.GetRecord());
         XiCellRequest request;
         column->FillCellRequest(request, row, false);
         EXPECT_EQ(std::string(request.text.c_str()), std::to_string(A(row.GetRecord()) + 1));

@@ -509,7 +509,7 @@ protected:
     }
     // The Id of the XI list's first shown row; "none" when it shows none.
     static std::string FirstShownId(XiCvListImp& list) {
-        const XiCvListRow* row = list.RowRecordAtXiRow(list.GetFirstVisibleRow());
+        const XiCvListRow* row = list.RowWindow().RowRecordAtXiRow(list.GetFirstVisibleRow());
         return row && row->GetRecord().IsSet() ? IdOf(row->GetRecord()) : "none";
     }
 };
@@ -679,7 +679,9 @@ TEST_F(ListBindingTest, KeyedPositioningFetchesTheRowsAfreshAroundTheFoundRecord
     ASSERT_EQ(FirstShownId(*list), "1");
     LM lm = XiListLm(list->GetCObject());
     // Every row record the XI list does not hold is back in the free pool.
-    const auto inUse = [&] { return list->GetRowTable().GetCount() - list->GetRowTable().GetFreeCount(); };
+    const auto inUse = [&] {
+        return list->RowWindow().Rows().GetCount() - list->RowWindow().Rows().GetFreeCount();
+    };
     XiDbRowGroup first;
     ASSERT_TRUE(list->GetView()->GetRecordAt(0, first));
     XiDbRowGroup start;

@@ -109,7 +109,7 @@ int32_t RowOfId(int32_t id) {
     if (!lm || lm_get_visible_rows(lm, &first, &last) <= 0)
         return -1;
     for (int32_t row = first; row <= last; ++row) {
-        const XiCvListRow* shown = gList->RowRecordAtXiRow(row);
+        const XiCvListRow* shown = gList->RowWindow().RowRecordAtXiRow(row);
         if (shown && shown->GetRecord().IsSet() && IdOf(shown->GetRecord()) == id)
             return row;
     }

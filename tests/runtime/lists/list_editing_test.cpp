@@ -86,7 +86,7 @@ TEST_F(ListEditingTest, LeavingAChangedRowStoresItWithOneUndoRecord) {
     EXPECT_EQ(Stored()[2].a, 99);
     ASSERT_EQ(changes.GetCount(), 1);
     EXPECT_TRUE(changes.At(0)->IsKindOf(XiCvDeltaRowChangeImp::StaticTypeId()));
-    EXPECT_FALSE(XiCvListImp::HasChangedValues(*list->CurrentRow().Group()))
+    EXPECT_FALSE(XiCvListEditing::HasChangedValues(*list->CurrentRow().Group()))
         << "the stored values are the read ones now";
     EXPECT_TRUE(list->WriteBackCurrentRow());
     EXPECT_EQ(changes.GetCount(), 1) << "leaving it again stores nothing";
@@ -123,7 +123,8 @@ TEST_F(ListEditingTest, TheInsertRowStoresANewRecordAndIsEmptiedForTheNext) {
         EXPECT_TRUE((*group)->GetFirstRow()->ColumnAt(0)->GetValue()->IsNull());
         EXPECT_TRUE((*group)->GetFirstRow()->ColumnAt(1)->GetValue()->IsNull());
     }
-    EXPECT_FALSE(XiCvListImp::HasChangedValues(*list->CurrentRow().Group())) << "ready for the next record";
+    EXPECT_FALSE(XiCvListEditing::HasChangedValues(*list->CurrentRow().Group()))
+        << "ready for the next record";
 }
 
 TEST_F(ListEditingTest, ARefusedStoreIsReportedRolledBackAndKeepsTheUsersValues) {
@@ -152,7 +153,7 @@ TEST_F(ListEditingTest, ARefusedStoreIsReportedRolledBackAndKeepsTheUsersValues)
     EXPECT_EQ(Get(shown, 1), 1) << "the shown row keeps what was read";
     EXPECT_EQ(Get(list->CurrentRow().Group(), 0), 1) << "the user's values stay for another try";
     EXPECT_EQ(Get(list->CurrentRow().Group(), 1), 42);
-    EXPECT_TRUE(XiCvListImp::HasChangedValues(*list->CurrentRow().Group()));
+    EXPECT_TRUE(XiCvListEditing::HasChangedValues(*list->CurrentRow().Group()));
 
     // Corrected, the row stores.
     Set(list->CurrentRow().Group(), 0, 2);
@@ -355,7 +356,7 @@ TEST_F(ListEditingTest, LinkValuesTakeTheKeyAndAnswerForTheMarks) {
         ShownList({Text(3008, "Items"), Text(3407, "B"), Composite(3499, {Expr(3495, "Key")})}, window,
                   {{"Key", XiValue(int32_t{0})}});
     ASSERT_NE(list, nullptr);
-    ASSERT_TRUE(list->HasLinkValues());
+    ASSERT_FALSE(list->KeyValues().IsEmpty());
     XiDbRowGroup third;
     ASSERT_TRUE(list->RecordAt(2, third));
     list->AssignLinkValues(third);
@@ -454,7 +455,7 @@ TEST_F(ListEditingTest, TheCurrentColumnVariableNamesAColumnFromOne) {
         list->GetCurrentColumn(column);
         EXPECT_EQ(column.IsSet() ? column->GetId() : 0, c.id);
     }
-    list->SetCurrentColumn(list->ColumnObjectAt(0));
+    list->SetCurrentColumn(list->Columns().ColumnObjectAt(0));
     EXPECT_EQ(ValueOf(window->GetContext(), "Col").AsLong(), 1);
     list->SetCurrentColumn(nullptr);
     EXPECT_TRUE(ValueOf(window->GetContext(), "Col")->IsNull());

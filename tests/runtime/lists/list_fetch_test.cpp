@@ -31,7 +31,7 @@ protected:
         return list;
     }
     static const XiCvListRow* Answer(const XiCvListImp& list, const XiRecordRequest& request) {
-        return list.RowRecordOf(static_cast<int32_t>(request.second));
+        return list.RowWindow().RowRecordOf(static_cast<int32_t>(request.second));
     }
     static std::string Id(const XiCvListImp& list, const XiRecordRequest& request) {
         const XiCvListRow* row = Answer(list, request);
@@ -89,7 +89,8 @@ TEST_F(ListFetchTest, WalksAndThumbPositionsFollowTheViewsOrderWithTheInsertRow)
             EXPECT_EQ(Walk(*list, forward, positions), c.sequence) << forward;
             EXPECT_EQ(positions, expectedPositions) << forward;
         }
-        EXPECT_EQ(list->GetRowTable().GetFreeCount(), list->GetRowTable().GetCount()) << "all released";
+        EXPECT_EQ(list->RowWindow().Rows().GetFreeCount(), list->RowWindow().Rows().GetCount())
+            << "all released";
         EXPECT_EQ(list->Records().GetInsertRecord(), nullptr);
 
         // The thumb: the record at pct * n / 100, the last one for 100.
@@ -130,14 +131,14 @@ TEST_F(ListFetchTest, AnOfferedRecordOfTheSameRowAnswersAndTheTakenOneGoesBack) 
     ASSERT_TRUE(list->FetchLastRow(spare));
     XiEvent34Record releaseSpare{spare.second};
     list->ReleaseRow(releaseSpare);
-    const int32_t freeBefore = list->GetRowTable().GetFreeCount();
-    const int32_t madeBefore = list->GetRowTable().GetCount();
+    const int32_t freeBefore = list->RowWindow().Rows().GetFreeCount();
+    const int32_t madeBefore = list->RowWindow().Rows().GetCount();
     XiRecordRequest again;
     again.second = first.second;
     ASSERT_TRUE(list->FetchFirstRow(again));
     EXPECT_EQ(again.second, first.second);
-    EXPECT_EQ(list->GetRowTable().GetFreeCount(), freeBefore);
-    EXPECT_EQ(list->GetRowTable().GetCount(), madeBefore);
+    EXPECT_EQ(list->RowWindow().Rows().GetFreeCount(), freeBefore);
+    EXPECT_EQ(list->RowWindow().Rows().GetCount(), madeBefore);
     // An offered record of another row is replaced.
     XiRecordRequest last;
     last.second = first.second;
@@ -173,7 +174,7 @@ TEST_F(ListFetchTest, AnEmptyViewRefusesOrAnswersTheInsertRow) {
             EXPECT_TRUE(row->ColumnAt(1)->GetValue()->IsNull());
             request.value = 50;
             EXPECT_FALSE(list->FetchFirstRow(request));
-            EXPECT_EQ(list->GetRowTable().GetFreeCount(), list->GetRowTable().GetCount());
+            EXPECT_EQ(list->RowWindow().Rows().GetFreeCount(), list->RowWindow().Rows().GetCount());
             continue;
         }
         EXPECT_EQ(list->GetRecordCount(), 1);
@@ -349,7 +350,7 @@ TEST_F(ListFetchTest, CellsShowTheRowsValuesAndTheLoadedRowsEdits) {
         EXPECT_EQ(cell(c.record, c.column), c.text);
     }
     // A value typed into the loaded row shows before it is stored.
-    list->CurrentRow().LoadRecord(*list->RowRecordOf(static_cast<int32_t>(first.second)));
+    list->CurrentRow().LoadRecord(*list->RowWindow().RowRecordOf(static_cast<int32_t>(first.second)));
     (void)list->CurrentRow().Group()->GetFirstRow()->ColumnAt(1)->GetValue()->AssignFrom(
         XiValue(int32_t{42}));
     EXPECT_EQ(cell(first.second, 1), "42");

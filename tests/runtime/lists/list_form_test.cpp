@@ -138,7 +138,7 @@ TEST_F(ListFormTest, ADetailsTitleAndFilteredListFollowTheCopiedRow) {
         std::vector<std::string> out;
         LM lm = filtered->GetCObject() ? XiListLm(filtered->GetCObject()) : nullptr;
         for (int32_t row = 0; lm && row < lm_get_nbr_recs(lm); ++row)
-            if (const XiCvListRow* record = filtered->RowRecordAtXiRow(row);
+            if (const XiCvListRow* record = filtered->RowWindow().RowRecordAtXiRow(row);
                 record && record->GetRecord().IsSet())
                 out.push_back(IdOf(record->GetRecord()));
         return out;

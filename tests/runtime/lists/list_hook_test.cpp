@@ -197,7 +197,7 @@ TEST_F(ListHookTest, EmptyListRulesEnableTheirTargetsByTheRecordCountOnceRefresh
         XiCvListImp* list = Find<XiCvListImp>(window, 7);
         XiCvListImp* target = Find<XiCvListImp>(window, 20);
         ASSERT_TRUE(list && target);
-        ASSERT_EQ(list->GetViewListenerCount(), 1);
+        ASSERT_EQ(list->ViewListeners().GetCount(), 1);
         EXPECT_TRUE(target->IsEnabled()) << "no rule acts before the first refresh";
         ASSERT_TRUE(window->Show());
         EXPECT_EQ(target->IsEnabled(), c.enabledWhileEmpty);

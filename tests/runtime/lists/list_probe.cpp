@@ -46,7 +46,7 @@ XiRect OnScreen(const XiRect& r) {
 }
 
 std::string FirstShown() {
-    const XiCvListRow* row = gList->RowRecordAtXiRow(gList->GetFirstVisibleRow());
+    const XiCvListRow* row = gList->RowWindow().RowRecordAtXiRow(gList->GetFirstVisibleRow());
     if (!row || row->GetRecord().IsEmpty())
         return "none";
     return row->GetRecord()->GetFirstRow()->ColumnAt(0)->GetValue().AsString().c_str();

@@ -43,11 +43,11 @@ protected:
         ASSERT_TRUE(shop->EndTransaction(true));
     }
     static std::string TopId(XiCvListImp& list) {
-        const XiCvListRow* row = list.RowRecordAtXiRow(std::max(list.GetFirstVisibleRow(), 0));
+        const XiCvListRow* row = list.RowWindow().RowRecordAtXiRow(std::max(list.GetFirstVisibleRow(), 0));
         return row && row->GetRecord().IsSet() ? IdOf(row->GetRecord()) : "none";
     }
     static std::string TopAt(XiCvListImp& list) {
-        const XiCvListRow* row = list.RowRecordAtXiRow(std::max(list.GetFirstVisibleRow(), 0));
+        const XiCvListRow* row = list.RowWindow().RowRecordAtXiRow(std::max(list.GetFirstVisibleRow(), 0));
         return row ? TopId(list) + "@" + std::to_string(row->GetPosition()) : "none";
     }
     static XiDbRowGroup Record(XiCvListImp& list, int32_t index) {
@@ -132,13 +132,13 @@ TEST_F(ListReloadTest, ShowRecordAnswersAHeldRowAtOnceAndScrollsToAnother) {
     ASSERT_EQ(TopId(*list), "1");
     EXPECT_EQ(list->ShowRecord(Record(*list, 2), 0), 2) << "held: its index";
     EXPECT_EQ(TopId(*list), "1") << "without scrolling";
-    EXPECT_FALSE(list->WasPositioned());
+    EXPECT_FALSE(list->ReloadState().WasPositioned());
     const int32_t at = list->ShowRecord(Record(*list, 25), 0);
     ASSERT_GE(at, 0);
-    EXPECT_EQ(IdOf(list->RowRecordAtXiRow(at)->GetRecord()), "26");
+    EXPECT_EQ(IdOf(list->RowWindow().RowRecordAtXiRow(at)->GetRecord()), "26");
     EXPECT_NE(TopId(*list), "1") << "scrolled there";
     EXPECT_EQ(Loaded(*list), "26") << "and made current";
-    EXPECT_TRUE(list->WasPositioned());
+    EXPECT_TRUE(list->ReloadState().WasPositioned());
     XiDbRowGroup gone = Record(*list, 0);
     Delete({1});
     EXPECT_EQ(list->ShowRecord(gone, 0), -1) << "a record the view does not hold";
@@ -152,7 +152,7 @@ TEST_F(ListReloadTest, ATableChangeEmptiesTheSelectionAndReloadsUnlessPutOff) {
         list->SelectRecord(Record(*list, index), true);
     ASSERT_EQ(list->Selection().GetTable()->GetRecordCount(), 3);
     list->OnTableChanged(*items, true);
-    EXPECT_TRUE(list->IsReloadPending());
+    EXPECT_TRUE(list->ReloadState().IsPending());
     EXPECT_EQ(list->Selection().GetTable()->GetRecordCount(), 3) << "put off: nothing yet";
     // A new filter is a change of the whole view: its clients hear of it.
     list->GetView()->Bind(XiResScope(window->GetContext()));
@@ -163,7 +163,7 @@ TEST_F(ListReloadTest, ATableChangeEmptiesTheSelectionAndReloadsUnlessPutOff) {
     list->SetFilter(filter.Bound);
     EXPECT_EQ(list->Selection().GetTable()->GetRecordCount(), 0);
     EXPECT_FALSE(list->IsRecordSelected(0));
-    EXPECT_FALSE(list->IsReloadPending());
+    EXPECT_FALSE(list->ReloadState().IsPending());
     EXPECT_EQ(TopId(*list), "11") << "the rows were read again";
 }
 
@@ -219,7 +219,7 @@ TEST_F(ListReloadTest, AKeyValueChangeReloadsOnlyWhenItNamesAnotherRowThanTheSel
         ValueOf(window->GetContext(), "Key").AssignValue(XiValue(c.key));
         list->RefreshDependents(changes);
         EXPECT_EQ(Loaded(*list), c.loaded);
-        EXPECT_FALSE(list->IsReloadPending());
+        EXPECT_FALSE(list->ReloadState().IsPending());
     }
 }
 
@@ -244,7 +244,7 @@ TEST_F(ListReloadTest, AReloadWaitsWhileTheUserTypesInACellAndOtherwiseHandsTheF
         SCOPED_TRACE("nothing typed: the reload keeps the record and gives the cell its focus back");
         Delete({30});
         list->Reload();
-        EXPECT_FALSE(list->IsReloadPending());
+        EXPECT_FALSE(list->ReloadState().IsPending());
         EXPECT_EQ(Loaded(*list), "3");
         XiHandle<XiCvCellImp> cell = focusedCell();
         ASSERT_TRUE(cell.IsSet());
@@ -258,19 +258,19 @@ TEST_F(ListReloadTest, AReloadWaitsWhileTheUserTypesInACellAndOtherwiseHandsTheF
         XiCvCellTextImp(cell).MarkChanged(true);
         Delete({29});
         list->Reload();
-        EXPECT_TRUE(list->IsReloadPending());
+        EXPECT_TRUE(list->ReloadState().IsPending());
         EXPECT_TRUE(window->GetContext()->IsListRefreshWanted());
         EXPECT_EQ(list->GetRecordCount(), 28);
         EXPECT_EQ(std::string(XiCvCellTextImp(focusedCell()).GetText().c_str()), "77") << "the typing stays";
         application->ProcessPendingRequests();
-        EXPECT_TRUE(list->IsReloadPending()) << "still typing: put off again";
-        EXPECT_FALSE(window->GetContext()->IsListRefreshWanted() && !list->IsReloadPending());
+        EXPECT_TRUE(list->ReloadState().IsPending()) << "still typing: put off again";
+        EXPECT_FALSE(window->GetContext()->IsListRefreshWanted() && !list->ReloadState().IsPending());
     }
     {
         SCOPED_TRACE("the user leaves the cell: the next pass reloads");
         ASSERT_TRUE(interface.MoveFocusTo(XiHandle<XiControlImp>(&interface), 0));
         application->ProcessPendingRequests();
-        EXPECT_FALSE(list->IsReloadPending());
+        EXPECT_FALSE(list->ReloadState().IsPending());
         EXPECT_FALSE(window->GetContext()->IsListRefreshWanted());
         EXPECT_EQ(Record(*list, 2)->GetFirstRow()->ColumnAt(1)->GetValue().AsLong(), 77)
             << "stored on leaving";

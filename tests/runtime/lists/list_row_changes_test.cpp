@@ -127,7 +127,7 @@ public: // the case tables' changes call the helpers
     static std::vector<std::string> Held(XiCvListImp& list) {
         std::vector<std::string> held;
         for (int32_t i = 0; i < list.GetRowCount(); ++i) {
-            const XiCvListRow* row = list.RowRecordAtXiRow(i);
+            const XiCvListRow* row = list.RowWindow().RowRecordAtXiRow(i);
             held.push_back(row && row->GetRecord().IsSet()
                                ? IdOf(row->GetRecord()) + "@" + std::to_string(row->GetPosition())
                                : "none");
@@ -150,7 +150,7 @@ public: // the case tables' changes call the helpers
     }
     static int32_t Shown(XiCvListImp& list, int32_t id) {
         for (int32_t i = 0; i < list.GetRowCount(); ++i)
-            if (const XiCvListRow* row = list.RowRecordAtXiRow(i);
+            if (const XiCvListRow* row = list.RowWindow().RowRecordAtXiRow(i);
                 row && row->GetRecord().IsSet() && IdOf(row->GetRecord()) == std::to_string(id))
                 return i;
         return -1;
@@ -207,21 +207,22 @@ TEST_F(ListRowChangeTest, HeldRowsStayOneRunOfTheTablesOrderWithTruePositions) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const int32_t free = list->GetRowTable().GetFreeCount();
-        const int32_t count = list->GetRowTable().GetCount();
+        const int32_t free = list->RowWindow().Rows().GetFreeCount();
+        const int32_t count = list->RowWindow().Rows().GetCount();
         c.change(*this);
         EXPECT_EQ(Held(*list), Expected(*list));
         EXPECT_EQ(Shown(*list, c.id) >= 0, c.shown);
         if (c.untouched) {
-            EXPECT_EQ(std::make_pair(list->GetRowTable().GetFreeCount(), list->GetRowTable().GetCount()),
-                      std::make_pair(free, count))
+            EXPECT_EQ(
+                std::make_pair(list->RowWindow().Rows().GetFreeCount(), list->RowWindow().Rows().GetCount()),
+                std::make_pair(free, count))
                 << "a record outside the held rows takes no row record";
         }
     }
     const int32_t row20 = Shown(*list, 20);
     ASSERT_GE(row20, 0);
-    EXPECT_EQ(list->RowRecordAtXiRow(row20)->GetRecord()->GetFirstRow()->ColumnAt(1)->GetValue().AsLong(),
-              77);
+    const XiCvListRow* shown20 = list->RowWindow().RowRecordAtXiRow(row20);
+    EXPECT_EQ(shown20->GetRecord()->GetFirstRow()->ColumnAt(1)->GetValue().AsLong(), 77);
 }
 
 TEST_F(ListRowChangeTest, ChangesAboveAScrolledListMoveThePositionsOfItsRows) {

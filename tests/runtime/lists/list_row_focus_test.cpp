@@ -157,7 +157,7 @@ TEST_F(ListRowFocusTest, FocusingARecordShowsItsRowAndPutsTheFocusInItsCell) {
         return record;
     };
     auto shownId = [&](int32_t row) {
-        const XiCvListRow* shown = list->RowRecordAtXiRow(row);
+        const XiCvListRow* shown = list->RowWindow().RowRecordAtXiRow(row);
         return shown && shown->GetRecord().IsSet() ? Get(shown->GetRecord(), 0) : -1;
     };
     ASSERT_LT(list->FindRow(recordOf(50)), 0) << "record 50 is past the shown rows";

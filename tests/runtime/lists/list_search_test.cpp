@@ -131,7 +131,8 @@ TEST_F(ListSearchTest, AShownListPutsTheFocusOnTheFoundCellAndGoesOnFromTheFocus
         window->GetCvInterface().GetFocusControl(focus);
         if (focus.IsEmpty() || !focus->IsKindOf(XiCellImp::StaticTypeId()))
             return "none";
-        const XiCvListRow* row = shownList->RowRecordAtXiRow(static_cast<XiCellImp&>(*focus).GetRow());
+        const XiCvListRow* row =
+            shownList->RowWindow().RowRecordAtXiRow(static_cast<XiCellImp&>(*focus).GetRow());
         return row && row->GetRecord().IsSet()
                    ? row->GetRecord()->GetFirstRow()->ColumnAt(0)->GetValue().AsString().c_str()
                    : "none";

@@ -14,7 +14,7 @@ TEST(RuntimeListTest, ColumnObjectsAndShownColumnsAreKeptApart) {
     hidden->SetVisible(false);
     list->AddColumn(XiMake<XiCvColumnImp>(4, 6, XiString("Id")));
     list->AddColumn(hidden);
-    EXPECT_EQ(list->GetColumnObjectCount(), 2);
+    EXPECT_EQ(list->Columns().GetColumnObjectCount(), 2);
     EXPECT_EQ(list->GetChildCount(), 1) << "only the visible column is shown";
 
     XiHandle<XiCvColumnImp> object;
@@ -25,12 +25,13 @@ TEST(RuntimeListTest, ColumnObjectsAndShownColumnsAreKeptApart) {
     EXPECT_TRUE(shown.IsEmpty());
     list->FindShownColumn(shown, 4);
     ASSERT_TRUE(shown.IsSet());
-    EXPECT_NE(shown.Get(), static_cast<XiControlImp*>(list->ColumnObjectAt(0))) << "a control of its own";
+    EXPECT_NE(shown.Get(), static_cast<XiControlImp*>(list->Columns().ColumnObjectAt(0)))
+        << "a control of its own";
 
-    list->ShowColumn(5);
+    list->Columns().ShowColumn(5);
     list->FindShownColumn(shown, 5);
     EXPECT_TRUE(shown.IsSet());
-    list->RemoveShownColumn(*shown);
+    list->Columns().RemoveShownColumn(*shown);
     list->FindShownColumn(shown, 5);
     EXPECT_TRUE(shown.IsEmpty());
     list->FindColumnObject(object, 5);

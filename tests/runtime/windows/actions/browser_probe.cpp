@@ -185,7 +185,7 @@ int32_t RowOfColumnA(XiCvListImp& columns) {
     if (!lm || lm_get_visible_rows(lm, &first, &last) <= 0)
         return -1;
     for (int32_t row = first; row <= last; ++row) {
-        const XiCvListRow* shown = columns.RowRecordAtXiRow(row);
+        const XiCvListRow* shown = columns.RowWindow().RowRecordAtXiRow(row);
         if (!shown || shown->GetRecord().IsEmpty())
             continue;
         const XiDbColumn title = shown->GetRecord()->FindColumn(XiString("Title"), false);

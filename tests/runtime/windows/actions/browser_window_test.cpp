@@ -173,9 +173,9 @@ TEST_F(BrowserWindowTest, TheRecordListShowsNothingUntilSearchedAndKeepsTheFixed
     ASSERT_TRUE(Open(*statement)) << ::testing::PrintToString(Messages());
     auto* list = Find<XiCvBrowserListImp>(Window(), 20);
     ASSERT_NE(list, nullptr);
-    ASSERT_EQ(list->GetColumnObjectCount(), 2);
-    EXPECT_EQ(list->ColumnObjectAt(0)->GetId(), 10);
-    EXPECT_EQ(list->ColumnObjectAt(1)->GetId(), 11);
+    ASSERT_EQ(list->Columns().GetColumnObjectCount(), 2);
+    EXPECT_EQ(list->Columns().ColumnObjectAt(0)->GetId(), 10);
+    EXPECT_EQ(list->Columns().ColumnObjectAt(1)->GetId(), 11);
     EXPECT_EQ(list->GetMaxColumnWidth(), kXiBrowserDefaultMaxWidth);
     EXPECT_EQ(Ids(*list->GetView()), std::vector<std::string>{}) << "no record before a search";
 
@@ -229,8 +229,8 @@ TEST_F(BrowserWindowTest, GeneratedColumnWidthsFollowTheFactorAndTheMaximum) {
         auto* list = Find<XiCvBrowserListImp>(Window(), 20);
         ASSERT_NE(list, nullptr);
         std::vector<int32_t> widths;
-        for (int32_t i = 0; i < list->GetColumnObjectCount(); ++i)
-            widths.push_back(list->ColumnObjectAt(i)->GetWidth());
+        for (int32_t i = 0; i < list->Columns().GetColumnObjectCount(); ++i)
+            widths.push_back(list->Columns().ColumnObjectAt(i)->GetWidth());
         EXPECT_EQ(widths, c.widths);
         XiWindowImp::CloseAll(XiHandle<XiWindowImp>());
         plat::PumpUntilIdle();
@@ -253,7 +253,7 @@ TEST_F(BrowserWindowTest, AWindowOpenedByAnotherStatementReportsTheWrongOpener) 
         auto* list = Find<XiCvBrowserListImp>(window, 20);
         ASSERT_NE(list, nullptr);
         EXPECT_TRUE(list->GetView().IsEmpty());
-        EXPECT_EQ(list->GetColumnObjectCount(), 0);
+        EXPECT_EQ(list->Columns().GetColumnObjectCount(), 0);
     }
 }
 

@@ -162,7 +162,7 @@ TEST_F(DropDownListTest, ListSettingsFollowTheBoxAndTheColumns) {
         ASSERT_NE(list, nullptr);
         EXPECT_TRUE(list->IsCreated()) << "shown at once";
         EXPECT_TRUE(list->IsInLayoutBox() == c.inBox);
-        EXPECT_EQ(list->GetColumnObjectCount(), 1);
+        EXPECT_EQ(list->Columns().GetColumnObjectCount(), 1);
         XiHandle<XiCvColumnImp> shown;
         list->FindColumnObject(shown, 7);
         ASSERT_TRUE(shown.IsSet());

@@ -166,7 +166,7 @@ TEST_F(ListWindowActionsTest, TheColumnListShowsTheTargetsColumnsByNameWithTheir
     XiHandle<XiControlImp> a;
     list->FindShownColumn(a, 12);
     ASSERT_TRUE(a.IsSet());
-    list->RemoveShownColumn(*a);
+    list->Columns().RemoveShownColumn(*a);
     const XiHandle<XiCvActionListWindowImp> statement = ListWindowStatement();
     ASSERT_EQ(statement->GetViews().GetViewCount(), 1) << "without views of its own it takes the list's";
     XiDbView taken;

@@ -163,15 +163,15 @@ TEST_F(SyncListSetTest, DefinitionAndBindFaultsAreReportedWithTheirCodes) {
 TEST_F(SyncListSetTest, BindAlignsWidthsVisibilityAndScrollWithTheFirstList) {
     auto one = AddList(1, {11, 12, 13});
     auto two = AddList(2, {21, 22, 23});
-    one->ColumnObjectAt(1)->SetVisible(false);
+    one->Columns().ColumnObjectAt(1)->SetVisible(false);
     one->SetFirstVisibleColumn(1);
     auto set = Set({1, 2}, true, false);
     EXPECT_EQ(set->IdAt(1, 2), 23);
-    EXPECT_EQ(two->ColumnObjectAt(0)->GetWidth(), 21) << "the first list's width";
+    EXPECT_EQ(two->Columns().ColumnObjectAt(0)->GetWidth(), 21) << "the first list's width";
     XiHandle<XiControlImp> shown;
     two->FindShownColumn(shown, 22);
     EXPECT_TRUE(shown.IsEmpty()) << "hidden as in the first list";
-    EXPECT_EQ(two->GetScrollColumn(), 1);
+    EXPECT_EQ(two->Columns().GetScrollColumn(), 1);
 
     // A width change on the first list reaches the other's shown column.
     one->ChangeColumnWidth(0, 30);
@@ -191,12 +191,12 @@ TEST_F(SyncListSetTest, MovesRemovalsShowsAndScrollsAreRepeated) {
     two->FindShownColumn(shown, 21);
     EXPECT_EQ(static_cast<XiColumnImp&>(*shown).GetPosition(), 4);
 
-    one->RemoveColumnAt(5);
+    one->Columns().RemoveColumnAt(5);
     two->FindShownColumn(shown, 26);
     EXPECT_TRUE(shown.IsEmpty());
     EXPECT_EQ(two->GetChildCount(), 5);
 
-    one->ShowColumn(16);
+    one->Columns().ShowColumn(16);
     two->FindShownColumn(shown, 26);
     EXPECT_TRUE(shown.IsSet()) << "shown again through its column object";
 
@@ -209,11 +209,11 @@ TEST_F(SyncListSetTest, MovesRemovalsShowsAndScrollsAreRepeated) {
     (void)narrow;
     readErrors = XiMake<XiErrorGroupImp>();
     EXPECT_TRUE(set->OnHorizontalScroll(*one, 5));
-    EXPECT_EQ(two->GetScrollColumn(), 5);
+    EXPECT_EQ(two->Columns().GetScrollColumn(), 5);
     three->SetFirstVisibleColumn(0);
     auto mixed = Set({1, 3}, true, false); // 3220: counts differ, yet scrolling needs no table
     EXPECT_TRUE(mixed->OnHorizontalScroll(*one, 5));
-    EXPECT_EQ(three->GetScrollColumn(), 0);
+    EXPECT_EQ(three->Columns().GetScrollColumn(), 0);
 }
 
 TEST_F(SyncListSetTest, ResyncQueuesAListWhoseColumnCountDiffers) {
