@@ -11,6 +11,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QPen>
 #include <QRectF>
 #include <QTextDocument>
 #include <QTextOption>
@@ -26,6 +27,15 @@ namespace {
 // An opaque white fill: on white paper it changes no pixel.
 bool IsPlainWhite(const QBrush& brush) {
     return brush.style() == Qt::SolidPattern && brush.color().rgba() == qRgba(255, 255, 255, 255);
+}
+
+// Sets the pen that QPainter::setPen(color) would make, reusing pen when
+// it already is that pen.
+void SetTextPen(QPainter& painter, QPen& pen, const QColor& color) {
+    const QColor wanted = color.isValid() ? color : QColor(Qt::black);
+    if (pen.color() != wanted)
+        pen = QPen(wanted);
+    painter.setPen(pen);
 }
 
 // Qt's pixels for a length in hundredths of an inch (96 per inch).
@@ -226,15 +236,22 @@ int32_t XiRwOutputLineImp::Height(QPaintDevice* device) const {
         return *document;
     };
     int32_t height = 0;
+    // Columns of one font have one line spacing: measured once.
+    const QFont* spaced = nullptr;
     for (int32_t i = 0; i < columns_.GetCount(); ++i) {
         const XiRwOutputColumnImp& column = *ColumnAt(i);
-        const XiString text = column.Text();
+        const XiString* peeked = column.PeekText();
+        const XiString made = peeked ? XiString() : column.Text();
+        const XiString& text = peeked ? *peeked : made;
         if (IsHtml(text)) {
             QTextDocument& laid = laidOut(column);
             laid.setHtml(ToQt(text));
             height = std::max(height, static_cast<int32_t>(laid.size().height()));
         } else if (column.GetAlignment() != kRwAlignWrapped) {
-            height = std::max(height, QFontMetrics(column.GetFont(), device).lineSpacing());
+            if (!spaced || !(*spaced == column.GetFont())) {
+                spaced = &column.GetFont();
+                height = std::max(height, QFontMetrics(*spaced, device).lineSpacing());
+            }
         } else {
             QTextDocument& laid = laidOut(column);
             laid.setPlainText(ToQt(text));
@@ -267,6 +284,9 @@ void XiRwOutputLineImp::Paint(QPainter& painter, QRectF& rect, XiRwPageBackgroun
     // ASCII text has no right-to-left letter: it runs left to right unless
     // the painter turns it.
     const bool leftToRight = painter.layoutDirection() != Qt::RightToLeft;
+    // A pen made from a colour costs an allocation: columns of one colour
+    // share one. The default pen is the one a colour makes of black.
+    QPen pen;
     for (int32_t i = 0; i < columns_.GetCount(); ++i) {
         const XiRwOutputColumnImp& column = *ColumnAt(i);
         const QColor color = column.GetColor();
@@ -275,7 +295,7 @@ void XiRwOutputLineImp::Paint(QPainter& painter, QRectF& rect, XiRwPageBackgroun
             painter.setFont(*font);
             metrics = nullptr;
         }
-        painter.setPen(color.isValid() ? color : textColor_);
+        SetTextPen(painter, pen, color.isValid() ? color : textColor_);
         work.setWidth(PixelsOf(column.GetWidth()));
         const XiString* peeked = column.PeekText();
         const XiString made = peeked ? XiString() : column.Text();
