@@ -897,6 +897,25 @@ const FlatRow kFlatRows[] = {
      "Do(n = 0) While { Break(n >= 8) Do(r = r * 31 + fe{ k(n + 3) }) Do(i = i * 7 + on{ k(n) }) "
      "Do(z = z + sum{ k(n) }) Do(d = once{ k(n % 3) }) Do(n++) }",
      nullptr, false},
+    // Calls forms whose first calls answer with numbers (a method changing
+    // a member, a flat call) and whose last call gives none on some turns
+    // (a missed Return, a remainder by zero): the calls made are not made
+    // again, and their numbers go on into the general evaluation. (The
+    // right operand is evaluated first.)
+    {"NumbersBeforeACallWithoutOne",
+     "Class { Name(A) Variable { Name(v) Type(LongInt) } Constructor { Body { Do(v = 1) } } "
+     "Method { Name(put) Argument { Name(x) Type(LongInt) } Result { Type(LongInt) } "
+     "Body { Do(v = v * 3 + x) Return(v % 1000) } } }\n"
+     "Variable { Name(o) New(A{ }) }\n"
+     "Function { Name(add) Argument { Name(a) Type(LongInt) } Argument { Name(b) Type(LongInt) } "
+     "Result { Type(LongInt) } Body { Return(a + b) } }\n"
+     "Function { Name(m) Argument { Name(k) Type(LongInt) } Result { Type(LongInt) } "
+     "Body { If { Condition(k > 2) Then { Return(k) } } } }\n"
+     "Function { Name(q) Argument { Name(k) Type(LongInt) } Result { Type(LongInt) } Body { Return(100 % k) "
+     "} }\n"
+     "Do(n = 0) While { Break(n >= 6) Do(z = 3 - n) Do(r = m{ k(n) } + add{ a(n) b(r) } + o.put{ x(n) }) "
+     "Do(i = q{ k(z) } + add{ a(i) b(n) } * 2 - o.put{ x(1) }) Do(n++) } Do(t = o.v)",
+     nullptr, true},
     // A function defined in a loop body's own scope, shadowing a global one.
     {"LocalDefinition",
      "Function { Name(f) Argument { Name(k) Type(LongInt) } Result { Type(LongInt) } Body { Return(k + 1) } "
@@ -909,14 +928,24 @@ const FlatRow kFlatRows[] = {
 
 enum class Mode { kGeneral, kCompactOnly, kFlat };
 
-std::string FlatOutcome(Mode mode, const FlatRow& row, bool& reported) {
+// With counted, the row's global scope lies under a context that counts the
+// focus checks; without, under none, so that no call needs a focus check
+// and a calls form may take the calls' numbers without their result values.
+std::string FlatOutcome(Mode mode, const FlatRow& row, bool& reported, bool counted = true) {
     XiExprCode::SetEnabled(mode != Mode::kGeneral);
     XiFlatFunction::SetEnabled(mode == Mode::kFlat);
     const XiHandle<CountingContext> counter = XiMake<CountingContext>();
     std::string outcome;
     {
         StatementRunner run;
-        DeclareUnderCounter(run, *counter);
+        if (counted) {
+            DeclareUnderCounter(run, *counter);
+        } else {
+            for (const char* name : {"r", "i", "n", "z"})
+                run.Declare(name, kXiTypeLongInt, "0");
+            run.Declare("d", kXiTypeDouble, "0");
+            run.Declare("t", kXiTypeVarString, "");
+        }
         {
             SinkCapture capture;
             for (const char* script : {row.script, row.then}) {
@@ -943,11 +972,11 @@ std::string FlatOutcome(Mode mode, const FlatRow& row, bool& reported) {
 
 // The row run on every way: each must answer as the general way, and report
 // what the row says; the general way's outcome.
-std::string OutcomeOnEveryWay(const FlatRow& row) {
+std::string OutcomeOnEveryWay(const FlatRow& row, bool counted = true) {
     bool reported = false, compactReported = false, flatReported = false;
-    const std::string general = FlatOutcome(Mode::kGeneral, row, reported);
-    EXPECT_EQ(FlatOutcome(Mode::kCompactOnly, row, compactReported), general);
-    EXPECT_EQ(FlatOutcome(Mode::kFlat, row, flatReported), general);
+    const std::string general = FlatOutcome(Mode::kGeneral, row, reported, counted);
+    EXPECT_EQ(FlatOutcome(Mode::kCompactOnly, row, compactReported, counted), general);
+    EXPECT_EQ(FlatOutcome(Mode::kFlat, row, flatReported, counted), general);
     EXPECT_EQ(reported, row.reports) << general;
     return general;
 }
@@ -956,6 +985,14 @@ class FlatCallsTest : public ::testing::TestWithParam<FlatRow> {};
 
 TEST_P(FlatCallsTest, AnswersAsTheGeneralPath) {
     (void)OutcomeOnEveryWay(GetParam());
+}
+
+// The same rows where no context checks the focus: a calls form then takes
+// the numbers of flat calls and compact method calls straight from their
+// runs, and where a later call of the form gives no number (a null result,
+// an error), hands the numbers already taken to the general evaluation.
+TEST_P(FlatCallsTest, AnswersAsTheGeneralPathWithoutAFocusTarget) {
+    (void)OutcomeOnEveryWay(GetParam(), false);
 }
 
 INSTANTIATE_TEST_SUITE_P(Calls, FlatCallsTest, ::testing::ValuesIn(kFlatRows),
