@@ -484,10 +484,10 @@ void XiBgControlImp::Record(GraphKind kind, const char* builder, const XiHandle<
 }
 
 void XiBgControlImp::GiveFixedRange(XiBgObjectImp& graph) const {
-    if (fixedMinSet_)
-        graph.SetFixedMinimum(fixedMinValue_);
-    if (fixedMaxSet_)
-        graph.SetFixedMaximum(fixedMaxValue_);
+    if (fixedRange_.minimumSet)
+        graph.SetFixedMinimum(fixedRange_.minimum);
+    if (fixedRange_.maximumSet)
+        graph.SetFixedMaximum(fixedRange_.maximum);
 }
 
 void XiBgControlImp::ClearGraphs() {
@@ -791,13 +791,13 @@ void XiBgControlImp::SetSubtitleFont(const XiFontHandle& font) {
 }
 
 void XiBgControlImp::SetFixedMinimum(double value) noexcept {
-    fixedMinSet_ = true;
-    fixedMinValue_ = value;
+    fixedRange_.minimumSet = true;
+    fixedRange_.minimum = value;
 }
 
 void XiBgControlImp::SetFixedMaximum(double value) noexcept {
-    fixedMaxSet_ = true;
-    fixedMaxValue_ = value;
+    fixedRange_.maximumSet = true;
+    fixedRange_.maximum = value;
 }
 
 void XiBgControlImp::SetLayoutNumber(int32_t index, int32_t value) noexcept {

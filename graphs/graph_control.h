@@ -7,6 +7,7 @@
 #include "core/object.h"
 #include "core/string.h"
 #include "graphs/graph_data.h"
+#include "graphs/graph_fixed_range.h"
 #include "graphs/graph_object.h"
 #include "xi/controls/self_drawn.h"
 
@@ -229,10 +230,7 @@ public:
     // afterwards.
     void SetFixedMinimum(double value) noexcept;
     void SetFixedMaximum(double value) noexcept;
-    bool HasFixedMinimum() const noexcept { return fixedMinSet_; }
-    bool HasFixedMaximum() const noexcept { return fixedMaxSet_; }
-    double GetFixedMinimum() const noexcept { return fixedMinValue_; }
-    double GetFixedMaximum() const noexcept { return fixedMaxValue_; }
+    const XiBgFixedRange& FixedRange() const noexcept { return fixedRange_; }
     // Whether the bottom and the right edge follow the window's size.
     void SetFollowHeight(bool on) noexcept { followHeight_ = on ? 1 : 0; }
     void SetFollowWidth(bool on) noexcept { followWidth_ = on ? 1 : 0; }
@@ -324,10 +322,7 @@ private:
     int32_t zoomLevel_ = 2;
     int32_t hideGridFirst_ = 1;
     int32_t hideGridSecond_ = 1;
-    bool fixedMinSet_ = false;
-    bool fixedMaxSet_ = false;
-    double fixedMinValue_ = 0.0;
-    double fixedMaxValue_ = 0.0;
+    XiBgFixedRange fixedRange_;
     int32_t layout_[6] = {300, 200, 150, 150, 0, 0};
     XiHandle<XiBgObjectImp> printGraph_;
     XiHandle<XiBgObjectImp> printOverlayGraph_;

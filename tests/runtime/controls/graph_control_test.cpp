@@ -436,9 +436,9 @@ TEST_F(GraphTest, TextsSwitchesAndColoursReachTheBaseAndItsObjects) {
     ASSERT_TRUE(shown->GetGraph().IsSet());
     ASSERT_TRUE(shown->GetOverlayGraph().IsSet());
     EXPECT_EQ(shown->GetBackgroundColor().Get(), 0x1020u);
-    EXPECT_TRUE(shown->HasFixedMinimum());
-    EXPECT_EQ(shown->GetFixedMinimum(), -5.0);
-    EXPECT_FALSE(shown->HasFixedMaximum());
+    EXPECT_TRUE(shown->FixedRange().minimumSet);
+    EXPECT_EQ(shown->FixedRange().minimum, -5.0);
+    EXPECT_FALSE(shown->FixedRange().maximumSet);
     int32_t first = 0, second = 0;
     shown->GetHideGrid(first, second);
     EXPECT_EQ(first, 0) << "the negated paired option";
