@@ -147,15 +147,26 @@ template <class Option> void DrawNarrowed(const Option& option, int width, QStyl
 
 bool RwFrameCache::DrawStretched(QPainter* painter, const QStyleOption& option, QStyle* style,
                                  const QImage& target, const QRect& onImage, const QRect& visible) {
-    constexpr int corner = kStretchCorner, period = kStretchPeriod;
-    const int width = onImage.width(), shown = visible.width();
     // Only the right edge may be cut: every row must lie on the image.
-    if (width < 2 * corner + 3 * period || visible.left() != onImage.left() ||
-        visible.top() != onImage.top() || visible.height() != onImage.height() ||
-        !StrokesStraightEdges(style))
+    if (visible.left() != onImage.left() || visible.top() != onImage.top() ||
+        visible.height() != onImage.height() || !StrokesStraightEdges(style))
         return false;
     assert(target.depth() == 32);
     QImage pixels = target.copy(visible);
+    if (!StretchFrame(pixels, onImage.width(), option, style))
+        return false;
+    const QPainter::CompositionMode mode = painter->compositionMode();
+    painter->setCompositionMode(QPainter::CompositionMode_Source);
+    painter->drawImage(option.rect.topLeft() + (visible.topLeft() - onImage.topLeft()), pixels);
+    painter->setCompositionMode(mode);
+    return true;
+}
+
+bool RwFrameCache::StretchFrame(QImage& pixels, int width, const QStyleOption& option, QStyle* style) {
+    constexpr int corner = kStretchCorner, period = kStretchPeriod;
+    const int shown = pixels.width();
+    if (width < 2 * corner + 3 * period || !StrokesStraightEdges(style))
+        return false;
     // The narrow frame: the wide one's first columns (its left corner and
     // whatever does not repeat, such as a label's end), one period, and a
     // right corner; all of it within the part shown.
@@ -169,7 +180,7 @@ bool RwFrameCache::DrawStretched(QPainter* painter, const QStyleOption& option, 
     // corner the columns a whole number of periods back from the wide
     // frame's right corner, which may lie past the image.
     const int rightSource = left + (rightCorner - left) % period;
-    QImage narrow(narrowWidth, onImage.height(), target.format());
+    QImage narrow(narrowWidth, pixels.height(), pixels.format());
     CopyPixels(pixels, 0, narrow, 0, left + period);
     CopyPixels(pixels, rightSource, narrow, left + period, corner);
     {
@@ -195,10 +206,6 @@ bool RwFrameCache::DrawStretched(QPainter* painter, const QStyleOption& option, 
     }
     if (rightCorner < shown)
         CopyPixels(narrow, left + period, pixels, rightCorner, shown - rightCorner);
-    const QPainter::CompositionMode mode = painter->compositionMode();
-    painter->setCompositionMode(QPainter::CompositionMode_Source);
-    painter->drawImage(option.rect.topLeft() + (visible.topLeft() - onImage.topLeft()), pixels);
-    painter->setCompositionMode(mode);
     return true;
 }
 
@@ -345,6 +352,8 @@ const QImage& RwFrameCache::FrameFor(const Key& key, const QStyleOption& option,
         frames_.clear();
     QImage image(key.width, key.height, QImage::Format_ARGB32_Premultiplied);
     image.fill(fill.color());
+    if (StretchFrame(image, key.width, option, style))
+        return frames_.emplace(key, std::move(image)).first->second;
     {
         QPainter painter(&image);
         // The style draws at the option's place; only whole pixels move.

@@ -88,6 +88,10 @@ private:
     // one's middle. False, with nothing drawn, elsewhere.
     static bool DrawStretched(QPainter* painter, const QStyleOption& option, QStyle* style,
                               const QImage& target, const QRect& onImage, const QRect& visible);
+    // The same over pixels, an image of the frame's rows from its left edge
+    // (width the frame's width, or fewer columns where the rest is cut):
+    // true with the frame drawn onto them, false with them left as they were.
+    static bool StretchFrame(QImage& pixels, int width, const QStyleOption& option, QStyle* style);
     const QImage& FrameFor(const Key& key, const QStyleOption& option, const QBrush& fill, QStyle* style);
 
     // A user's reports have a handful of column widths; past this many
