@@ -125,9 +125,10 @@ XiCvTreeAbstractNodeImp::XiCvTreeAbstractNodeImp(const XiCvTreeAbstractNodeImp& 
       clickAction_(source.clickAction_), textClickAction_(source.textClickAction_),
       selectAction_(source.selectAction_), dragAllowed_(source.dragAllowed_), font_(source.font_),
       popupMenu_(source.popupMenu_), template_(const_cast<XiCvTreeAbstractNodeImp*>(&source)),
-      dropInfo_(source.dropInfo_), dropMarker_(source.dropMarker_),
-      multipleSelection_(source.multipleSelection_), bitmap_(source.bitmap_) {
+      dropInfo_(source.dropInfo_), multipleSelection_(source.multipleSelection_), bitmap_(source.bitmap_) {
     IncRef();
+    // A clone keeps the source's marker line, not the half of its last drop test.
+    dropMarker_.line_ = source.dropMarker_.line_;
     // The hierarchy part keeps its own flags: the clone starts as the source stands.
     XiHierNodeImp::SetExpanded(source.IsExpanded());
     XiHierNodeImp::SetEnabled(source.IsEnabled());
@@ -416,7 +417,7 @@ bool XiCvTreeAbstractNodeImp::CanDrop(XiCvDropRecord& record) {
     const XiRect area = tree_->GetVisibleArea();
     const int32_t dv = area.top - tree_->GetPaneScroll();
     const XiRect& r = GetRect();
-    dropLowerHalf_ = record.point.vertical > (r.top + r.bottom + 2 * dv) / 2 ? 1 : 0;
+    dropMarker_.lowerHalf_ = record.point.vertical > (r.top + r.bottom + 2 * dv) / 2;
     XiCvInterfaceImp* interface = tree_->GetRuntimeInterface();
     if (dropInfo_.IsEmpty() || !interface || interface->GetContext().IsEmpty())
         return false;
@@ -425,7 +426,7 @@ bool XiCvTreeAbstractNodeImp::CanDrop(XiCvDropRecord& record) {
     if (!IsEnabled())
         return false;
     record.accept = dropInfo_->CanDrop(
-        record, XiHandle<XiResVariableContextImp>(interface->GetContext().Get()), dropLowerHalf_ != 0);
+        record, XiHandle<XiResVariableContextImp>(interface->GetContext().Get()), dropMarker_.lowerHalf_);
     return record.accept;
 }
 
@@ -436,7 +437,7 @@ bool XiCvTreeAbstractNodeImp::Drop(XiCvDropRecord& record) {
         const XiHandle<XiCvDropInfoImp> rules = dropInfo_;
         MakeRowsCurrent(true);
         rules->Drop(record, XiHandle<XiResVariableContextImp>(interface->GetContext().Get()),
-                    dropLowerHalf_ != 0);
+                    dropMarker_.lowerHalf_);
     }
     XinWindowMouseRelease();
     return true;

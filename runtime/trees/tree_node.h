@@ -16,6 +16,7 @@
 #include "db/views/view.h"
 #include "runtime/app/context.h"
 #include "runtime/trees/node_path.h"
+#include "runtime/trees/tree_drop_marker.h"
 #include "runtime/windows/drop_info.h"
 #include "script/model/action.h"
 #include "script/model/action_expression.h"
@@ -248,10 +249,8 @@ public:
     bool ShowDropMarker(const XiPoint& point, int32_t mode);
     // Removes the line, or the highlight when no line was drawn.
     void HideDropMarker();
-    // The window row of the marker line now drawn, -1 when none.
-    int32_t GetDropMarker() const noexcept { return dropMarker_; }
-    bool IsMarkerAtTop() const noexcept { return markerAtTop_; }
-    bool IsDropInLowerHalf() const noexcept { return dropLowerHalf_ != 0; }
+    // The half the last CanDrop found and the marker line now drawn.
+    const XiCvTreeDropMarker& DropMarker() const noexcept { return dropMarker_; }
     const XiString& GetTipText() const noexcept { return tipText_; }
 
     // Paths and state.
@@ -402,11 +401,9 @@ private:
     XiString popupMenu_;
     XiCvTreeAbstractNodeImp* template_ = nullptr; // the definition a row node came from; not counted
     XiHandle<XiCvDropInfoImp> dropInfo_;
-    int32_t dropMarker_ = -1;
-    int32_t dropLowerHalf_ = 0;
+    XiCvTreeDropMarker dropMarker_;
     bool multipleSelection_ = false; // set by the database node's reader
     bool notified_ = false;
-    bool markerAtTop_ = false;
     XiHandle<XiBitmapImp> bitmap_;
     XiHandleArray expressionBitmaps_{10}; // XiCvTreeExpressionBitmapImp, in definition order
     bool childrenBuilt_ = false;

@@ -395,7 +395,7 @@ bool XiCvTreeAbstractNodeImp::ShowDropMarker(const XiPoint& point, int32_t mode)
     if (mode == 0) {
         if (!IsSelected())
             SetSelected(true, XiSelectReach::kNode, XiSelectPaint::kRepaint);
-        dropMarker_ = -1;
+        dropMarker_.line_ = -1;
         return true;
     }
     const XiRect area = tree_->GetVisibleArea();
@@ -403,22 +403,22 @@ bool XiCvTreeAbstractNodeImp::ShowDropMarker(const XiPoint& point, int32_t mode)
     const XiRect& r = GetRect();
     const int32_t top = r.top + dv, bottom = r.bottom + dv, left = r.left + dh + 14;
     const XiWindowHandle window = tree_->GetTreeWindow();
-    const bool lower = dropLowerHalf_ != 0;
-    if (dropMarker_ >= 0 && markerAtTop_ == lower) {
-        DrawMarkerLine(window, area, left, dropMarker_, tree_->GetBackColor());
-        dropMarker_ = -1;
+    const bool lower = dropMarker_.lowerHalf_;
+    if (dropMarker_.line_ >= 0 && dropMarker_.atTop_ == lower) {
+        DrawMarkerLine(window, area, left, dropMarker_.line_, tree_->GetBackColor());
+        dropMarker_.line_ = -1;
     }
     constexpr XiColor kMarkerColor = 0x80000000u; // the default colour
     if (!lower) {
-        if (dropMarker_ < 0 || !markerAtTop_) {
+        if (dropMarker_.line_ < 0 || !dropMarker_.atTop_) {
             DrawMarkerLine(window, area, left, top, kMarkerColor);
-            dropMarker_ = top;
-            markerAtTop_ = true;
+            dropMarker_.line_ = top;
+            dropMarker_.atTop_ = true;
         }
-    } else if (bottom < area.bottom && (dropMarker_ < 0 || markerAtTop_)) {
+    } else if (bottom < area.bottom && (dropMarker_.line_ < 0 || dropMarker_.atTop_)) {
         DrawMarkerLine(window, area, left, bottom, kMarkerColor);
-        dropMarker_ = bottom;
-        markerAtTop_ = false;
+        dropMarker_.line_ = bottom;
+        dropMarker_.atTop_ = false;
     }
     return true;
 }
@@ -426,14 +426,14 @@ bool XiCvTreeAbstractNodeImp::ShowDropMarker(const XiPoint& point, int32_t mode)
 void XiCvTreeAbstractNodeImp::HideDropMarker() {
     if (!tree_)
         return;
-    if (dropMarker_ < 0) {
+    if (dropMarker_.line_ < 0) {
         SetSelected(false, XiSelectReach::kNode, XiSelectPaint::kRepaint);
         return;
     }
     const XiRect area = tree_->GetVisibleArea();
     const int32_t left = GetRect().left + area.left - tree_->GetHorizontalScroll() + 14;
-    DrawMarkerLine(tree_->GetTreeWindow(), area, left, dropMarker_, tree_->GetBackColor());
-    dropMarker_ = -1;
+    DrawMarkerLine(tree_->GetTreeWindow(), area, left, dropMarker_.line_, tree_->GetBackColor());
+    dropMarker_.line_ = -1;
 }
 
 bool XiCvTreeAbstractNodeImp::PaintTree(const XiWindowHandle& window, XiHierPaintContext& context) {

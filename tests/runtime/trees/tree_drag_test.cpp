@@ -160,14 +160,14 @@ TEST_F(TreeDropTest, TheMarkerFollowsTheHalfUnderThePointerAndTheTargetTakesTheD
         EXPECT_TRUE(record.accept);
         EXPECT_TRUE(tree->IsDragOver());
         EXPECT_EQ(tree->GetDropTarget().Get(), two.Get());
-        EXPECT_EQ(two->IsDropInLowerHalf(), c.lower);
-        EXPECT_EQ(two->GetDropMarker(), c.marker);
-        EXPECT_EQ(two->IsMarkerAtTop(), !c.lower);
+        EXPECT_EQ(two->DropMarker().IsInLowerHalf(), c.lower);
+        EXPECT_EQ(two->DropMarker().GetLine(), c.marker);
+        EXPECT_EQ(two->DropMarker().IsAtTop(), !c.lower);
     }
     XiCvDropRecord refused = Over(PointOn(*tree, *b, 1));
     EXPECT_FALSE(tree->DragOver(refused)) << "a node without drop rules refuses";
     EXPECT_TRUE(tree->GetDropTarget().IsEmpty());
-    EXPECT_EQ(two->GetDropMarker(), -1) << "the old target's line is gone";
+    EXPECT_EQ(two->DropMarker().GetLine(), -1) << "the old target's line is gone";
 
     XiCvDropRecord over = Over(PointOn(*tree, *two, 1));
     ASSERT_TRUE(tree->DragOver(over));
@@ -176,7 +176,7 @@ TEST_F(TreeDropTest, TheMarkerFollowsTheHalfUnderThePointerAndTheTargetTakesTheD
     EXPECT_TRUE(tree->DropHere(drop));
     EXPECT_EQ(GroupProbe::runs, 1) << "the target node's rules took the rows";
     EXPECT_FALSE(tree->IsDragOver());
-    EXPECT_EQ(two->GetDropMarker(), -1);
+    EXPECT_EQ(two->DropMarker().GetLine(), -1);
 }
 
 // Mode 0 highlights the node instead of drawing a line, and hiding the
@@ -189,7 +189,7 @@ TEST_F(TreeDropTest, ADropOntoTheNodeHighlightsIt) {
     ASSERT_TRUE(two.IsSet());
     EXPECT_TRUE(two->ShowDropMarker(PointOn(*tree, *two, 1), 0));
     EXPECT_TRUE(two->IsSelected());
-    EXPECT_EQ(two->GetDropMarker(), -1);
+    EXPECT_EQ(two->DropMarker().GetLine(), -1);
     two->HideDropMarker();
     EXPECT_FALSE(two->IsSelected());
 }
