@@ -235,7 +235,7 @@ void XiCvBrowserListImp::LimitColumnWidths() {
 void XiCvBrowserListImp::ConvertColumnPosition() {
     // A column given by its place (1 the first) names the column there by
     // id, now that the generated columns exist.
-    if (IsSearchColumnResolved())
+    if (Mirrors().IsSearchColumnResolved())
         return;
     const int32_t place = GetSearchColumn();
     if (place <= 0 || place - 1 >= GetChildCount())

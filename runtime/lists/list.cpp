@@ -313,7 +313,7 @@ void XiCvListImp::AssignIds(XiIdListImp& ids) {
     XiCvAbstractListImp::AssignIds(ids);
     // A search column given by its number becomes that column's id.
     const int32_t n = GetSearchColumn();
-    if (!IsSearchColumnResolved() && n > 0 && n <= GetChildCount()) {
+    if (!Mirrors().IsSearchColumnResolved() && n > 0 && n <= GetChildCount()) {
         XiHandle<XiControlImp> column;
         GetChild(column, n - 1);
         if (column.IsSet())

@@ -137,7 +137,7 @@ void XiCvListReload::Run() {
             row->SetRecord(XiMake<XiDbRowGroupImp>(*shownTop));
             const int32_t index = view->IndexOf(shownTop);
             uint32_t attributes = index >= 0 && list_.IsRecordSelected(index) ? kXiRowSelectedBit : 0;
-            if (list_.GetMirrorFlagA() || list_.GetMirrorFlagB())
+            if (list_.Mirrors().GetMirrorFlagA() || list_.Mirrors().GetMirrorFlagB())
                 attributes |= kXiRowDragBit;
             list_.ScrollToRecord(XiListPosition{0, row->GetNumber(), attributes, 0});
             // A list whose current record was its top row keeps it current,

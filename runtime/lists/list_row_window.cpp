@@ -47,7 +47,7 @@ bool XiCvListRowWindow::FinishFetch(XiRecordRequest& request, XiCvListRow* row) 
     if (!list_.keyValues_.IsEmpty() && !list_.current_.GetLoaded() && selected) {
         list_.CurrentRow().LoadRecord(*answer);
     }
-    if ((list_.GetMirrorFlagA() || list_.GetMirrorFlagB()) && !isInsert)
+    if ((list_.Mirrors().GetMirrorFlagA() || list_.Mirrors().GetMirrorFlagB()) && !isInsert)
         attributes |= kXiRowDragBit;
     request.third = attributes;
     return true;

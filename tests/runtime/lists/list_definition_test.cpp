@@ -163,7 +163,7 @@ TEST_F(ListDefinitionTest, HiddenColumnsHaveIdsButNoControlAndTheColumnNumberBec
     list->FindShownColumn(shown, b->GetId());
     ASSERT_TRUE(shown.IsSet()) << "a shown control carries its column's id";
     EXPECT_NE(shown.Get(), static_cast<XiControlImp*>(b.Get()));
-    EXPECT_TRUE(list->IsSearchColumnResolved());
+    EXPECT_TRUE(list->Mirrors().IsSearchColumnResolved());
     EXPECT_EQ(list->GetSearchColumn(), b->GetId()) << "column number 2 is the second shown column";
 }
 

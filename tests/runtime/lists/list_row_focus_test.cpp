@@ -383,11 +383,11 @@ TEST_F(ListRowFocusTest, AWidthTheUserDragsReachesTheSynchronisedLists) {
     XiEvent40Record drag{12 * 8, 96}; // 12 characters, 96 pixels
     // A laid-out list that fits its columns into its width takes no width
     // of the user's.
-    ASSERT_TRUE(list->IsLaidOut());
-    ASSERT_FALSE(list->ScrollsHorizontally());
+    ASSERT_TRUE(list->LayoutState().IsLaidOut());
+    ASSERT_FALSE(list->LayoutState().ScrollsHorizontally());
     EXPECT_FALSE(a.OnEvent40(XiHandle<XiControlImp>(), drag));
     EXPECT_TRUE(WidthSet::widths.empty()) << "a refused width is not passed on";
-    list->SetLaidOut(false); // a list not laid out takes any width
+    list->LayoutState().SetLaidOut(false); // a list not laid out takes any width
     EXPECT_TRUE(a.OnEvent40(XiHandle<XiControlImp>(), drag)) << "no set took it: the XI list sets it";
     EXPECT_EQ(WidthSet::widths, std::vector<std::string>{"7 " + std::to_string(a.GetId()) + " 12"});
 }

@@ -311,7 +311,7 @@ TEST_F(RowDragTest, ARowEventFillsTheRowsAndVariablesItsDefinitionNames) {
     auto list = make("Target", false);
     EXPECT_EQ(readErrors->GetErrorCount() - before, 1) << "the unknown child is reported";
     EXPECT_TRUE(list->RowEvent().IsDefined());
-    EXPECT_TRUE(list->GetMirrorFlagA()) << "rows of the list can be dragged";
+    EXPECT_TRUE(list->Mirrors().GetMirrorFlagA()) << "rows of the list can be dragged";
     XiHandle<XiControlImp> column = XiMake<XiCvColumnImp>(31, 10, XiString("Id"));
 
     struct Case {

@@ -177,9 +177,6 @@ public:
     bool GetMirrorOf1665() const noexcept { return mirrors_.GetMirrorOf1665(); }
     // The definition switches kept past creation (see XiListMirrors).
     const XiListMirrors& Mirrors() const noexcept { return mirrors_; }
-    bool IsSearchColumnResolved() const noexcept { return mirrors_.IsSearchColumnResolved(); }
-    bool GetMirrorFlagA() const noexcept { return mirrors_.GetMirrorFlagA(); }
-    bool GetMirrorFlagB() const noexcept { return mirrors_.GetMirrorFlagB(); }
     // The list's number (1795): a second id that finds the list; -1 none.
     int32_t GetItemNumber() const override { return aliasId_; }
     void SetItemNumber(int32_t number) noexcept { aliasId_ = number; }
@@ -223,9 +220,6 @@ public:
     // Whether the list is laid out and what measuring found (see XiListLayoutState).
     XiListLayoutState& LayoutState() noexcept { return layoutState_; }
     const XiListLayoutState& LayoutState() const noexcept { return layoutState_; }
-    bool IsLaidOut() const noexcept { return layoutState_.IsLaidOut(); }
-    void SetLaidOut(bool on) noexcept { layoutState_.SetLaidOut(on); }
-    bool ScrollsHorizontally() const noexcept { return layoutState_.ScrollsHorizontally(); }
     // The columns, in the order of the children.
     XiColumnImp* ColumnAt(int32_t index) const;
     int32_t GetColumnCount() const { return GetChildCount(); }
