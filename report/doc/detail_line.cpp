@@ -153,7 +153,7 @@ bool XiRwReportDetailImp::Prepare(const XiHandle<XiRwReportConsumerImp>& consume
 }
 
 void XiRwReportDetailImp::Clear() {
-    keptLine_.Reset();
+    keptLines_.clear();
     for (int32_t i = 0; i < columns_.GetCount(); ++i)
         ColumnAt(i)->Clear();
     XiRwColumnsLineImp::Clear();
@@ -168,33 +168,44 @@ bool XiRwReportDetailImp::Step(const XiHandle<XiRwReportConsumerImp>& consumer) 
 }
 
 XiHandle<XiRwOutputLineImp> XiRwReportDetailImp::NextOutputLine(uint16_t level) {
-    if (RefillKeptLine(level))
-        return keptLine_;
+    if (!keptLines_.empty()) {
+        XiHandle<XiRwOutputLineImp> oldest = std::move(keptLines_.front());
+        keptLines_.pop_front();
+        if (RefillKeptLine(*oldest, level)) {
+            keptLines_.push_back(oldest);
+            return oldest;
+        }
+        // Held elsewhere, it stays in the ring while the ring has room; a
+        // line half refilled is dropped.
+        if (oldest->GetRefCount() > 1)
+            keptLines_.push_front(std::move(oldest));
+    }
     auto line = XiMake<XiRwOutputLineImp>(static_cast<uint32_t>(detailKind_), level, font_, background_);
     line->SetPreviewName(previewName_);
     line->SetPreviewFooter(previewFooter_ != 0);
     line->SetTextColor(textColor_);
     for (int32_t i = 0; i < columns_.GetCount(); ++i)
         line->AppendColumn(ColumnAt(i)->MakeOutputColumn());
-    keptLine_ = line;
+    keptLines_.push_back(line);
+    if (keptLines_.size() > kKeptLines)
+        keptLines_.pop_front();
     return line;
 }
 
-bool XiRwReportDetailImp::RefillKeptLine(uint16_t level) {
+bool XiRwReportDetailImp::RefillKeptLine(XiRwOutputLineImp& line, uint16_t level) {
     // A consumer that keeps a line (a page waiting for its footer, the
     // preview's store) holds it or its columns; such a line stays as made.
-    if (keptLine_.IsEmpty() || keptLine_->GetRefCount() != 1 ||
-        keptLine_->GetColumnCount() != columns_.GetCount())
+    if (line.GetRefCount() != 1 || line.GetColumnCount() != columns_.GetCount())
         return false;
     for (int32_t i = 0; i < columns_.GetCount(); ++i)
-        if (keptLine_->ColumnAt(i)->GetRefCount() != 1)
+        if (line.ColumnAt(i)->GetRefCount() != 1)
             return false;
-    keptLine_->Restart(static_cast<uint32_t>(detailKind_), level, font_, background_);
-    keptLine_->SetPreviewName(previewName_);
-    keptLine_->SetPreviewFooter(previewFooter_ != 0);
-    keptLine_->SetTextColor(textColor_);
+    line.Restart(static_cast<uint32_t>(detailKind_), level, font_, background_);
+    line.SetPreviewName(previewName_);
+    line.SetPreviewFooter(previewFooter_ != 0);
+    line.SetTextColor(textColor_);
     for (int32_t i = 0; i < columns_.GetCount(); ++i)
-        if (!ColumnAt(i)->RefillOutputColumn(*keptLine_->ColumnAt(i)))
+        if (!ColumnAt(i)->RefillOutputColumn(*line.ColumnAt(i)))
             return false;
     return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <istream>
 #include <ostream>
 
@@ -148,12 +149,12 @@ private:
     void InitLook();
     // The report width, 0 without a report.
     int32_t ReportWidth() const;
-    // The output line for the current row: the kept one refilled when
-    // nobody else holds it or any of its columns, else a new one (kept).
+    // The output line for the current row: the oldest kept one refilled
+    // when nobody else holds it or any of its columns, else a new one (kept).
     XiHandle<XiRwOutputLineImp> NextOutputLine(uint16_t level);
-    // False when the kept line cannot be refilled (held elsewhere, or made
-    // before the columns changed).
-    bool RefillKeptLine(uint16_t level);
+    // False when the line cannot be refilled (held by anyone but the
+    // caller, or made before the columns changed).
+    bool RefillKeptLine(XiRwOutputLineImp& line, uint16_t level);
 
     XiFontHandle xiFont_;       // the line's font for the editor window
     QFont font_;                // the line's font for output
@@ -163,7 +164,10 @@ private:
     uint8_t previewFooter_ = 0; // the designer shows the line as a preview footer
     int32_t detailKind_;        // ReportDetailKind
     XiHandleArray columns_{10}; // XiRwReportColumnImp, left to right
-    // The last output line made; a consumer that lets it go leaves it to
-    // be refilled for the next row. Never copied with the line.
-    XiHandle<XiRwOutputLineImp> keptLine_;
+    // The output lines made for the last rows, oldest first. A consumer
+    // lets a line go at once (a dry run) or with the page that holds it, so
+    // the oldest is the first to be free and is refilled for the next row.
+    // At most kKeptLines; never copied with the line.
+    static constexpr size_t kKeptLines = 256;
+    std::deque<XiHandle<XiRwOutputLineImp>> keptLines_;
 };

@@ -522,10 +522,11 @@ TEST_F(DetailLineTest, AggregatesAreResetWhereTheirQueryOpensAndFedWhereItsRowsP
 }
 
 // A run hands out one output line per row. Whatever a consumer keeps of a
-// line (the line, only a column, every other line, nothing) must still read
-// as it did when it was handed over, however the following rows are made.
+// line (the line, only a column, every other line, pages of lines let go
+// together, nothing) must still read as it did when it was handed over,
+// however the following rows are made.
 TEST_F(DetailLineTest, WhatAConsumerKeepsOfALineStillShowsItsOwnRow) {
-    enum class Keep { kNothing, kLines, kFirstColumns, kEverySecondLine };
+    enum class Keep { kNothing, kLines, kFirstColumns, kEverySecondLine, kPagesOfTwo };
     class HoldingConsumer : public XiRwReportConsumerImp {
     public:
         HoldingConsumer(const XiHandle<XiRwReportImp>& report, Keep keep)
@@ -538,6 +539,15 @@ TEST_F(DetailLineTest, WhatAConsumerKeepsOfALineStillShowsItsOwnRow) {
                 lines.emplace_back(seen.size() - 1, line);
             if (keep_ == Keep::kFirstColumns)
                 columns.emplace_back(seen.size() - 1, XiHandle<XiRwOutputColumnImp>(line->ColumnAt(0)));
+            if (keep_ == Keep::kPagesOfTwo) {
+                page.emplace_back(seen.size() - 1, line);
+                if (page.size() == 2) {
+                    for (const auto& [row, held] : page)
+                        if (TextOf(*held) != seen[row])
+                            changed.push_back(row);
+                    page.clear(); // printed: the page lets its lines go
+                }
+            }
             return true;
         }
         static std::string TextOf(const XiRwOutputLineImp& line) {
@@ -549,6 +559,8 @@ TEST_F(DetailLineTest, WhatAConsumerKeepsOfALineStillShowsItsOwnRow) {
         std::vector<std::string> seen;
         std::vector<std::pair<size_t, XiHandle<XiRwOutputLineImp>>> lines;
         std::vector<std::pair<size_t, XiHandle<XiRwOutputColumnImp>>> columns;
+        std::vector<std::pair<size_t, XiHandle<XiRwOutputLineImp>>> page;
+        std::vector<size_t> changed; // rows whose line read otherwise when its page was let go
 
     private:
         Keep keep_;
@@ -570,7 +582,8 @@ TEST_F(DetailLineTest, WhatAConsumerKeepsOfALineStillShowsItsOwnRow) {
     const std::pair<const char*, Keep> modes[] = {{"nothing", Keep::kNothing},
                                                   {"lines", Keep::kLines},
                                                   {"first columns", Keep::kFirstColumns},
-                                                  {"every second line", Keep::kEverySecondLine}};
+                                                  {"every second line", Keep::kEverySecondLine},
+                                                  {"pages of two lines", Keep::kPagesOfTwo}};
     for (const auto& [name, keep] : modes) {
         SCOPED_TRACE(name);
         const auto holder = XiMake<HoldingConsumer>(report, keep);
@@ -580,6 +593,7 @@ TEST_F(DetailLineTest, WhatAConsumerKeepsOfALineStillShowsItsOwnRow) {
         EXPECT_EQ(holder->seen, rows);
         for (const auto& [row, line] : holder->lines)
             EXPECT_EQ(HoldingConsumer::TextOf(*line), rows[row]) << "kept line " << row;
+        EXPECT_TRUE(holder->changed.empty()) << "a line changed while its page held it";
         for (const auto& [row, column] : holder->columns)
             EXPECT_EQ(std::string(column->Text().c_str()), rows[row].substr(0, 5)) << "kept column " << row;
         if (keep == Keep::kLines) {
