@@ -188,8 +188,6 @@ void ActionExpression::CompileCalls() {
         return;
     }
     Calls.values.resize(Calls.calls.size());
-    for (size_t i = 0; i < Calls.calls.size(); ++i)
-        Calls.numbers.push_back(XiNewValueOfCode(kXiTypeLongInt));
     std::vector<XiExprCode::Operand> operands;
     for (size_t i = 0; i < Calls.calls.size(); ++i)
         operands.push_back(XiExprCode::Operand{Calls.calls[i], &Calls.values[i]});
@@ -209,16 +207,8 @@ void ActionExpression::CompileCalls() {
         XiValue& value = Calls.values[made];
         // Collected as function nodes of that very class: no virtual call.
         auto* call = static_cast<XiExprFunctionImp*>(Calls.calls[made]);
-        // A call whose compact run answers hands its number over in the
-        // form's own value, without a result value of the call's.
-        int32_t direct = 0;
-        if (runtime && call->ScriptCallNumber(direct, *runtime)) {
-            XiValue& own = Calls.numbers[made];
-            (void)own->StoreLongInt(direct);
-            value = own;
-        } else if (!runtime || !call->EvaluateScriptCall(value, *runtime)) {
+        if (!runtime || !call->EvaluateScriptCall(value, *runtime))
             call->XiExprFunctionImp::Evaluate(value, context);
-        }
         ++made;
         // (A call that hands out nothing ran nothing: the general way
         // asks it again.)
@@ -229,18 +219,8 @@ void ActionExpression::CompileCalls() {
 }
 
 void ActionExpression::ResumeCalls(size_t made, XiValue& out, const XiExprContext& context) {
-    for (size_t i = 0; i < made; ++i) {
-        auto* call = static_cast<XiExprFunctionImp*>(Calls.calls[i]);
-        XiValue& value = Calls.values[i];
-        // A number in the form's own value goes on as the call's result
-        // would: a new value of the call's result type.
-        int32_t number = 0;
-        if (value.Get() == Calls.numbers[i].Get() && value->PeekLongInt(number)) {
-            value = XiValue(call->GetStatement()->GetResultType());
-            (void)value->StoreLongInt(number);
-        }
-        call->Preset(std::move(value));
-    }
+    for (size_t i = 0; i < made; ++i)
+        static_cast<XiExprFunctionImp*>(Calls.calls[i])->Preset(std::move(Calls.values[i]));
     Bound->Evaluate(out, context);
     // The evaluation takes every preset, as it makes the calls in the
     // same order; none is left for a later one all the same.

@@ -114,16 +114,12 @@ struct ActionExpression {
             code.Clear();
             calls.clear();
             values.clear();
-            numbers.clear();
             target = nullptr;
         }
         XiExprCode code;
         std::vector<XiExprImp*> calls; // in the order of the general evaluation
         std::vector<XiValue> values;   // their results while a run lasts: the code's slots
-        // By call, a LongInt value of the form's own for the number of a call
-        // made through its compact run (see MakeCalls), handed to no one else.
-        std::vector<XiValue> numbers;
-        XiValue result; // the last value handed out, used again once let go
+        XiValue result;                // the last value handed out, used again once let go
         // An assignment's plain variable: the value handed out is its own.
         const XiExprImp* target = nullptr;
         bool running = false;

@@ -128,14 +128,6 @@ void XiExprFunctionImp::Evaluate(XiValue& out, const XiExprContext& context) {
     return true;
 }
 
-bool XiExprFunctionImp::ScriptCallNumber(int32_t& number, const XiResVariableContext& context) {
-    if (!scriptCall_ || preset_.IsSet() || preparePending_)
-        return false;
-    auto& call = static_cast<XiResActionUserFunctionImp&>(*statement_.Get());
-    const XiValueType& type = call.GetResultType();
-    return type.IsSet() && type->GetTypeCode() == kXiTypeLongInt && call.RunForNumber(context, number);
-}
-
 bool XiExprFunctionImp::WriteBinary(const XiHandle<XiResOutputImp>& output) {
     if (output.IsEmpty())
         return false;

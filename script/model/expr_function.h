@@ -51,11 +51,6 @@ public:
     // done (no focus check made), where Evaluate must run: a preset result,
     // a node not bound yet, any other statement or result type.
     bool EvaluateScriptCall(XiValue& out, const XiHandle<XiResVariableContextImp>& context);
-    // The same call for its number alone, where the statement's compact run
-    // answers (see XiResActionUserFunctionImp::RunForNumber): the number
-    // into number, the node's own result value left as it was; false,
-    // nothing done, where EvaluateScriptCall or Evaluate must run.
-    bool ScriptCallNumber(int32_t& number, const XiHandle<XiResVariableContextImp>& context);
 
     const XiResAction& GetStatement() const noexcept { return statement_; }
     // Whether the statement was bound (Prepare ran).

@@ -302,30 +302,24 @@ bool XiResActionUserFunctionImp::TakesFlatForm() const noexcept {
     return true;
 }
 
-[[gnu::always_inline]] inline const XiFlatFunction* XiResActionUserFunctionImp::ReadyFlat(bool renew) {
+[[gnu::always_inline]] inline bool XiResActionUserFunctionImp::RunFlat(const XiValue& result) {
     XiResCallFrames& store = *sharedFrames_;
     const uint64_t epoch = XiFlatEpoch();
     if (store.flatEpoch != epoch || store.flatBody != body_) {
-        if (!renew)
-            return nullptr;
         RenewFlat(store, epoch);
         if (store.flatEpoch != epoch || store.flatBody != body_)
-            return nullptr;
+            return false;
     }
     const XiFlatFunction* flat = store.flat.get();
-    if (!flat || !XiFlatFunction::IsEnabled() || flat->GetSlotCount() != argumentCount_)
-        return nullptr;
-    return flat;
-}
-
-[[gnu::always_inline]] inline bool XiResActionUserFunctionImp::RunFlatForm(const XiFlatFunction& flat,
-                                                                           int32_t& number) {
+    if (!flat || !XiFlatFunction::IsEnabled() || flat->GetSlotCount() != argumentCount_ || result.IsEmpty() ||
+        result->GetTypeCode() != kXiTypeLongInt)
+        return false;
     // What the body group checks and sets up around its statements: its
     // scope linked under the local one, with the locals the form has slots
     // for (their values the form's own), no error pending there.
-    XiResVariableContextImp* scope = flat.GetScope();
+    XiResVariableContextImp* scope = flat->GetScope();
     if (scope->GetParentPointer() != localContext_.Get() ||
-        scope->GetVariableCount() != flat.GetLocalCount() || scope->HasPendingError())
+        scope->GetVariableCount() != flat->GetLocalCount() || scope->HasPendingError())
         return false;
     // The arguments as the general pass computes them. The argument
     // variables are left alone: only the body reads them, and the flat form
@@ -338,34 +332,11 @@ bool XiResActionUserFunctionImp::TakesFlatForm() const noexcept {
     }
     ++gFlatRuns;
     body_->SetExecuting(true);
-    number = flat.Run(numbers);
+    const int32_t number = flat->Run(numbers);
     body_->SetExecuting(false);
     --gFlatRuns;
-    return true;
-}
-
-[[gnu::always_inline]] inline bool XiResActionUserFunctionImp::RunFlat(const XiValue& result) {
-    const XiFlatFunction* flat = ReadyFlat(true);
-    int32_t number = 0;
-    if (!flat || result.IsEmpty() || result->GetTypeCode() != kXiTypeLongInt || !RunFlatForm(*flat, number))
-        return false;
     (void)result->StoreLongInt(number);
     return true;
-}
-
-bool XiResActionUserFunctionImp::RunForNumber(const XiResVariableContext& context, int32_t& number) {
-    if (context.IsSet() && context->FocusTarget())
-        return false;
-    if (methodCall_)
-        return !IsConstructorOrDestructor() && RunCompactMethodNumber(context, number);
-    // (A plain call takes its flat form only with a body: see TakesFlatForm.)
-    if (!flatCompact_ || body_->IsExecuting())
-        return false;
-    const XiFlatFunction* flat = ReadyFlat(false);
-    if (!flat)
-        return false;
-    localContext_->SetOuterContext(context);
-    return RunFlatForm(*flat, number);
 }
 
 ExecuteStatus XiResActionUserFunctionImp::PlainCall(const XiResVariableContext& context,
@@ -645,23 +616,14 @@ const XiFlatFunction* XiResActionUserFunctionImp::MethodForm(Frame& frame) {
 
 [[gnu::always_inline]] inline bool
 XiResActionUserFunctionImp::RunCompactMethod(const XiResVariableContext& context, const XiValue& result) {
-    int32_t number = 0;
-    if (result.IsEmpty() || result->GetTypeCode() != kXiTypeLongInt ||
-        !RunCompactMethodNumber(context, number))
-        return false;
-    (void)result->StoreLongInt(number);
-    return true;
-}
-
-[[gnu::always_inline]] inline bool
-XiResActionUserFunctionImp::RunCompactMethodNumber(const XiResVariableContext& context, int32_t& number) {
     // Each check stands for a step of the general way that would go
     // otherwise than the form: asked in that way's order, before anything
     // is changed.
     const int32_t count = argumentCount_;
     std::vector<std::unique_ptr<Frame>>& idle = (sharedFrames_ ? *sharedFrames_ : ownFrames_).idle[1];
     if (qualified_ || idle.empty() || gFlatRuns != 0 || !XiFlatFunction::IsEnabled() || count < 1 ||
-        count > kMaxFlatSlots || actuals_.GetCount() != count || GetResultTypeCode() != kXiTypeLongInt)
+        count > kMaxFlatSlots || actuals_.GetCount() != count || result.IsEmpty() ||
+        result->GetTypeCode() != kXiTypeLongInt || GetResultTypeCode() != kXiTypeLongInt)
         return false;
     // The frame the general way would take, with a body kept for the
     // method's class, its scope linked where that way leaves it.
@@ -739,9 +701,10 @@ XiResActionUserFunctionImp::RunCompactMethodNumber(const XiResVariableContext& c
     frame.scope->SetOuterContext(context);
     ++gFlatRuns;
     frame.body->SetExecuting(true);
-    number = flat->RunMethod(slots, memberValues);
+    const int32_t number = flat->RunMethod(slots, memberValues);
     frame.body->SetExecuting(false);
     --gFlatRuns;
+    (void)result->StoreLongInt(number);
     return true;
 }
 

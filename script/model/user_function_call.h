@@ -115,13 +115,6 @@ public:
     // The function's shared idle frames (not owned; the definition outlives
     // its calls); without it the call keeps idle frames of its own.
     void SetFrameStore(XiResCallFrames* store) noexcept { sharedFrames_ = store; }
-    // The call made for its LongInt number by a caller that takes the
-    // number itself: the flat form of a plain call, or the compact run of a
-    // method call, as Execute would run them, where the context checks no
-    // focus (Execute's check would then do nothing) and the plain call's
-    // form is already compiled. True with the number; false, nothing done
-    // that Execute would not do again alike, where Execute must run.
-    bool RunForNumber(const XiHandle<XiResVariableContextImp>& context, int32_t& number);
 
 protected:
     // The bound argument expressions by position ("this" first; empty where
@@ -174,12 +167,6 @@ private:
     // stored, where the form ran; false, before any step, where the general
     // way must run (no form, or an argument or result it does not take).
     bool RunFlat(const XiValue& result);
-    // The function's flat form where it serves the call; compiled first
-    // when the bindings moved and renew is set, else null then.
-    const XiFlatFunction* ReadyFlat(bool renew);
-    // The flat form run for the call's number: false, before any step,
-    // where the body's scope or an argument is not what the form takes.
-    bool RunFlatForm(const XiFlatFunction& flat, int32_t& number);
     // Compiles the function's flat form when the bindings seem settled.
     [[gnu::noinline]] void RenewFlat(XiResCallFrames& store, uint64_t epoch);
     ExecuteStatus PlainCall(const XiHandle<XiResVariableContextImp>& context, const XiValue& result);
@@ -191,8 +178,6 @@ private:
     // general way must run (it would report something, take another way or
     // build another body, or the form does not take the call's values).
     bool RunCompactMethod(const XiHandle<XiResVariableContextImp>& context, const XiValue& result);
-    // RunCompactMethod's run for a LongInt result: its number.
-    bool RunCompactMethodNumber(const XiHandle<XiResVariableContextImp>& context, int32_t& number);
     // The frame's flat form for its body, compiled anew when the body or
     // the bindings changed; null when there is none.
     const XiFlatFunction* MethodForm(Frame& frame);
