@@ -95,12 +95,12 @@ void XiCvActionPrintImp::Bind(const XiHandle<XiResVariableContextImp>& context) 
         }
     }
     if (layoutName.IsEmpty() && layoutNameExpression.Defined.IsEmpty()) {
-        interface->GetPrintLayout(layout, 0);
+        interface->PrintLayouts().Get(layout, 0);
     } else if (!layoutName.IsEmpty()) {
         // The fixed name wins over a computed one (reported while reading):
         // the expression is not bound and not evaluated.
         layoutNameExpression.Bound.Reset();
-        interface->FindPrintLayout(layout, layoutName);
+        interface->PrintLayouts().Find(layout, layoutName);
         if (layout.IsEmpty()) {
             XiString text;
             LookupString(text, kXiMsgUnknownName, layoutName.c_str());
@@ -122,7 +122,7 @@ ExecuteStatus XiCvActionPrintImp::Execute(const XiHandle<XiResVariableContextImp
     }
     if (interface && !layoutNameExpression.IsEmpty()) {
         const XiString name = TextOf(layoutNameExpression, context);
-        interface->FindPrintLayout(layout, name);
+        interface->PrintLayouts().Find(layout, name);
         if (layout.IsEmpty()) {
             XiString text;
             LookupString(text, kXiMsgUnknownName, name.c_str());

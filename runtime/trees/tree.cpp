@@ -53,7 +53,7 @@ XiCvTreeImp::XiCvTreeImp() {
 XiCvTreeImp::XiCvTreeImp(XiResourceImp& reader, XiCvInterfaceImp* interface) : interface_(interface) {
     IncRef();
     colorWords_[3] = DefaultColor(4);
-    if (interface && interface->UsesNativeWindow()) {
+    if (interface && interface->Options().UsesNativeWindow()) {
         XiString message;
         LookupString(message, kXiMsgTreeInNativeWindow);
         reader.ReportError(message);

@@ -69,7 +69,7 @@ XiCvTreeV2Imp::XiCvTreeV2Imp(XiResourceImp& reader, XiCvInterfaceImp* interface)
     : XiCvTreeV2BaseImp(0), interface_(interface) {
     IncRef();
     Initialise();
-    if (interface && interface->UsesNativeWindow()) {
+    if (interface && interface->Options().UsesNativeWindow()) {
         XiString message;
         LookupString(message, kXiMsgTreeInNativeWindow);
         reader.ReportError(message);

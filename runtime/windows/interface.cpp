@@ -193,7 +193,7 @@ bool XiCvInterfaceImp::ReadProperty(XiResourceImp& reader) {
         titleExpression_.Read(reader);
         return true;
     case kXiKwPrintDefinition:
-        printLayouts_.Append(
+        printLayouts_.Add(
             XiHandle<XiPrintImp>(new XiResPrintImp(reader, XiHandle<XiResVariableContextImp>(context_))));
         return true;
     case kXiKwRecordDefinition:
@@ -286,8 +286,7 @@ void XiCvInterfaceImp::BindNames(const XiHandle<XiResVariableContextImp>& contex
         if (group->IsSet())
             (*group)->Bind(own);
     }
-    for (int32_t i = 0; i < printLayouts_.GetCount(); ++i)
-        printLayouts_.AtAs<XiPrintImp>(i)->Bind(own, XiHandle<XiControlImp>(this));
+    printLayouts_.Bind(own, XiHandle<XiControlImp>(this));
     // The sets change the lists, whose events must not come back to them.
     syncBusy_ = true;
     for (int32_t i = 0; i < syncSets_.GetCount();) {
@@ -302,16 +301,22 @@ void XiCvInterfaceImp::BindNames(const XiHandle<XiResVariableContextImp>& contex
     SendToChildren([&](XiCvHookImp& hook) { hook.BindNames(own); });
 }
 
-void XiCvInterfaceImp::GetPrintLayout(XiHandle<XiPrintImp>& out, int32_t index) const {
-    out.Reset();
-    if (index >= 0 && index < printLayouts_.GetCount())
-        out = XiHandle<XiPrintImp>(printLayouts_.AtAs<XiPrintImp>(index));
+void XiCvPrintLayouts::Bind(const XiHandle<XiResVariableContextImp>& context,
+                            const XiHandle<XiControlImp>& owner) {
+    for (int32_t i = 0; i < layouts_.GetCount(); ++i)
+        layouts_.AtAs<XiPrintImp>(i)->Bind(context, owner);
 }
 
-void XiCvInterfaceImp::FindPrintLayout(XiHandle<XiPrintImp>& out, const XiString& name) const {
+void XiCvPrintLayouts::Get(XiHandle<XiPrintImp>& out, int32_t index) const {
     out.Reset();
-    for (int32_t i = 0; i < printLayouts_.GetCount(); ++i) {
-        XiPrintImp* layout = printLayouts_.AtAs<XiPrintImp>(i);
+    if (index >= 0 && index < layouts_.GetCount())
+        out = XiHandle<XiPrintImp>(layouts_.AtAs<XiPrintImp>(index));
+}
+
+void XiCvPrintLayouts::Find(XiHandle<XiPrintImp>& out, const XiString& name) const {
+    out.Reset();
+    for (int32_t i = 0; i < layouts_.GetCount(); ++i) {
+        XiPrintImp* layout = layouts_.AtAs<XiPrintImp>(i);
         if (layout->GetName().CompareString(name, true) == 0) {
             out = XiHandle<XiPrintImp>(layout);
             return;
@@ -338,9 +343,9 @@ void XiCvInterfaceImp::ApplyCopyDefinitions() {
         return;
     copiesApplied_ = true;
     const XiCvContext context = context_;
-    for (const std::unique_ptr<XiCvDefineCopy>& definition : copyDefinitions_) {
+    for (int32_t i = 0; i < copyDefinitions_.GetCount(); ++i) {
         bool isAccept = false;
-        definition->Execute(context, context, isAccept);
+        copyDefinitions_.At(i)->Execute(context, context, isAccept);
     }
 }
 

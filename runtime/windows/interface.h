@@ -13,6 +13,10 @@
 #include "runtime/app/context.h"
 #include "runtime/app/copies.h"
 #include "runtime/windows/hook.h"
+#include "runtime/windows/interface_copy_definitions.h"
+#include "runtime/windows/interface_detail_buttons.h"
+#include "runtime/windows/interface_event_handlers.h"
+#include "runtime/windows/interface_print_layouts.h"
 #include "runtime/windows/section_base.h"
 #include "runtime/windows/sync_set.h"
 #include "script/model/action.h"
@@ -82,26 +86,6 @@ XiCvFormMaker GetFormMaker();
 // control that asked at a point of the task window (the menu's items
 // updated, made the window's current popup menu, tracked; cleared again when
 // no item was chosen). Until the menus install them no popup menu is shown.
-// An event about one XI object of a control (XI events 38, 39 and 48), as
-// the control hands it to its interface's event handlers: the event's
-// number, its words and its flag as the XI event gave them.
-struct XiCvObjectEvent {
-    int32_t kind = 0;     // 38, 39 or 48
-    uintptr_t first = 0;  // the event's (first) word
-    uintptr_t second = 0; // its second word; 0 when it has none
-    uint8_t flag = 0;     // 38: 1; 39: the 16-bit value was 0; 48: its flag
-};
-
-// A handler of the object events of an interface's controls. It answers
-// true when it takes the event, which ends the offering. GUI thread only.
-class XiCvInterfaceEventHandler : public XiImp {
-    XI_TYPE_OWN(XiCvInterfaceEventHandler)
-
-public:
-    ~XiCvInterfaceEventHandler() override = default;
-    virtual bool OnObjectEvent(const XiHandle<XiControlImp>& control, const XiCvObjectEvent& event) = 0;
-};
-
 struct XiCvPopupMenuHooks {
     void (*build)(XiHandleBase& out, XiResourceImp& definition, const XiHandle<XiCvContextImp>& context,
                   XiWindowImp* window) = nullptr;
@@ -151,6 +135,11 @@ private:
 // variables, tables and views live and every action of the window runs)
 // and of the window-level action groups. The runtime's own events reach it
 // through its hook, and it passes them on to every control.
+//
+// What the window definition gives besides controls lives in member
+// objects, each reached through one accessor: the print layouts
+// (PrintLayouts), the detail buttons (DetailButtons), the copy definitions
+// (CopyDefinitions) and the object-event handlers (EventHandlers).
 //
 // GUI thread only.
 class XiCvInterfaceImp : public XiResInterfaceImp {
@@ -352,14 +341,17 @@ public:
     [[nodiscard]] bool ShowSection(const XiString& name);
     int32_t GetSectionCount() const noexcept { return sections_.GetCount(); }
 
-    // --- Print layouts -----------------------------------------------------------
+    // --- What the window definition gives ---------------------------------------
 
-    // The window's print layouts (3173), in definition order, bound with the
-    // window's names; the first, or one by its name (case ignored), is what
-    // the print statements print. Empty past the end or when none matches.
-    int32_t GetPrintLayoutCount() const noexcept { return printLayouts_.GetCount(); }
-    void GetPrintLayout(XiHandle<XiPrintImp>& out, int32_t index) const;
-    void FindPrintLayout(XiHandle<XiPrintImp>& out, const XiString& name) const;
+    // The window's print layouts (3173), bound with the window's names.
+    const XiCvPrintLayouts& PrintLayouts() const noexcept { return printLayouts_; }
+    // The detail buttons among the window's controls.
+    const XiCvDetailButtons& DetailButtons() const noexcept { return detailButtons_; }
+    // The row and field copy definitions, applied at the first refresh.
+    const XiCvCopyDefinitions& CopyDefinitions() const noexcept { return copyDefinitions_; }
+    // The handlers the interface offers object events to (OfferEvent).
+    XiCvInterfaceEventHandlers& EventHandlers() noexcept { return eventHandlers_; }
+    const XiCvInterfaceEventHandlers& EventHandlers() const noexcept { return eventHandlers_; }
 
     // --- List synchronisation ----------------------------------------------------
 
@@ -385,22 +377,14 @@ public:
 
     // --- Event handlers ----------------------------------------------------------
 
-    // Appended to the handlers the interface offers object events to; the
-    // interface keeps it.
-    void AddEventHandler(const XiHandle<XiCvInterfaceEventHandler>& handler);
-    int32_t GetEventHandlerCount() const noexcept { return eventHandlers_.GetCount(); }
     // Offers the event to the handlers in order until one takes it; true
     // when one did. An offering made while one runs on this interface (a
-    // handler's own work raising the event again) is skipped: false.
+    // handler's own work raising the event again) is skipped: false. The
+    // interface stays alive while the handlers run.
     bool OfferEvent(const XiHandle<XiControlImp>& control, const XiCvObjectEvent& event);
     // The row and field copy definitions of the window definition, in
     // order; the interface owns them from then on.
-    void AddCopyDefinition(XiCvDefineCopy* definition) { copyDefinitions_.emplace_back(definition); }
-    int32_t GetCopyDefinitionCount() const noexcept { return static_cast<int32_t>(copyDefinitions_.size()); }
-    XiCvDefineCopy* CopyDefinitionAt(int32_t index) const noexcept {
-        assert(index >= 0 && index < GetCopyDefinitionCount());
-        return copyDefinitions_[index].get();
-    }
+    void AddCopyDefinition(XiCvDefineCopy* definition) { copyDefinitions_.Add(definition); }
     int32_t GetPendingSyncListCount() const noexcept { return pendingSyncLists_.GetCount(); }
     bool IsSyncBusy() const noexcept { return syncBusy_; }
 
@@ -450,23 +434,13 @@ public:
     // empty between runs.
     void SetActiveControl(const XiHandle<XiControlImp>& control) { activeControl_ = control; }
     const XiHandle<XiControlImp>& GetActiveControl() const noexcept { return activeControl_; }
-    // The detail buttons among the window's controls, in definition order,
-    // each with the name of the detail window it opens.
+    // A detail button among the window's controls, in definition order,
+    // with the name of the detail window it opens.
     void AddDetailButton(const XiHandle<XiControlImp>& button, const XiString& detailName) {
-        detailButtons_.Append(button);
-        detailButtonNames_.push_back(detailName);
+        detailButtons_.Add(button, detailName);
     }
     // Every detail button of the name (case ignored) is checked or cleared.
     void SetDetailButtonState(const XiString& name, bool on);
-    int32_t GetDetailButtonCount() const noexcept { return detailButtons_.GetCount(); }
-    XiControlImp* GetDetailButton(int32_t index) const noexcept {
-        assert(index >= 0 && index < GetDetailButtonCount());
-        return detailButtons_.AtAs<XiControlImp>(index);
-    }
-    const XiString& GetDetailButtonName(int32_t index) const noexcept {
-        assert(index >= 0 && static_cast<size_t>(index) < detailButtonNames_.size());
-        return detailButtonNames_[static_cast<size_t>(index)];
-    }
 
 private:
     // The constructors' common part.
@@ -523,14 +497,12 @@ private:
     XiHandleArray syncSets_{10}; // XiCvSyncSetBase
     bool syncBusy_ = false;      // a synchronisation runs, or it is suspended
     XiHandleArray pendingSyncLists_{10};
-    XiHandleArray eventHandlers_{10}; // XiCvInterfaceEventHandler, in order
-    bool offeringEvent_ = false;      // OfferEvent runs
+    XiCvInterfaceEventHandlers eventHandlers_;
     int32_t syncSuspendCount_ = 0;
     XiHandle<XiControlImp> activeControl_;
-    XiHandleArray detailButtons_{10};         // XiControlImp
-    XiHandleArray printLayouts_{10};          // XiResPrintImp, in definition order
-    std::vector<XiString> detailButtonNames_; // one per detail button
-    std::vector<std::unique_ptr<XiCvDefineCopy>> copyDefinitions_;
+    XiCvDetailButtons detailButtons_;
+    XiCvPrintLayouts printLayouts_; // XiResPrintImp, in definition order
+    XiCvCopyDefinitions copyDefinitions_;
     bool copiesApplied_ = false; // the first refresh applied copyDefinitions_
     const XiHandleArray* sending_ = nullptr; // the changes ObjectChanged sends now
     const XiChangedVariableList* sendingVariables_ = nullptr;

@@ -190,11 +190,11 @@ void XiCvInterfaceImp::ResumeFocus() {
 }
 
 void XiCvInterfaceImp::SetDetailButtonState(const XiString& name, bool on) {
-    for (int32_t i = 0; i < GetDetailButtonCount(); ++i) {
-        auto* button = dynamic_cast<XiButtonImp*>(GetDetailButton(i));
+    for (int32_t i = 0; i < detailButtons_.GetCount(); ++i) {
+        auto* button = dynamic_cast<XiButtonImp*>(detailButtons_.At(i));
         // Window names are matched ignoring case everywhere else (a window
         // opened as "DETAIL" is found as "Detail"): its buttons follow it.
-        if (button && GetDetailButtonName(i).CompareString(name, true) == 0)
+        if (button && detailButtons_.NameAt(i).CompareString(name, true) == 0)
             button->SetChecked(on);
     }
 }

@@ -108,20 +108,20 @@ void XiCvInterfaceImp::ResumeListSync() {
 
 // --- Event handlers --------------------------------------------------------------
 
-void XiCvInterfaceImp::AddEventHandler(const XiHandle<XiCvInterfaceEventHandler>& handler) {
-    if (handler.IsSet())
-        eventHandlers_.Append(handler);
+bool XiCvInterfaceImp::OfferEvent(const XiHandle<XiControlImp>& control, const XiCvObjectEvent& event) {
+    // A handler may close the window; the list lives in the interface.
+    XiHandle<XiControlImp> keep(this);
+    return eventHandlers_.Offer(control, event);
 }
 
-bool XiCvInterfaceImp::OfferEvent(const XiHandle<XiControlImp>& control, const XiCvObjectEvent& event) {
-    if (offeringEvent_)
+bool XiCvInterfaceEventHandlers::Offer(const XiHandle<XiControlImp>& control, const XiCvObjectEvent& event) {
+    if (offering_)
         return false;
-    XiHandle<XiControlImp> keep(this);
-    offeringEvent_ = true;
+    offering_ = true;
     bool taken = false;
-    for (int32_t i = 0; i < eventHandlers_.GetCount() && !taken; ++i)
-        taken = XiHandle<XiCvInterfaceEventHandler>(eventHandlers_.AtAs<XiCvInterfaceEventHandler>(i))
+    for (int32_t i = 0; i < handlers_.GetCount() && !taken; ++i)
+        taken = XiHandle<XiCvInterfaceEventHandler>(handlers_.AtAs<XiCvInterfaceEventHandler>(i))
                     ->OnObjectEvent(control, event);
-    offeringEvent_ = false;
+    offering_ = false;
     return taken;
 }

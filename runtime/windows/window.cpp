@@ -480,7 +480,7 @@ void XiCvWindowImp::OnOpen() {
         application->EndCollectErrors();
     // A modal window runs its own loop: a playback goes on inside it until
     // it replays this window's close.
-    if (application && interface.IsModalFrame() &&
+    if (application && interface.Options().IsModalFrame() &&
         application->GetTestController().GetState() == kXiTestPlayingBack)
         application->GetTestController().PlayEvents(self);
 }

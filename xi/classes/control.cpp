@@ -614,7 +614,8 @@ bool XiControlImp::Create(const XiHandle<XiControlImp>& parent) {
     assert(IsConsistent());
     // Built in an existing native window, the interface hears no first
     // event of a new window: what creation queued is delivered now.
-    if (IsKindOf(XiInterfaceImp::StaticTypeId()) && static_cast<XiInterfaceImp*>(this)->UsesNativeWindow())
+    if (IsKindOf(XiInterfaceImp::StaticTypeId()) &&
+        static_cast<XiInterfaceImp*>(this)->Options().UsesNativeWindow())
         xi_dispatch_queued_events();
     return true;
 }

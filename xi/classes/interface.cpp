@@ -76,7 +76,7 @@ bool XiInterfaceImp::CreateIn(XiWindowImp& window) {
         if (words->rect)
             *words->rect = rect_;
     }
-    modalFrame_ = frameKind_ == 3;
+    options_.modalFrame_ = frameKind_ == 3;
     windowType_ = GetWindowType(); // the definition goes with creation
     words->menu = menu_;
     return Create(XiHandle<XiControlImp>());
@@ -208,21 +208,6 @@ void XiInterfaceImp::SetFrameKind(int32_t code) {
     words->frame_kind4 = code == 4;
 }
 
-void XiInterfaceImp::SetStyleFlags(int32_t bits) {
-    if (bits < 0)
-        bits = 0;
-    if (bits == 0)
-        styleFlags_ = 0;
-    else
-        styleFlags_ = styleFlags_ == -1 ? bits : (styleFlags_ | bits);
-}
-
-void XiInterfaceImp::SetStyleDefault(int32_t bits) {
-    styleDefault_ = bits;
-    if (styleFlags_ != -1)
-        SetStyleFlags(bits);
-}
-
 void XiInterfaceImp::SetMainWindowStyle() {
     if (XiItfDef* words = Words()) {
         words->window_type = 2; // window type 0: a resizable frame
@@ -305,7 +290,7 @@ void XiInterfaceImp::SetCursor(int32_t cursor) {
 
 void XiInterfaceImp::SetOptionF(bool on) {
     if (IsCreated())
-        optionF_ = on;
+        options_.optionF_ = on;
     else
         XinError(kXiErrCursorNotCreated, 0, GetId());
 }
@@ -335,7 +320,7 @@ void XiInterfaceImp::SetOptionB(bool on) {
         XinError(kXiErrEditMenuCreated, 0, GetId());
         return;
     }
-    optionB_ = on;
+    options_.optionB_ = on;
 }
 
 bool XiInterfaceImp::IsFlagSet() const {
@@ -359,7 +344,7 @@ void XiInterfaceImp::UseNativeWindow(XinWindow* native) {
     if (!BeforeCreation(kXiErrNativeWindowCreated))
         return;
     Words()->attach_window = native;
-    usesNativeWindow_ = true;
+    options_.usesNativeWindow_ = true;
 }
 
 void XiInterfaceImp::SetEnterMovesFocus(bool on) {
@@ -372,7 +357,7 @@ void XiInterfaceImp::SetMaximizeBox(bool on) {
         XinError(kXiErrMaximizeBoxCreated, 0, GetId());
         return;
     }
-    noMaximizeBox_ = !on;
+    options_.noMaximizeBox_ = !on;
     if (XiItfDef* words = Words())
         words->win_flag3 = !on;
 }

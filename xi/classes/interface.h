@@ -3,6 +3,7 @@
 #include "xi/classes/change_list.h"
 #include "xi/classes/control.h"
 #include "xi/classes/id_list.h"
+#include "xi/classes/interface_options.h"
 #include "xi/lib/interface.h"
 #include "xi/lib/operation.h"
 #include "xin/window_record.h"
@@ -49,7 +50,10 @@ struct XiCallbackRecord {
 // after which it answers for the window: the focus control and focus
 // moves, conversions between form units and pixels, the layout of its
 // boxes and the change list behind undo and redo. The window's first event
-// binds the tree (OnFirstEvent). GUI thread only.
+// binds the tree (OnFirstEvent). The window style and options that the
+// C-level definition has no room for are kept in a member object, read
+// through Options() and set through the interface's setters. GUI thread
+// only.
 class XiInterfaceImp : public XiControlImp {
     XI_TYPE_KIND(XiInterfaceImp, XiControlImp)
 
@@ -94,8 +98,6 @@ public:
     // Set by the runtime for a window that opens below a rectangle.
     void SetAnchored(bool anchored) noexcept { anchored_ = anchored; }
     bool IsAnchored() const noexcept { return anchored_; }
-    // Set when the interface was created with frame kind 3.
-    bool IsModalFrame() const noexcept { return modalFrame_; }
     // Writes the C-level interface and the event handler.
     void FillCallbackRecord(XiCallbackRecord& record) const;
 
@@ -148,27 +150,20 @@ public:
     // Once created: the interface's cursor, and its option F; 18053 before.
     void SetCursor(int32_t cursor);
     void SetOptionF(bool on);
-    bool GetOptionF() const noexcept { return optionF_; }
     // Before creation the definition's font; once created the interface's.
     void SetFont(const XiFontHandle& font) override;
     // Before creation the definition's visible word (the interface
     // definition has no attribute word); once created the base's.
     void ApplyVisibility(bool shown) override;
 
-    // Negative bits count as 0; 0 clears the style word; otherwise the bits
-    // replace a word never set (-1) or join the word.
-    void SetStyleFlags(int32_t bits);
-    // The default style; also joins the style word when that is set.
-    void SetStyleDefault(int32_t bits);
-    int32_t GetStyleFlags() const noexcept { return styleFlags_; }
-    int32_t GetStyleDefault() const noexcept { return styleDefault_; }
+    // The style word and its default; the rules are the options' own.
+    void SetStyleFlags(int32_t bits) noexcept { options_.SetStyleFlags(bits); }
+    void SetStyleDefault(int32_t bits) noexcept { options_.SetStyleDefault(bits); }
     void SetEditMenuUpdates(bool on); // 18042 once created
     // Two one-byte window options of code-built windows: A at any time, B
     // before creation only (18042 once created).
-    void SetOptionA(bool on) noexcept { optionA_ = on; }
-    bool GetOptionA() const noexcept { return optionA_; }
+    void SetOptionA(bool on) noexcept { options_.optionA_ = on; }
     void SetOptionB(bool on);
-    bool GetOptionB() const noexcept { return optionB_; }
     // True while the interface's own focus-moving flag is set or, once
     // created, while the C-level interface says a focus change is running.
     bool IsFlagSet() const;
@@ -177,15 +172,15 @@ public:
     void UseNativeWindow(XinWindow* native); // 18048
     void SetEnterMovesFocus(bool on);        // 18050
     void SetMaximizeBox(bool on);            // 18056
-    bool HasMaximizeBox() const noexcept { return !noMaximizeBox_; }
     // The window image, one reference kept by the definition; 18051 once created.
     void SetIcon(XI_BITMAP* image);
-    // Set when UseNativeWindow named the native window to build in.
-    bool UsesNativeWindow() const noexcept { return usesNativeWindow_; }
     bool GetEnterMovesFocus() const;
     bool HasWindowScrollBars() const;
     // Closes the created interface's window; 18045 before creation.
     void CloseNative();
+    // What the setters above stored: the style word, the options, the
+    // maximise box, the modal frame and the native window.
+    const XiInterfaceOptions& Options() const noexcept { return options_; }
 
     // Form units (1/8 of a character cell of the interface's font) and
     // pixels, for the created interface; before creation 18046 (to pixels)
@@ -298,20 +293,13 @@ private:
         return (!layoutPending_ || layoutDeferred_) && (!repaintPending_ || updatesSuspended_);
     }
 
-    int32_t frameKind_ = 0;   // the code last given to SetFrameKind
-    int32_t styleFlags_ = -1; // -1: none set
-    int32_t styleDefault_ = 4;
+    int32_t frameKind_ = 0;  // the code last given to SetFrameKind
     int32_t windowType_ = 0; // kept for when the definition is gone
-    bool noMaximizeBox_ = false;
-    bool usesNativeWindow_ = false;
     bool anchored_ = false;
-    bool modalFrame_ = false; // created with frame kind 3
     bool focusMoving_ = false;
     bool layoutDeferred_ = false, layoutPending_ = false;
     bool updatesSuspended_ = false, repaintPending_ = false; // see SuspendUpdates
-    bool optionF_ = false;
-    bool optionA_ = false;
-    bool optionB_ = false;
+    XiInterfaceOptions options_;                             // style and options, see Options
     XiRect rect_{};                     // the window rectangle given; zero: none
     XiWindowImp* window_ = nullptr;     // not counted: the window holds the interface
     XinWindow* parentWindow_ = nullptr; // without a definition: the window AttachWindowId named

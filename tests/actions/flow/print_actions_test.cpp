@@ -154,7 +154,7 @@ protected:
         XiHandle<XiCvWindowImp> window =
             Build({Layout("Main", "First layout"), Layout("Second", "Second layout")});
         EXPECT_TRUE(window->Show());
-        EXPECT_EQ(window->GetCvInterface().GetPrintLayoutCount(), 2);
+        EXPECT_EQ(window->GetCvInterface().PrintLayouts().GetCount(), 2);
         AddVariable(window->GetContext(), "Text", XiValue(""));
         return window;
     }
@@ -348,7 +348,7 @@ TEST_F(FlowPrintTest, TheWindowsOwnLayoutPrintsWhenItHasOneAndIsReportedWhenItHa
     EXPECT_FALSE(fs::exists(folder / "office.pdf"));
 
     XiHandle<XiPrintImp> second;
-    window->GetCvInterface().FindPrintLayout(second, XiString("Second"));
+    window->GetCvInterface().PrintLayouts().Find(second, XiString("Second"));
     window->SetOwnPrintLayout(second);
     EXPECT_EQ(Run(action, window), kXiExecuteGoOn);
     EXPECT_NE(qn_test::PdfText(Out("office.pdf")).find("Second layout"), std::string::npos);

@@ -145,8 +145,8 @@ TEST_F(ReportPreviewTest, TheWindowHasItsTitleIdsPlacesAndMenu) {
     EXPECT_EQ(window.GetCancelButton()->GetNextFocusId(), 403);
     EXPECT_EQ(window.GetCloseButton()->GetNextFocusId(), 404);
     EXPECT_EQ(window.GetScrollLockBox()->GetNextFocusId(), 402);
-    EXPECT_TRUE(window.GetInterface()->GetOptionA());
-    EXPECT_FALSE(window.GetInterface()->GetOptionB());
+    EXPECT_TRUE(window.GetInterface()->Options().GetOptionA());
+    EXPECT_FALSE(window.GetInterface()->Options().GetOptionB());
 
     const XinMenu* menu = window.GetInterface()->GetMenu();
     ASSERT_NE(menu, nullptr);

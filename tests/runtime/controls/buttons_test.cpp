@@ -250,7 +250,7 @@ TEST_F(ButtonsTest, ADetailButtonOpensByItsActionsClosesByNameAndHidesItsWindow)
              {{"Open", XiValue(int32_t{0})}}, "Master");
     auto* button = Find<XiCvDetailButtonImp>(master, 70);
     ASSERT_NE(button, nullptr);
-    EXPECT_EQ(master->GetCvInterface().GetDetailButtonCount(), 1);
+    EXPECT_EQ(master->GetCvInterface().DetailButtons().GetCount(), 1);
     XiHandle<XiCvWindowImp> detail;
     GroupProbe::during = [&] {
         detail = Build({}, "Detail");

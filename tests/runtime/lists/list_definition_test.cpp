@@ -772,7 +772,7 @@ TEST_F(ListBindingTest, ObjectEventsGoToTheInterfacesHandlersUntilOneTakesThem) 
     auto takes = XiMake<RecordingHandler>(true);
     auto late = XiMake<RecordingHandler>(true);
     for (const auto& handler : {declines, takes, late})
-        interface->AddEventHandler(XiHandle<XiCvInterfaceEventHandler>(handler.Get()));
+        interface->EventHandlers().Add(XiHandle<XiCvInterfaceEventHandler>(handler.Get()));
     const struct {
         const char* name;
         int32_t kind;

@@ -185,11 +185,11 @@ TEST_F(InterfaceTest, TheWindowDefinitionsCopiesAreKeptInOrderAndTheirFaultsRepo
         XiError(readErrors), "Window");
     while (reader->NextInOrder())
         EXPECT_TRUE(itf->ReadProperty(*reader));
-    ASSERT_EQ(itf->GetCopyDefinitionCount(), 3);
-    const auto* row = dynamic_cast<const XiCvDefineCopyRow*>(itf->CopyDefinitionAt(0));
+    ASSERT_EQ(itf->CopyDefinitions().GetCount(), 3);
+    const auto* row = dynamic_cast<const XiCvDefineCopyRow*>(itf->CopyDefinitions().At(0));
     ASSERT_NE(row, nullptr);
     EXPECT_STREQ(row->GetSourceName().c_str(), "Here");
-    EXPECT_NE(dynamic_cast<const XiCvDefineAcceptField*>(itf->CopyDefinitionAt(1)), nullptr);
+    EXPECT_NE(dynamic_cast<const XiCvDefineAcceptField*>(itf->CopyDefinitions().At(1)), nullptr);
     // The row copy without a source is kept and its missing name reported.
     ASSERT_EQ(readErrors->GetErrorCount(), 1);
     EXPECT_TRUE(HoldsMessage(readErrors->GetErrorAt(0)->GetMessage().c_str(), 3015));

@@ -553,8 +553,8 @@ TEST_F(RuntimeWindowTest, TheFramePropertiesReachTheDefinitionBuiltReader) {
         const XiCvInterfaceImp& interface = window->GetCvInterface();
         EXPECT_EQ(interface.GetDefinitionRect().top, c.top);
         EXPECT_EQ(interface.GetDefinitionRect().bottom, c.bottom);
-        EXPECT_EQ(interface.GetStyleFlags(), c.styleFlags);
-        EXPECT_EQ(interface.GetStyleDefault(), c.styleDefault);
+        EXPECT_EQ(interface.Options().GetStyleFlags(), c.styleFlags);
+        EXPECT_EQ(interface.Options().GetStyleDefault(), c.styleDefault);
     }
     EXPECT_EQ(MessagesOf(*readErrors), std::vector<std::string>{});
 }

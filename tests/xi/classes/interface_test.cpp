@@ -39,13 +39,13 @@ TEST_F(InterfaceClassTest, WindowTypesAndStyleFlagsBeforeCreation) {
         EXPECT_EQ(itf->GetWindowType(), k.type);
     }
 
-    EXPECT_EQ(itf->GetStyleFlags(), -1);
+    EXPECT_EQ(itf->Options().GetStyleFlags(), -1);
     itf->SetStyleFlags(2);
-    EXPECT_EQ(itf->GetStyleFlags(), 2);
+    EXPECT_EQ(itf->Options().GetStyleFlags(), 2);
     itf->SetStyleFlags(8);
-    EXPECT_EQ(itf->GetStyleFlags(), 10);
+    EXPECT_EQ(itf->Options().GetStyleFlags(), 10);
     itf->SetStyleFlags(-5);
-    EXPECT_EQ(itf->GetStyleFlags(), 0);
+    EXPECT_EQ(itf->Options().GetStyleFlags(), 0);
 
     itf->SetFrameKind(3);
     EXPECT_EQ((std::vector<int>{Words()->frame_single, Words()->frame_kind2, Words()->frame_modal,
@@ -103,7 +103,7 @@ TEST_F(InterfaceClassTest, EachCallInTheWrongStateReportsItsCodeAndChangesNothin
         EXPECT_EQ(Errors(), std::vector<int32_t>{k.error});
     }
     EXPECT_TRUE(itf->GetEnterMovesFocus());
-    EXPECT_TRUE(itf->HasMaximizeBox());
+    EXPECT_TRUE(itf->Options().HasMaximizeBox());
     xi_bitmap_release(image);
 }
 
@@ -181,7 +181,7 @@ TEST_F(InterfaceClassTest, ANewInterfaceHasTheDefaultWordsAndItsSettersEditThem)
     fresh->SetCursor(3);
     fresh->SetOptionF(true);
     EXPECT_EQ(Errors(), (std::vector<int32_t>{kXiErrCursorNotCreated, kXiErrCursorNotCreated}));
-    EXPECT_FALSE(fresh->GetOptionF());
+    EXPECT_FALSE(fresh->Options().GetOptionF());
 }
 
 TEST_F(InterfaceClassTest, CreatedInItsWindowTheFirstEventBindsTheTree) {
@@ -191,7 +191,7 @@ TEST_F(InterfaceClassTest, CreatedInItsWindowTheFirstEventBindsTheTree) {
     XiHandle<XiWindowImp> window = XiMake<XiWindowImp>(XiHandle<XiInterfaceImp>(fresh));
     ASSERT_TRUE(window->CreateFrame());
     made.push_back(fresh->GetCObject());
-    EXPECT_TRUE(fresh->IsModalFrame());
+    EXPECT_TRUE(fresh->Options().IsModalFrame());
     EXPECT_EQ(fresh->GetWindowType(), 1) << "kept from the definition";
     XiHandle<XiWindowImp> held;
     fresh->GetWindow(held);
@@ -212,7 +212,7 @@ TEST_F(InterfaceClassTest, CreatedInItsWindowTheFirstEventBindsTheTree) {
     Errors().clear();
     fresh->SetCursor(3);
     fresh->SetOptionF(true);
-    EXPECT_TRUE(fresh->GetOptionF());
+    EXPECT_TRUE(fresh->Options().GetOptionF());
     EXPECT_TRUE(Errors().empty());
     window.Reset();
     held.Reset();

@@ -209,10 +209,10 @@ TEST_F(ResWindowTest, PercentSidesFollowTheParentWindowAndTheFrame) {
 
 TEST_F(ResWindowTest, KeywordValuesMapOntoTheInterfaceSettings) {
     const Case cases[] = {
-        {"Initial(Every)", [&] { return resItf->GetStyleDefault() == 4; }, {}},
-        {"Dock(Every)", [&] { return resItf->GetStyleFlags() == 16; }, {}},
-        {"Dock(Left) Dock(Right)", [&] { return resItf->GetStyleFlags() == 12; }, {}},
-        {"Dock(Elsewhere)", [&] { return resItf->GetStyleFlags() == -1; }, {}},
+        {"Initial(Every)", [&] { return resItf->Options().GetStyleDefault() == 4; }, {}},
+        {"Dock(Every)", [&] { return resItf->Options().GetStyleFlags() == 16; }, {}},
+        {"Dock(Left) Dock(Right)", [&] { return resItf->Options().GetStyleFlags() == 12; }, {}},
+        {"Dock(Elsewhere)", [&] { return resItf->Options().GetStyleFlags() == -1; }, {}},
         {"Type(Child)", [&] { return resItf->GetWindowType() == 2; }, {}},
         {"Type(Odd)", [&] { return resItf->GetWindowType() == 1; }, {602}},
         {"Frame(Modal)", [&] { return resItf->GetFrameKind() == 3; }, {}},
