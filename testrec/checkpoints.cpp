@@ -251,9 +251,9 @@ XiDbDatabase XiCvTestControllerImp::FileDatabaseNamed(const XiString& name) {
     XiCvApplication* application = XiCvApplication::Get();
     XiCvContextImp* root = application ? application->GetRootContext().Get() : nullptr;
     XiDbDatabase database;
-    for (int32_t i = 0; root && database.IsEmpty() && i < root->GetDefinitionCount(); ++i)
-        if (root->DefinitionAt(i)->name.Equals(name))
-            database = root->DefinitionAt(i)->database;
+    for (int32_t i = 0; root && database.IsEmpty() && i < root->Definitions().GetCount(); ++i)
+        if (root->Definitions().At(i)->name.Equals(name))
+            database = root->Definitions().At(i)->database;
     // Only the own file databases keep their data in a file set to copy.
     if (database.IsEmpty() || !database->IsKindOf(XiDbKFS2DatabaseImp::StaticTypeId()))
         return XiDbDatabase();

@@ -175,8 +175,8 @@ void XiCvTestControllerImp::FillSchemas() {
     XiDbDatabaseImp& database = *schemasTable_->GetDatabase();
     if (!database.BeginTransaction(false))
         return;
-    for (int32_t i = 0; i < root->GetDefinitionCount(); ++i) {
-        const XiCvDatabaseDefinition& entry = *root->DefinitionAt(i);
+    for (int32_t i = 0; i < root->Definitions().GetCount(); ++i) {
+        const XiCvDatabaseDefinition& entry = *root->Definitions().At(i);
         if (entry.engineType != kXiDbTypeFile || entry.name.Equals(XiString(kLocalSuiteEntry)))
             continue;
         row->ResetColumns();

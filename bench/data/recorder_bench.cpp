@@ -79,7 +79,7 @@ public:
         Root().AddDatabaseDefinition(
             *dbtest::ReaderOf("Name(QNTestSuite) LookupName(QNTestSuite) Engine(KFS2)",
                               runtimetest::DefinitionSchema(), definitions, errors));
-        suite = Root().DefinitionAt(Root().GetDefinitionCount() - 1)->database;
+        suite = Root().Definitions().At(Root().Definitions().GetCount() - 1)->database;
         return suite.IsSet();
     }
     void Stop() {

@@ -370,8 +370,8 @@ bool XiCvApplication::AskBeforeClosing(bool discard, const XiString& text) {
         closeQuestionAsked_ = 1;
     }
     constexpr int32_t kCancel = 1;
-    for (int32_t i = 0; i < rootContext_->GetDefinitionCount(); ++i) {
-        const XiDbDatabase& database = rootContext_->DefinitionAt(i)->database;
+    for (int32_t i = 0; i < rootContext_->Definitions().GetCount(); ++i) {
+        const XiDbDatabase& database = rootContext_->Definitions().At(i)->database;
         if (database.IsEmpty() || !AsksSaveQuestion(*database))
             continue;
         const int32_t answer = AskSaveChanges(*database);

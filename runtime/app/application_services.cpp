@@ -268,15 +268,15 @@ bool XiCvApplication::SaveBeforeClose(bool discard, const XiString& givenQuestio
 
 bool XiCvApplication::ReplaceDatabase(const XiDbDatabaseImp* database, int32_t engineType) {
     int32_t index = -1;
-    for (int32_t i = 0; index < 0 && i < rootContext_->GetDefinitionCount(); ++i)
-        if (rootContext_->DefinitionAt(i)->database.Get() == database)
+    for (int32_t i = 0; index < 0 && i < rootContext_->Definitions().GetCount(); ++i)
+        if (rootContext_->Definitions().At(i)->database.Get() == database)
             index = i;
     if (!rootContext_->ReplaceDatabase(database, engineType))
         return false;
     // A controller that keeps its tables in the database made anew is made
     // again on next use.
     if (testController_.IsSet() && index >= 0) {
-        const XiDbDatabase& made = rootContext_->DefinitionAt(index)->database;
+        const XiDbDatabase& made = rootContext_->Definitions().At(index)->database;
         if (made.IsSet() && GetTestController().HoldsTestTable(*made))
             testController_.Reset();
     }

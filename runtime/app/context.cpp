@@ -125,22 +125,12 @@ XiCvContextImp::~XiCvContextImp() {
     for (int32_t i = 0; i < GetDatabaseCount(); ++i)
         if (DatabaseAt(i)->GetContextFlag() == &trimFlag_)
             DatabaseAt(i)->SetContextFlag(nullptr);
-    DestroyEntries(rowScopes_);
-    DestroyEntries(viewScopes_);
+    scopes_.DestroyAll();
     for (int32_t i = 0; i < snapshot_.GetCount(); ++i)
         snapshot_.AtAs<XiVariableImp>(i)->ReleaseObjects();
     snapshot_.RemoveAll();
     ReleaseVariables();
-    for (int32_t i = 0; i < definitions_.GetCount(); ++i)
-        delete DefinitionAt(i);
-    definitions_.RemoveAll();
-    defaultDefinition_ = nullptr;
-}
-
-void XiCvContextImp::DestroyEntries(XiPtrArray& list) {
-    for (int32_t i = 0; i < list.GetCount(); ++i)
-        delete static_cast<XiCvScopeEntry*>(list.At(i));
-    list.RemoveAll();
+    definitions_.DestroyAll();
 }
 
 XiCvContextImp* XiCvContextImp::Above() const {
@@ -160,13 +150,13 @@ const XiCvContextImp* XiCvContextImp::Root() const {
 
 XiCvContextImp::XiCvContextImp(const XiCvContextImp& other)
     : XiDbContextImp(other), interface_(other.interface_) {
-    for (int32_t i = 0; i < other.GetRowScopeCount(); ++i) {
-        const XiCvScopeEntry* entry = other.RowScopeAt(i);
+    for (int32_t i = 0; i < other.RowScopes().GetCount(); ++i) {
+        const XiCvScopeEntry* entry = other.RowScopes().At(i);
         auto* made = new XiCvScopeEntry;
         made->rowGroup = entry->rowGroup;
         made->view = entry->view;
         made->calculated = entry->calculated;
-        rowScopes_.Append(made);
+        scopes_.Append(made);
     }
 }
 
@@ -176,8 +166,8 @@ void XiCvContextImp::Clone(XiHandle<XiExprContextImp>& out) {
 
 int32_t XiCvContextImp::IndexOfVariable(const XiString& name, bool byRows) {
     if (byRows)
-        for (int32_t i = 0; i < GetRowScopeCount(); ++i) {
-            const XiDbRowGroupImp& group = *RowScopeAt(i)->rowGroup;
+        for (int32_t i = 0; i < RowScopes().GetCount(); ++i) {
+            const XiDbRowGroupImp& group = *RowScopes().At(i)->rowGroup;
             for (int32_t j = 0; j < group.GetAccessRowCount(); ++j)
                 if (group.AccessRowAt(j)->GetName().CompareString(name, true) == 0)
                     return XiDbContextImp::IndexOfVariable(group.AccessRowAt(j)->GetName(), false);
@@ -194,10 +184,10 @@ void XiCvContextImp::CopyVariablesTo(const XiHandle<XiResVariableContextImp>& ta
     for (int32_t i = 0; i < GetVariableCount(); ++i) {
         XiVariableImp* variable = VariablePointerAt(i);
         const XiCvScopeEntry* scope = nullptr;
-        for (int32_t j = 0; !scope && j < GetRowScopeCount(); ++j) {
-            const XiDbRowGroupImp& group = *RowScopeAt(j)->rowGroup;
+        for (int32_t j = 0; !scope && j < RowScopes().GetCount(); ++j) {
+            const XiDbRowGroupImp& group = *RowScopes().At(j)->rowGroup;
             if (group.GetAccessRowCount() > 0 && group.AccessRowAt(0)->GetName().Equals(variable->GetName()))
-                scope = RowScopeAt(j);
+                scope = RowScopes().At(j);
         }
         if (scope && targetContext) {
             targetContext->PushRowScope(XiMake<XiDbRowGroupImp>(*scope->rowGroup), XiDbView(), XiDbClient(),
@@ -213,9 +203,9 @@ void XiCvContextImp::CopyVariablesTo(const XiHandle<XiResVariableContextImp>& ta
 }
 
 void XiCvContextImp::InitialiseVariables() {
-    for (int32_t i = 0; i < GetRowScopeCount(); ++i)
-        if (RowScopeAt(i)->view.IsSet())
-            RowScopeAt(i)->view->Invalidate();
+    for (int32_t i = 0; i < RowScopes().GetCount(); ++i)
+        if (RowScopes().At(i)->view.IsSet())
+            RowScopes().At(i)->view->Invalidate();
     XiDbContextImp::InitialiseVariables();
 }
 
@@ -227,8 +217,8 @@ bool XiCvContextImp::ValidateFocus() {
 
 void XiCvContextImp::WriteVariables(XiResNodeBuilder& builder) {
     XiDbContextImp::WriteVariables(builder);
-    for (int32_t i = 0; i < GetRowScopeCount(); ++i) {
-        const XiDbRowGroupImp& group = *RowScopeAt(i)->rowGroup;
+    for (int32_t i = 0; i < RowScopes().GetCount(); ++i) {
+        const XiDbRowGroupImp& group = *RowScopes().At(i)->rowGroup;
         for (int32_t j = 0; j < group.GetAccessRowCount(); ++j) {
             const XiDbAccessRowImp& row = *group.AccessRowAt(j);
             builder.BeginNode(kXiKwScopeRow);
@@ -258,8 +248,8 @@ void XiCvContextImp::Unregister() {
 }
 
 void XiCvContextImp::CollectContents(XiHandleArray& out) {
-    for (int32_t i = 0; i < GetRowScopeCount(); ++i) {
-        const XiDbRowGroup& group = RowScopeAt(i)->rowGroup;
+    for (int32_t i = 0; i < RowScopes().GetCount(); ++i) {
+        const XiDbRowGroup& group = RowScopes().At(i)->rowGroup;
         if (group->GetContext().IsSet())
             group->GetContext()->CollectContents(out);
     }

@@ -14,6 +14,9 @@
 #include "db/core/db_context.h"
 #include "db/core/row_group.h"
 #include "db/views/view.h"
+#include "runtime/app/context_definitions.h"
+#include "runtime/app/context_requests.h"
+#include "runtime/app/context_row_scopes.h"
 #include "runtime/app/database_definition.h"
 #include "script/model/action.h"
 
@@ -25,18 +28,6 @@ class XiCvCopyImp;
 struct XiCvCopyLists;
 class XiMenuItemImp;
 class XiVariableImp;
-
-// One row scope of a context: the current rows of a form, a record
-// iteration, an argument block and the like, with the view they come from.
-// Owned by its context's list.
-struct XiCvScopeEntry {
-    XiDbRowGroup rowGroup;   // the scope's current rows; never empty in the row-scope list
-    XiDbView view;           // the view the rows come from; may be empty
-    uint8_t calculated = 0;  // 1 for a calculated-view scope
-    XiDbClient viewClient;   // the client this scope registered on its view; may be empty
-    XiResAction listener;    // runs when the modified state of the rows changes; may be empty
-    uint8_t wasModified = 0; // the modified state last reported to the listener
-};
 
 // The value object of a runtime field or cell as the change pass sees it:
 // the variable the field's text goes into, and the edited byte, which the
@@ -67,6 +58,11 @@ public:
 // and counted references to what it holds by handle; the owning interface
 // and the default definition are plain pointers. Lookups never report;
 // they answer empty, -1 or false. GUI thread only.
+//
+// Its collections live in member objects, each reached through one
+// accessor: the database definitions (Definitions), the row and view
+// scopes (RowScopes) and what the next change pass is asked for besides
+// comparing values (Requests). The operations on them stay here.
 class XiCvContextImp : public XiDbContextImp {
     XI_TYPE_KIND(XiCvContextImp, XiDbContextImp)
 
@@ -205,16 +201,13 @@ public:
     // system tables; nothing when one of that exact name is listed.
     void CreateSystemDatabase();
     void CreateServerSystemDatabase();
-    int32_t GetDefinitionCount() const noexcept { return definitions_.GetCount(); }
-    // REQUIRES: 0 <= index < GetDefinitionCount().
-    XiCvDatabaseDefinition* DefinitionAt(int32_t index) const noexcept {
-        assert(index >= 0 && index < definitions_.GetCount());
-        return static_cast<XiCvDatabaseDefinition*>(definitions_.At(index));
-    }
-    XiCvDatabaseDefinition* GetDefaultDefinition() const noexcept { return defaultDefinition_; }
+    // The definitions read here, in reading order, and the default one.
+    const XiCvDatabaseDefinitions& Definitions() const noexcept { return definitions_; }
 
     // --- Row scopes -----------------------------------------------------------
 
+    // The row scopes, oldest first, and the scopes holding only a view.
+    const XiCvRowScopes& RowScopes() const noexcept { return scopes_; }
     // Appends a scope and gives each access row with a row a variable of its
     // name (a taken name is reported as 101/3080 when a receiver is given);
     // registers the table client on each row's last-read copy. Nothing for
@@ -307,34 +300,18 @@ public:
     // pass's copy (or the pass has none yet). A field's text the user typed
     // but did not store is no change of its value. Changes nothing.
     bool IsValueChanged(const XiValueImp* value) const;
-    // Known changes that no value comparison shows.
     // A list of the context put off a reload (the user was working in it):
     // the application's next change pass refreshes the context's lists,
     // which reload what they put off. Asks for that pass.
     void RequestListRefresh() {
-        listRefreshWanted_ = 1;
+        requests_.listRefreshWanted_ = 1;
         Register();
     }
-    bool IsListRefreshWanted() const noexcept { return listRefreshWanted_ != 0; }
-    // Answers whether a refresh was asked for, and clears the request.
-    bool TakeListRefreshWanted() noexcept {
-        const bool wanted = listRefreshWanted_ != 0;
-        listRefreshWanted_ = 0;
-        return wanted;
-    }
-    void MarkChangePending() noexcept { changePending_ = 1; }
-    bool IsChangePending() const noexcept { return changePending_ != 0; }
-    int32_t GetSnapshotCount() const noexcept { return snapshot_.GetCount(); }
-
-    int32_t GetRowScopeCount() const noexcept { return rowScopes_.GetCount(); }
-    // REQUIRES: 0 <= index < GetRowScopeCount().
-    XiCvScopeEntry* RowScopeAt(int32_t index) const noexcept {
-        assert(index >= 0 && index < rowScopes_.GetCount());
-        auto* entry = static_cast<XiCvScopeEntry*>(rowScopes_.At(index));
-        assert(entry->rowGroup.IsSet()); // a row scope always has rows
-        return entry;
-    }
-    int32_t GetViewScopeCount() const noexcept { return viewScopes_.GetCount(); }
+    // A change known that no value comparison shows.
+    void MarkChangePending() noexcept { requests_.changePending_ = 1; }
+    // The requests above, which the change pass takes.
+    XiCvContextRequests& Requests() noexcept { return requests_; }
+    const XiCvContextRequests& Requests() const noexcept { return requests_; }
 
     // --- Copies between contexts (runtime/app/copies.h) ------------------------
 
@@ -378,9 +355,6 @@ private:
     const XiCvContextImp* Root() const;
     // The first database of this context's own list flagged default.
     XiDbDatabaseImp* FlaggedDefault() const;
-    // The debug check of the default definition: null or one of the
-    // context's own definitions (which leave only all together).
-    bool DefaultIsOwn() const noexcept;
     // Reads a record and makes its database.
     XiCvDatabaseDefinition* ReadDefinition(XiResourceImp& reader);
     void PrepareDatabase(XiCvDatabaseDefinition& record);
@@ -388,21 +362,17 @@ private:
     // The "DatabaseSchema" definition of the record's name; empty when none.
     void FindSchema(XiResource& out, const XiCvDatabaseDefinition& record) const;
     void MakeSystemDatabase(const char* name, bool server);
-    static void DestroyEntries(XiPtrArray& list);
 
-    XiPtrArray rowScopes_{10};                            // owned XiCvScopeEntry, oldest first
-    XiPtrArray viewScopes_{10};                           // owned XiCvScopeEntry holding only a view
-    XiCvInterfaceImp* interface_ = nullptr;               // owning interface; not counted
-    XiHandleArray snapshot_{10};                          // variable copies, aligned with the variables
-    uint8_t changePending_ = 0;                           // a change known without a value difference
-    uint8_t listRefreshWanted_ = 0;                       // see RequestListRefresh
-    XiHandle<XiCvFieldValueObject> currentField_;         // field whose edit is tracked
-    XiHandle<XiCvFieldValueObject> previousField_;        // the field tracked before it
-    uint8_t resolveFlag_ = 0;                             // meaningful at the root only
-    uint8_t trimFlag_ = 0;                                // meaningful at the root only
-    XiPtrArray definitions_{10};                          // owned XiCvDatabaseDefinition, in reading order
-    XiCvDatabaseDefinition* defaultDefinition_ = nullptr; // one of definitions_, or null
-    std::unique_ptr<XiCvCopyLists> copies_;               // made on first registration
+    XiCvRowScopes scopes_;
+    XiCvInterfaceImp* interface_ = nullptr;        // owning interface; not counted
+    XiHandleArray snapshot_{10};                   // variable copies, aligned with the variables
+    XiCvContextRequests requests_;                 // see RequestListRefresh, MarkChangePending
+    XiHandle<XiCvFieldValueObject> currentField_;  // field whose edit is tracked
+    XiHandle<XiCvFieldValueObject> previousField_; // the field tracked before it
+    uint8_t resolveFlag_ = 0;                      // meaningful at the root only
+    uint8_t trimFlag_ = 0;                         // meaningful at the root only
+    XiCvDatabaseDefinitions definitions_;
+    std::unique_ptr<XiCvCopyLists> copies_; // made on first registration
     // The change pass's copies of the current rows' column values, so that a
     // row variable reports each changed column (context_changes.cpp).
     XiHandleArray columnSnapshot_{10}; // XiDbColumnImp, the columns seen

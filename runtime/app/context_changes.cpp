@@ -32,8 +32,8 @@ bool XiCvContextImp::CollectChanges(XiChangedVariableList& changes) {
     // The snapshot holds a copy of each column's value at the same place.
     assert(columnValues_.GetCount() == columnSnapshot_.GetCount());
     std::vector<bool> met(static_cast<size_t>(columnSnapshot_.GetCount()), false);
-    for (int32_t i = 0; i < GetRowScopeCount(); ++i) {
-        const XiDbRowGroup& group = RowScopeAt(i)->rowGroup;
+    for (int32_t i = 0; i < RowScopes().GetCount(); ++i) {
+        const XiDbRowGroup& group = RowScopes().At(i)->rowGroup;
         for (int32_t j = 0; group.IsSet() && j < group->GetAccessRowCount(); ++j) {
             const XiDbRow& row = group->AccessRowAt(j)->GetRow();
             for (int32_t k = 0; row.IsSet() && k < row->GetColumnCount(); ++k) {
@@ -98,11 +98,11 @@ bool XiCvContextImp::CollectChanges(XiChangedVariableList& changes) {
     previousField_.Reset();
     if (changes.GetCount() > before) {
         TakeSnapshot();
-        changePending_ = 0;
+        requests_.changePending_ = 0;
         return true;
     }
-    if (changePending_) {
-        changePending_ = 0;
+    if (requests_.changePending_) {
+        requests_.changePending_ = 0;
         return true;
     }
     return false;
@@ -111,8 +111,8 @@ bool XiCvContextImp::CollectChanges(XiChangedVariableList& changes) {
 bool XiCvContextImp::IsValueChanged(const XiValueImp* value) const {
     if (!value)
         return false;
-    for (int32_t i = 0; i < GetRowScopeCount(); ++i) {
-        const XiDbRowGroup& group = RowScopeAt(i)->rowGroup;
+    for (int32_t i = 0; i < RowScopes().GetCount(); ++i) {
+        const XiDbRowGroup& group = RowScopes().At(i)->rowGroup;
         for (int32_t j = 0; group.IsSet() && j < group->GetAccessRowCount(); ++j) {
             const XiDbRow& row = group->AccessRowAt(j)->GetRow();
             for (int32_t k = 0; row.IsSet() && k < row->GetColumnCount(); ++k) {
@@ -171,8 +171,8 @@ void XiCvContextImp::TakeSnapshot() {
 
 void XiCvContextImp::NotifyModifiedStates() {
     bool ran = false;
-    for (int32_t i = 0; i < GetRowScopeCount(); ++i) {
-        XiCvScopeEntry& scope = *RowScopeAt(i);
+    for (int32_t i = 0; i < RowScopes().GetCount(); ++i) {
+        XiCvScopeEntry& scope = *RowScopes().At(i);
         if (scope.listener.IsEmpty() || scope.rowGroup.IsEmpty())
             continue;
         const uint8_t modified = scope.rowGroup->HasChangedRows() ? 1 : 0;
@@ -190,8 +190,8 @@ void XiCvContextImp::NotifyModifiedStates() {
 }
 
 void XiCvContextImp::PropagateChanges(XiChangedVariableList& changes) {
-    for (int32_t i = 0; i < GetRowScopeCount(); ++i) {
-        const XiCvScopeEntry& scope = *RowScopeAt(i);
+    for (int32_t i = 0; i < RowScopes().GetCount(); ++i) {
+        const XiCvScopeEntry& scope = *RowScopes().At(i);
         if (scope.rowGroup.IsSet() && scope.rowGroup->GetAccessRowCount() > 0)
             scope.rowGroup->AccessRowAt(0)->Propagate(changes);
     }
@@ -201,8 +201,8 @@ void XiCvContextImp::RefreshDependentViews(XiChangedVariableList& changes) {
     (void)changes;
     // The view decides from the changed context whether its filters or its
     // rows depend on what changed.
-    for (int32_t i = 0; i < GetRowScopeCount(); ++i) {
-        const XiDbView view = RowScopeAt(i)->view;
+    for (int32_t i = 0; i < RowScopes().GetCount(); ++i) {
+        const XiDbView view = RowScopes().At(i)->view;
         if (view.IsSet())
             (void)view->NotifyChange(XiExprContext(this), XiExprContext(this));
     }

@@ -227,20 +227,10 @@ XiDbDatabaseImp* XiCvContextImp::FlaggedDefault() const {
     return nullptr;
 }
 
-bool XiCvContextImp::DefaultIsOwn() const noexcept {
-    if (!defaultDefinition_)
-        return true;
-    for (int32_t i = 0; i < GetDefinitionCount(); ++i)
-        if (DefinitionAt(i) == defaultDefinition_)
-            return true;
-    return false;
-}
-
 void XiCvContextImp::GetDefaultDatabase(XiDbDatabase& out) const {
-    assert(DefaultIsOwn());
     out.Reset();
-    if (defaultDefinition_) {
-        out = defaultDefinition_->database;
+    if (const XiCvDatabaseDefinition* record = definitions_.GetDefault()) {
+        out = record->database;
         return;
     }
     if (XiDbDatabaseImp* flagged = FlaggedDefault()) {
@@ -252,7 +242,7 @@ void XiCvContextImp::GetDefaultDatabase(XiDbDatabase& out) const {
 }
 
 void XiCvContextImp::AdoptDefaultDatabase(XiDbDatabaseImp& database) {
-    if (defaultDefinition_ || FlaggedDefault())
+    if (definitions_.GetDefault() || FlaggedDefault())
         return;
     database.SetWorkFlag(true);
     for (int32_t i = 0; i < GetDatabaseCount(); ++i)
@@ -277,12 +267,12 @@ void XiCvContextImp::AddDatabaseDefinition(XiResourceImp& reader) {
 
 void XiCvContextImp::SetDefaultDatabaseDefinition(XiResourceImp& reader) {
     XiCvDatabaseDefinition* record = ReadDefinition(reader);
-    if (!record->isDefault && defaultDefinition_ && defaultDefinition_->isDefault)
+    XiCvDatabaseDefinition* present = definitions_.GetDefault();
+    if (!record->isDefault && present && present->isDefault)
         return;
-    if (defaultDefinition_ && defaultDefinition_->database.IsSet())
-        defaultDefinition_->database->SetWorkFlag(false);
-    defaultDefinition_ = record;
-    assert(DefaultIsOwn());
+    if (present && present->database.IsSet())
+        present->database->SetWorkFlag(false);
+    definitions_.SetDefault(record);
     if (record->database.IsSet()) {
         record->database->SetWorkFlag(true);
         GlobalLookupScopeRef() = record->database;
@@ -293,10 +283,10 @@ void XiCvContextImp::FindDatabaseDefinition(const XiDbDatabaseImp* database, XiS
                                             int32_t& engineType) const {
     lookupName = XiString();
     engineType = 0;
-    for (int32_t i = 0; i < GetDefinitionCount(); ++i)
-        if (DefinitionAt(i)->database.Get() == database) {
-            lookupName = DefinitionAt(i)->lookupName;
-            engineType = DefinitionAt(i)->engineType;
+    for (int32_t i = 0; i < Definitions().GetCount(); ++i)
+        if (Definitions().At(i)->database.Get() == database) {
+            lookupName = Definitions().At(i)->lookupName;
+            engineType = Definitions().At(i)->engineType;
             return;
         }
 }
@@ -374,8 +364,8 @@ bool XiCvContextImp::CheckDatabase(XiCvDatabaseDefinition& record) {
 }
 
 bool XiCvContextImp::OpenDatabases(const XiError& handler) {
-    for (int32_t i = 0; i < GetDefinitionCount(); ++i) {
-        XiCvDatabaseDefinition& record = *DefinitionAt(i);
+    for (int32_t i = 0; i < Definitions().GetCount(); ++i) {
+        XiCvDatabaseDefinition& record = *Definitions().At(i);
         if (record.database.IsSet())
             (void)record.database->BindTables();
         if (CheckDatabase(record))
@@ -388,8 +378,8 @@ bool XiCvContextImp::OpenDatabases(const XiError& handler) {
 }
 
 void XiCvContextImp::CheckUnresolvedDatabases(const XiError& receiver) {
-    for (int32_t i = 0; i < GetDefinitionCount(); ++i) {
-        const XiDbDatabase& database = DefinitionAt(i)->database;
+    for (int32_t i = 0; i < Definitions().GetCount(); ++i) {
+        const XiDbDatabase& database = Definitions().At(i)->database;
         if (database.IsEmpty() || !database->IsUnresolved())
             continue;
         XiString text;
@@ -402,17 +392,17 @@ void XiCvContextImp::CheckUnresolvedDatabases(const XiError& receiver) {
 bool XiCvContextImp::SaveDatabases() {
     XiCvApplication* application = XiCvApplication::Get();
     bool all = true;
-    for (int32_t i = 0; i < GetDefinitionCount(); ++i)
-        if (application && !application->CloseDatabase(DefinitionAt(i)->database, true))
+    for (int32_t i = 0; i < Definitions().GetCount(); ++i)
+        if (application && !application->CloseDatabase(Definitions().At(i)->database, true))
             all = false;
     return all;
 }
 
 bool XiCvContextImp::ReplaceDatabase(const XiDbDatabaseImp* old, int32_t engineType) {
     XiCvDatabaseDefinition* record = nullptr;
-    for (int32_t i = 0; !record && i < GetDefinitionCount(); ++i)
-        if (DefinitionAt(i)->database.Get() == old)
-            record = DefinitionAt(i);
+    for (int32_t i = 0; !record && i < Definitions().GetCount(); ++i)
+        if (Definitions().At(i)->database.Get() == old)
+            record = Definitions().At(i);
     if (!record)
         return false;
     XiResource schema;
@@ -440,8 +430,7 @@ bool XiCvContextImp::ReplaceDatabase(const XiDbDatabaseImp* old, int32_t engineT
     XiDbAccessRowImp::ResolvePendingRows(*previous, *made);
     record->database = made;
     record->engineType = engineType;
-    assert(DefaultIsOwn());
-    if (record == defaultDefinition_)
+    if (record == definitions_.GetDefault())
         GlobalLookupScopeRef() = made;
     (void)made->BindTables();
     bool converted = true;

@@ -80,7 +80,7 @@ void XiCvContextImp::PushRowScope(const XiDbRowGroup& group, const XiDbView& vie
     entry->rowGroup = group;
     entry->view = view;
     entry->listener = listener;
-    rowScopes_.Append(entry);
+    scopes_.Append(entry);
     for (int32_t i = 0; i < group->GetAccessRowCount(); ++i) {
         XiDbAccessRowImp& row = *group->AccessRowAt(i);
         if (row.GetRow().IsSet()) {
@@ -115,7 +115,7 @@ void XiCvContextImp::PushSingleRowScope(const XiDbAccessRow& row, const XiDbView
     entry->view = view;
     entry->calculated = calculated ? 1 : 0;
     entry->viewClient = viewClient;
-    rowScopes_.Append(entry);
+    scopes_.Append(entry);
     if (row->GetRow().IsSet())
         (void)AddVariable(XiMake<XiResVariableImp>(row->GetName(), row->GetRow()->GetObjectValue()), false);
 }
@@ -133,7 +133,7 @@ void XiCvContextImp::PushTableScope(const XiHandle<XiDbTableImp>& table, const X
 void XiCvContextImp::AddViewScope(const XiDbView& view) {
     auto* entry = new XiCvScopeEntry;
     entry->view = view;
-    viewScopes_.Append(entry);
+    scopes_.AppendView(entry);
 }
 
 void XiCvContextImp::RefreshListsOfTable(const XiString& name) {
@@ -142,8 +142,8 @@ void XiCvContextImp::RefreshListsOfTable(const XiString& name) {
 }
 
 bool XiCvContextImp::PopRowScope(const XiDbRowGroupImp* group, const XiDbClientImp* tableClient) {
-    for (int32_t i = 0; i < GetRowScopeCount(); ++i) {
-        XiCvScopeEntry* entry = RowScopeAt(i);
+    for (int32_t i = 0; i < RowScopes().GetCount(); ++i) {
+        XiCvScopeEntry* entry = RowScopes().At(i);
         if (entry->rowGroup.Get() != group)
             continue;
         if (tableClient)
@@ -152,7 +152,7 @@ bool XiCvContextImp::PopRowScope(const XiDbRowGroupImp* group, const XiDbClientI
                     table->RemoveClient(tableClient);
         if (entry->view.IsSet() && entry->viewClient.IsSet())
             entry->view->RemoveClient(entry->viewClient.Get());
-        rowScopes_.RemoveAt(i);
+        scopes_.RemoveAt(i);
         delete entry;
         return true;
     }
@@ -325,21 +325,21 @@ void XiCvContextImp::ReadStructure(XiResourceImp& reader) {
 void XiCvContextImp::FindRowGroup(XiDbRowGroup& out, const XiString& name) const {
     out.Reset();
     if (name.IsEmpty()) {
-        if (GetRowScopeCount() == 1)
-            out = RowScopeAt(0)->rowGroup;
+        if (RowScopes().GetCount() == 1)
+            out = RowScopes().At(0)->rowGroup;
         return;
     }
-    for (int32_t i = 0; i < GetRowScopeCount(); ++i)
-        if (GroupHasName(*RowScopeAt(i)->rowGroup, name)) {
-            out = RowScopeAt(i)->rowGroup;
+    for (int32_t i = 0; i < RowScopes().GetCount(); ++i)
+        if (GroupHasName(*RowScopes().At(i)->rowGroup, name)) {
+            out = RowScopes().At(i)->rowGroup;
             return;
         }
 }
 
 void XiCvContextImp::FindTableRows(XiDbRowGroup& out, const XiString& tableName) const {
     out.Reset();
-    for (int32_t i = 0; i < GetRowScopeCount(); ++i) {
-        const XiDbRowGroup& group = RowScopeAt(i)->rowGroup;
+    for (int32_t i = 0; i < RowScopes().GetCount(); ++i) {
+        const XiDbRowGroup& group = RowScopes().At(i)->rowGroup;
         for (int32_t j = 0; j < group->GetAccessRowCount(); ++j) {
             const XiDbTableImp* table = group->AccessRowAt(j)->GetTable();
             if (table && table->GetName().CompareString(tableName, true) == 0) {
@@ -353,12 +353,12 @@ void XiCvContextImp::FindTableRows(XiDbRowGroup& out, const XiString& tableName)
 void XiCvContextImp::FindAccessRow(XiDbAccessRow& out, const XiString& name) const {
     out.Reset();
     if (name.IsEmpty()) {
-        if (GetRowScopeCount() == 1 && RowScopeAt(0)->rowGroup->GetAccessRowCount() > 0)
-            out = XiDbAccessRow(RowScopeAt(0)->rowGroup->AccessRowAt(0));
+        if (RowScopes().GetCount() == 1 && RowScopes().At(0)->rowGroup->GetAccessRowCount() > 0)
+            out = XiDbAccessRow(RowScopes().At(0)->rowGroup->AccessRowAt(0));
         return;
     }
-    for (int32_t i = 0; i < GetRowScopeCount(); ++i) {
-        const XiDbRowGroupImp& group = *RowScopeAt(i)->rowGroup;
+    for (int32_t i = 0; i < RowScopes().GetCount(); ++i) {
+        const XiDbRowGroupImp& group = *RowScopes().At(i)->rowGroup;
         for (int32_t j = 0; j < group.GetAccessRowCount(); ++j)
             if (HasName(*group.AccessRowAt(j), name)) {
                 out = XiDbAccessRow(group.AccessRowAt(j));
@@ -369,19 +369,19 @@ void XiCvContextImp::FindAccessRow(XiDbAccessRow& out, const XiString& name) con
 
 void XiCvContextImp::FindView(XiDbView& out, const XiString& name) const {
     out.Reset();
-    if (name.IsEmpty() && GetRowScopeCount() == 1) {
-        out = RowScopeAt(0)->view;
+    if (name.IsEmpty() && RowScopes().GetCount() == 1) {
+        out = RowScopes().At(0)->view;
         return;
     }
-    for (int32_t i = 0; i < GetRowScopeCount(); ++i) {
-        const XiDbView& view = RowScopeAt(i)->view;
+    for (int32_t i = 0; i < RowScopes().GetCount(); ++i) {
+        const XiDbView& view = RowScopes().At(i)->view;
         if (view.IsSet() && view->GetName().CompareString(name, true) == 0) {
             out = view;
             return;
         }
     }
-    for (int32_t i = 0; i < GetViewScopeCount(); ++i) {
-        const XiDbView& view = static_cast<XiCvScopeEntry*>(viewScopes_.At(i))->view;
+    for (int32_t i = 0; i < RowScopes().GetViewCount(); ++i) {
+        const XiDbView& view = scopes_.ViewAt(i)->view;
         if (view.IsSet() && view->GetName().CompareString(name, true) == 0) {
             out = view;
             return;
@@ -408,19 +408,19 @@ void XiCvContextImp::LookupVariable(XiDbColumn& out, const XiString& name) const
 }
 
 bool XiCvContextImp::AnyScopeModified() const {
-    for (int32_t i = 0; i < GetRowScopeCount(); ++i)
-        if (!RowScopeAt(i)->calculated && RowScopeAt(i)->rowGroup->HasChangedRows())
+    for (int32_t i = 0; i < RowScopes().GetCount(); ++i)
+        if (!RowScopes().At(i)->calculated && RowScopes().At(i)->rowGroup->HasChangedRows())
             return true;
     return false;
 }
 
 void XiCvContextImp::PassViewToScope(const XiString& rowName, const XiDbView& view) {
     XiCvScopeEntry* scope = nullptr;
-    for (int32_t i = 0; !scope && i < GetRowScopeCount(); ++i) {
-        const XiDbRowGroupImp& group = *RowScopeAt(i)->rowGroup;
+    for (int32_t i = 0; !scope && i < RowScopes().GetCount(); ++i) {
+        const XiDbRowGroupImp& group = *RowScopes().At(i)->rowGroup;
         if (rowName.IsEmpty() ||
             (group.GetAccessRowCount() > 0 && group.AccessRowAt(0)->GetName().Equals(rowName)))
-            scope = RowScopeAt(i);
+            scope = RowScopes().At(i);
     }
     if (!scope)
         return;
@@ -434,13 +434,13 @@ void XiCvContextImp::PassViewToScope(const XiString& rowName, const XiDbView& vi
 }
 
 void XiCvContextImp::RefreshScopes() {
-    for (int32_t i = 0; i < GetRowScopeCount(); ++i)
-        RowScopeAt(i)->rowGroup->Refresh();
+    for (int32_t i = 0; i < RowScopes().GetCount(); ++i)
+        RowScopes().At(i)->rowGroup->Refresh();
 }
 
 void XiCvContextImp::RemoveTableClient(const XiDbClientImp* client) {
-    for (int32_t i = 0; i < GetRowScopeCount(); ++i) {
-        const XiDbRowGroupImp& group = *RowScopeAt(i)->rowGroup;
+    for (int32_t i = 0; i < RowScopes().GetCount(); ++i) {
+        const XiDbRowGroupImp& group = *RowScopes().At(i)->rowGroup;
         for (int32_t j = 0; j < group.GetAccessRowCount(); ++j)
             if (XiDbTableImp* table = group.AccessRowAt(j)->GetTable())
                 table->RemoveClient(client);
@@ -453,8 +453,8 @@ bool XiCvContextImp::OnRecordChanged(const XiDbTableImp& table, const XiDbRowImp
     if (key.IsEmpty())
         return true;
     bool result = true;
-    for (int32_t i = 0; i < GetRowScopeCount(); ++i) {
-        XiCvScopeEntry& scope = *RowScopeAt(i);
+    for (int32_t i = 0; i < RowScopes().GetCount(); ++i) {
+        XiCvScopeEntry& scope = *RowScopes().At(i);
         if (scope.calculated)
             continue;
         for (int32_t j = 0; j < scope.rowGroup->GetAccessRowCount(); ++j) {
@@ -503,8 +503,8 @@ void XiCvContextImp::BindScopes() {
     XiResScope self(this);
     for (int32_t i = 0; i < GetViewDefinitionCount(); ++i)
         static_cast<XiDbViewImp*>(ViewDefinitionAt(i).Get())->Bind(self);
-    for (int32_t i = 0; i < GetRowScopeCount(); ++i) {
-        XiCvScopeEntry& entry = *RowScopeAt(i);
+    for (int32_t i = 0; i < RowScopes().GetCount(); ++i) {
+        XiCvScopeEntry& entry = *RowScopes().At(i);
         if (entry.listener.IsSet())
             entry.listener->Bind(XiResVariableContext(this));
         if (entry.view.IsSet())

@@ -55,8 +55,8 @@ bool XiCvContextImp::BuildFieldVariableMenu(const XiHandle<XiMenuItemImp>& root,
                                             int32_t maximum) {
     bool added = false;
     OverflowChain top(root);
-    for (int32_t s = 0; s < GetRowScopeCount(); ++s) {
-        const XiDbRowGroup& group = RowScopeAt(s)->rowGroup;
+    for (int32_t s = 0; s < RowScopes().GetCount(); ++s) {
+        const XiDbRowGroup& group = RowScopes().At(s)->rowGroup;
         for (int32_t r = 0; r < group->GetAccessRowCount(); ++r) {
             const XiDbAccessRowImp& row = *group->AccessRowAt(r);
             OverflowChain fields(NewItem(row.GetName(), XiString(), commandId));

@@ -230,7 +230,7 @@ void XiCvApplication::ProcessPendingRequests() {
             XiChangedVariableList copy(changes);
             if (context->CollectChanges(copy))
                 context->PassOnChanges(copy);
-            if (context->TakeListRefreshWanted() && GetContextHooks().refreshWantedLists)
+            if (context->Requests().TakeListRefreshWanted() && GetContextHooks().refreshWantedLists)
                 GetContextHooks().refreshWantedLists(*context);
         }
     } while (passWanted_);

@@ -137,8 +137,8 @@ namespace {
 // The access row of the context's row scopes that carries the name; null
 // when none does.
 const XiDbAccessRowImp* FindAccessRow(XiCvContextImp& context, const XiString& name) {
-    for (int32_t i = 0; i < context.GetRowScopeCount(); ++i) {
-        const XiDbRowGroupImp& group = *context.RowScopeAt(i)->rowGroup;
+    for (int32_t i = 0; i < context.RowScopes().GetCount(); ++i) {
+        const XiDbRowGroupImp& group = *context.RowScopes().At(i)->rowGroup;
         for (int32_t j = 0; j < group.GetAccessRowCount(); ++j)
             if (group.AccessRowAt(j)->GetName().CompareString(name, true) == 0)
                 return group.AccessRowAt(j);

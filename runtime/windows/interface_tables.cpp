@@ -99,8 +99,8 @@ template <typename Fn> void XiCvInterfaceImp::ForEachRecordOf(const XiDbTableImp
     // Taken first: what fn does may change the scopes' rows.
     std::vector<XiDbAccessRow> records;
     const XiHandle<XiCvContextImp> context = context_;
-    for (int32_t s = 0; s < context->GetRowScopeCount(); ++s) {
-        const XiDbRowGroup& group = context->RowScopeAt(s)->rowGroup;
+    for (int32_t s = 0; s < context->RowScopes().GetCount(); ++s) {
+        const XiDbRowGroup& group = context->RowScopes().At(s)->rowGroup;
         for (int32_t r = 0; group.IsSet() && r < group->GetAccessRowCount(); ++r) {
             XiDbAccessRowImp* record = group->AccessRowAt(r);
             if (record->GetTable() == &table && record->GetRow().IsSet() && record->GetSavedRow().IsSet())

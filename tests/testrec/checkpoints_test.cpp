@@ -122,7 +122,7 @@ TEST_F(RecorderTest, ADatabaseCheckpointOfAClosedDatabaseCopiesTheChosenFileSetA
         "Name(Shop) Table{Name(Items) Field{Name(Id) DataType(LongInt)} Key{Part(Id)}}";
     Root().AddDatabaseDefinition(*dbtest::ReaderOf("Name(Shop) LookupName(Shop) Engine(KFS2)",
                                                    runtimetest::DefinitionSchema(), definitions, dbErrors));
-    const XiDbDatabase shop = Root().DefinitionAt(Root().GetDefinitionCount() - 1)->database;
+    const XiDbDatabase shop = Root().Definitions().At(Root().Definitions().GetCount() - 1)->database;
     ASSERT_TRUE(shop.IsSet());
     ASSERT_TRUE(shop->Create(XiString("shop"), XiString(), XiString(), XiString()));
     ASSERT_TRUE(shop->Close(true));

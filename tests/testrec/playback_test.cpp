@@ -373,7 +373,7 @@ protected:
         Root().AddDatabaseDefinition(*dbtest::ReaderOf("Name(Shop) LookupName(Shop) Engine(KFS2)",
                                                        runtimetest::DefinitionSchema(), definitions,
                                                        dbErrors));
-        shop = Root().DefinitionAt(Root().GetDefinitionCount() - 1)->database;
+        shop = Root().Definitions().At(Root().Definitions().GetCount() - 1)->database;
         ASSERT_TRUE(shop.IsSet());
         ASSERT_TRUE(shop->Create(XiString("shop"), XiString(), XiString(), XiString()));
         ASSERT_TRUE(shop->IsOpen() || shop->Open(XiString("shop"), XiString(), XiString(), XiString()));

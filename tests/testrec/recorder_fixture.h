@@ -92,8 +92,8 @@ public:
         application->Projects().SetMainProject(project);
     }
     void TearDown() override {
-        for (int32_t i = 0; i < Root().GetDefinitionCount(); ++i)
-            if (const XiDbDatabase& db = Root().DefinitionAt(i)->database; db.IsSet() && db->IsOpen())
+        for (int32_t i = 0; i < Root().Definitions().GetCount(); ++i)
+            if (const XiDbDatabase& db = Root().Definitions().At(i)->database; db.IsSet() && db->IsOpen())
                 (void)db->Close(true);
         suite.Reset();
         project.Reset();
@@ -121,7 +121,7 @@ public:
         Root().AddDatabaseDefinition(
             *dbtest::ReaderOf("Name(QNTestSuite) LookupName(QNTestSuite) Engine(KFS2)",
                               runtimetest::DefinitionSchema(), definitions, dbErrors));
-        suite = Root().DefinitionAt(Root().GetDefinitionCount() - 1)->database;
+        suite = Root().Definitions().At(Root().Definitions().GetCount() - 1)->database;
         ASSERT_TRUE(suite.IsSet()) << "the schema made a database";
         ASSERT_TRUE(suite->Create(XiString("suite"), XiString(), XiString(), XiString()));
         ASSERT_TRUE(Root().OpenDatabases(XiError()));
@@ -153,7 +153,7 @@ public:
         schema->AddProperty(dbtest::Simple("LookupName", 3431, kXiKindName), 0);
         Root().AddDatabaseDefinition(*dbtest::ReaderOf(
             "Name(QNTestSuite) LookupName(QNTestSuite) Engine(ODBC)", schema, definitions, dbErrors));
-        suite = Root().DefinitionAt(Root().GetDefinitionCount() - 1)->database;
+        suite = Root().Definitions().At(Root().Definitions().GetCount() - 1)->database;
         ASSERT_TRUE(suite.IsSet()) << "the schema made a database";
         suite->SetTableCheck(false);
         ASSERT_TRUE(suite->Open(XiString("suite"), XiString("qn"), XiString(), XiString()))

@@ -158,8 +158,8 @@ TEST_F(RuntimeArgumentTest, AViewArgumentTakesTheCallersRowGroupAndGivesItBack) 
     ASSERT_TRUE(argument->GetView().IsSet());
     auto function = XiMake<XiCvContextImp>();
     argument->DeclareVariable(XiResVariableContext(function));
-    ASSERT_EQ(function->GetRowScopeCount(), 1);
-    EXPECT_TRUE(function->RowScopeAt(0)->view.SameObject(argument->GetView()));
+    ASSERT_EQ(function->RowScopes().GetCount(), 1);
+    EXPECT_TRUE(function->RowScopes().At(0)->view.SameObject(argument->GetView()));
     const XiError& bindErrors = XiResVariableContext(caller)->GetErrors();
     XiExpr actual = XiMake<XiExprIdentifierImp>(XiString("g"));
     argument->BindActual(actual, XiResVariableContext(caller));

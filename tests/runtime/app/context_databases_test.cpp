@@ -150,7 +150,7 @@ TEST_F(ContextDatabasesTest, WorkAndSystemDatabasesAreMadeOnce) {
             EXPECT_TRUE(Root().DatabaseAt(i)->IsHidden());
         }
     EXPECT_EQ(systems, 1);
-    EXPECT_EQ(Root().GetDefinitionCount(), 1);
+    EXPECT_EQ(Root().Definitions().GetCount(), 1);
     XiDbDatabase none;
     Root().GetDatabase(none, -1);
     EXPECT_TRUE(none.IsEmpty());
@@ -226,13 +226,13 @@ TEST_F(ContextDatabasesTest, ALaterDefinitionDisplacesTheDefaultOnlyWhenItAsks) 
     XiDbDatabase windowDefault;
     GetDefaultDatabaseOf(windowDefault, window.Get());
     EXPECT_TRUE(windowDefault.SameObject(found));
-    EXPECT_EQ(Root().GetDefinitionCount(), 3);
+    EXPECT_EQ(Root().Definitions().GetCount(), 3);
 }
 
 TEST_F(ContextDatabasesTest, OpeningChecksTheStoredFilesOfEachDefinition) {
     Root().AddDatabaseDefinition(*Definition("Name(Shop) Engine(KFS2) ConversionSource(\"shop\")"));
-    ASSERT_EQ(Root().GetDefinitionCount(), 1);
-    XiDbDatabase shop = Root().DefinitionAt(0)->database;
+    ASSERT_EQ(Root().Definitions().GetCount(), 1);
+    XiDbDatabase shop = Root().Definitions().At(0)->database;
     ASSERT_TRUE(shop.IsSet());
     auto handler = XiMake<XiErrorGroupImp>(0);
     // A missing database is made at its source; once the files exist it opens.
@@ -254,11 +254,11 @@ TEST_F(ContextDatabasesTest, OpeningChecksTheStoredFilesOfEachDefinition) {
 
 TEST_F(ContextDatabasesTest, ADefinitionWithoutSchemaOrEngineMakesNoDatabase) {
     Root().AddDatabaseDefinition(*Definition("Name(Missing) Engine(KFS2)"));
-    ASSERT_EQ(Root().GetDefinitionCount(), 1);
-    EXPECT_TRUE(Root().DefinitionAt(0)->database.IsEmpty()) << "no schema resource";
+    ASSERT_EQ(Root().Definitions().GetCount(), 1);
+    EXPECT_TRUE(Root().Definitions().At(0)->database.IsEmpty()) << "no schema resource";
     application->ErrorHandlers().GetCollectHandler()->Clear();
     Root().AddDatabaseDefinition(*Definition("Name(Shop) Engine(Server)"));
-    EXPECT_TRUE(Root().DefinitionAt(1)->database.IsEmpty()) << "no engine registered for the code";
+    EXPECT_TRUE(Root().Definitions().At(1)->database.IsEmpty()) << "no engine registered for the code";
     ASSERT_EQ(application->ErrorHandlers().GetCollectHandler()->GetErrorCount(), 1);
     EXPECT_EQ(application->ErrorHandlers().GetCollectHandler()->GetErrorAt(0)->GetCode(), 206);
     // Records without a database fail the open check.
@@ -270,7 +270,7 @@ TEST_F(ContextDatabasesTest, PlaceholdersAreReportedAtStartAndReplacedByARealEng
     Root().AddDatabaseDefinition(*Definition("Name(Shop) Engine(Unresolved) ConversionSource(\"shop\")"));
     Root().AddDatabaseDefinition(*Definition("Name(Missing) Engine(KFS2)"));
     Root().AddDatabaseDefinition(*Definition("Name(Stock) Engine(KFS2)"));
-    XiDbDatabase placeholder = Root().DefinitionAt(0)->database;
+    XiDbDatabase placeholder = Root().Definitions().At(0)->database;
     ASSERT_TRUE(placeholder.IsSet());
     ASSERT_TRUE(placeholder->IsUnresolved());
     auto receiver = XiMake<XiErrorGroupImp>(0);
@@ -280,10 +280,10 @@ TEST_F(ContextDatabasesTest, PlaceholdersAreReportedAtStartAndReplacedByARealEng
     EXPECT_EQ(std::string(receiver->GetErrorAt(0)->GetMessage().c_str()).rfind("#3156 Shop", 0), 0u);
     // The placeholder takes a real engine; its record follows.
     EXPECT_TRUE(Root().ReplaceDatabase(placeholder.Get(), kXiDbTypeFile)) << "the missing source is made";
-    XiDbDatabase replaced = Root().DefinitionAt(0)->database;
+    XiDbDatabase replaced = Root().Definitions().At(0)->database;
     ASSERT_TRUE(replaced.IsSet());
     EXPECT_TRUE(replaced->IsKindOf(XiDbKFS2DatabaseImp::StaticTypeId()));
-    EXPECT_EQ(Root().DefinitionAt(0)->engineType, kXiDbTypeFile);
+    EXPECT_EQ(Root().Definitions().At(0)->engineType, kXiDbTypeFile);
     EXPECT_EQ(Root().FindDatabase(XiString("shop")), replaced.Get());
     XiString lookupName;
     int32_t engine = -1;
@@ -295,13 +295,13 @@ TEST_F(ContextDatabasesTest, PlaceholdersAreReportedAtStartAndReplacedByARealEng
 TEST_F(ContextDatabasesTest, TheEngineArgumentReachesTheEngineWhenMadeAndWhenReplaced) {
     RegisterUnresolvedDatabase(kXiDbTypeUnresolved);
     Root().AddDatabaseDefinition(*Definition("Name(Shop) Engine(Unresolved) EngineArgument(Branch)"));
-    XiDbDatabase placeholder = Root().DefinitionAt(0)->database;
+    XiDbDatabase placeholder = Root().Definitions().At(0)->database;
     ASSERT_TRUE(placeholder.IsSet());
     // The engine takes the argument as the name the storage goes by.
     EXPECT_STREQ(placeholder->GetName().c_str(), "Branch");
     EXPECT_STREQ(placeholder->GetDefinedName().c_str(), "Shop");
     ASSERT_TRUE(Root().ReplaceDatabase(placeholder.Get(), kXiDbTypeFile));
-    XiDbDatabase replaced = Root().DefinitionAt(0)->database;
+    XiDbDatabase replaced = Root().Definitions().At(0)->database;
     ASSERT_TRUE(replaced.IsSet());
     EXPECT_STREQ(replaced->GetName().c_str(), "Branch");
     EXPECT_STREQ(replaced->GetDefinedName().c_str(), "Shop");
@@ -316,7 +316,7 @@ TEST_F(ContextDatabasesTest, AReplacedDatabaseHandsEveryRowOverItsTablesToTheNew
     Root().AddDatabaseDefinition(*Definition("Name(Store) Engine(KFS2)"));
     auto tableOf = [this](int32_t record) {
         XiHandle<XiDbTableImp> table;
-        Root().DefinitionAt(record)->database->FindTable(table, XiString("Items"));
+        Root().Definitions().At(record)->database->FindTable(table, XiString("Items"));
         return table;
     };
     const XiHandle<XiDbTableImp> shopItems = tableOf(0), stockItems = tableOf(1), storeItems = tableOf(2);
@@ -335,7 +335,7 @@ TEST_F(ContextDatabasesTest, AReplacedDatabaseHandsEveryRowOverItsTablesToTheNew
                         {"a real database: rows that never waited", 1, {stock.Get(), copied.Get()}}};
     for (const auto& replacement : replacements) {
         SCOPED_TRACE(replacement.name);
-        const XiDbDatabase old = Root().DefinitionAt(replacement.record)->database;
+        const XiDbDatabase old = Root().Definitions().At(replacement.record)->database;
         ASSERT_TRUE(Root().ReplaceDatabase(old.Get(), kXiDbTypeFile));
         const XiHandle<XiDbTableImp> now = tableOf(replacement.record);
         ASSERT_TRUE(now.IsSet());

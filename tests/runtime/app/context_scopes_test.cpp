@@ -96,11 +96,11 @@ TEST_F(ContextScopesTest, RowScopeDefinitionsPushTheirRows) {
         context->ReadRowScope(*dbtest::ReaderOf(row.text, ScopeSchema(), definitions, errors), XiDbClient());
         EXPECT_EQ(Ids(), row.ids);
         if (*row.row == 0) {
-            EXPECT_EQ(context->GetRowScopeCount(), 0);
+            EXPECT_EQ(context->RowScopes().GetCount(), 0);
             continue;
         }
-        ASSERT_EQ(context->GetRowScopeCount(), 1);
-        const XiDbAccessRowImp& first = *context->RowScopeAt(0)->rowGroup->AccessRowAt(0);
+        ASSERT_EQ(context->RowScopes().GetCount(), 1);
+        const XiDbAccessRowImp& first = *context->RowScopes().At(0)->rowGroup->AccessRowAt(0);
         EXPECT_STREQ(first.GetName().c_str(), row.row);
         EXPECT_EQ(first.GetTable(), items.Get());
         EXPECT_EQ(first.GetFlag(), row.flag);
@@ -113,8 +113,8 @@ TEST_F(ContextScopesTest, ARowScopeOverAViewTakesACopyOfItsRows) {
     window->ReadRowScope(
         *dbtest::ReaderOf("Name(Listed) View{Table(Items)}", ScopeSchema(), definitions, errors),
         XiDbClient());
-    ASSERT_EQ(window->GetRowScopeCount(), 1);
-    const XiCvScopeEntry& scope = *window->RowScopeAt(0);
+    ASSERT_EQ(window->RowScopes().GetCount(), 1);
+    const XiCvScopeEntry& scope = *window->RowScopes().At(0);
     ASSERT_TRUE(scope.view.IsSet());
     EXPECT_STREQ(scope.view->GetName().c_str(), "Listed");
     EXPECT_FALSE(scope.rowGroup.SameObject(scope.view->GetRowGroup()));
@@ -187,15 +187,15 @@ TEST_F(ContextScopesTest, AViewIsHandedToTheScopeOfItsRowName) {
     auto view = XiMake<XiDbViewImp>(*items);
     view->SetName(XiString("Source"));
     window->PassViewToScope(XiString("items"), view);
-    EXPECT_TRUE(window->RowScopeAt(0)->view.IsEmpty()) << "the row name is compared with case";
+    EXPECT_TRUE(window->RowScopes().At(0)->view.IsEmpty()) << "the row name is compared with case";
     window->PassViewToScope(XiString("Items"), view);
-    const XiDbView& passed = window->RowScopeAt(0)->view;
+    const XiDbView& passed = window->RowScopes().At(0)->view;
     ASSERT_TRUE(passed.IsSet());
     EXPECT_FALSE(passed.SameObject(view));
     EXPECT_STREQ(passed->GetName().c_str(), "Items");
     EXPECT_STREQ(view->GetName().c_str(), "Source");
     window->PassViewToScope(XiString(), XiDbView());
-    EXPECT_TRUE(window->RowScopeAt(0)->view.IsEmpty());
+    EXPECT_TRUE(window->RowScopes().At(0)->view.IsEmpty());
 }
 
 TEST_F(ContextScopesTest, ACalculatedViewKeepsItsFirstRecordUnderItsName) {
@@ -211,14 +211,14 @@ TEST_F(ContextScopesTest, ACalculatedViewKeepsItsFirstRecordUnderItsName) {
     window->DefineCalculatedView(*dbtest::ReaderOf("Color(3)", ScopeSchema(), definitions, errors), nullptr);
     EXPECT_EQ(Ids(), (std::vector<int32_t>{618, 3053}))
         << "other properties are not valid; no view is a fault";
-    ASSERT_EQ(window->GetRowScopeCount(), 0);
+    ASSERT_EQ(window->RowScopes().GetCount(), 0);
     errors->Clear();
 
     window->DefineCalculatedView(
         *dbtest::ReaderOf("View{Name(Top) Table(Items)}", ScopeSchema(), definitions, errors), nullptr);
     EXPECT_TRUE(Ids().empty());
-    ASSERT_EQ(window->GetRowScopeCount(), 1);
-    const XiCvScopeEntry& scope = *window->RowScopeAt(0);
+    ASSERT_EQ(window->RowScopes().GetCount(), 1);
+    const XiCvScopeEntry& scope = *window->RowScopes().At(0);
     EXPECT_EQ(scope.calculated, 1);
     ASSERT_TRUE(scope.view.IsSet() && scope.viewClient.IsSet());
     const XiDbAccessRowImp& record = *scope.rowGroup->AccessRowAt(0);

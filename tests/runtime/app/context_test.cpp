@@ -91,7 +91,7 @@ TEST_F(ContextTest, TheOlderOfTwoScopesSharingARowNameWins) {
     window->FindAccessRow(row, XiString("Row"));
     EXPECT_EQ(row.Get(), second->AccessRowAt(0));
     EXPECT_FALSE(window->PopRowScope(first.Get(), nullptr));
-    EXPECT_EQ(window->GetRowScopeCount(), 1);
+    EXPECT_EQ(window->RowScopes().GetCount(), 1);
 }
 
 TEST_F(ContextTest, RowColumnsSplitAtTheLastPoint) {
@@ -113,8 +113,9 @@ TEST_F(ContextTest, RowColumnsSplitAtTheLastPoint) {
         window->FindRowColumn(column, XiString(row.name));
         ASSERT_EQ(column.IsSet(), row.found);
         if (row.found) {
-            EXPECT_EQ(column.Get(),
-                      window->RowScopeAt(0)->rowGroup->GetFirstRow()->FindColumn(XiString(row.column)).Get());
+            EXPECT_EQ(
+                column.Get(),
+                window->RowScopes().At(0)->rowGroup->GetFirstRow()->FindColumn(XiString(row.column)).Get());
         }
     }
 }
@@ -159,9 +160,9 @@ TEST_F(ContextTest, ClonesKeepTheRowsButNotTheirListeners) {
     ASSERT_TRUE(copy.HoldsKind<XiCvContextImp>());
     auto* cloned = static_cast<XiCvContextImp*>(copy.Get());
     EXPECT_EQ(cloned->GetOwningInterface(), InterfaceAt(windowInterface));
-    ASSERT_EQ(cloned->GetRowScopeCount(), 1);
-    EXPECT_TRUE(cloned->RowScopeAt(0)->rowGroup.SameObject(group));
-    EXPECT_TRUE(cloned->RowScopeAt(0)->listener.IsEmpty());
+    ASSERT_EQ(cloned->RowScopes().GetCount(), 1);
+    EXPECT_TRUE(cloned->RowScopes().At(0)->rowGroup.SameObject(group));
+    EXPECT_TRUE(cloned->RowScopes().At(0)->listener.IsEmpty());
     EXPECT_EQ(cloned->GetDatabaseCount(), 0);
 }
 
@@ -170,9 +171,9 @@ TEST_F(ContextTest, CopiedVariablesBecomeScopesOverCopiedRows) {
     ASSERT_TRUE(window->AddVariable(XiMake<XiResVariableImp>(XiString("Count"), XiValue(int32_t{4})), false));
     auto target = XiMake<XiCvContextImp>();
     window->CopyVariablesInto(target);
-    ASSERT_EQ(target->GetRowScopeCount(), 1);
-    EXPECT_FALSE(target->RowScopeAt(0)->rowGroup.SameObject(window->RowScopeAt(0)->rowGroup));
-    EXPECT_STREQ(target->RowScopeAt(0)->rowGroup->AccessRowAt(0)->GetName().c_str(), "Items");
+    ASSERT_EQ(target->RowScopes().GetCount(), 1);
+    EXPECT_FALSE(target->RowScopes().At(0)->rowGroup.SameObject(window->RowScopes().At(0)->rowGroup));
+    EXPECT_STREQ(target->RowScopes().At(0)->rowGroup->AccessRowAt(0)->GetName().c_str(), "Items");
     EXPECT_GE(target->FindVariable(XiString("Count"), false), 0);
     EXPECT_GE(target->FindVariable(XiString("Items"), false), 0);
 }

@@ -120,7 +120,7 @@ protected:
         Root().AddDatabaseDefinition(*dbtest::ReaderOf(std::string("Name(Shop) LookupName(Shop) Engine(") +
                                                            engine + ") ConversionSource(\"shop\")",
                                                        DefinitionSchema(), definitions, errors));
-        return Root().DefinitionAt(Root().GetDefinitionCount() - 1)->database;
+        return Root().Definitions().At(Root().Definitions().GetCount() - 1)->database;
     }
     bool Convert(const XiDbDatabase& database, int32_t mode) {
         return application->ConvertDatabase(*database, XiString("shop"), XiString(), XiString(), XiString(),

@@ -396,8 +396,8 @@ TEST_F(DatabaseConversionTest, ReplacingTheDatabaseOfTheTestTablesDropsTheContro
     first->heldTable = "items";
     ASSERT_TRUE(application->ReplaceDatabase(placeholder.Get(), kXiDbTypeFile));
     EXPECT_FALSE(application->HasTestController()) << "made again on next use";
-    EXPECT_TRUE(Root().DefinitionAt(0)->database->IsOpen());
-    ASSERT_TRUE(Root().DefinitionAt(0)->database->Close(true));
+    EXPECT_TRUE(Root().Definitions().At(0)->database->IsOpen());
+    ASSERT_TRUE(Root().Definitions().At(0)->database->Close(true));
 }
 
 } // namespace

@@ -227,7 +227,7 @@ TEST_F(FileListTest, ATouchInTheWatchedFolderReReadsAtTheNextPass) {
     EXPECT_EQ(Column(*list, 1), "first.txt");
     ASSERT_EQ(std::system("touch later.txt"), 0);
     ASSERT_TRUE(Await([&] { return list->IsChanged(); }));
-    EXPECT_TRUE(Root().IsChangePending());
+    EXPECT_TRUE(Root().Requests().IsChangePending());
     EXPECT_EQ(Column(*list, 1), "first.txt") << "nothing is read before the pass";
     application->ProcessPendingRequests();
     EXPECT_FALSE(list->IsChanged());
@@ -255,7 +255,7 @@ TEST_F(FileListTest, ChoosingTheParentInTheDirectoryListMovesTheFileListToo) {
     EXPECT_FALSE(folders->SelectRow(RowNamed(*folders, "..")));
     EXPECT_EQ(std::filesystem::current_path(), start_);
     EXPECT_EQ(TextOf(chosen->GetValueHandle()), "..");
-    EXPECT_TRUE(Root().IsChangePending());
+    EXPECT_TRUE(Root().Requests().IsChangePending());
     application->ProcessPendingRequests();
     EXPECT_EQ(Column(*files, 1), "outer.txt");
     EXPECT_EQ(Column(*folders, 0), ". .. inner");

@@ -74,7 +74,7 @@ TEST_F(FileListWindowTest, AnOpenedWindowFillsItsListsAndTheirContextIsTheWindow
     // A change in the folder marks the window's context; the next pass re-reads.
     ASSERT_EQ(std::system("touch two.txt"), 0);
     ASSERT_TRUE(fstest::Await([&] { return files->IsChanged(); }));
-    EXPECT_TRUE(window->GetContext()->IsChangePending());
+    EXPECT_TRUE(window->GetContext()->Requests().IsChangePending());
     application->ProcessPendingRequests();
     EXPECT_EQ(Column(*files, 1), "one.txt two.txt");
     EXPECT_TRUE(Messages().empty());

@@ -351,7 +351,8 @@ TEST_F(FileViewTest, AChangeInTheWatchedFolderMarksTheViewAndTheNextCheckReReads
         (void)Root().CollectChanges(scratch);
         ASSERT_EQ(std::system(step.command), 0);
         ASSERT_TRUE(Await([&] { return files.IsFolderChanged(); }));
-        EXPECT_TRUE(Root().IsChangePending()) << "a view outside a window marks the application's context";
+        EXPECT_TRUE(Root().Requests().IsChangePending())
+            << "a view outside a window marks the application's context";
         recorder->events.clear();
         EXPECT_TRUE(view->NotifyChange(XiExprContext(definitions), XiExprContext(definitions)));
         EXPECT_FALSE(files.IsFolderChanged());

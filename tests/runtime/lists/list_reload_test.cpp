@@ -259,19 +259,19 @@ TEST_F(ListReloadTest, AReloadWaitsWhileTheUserTypesInACellAndOtherwiseHandsTheF
         Delete({29});
         list->Reload();
         EXPECT_TRUE(list->ReloadState().IsPending());
-        EXPECT_TRUE(window->GetContext()->IsListRefreshWanted());
+        EXPECT_TRUE(window->GetContext()->Requests().IsListRefreshWanted());
         EXPECT_EQ(list->GetRecordCount(), 28);
         EXPECT_EQ(std::string(XiCvCellTextImp(focusedCell()).GetText().c_str()), "77") << "the typing stays";
         application->ProcessPendingRequests();
         EXPECT_TRUE(list->ReloadState().IsPending()) << "still typing: put off again";
-        EXPECT_FALSE(window->GetContext()->IsListRefreshWanted() && !list->ReloadState().IsPending());
+        EXPECT_FALSE(window->GetContext()->Requests().IsListRefreshWanted() && !list->ReloadState().IsPending());
     }
     {
         SCOPED_TRACE("the user leaves the cell: the next pass reloads");
         ASSERT_TRUE(interface.MoveFocusTo(XiHandle<XiControlImp>(&interface), 0));
         application->ProcessPendingRequests();
         EXPECT_FALSE(list->ReloadState().IsPending());
-        EXPECT_FALSE(window->GetContext()->IsListRefreshWanted());
+        EXPECT_FALSE(window->GetContext()->Requests().IsListRefreshWanted());
         EXPECT_EQ(Record(*list, 2)->GetFirstRow()->ColumnAt(1)->GetValue().AsLong(), 77)
             << "stored on leaving";
     }

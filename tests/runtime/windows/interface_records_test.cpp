@@ -73,8 +73,8 @@ protected:
     static std::vector<std::string> Records(XiCvInterfaceImp& itf) {
         std::vector<std::string> out;
         const XiHandle<XiCvContextImp>& context = itf.GetContext();
-        for (int32_t s = 0; s < context->GetRowScopeCount(); ++s) {
-            const XiDbRowGroup& group = context->RowScopeAt(s)->rowGroup;
+        for (int32_t s = 0; s < context->RowScopes().GetCount(); ++s) {
+            const XiDbRowGroup& group = context->RowScopes().At(s)->rowGroup;
             for (int32_t r = 0; r < group->GetAccessRowCount(); ++r)
                 out.push_back(group->AccessRowAt(r)->GetName().c_str());
         }
