@@ -55,8 +55,8 @@ public:
         if (db_.IsEmpty())
             std::abort(); // the definition is fixed: it always makes a database
         db_->SetErrorReceiver(XiError(errors_));
-        for (int32_t i = 0; i < db_->GetTableCount(); ++i)
-            db_->TableAt(i)->SetErrorReceiver(XiError(errors_));
+        for (int32_t i = 0; i < db_->Tables().GetCount(); ++i)
+            db_->Tables().At(i)->SetErrorReceiver(XiError(errors_));
     }
     ~Shop() {
         if (db_->IsOpen())
@@ -68,7 +68,7 @@ public:
     bool Open() { return db_->Open(XiString("shop"), XiString(), XiString(), XiString()); }
     bool Create() { return db_->Create(XiString("shop"), XiString(), XiString(), XiString()); }
     bool Close() { return db_->Close(false); }
-    XiDbTableImp& Customers() { return *db_->TableAt(0); }
+    XiDbTableImp& Customers() { return *db_->Tables().At(0); }
 
     // The rows the customers' range delivers.
     int Count() {

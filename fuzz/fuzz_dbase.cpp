@@ -56,10 +56,10 @@ XiHandle<XiDbDBaseDatabaseImp> Define(const XiHandle<XiErrorGroupImp>& errors) {
                               XiError(errors), nullptr, 0, 1, 1);
     XiDbDatabase made;
     CreateDatabase(made, kXiDbTypeDBase, *reader, context, kXiDbLoadProject, XiString());
-    if (made.IsEmpty() || made->GetTableCount() != 1)
+    if (made.IsEmpty() || made->Tables().GetCount() != 1)
         return XiHandle<XiDbDBaseDatabaseImp>();
     made->SetErrorReceiver(errors);
-    made->TableAt(0)->SetErrorReceiver(errors);
+    made->Tables().At(0)->SetErrorReceiver(errors);
     return XiHandle<XiDbDBaseDatabaseImp>(static_cast<XiDbDBaseDatabaseImp*>(made.Get()));
 }
 
@@ -116,7 +116,7 @@ void Change(XiDbTableImp& table, const std::vector<const char*>& before,
 }
 
 void Exercise(XiDbDBaseDatabaseImp& db) {
-    XiDbTableImp& table = *db.TableAt(0);
+    XiDbTableImp& table = *db.Tables().At(0);
     (void)table.GetRecordCount();
     Walk(table, -1, "");
     Walk(table, 1, "");
@@ -171,11 +171,11 @@ bool MakeDBaseSeed(const char* folder, const char* name, const std::vector<std::
         XiHandle<XiDbDBaseDatabaseImp> db = Define(errors);
         ok = db.IsSet() && OpenAt(*db, "shop", true);
         for (size_t i = 0; ok && i < rows.size(); ++i)
-            Change(*db->TableAt(0), {}, rows[i]);
+            Change(*db->Tables().At(0), {}, rows[i]);
         if (ok) {
             // The indexes are built and saved with the table.
-            Walk(*db->TableAt(0), 1, "");
-            Walk(*db->TableAt(0), 3, "-1e300");
+            Walk(*db->Tables().At(0), 1, "");
+            Walk(*db->Tables().At(0), 3, "-1e300");
             ok = db->Close(false);
         }
     }

@@ -276,7 +276,7 @@ void XiCvTestControllerImp::CheckpointDatabase(const XiString& name) {
     XiString openedAs;
     if (wasOpen) {
         openedAs = database->GetPath();
-        folder = database->GetDirectory().c_str();
+        folder = database->OpenState().GetDirectory().c_str();
         if (folder.empty())
             folder = back.Saved();
         path = Absolute(openedAs, folder);

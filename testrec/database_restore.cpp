@@ -137,7 +137,7 @@ void XiCvTestControllerImp::RestoreDatabase(const XiString& target, const XiStri
     std::string folder;
     if (wasOpen) {
         openedAs = database->GetPath();
-        folder = database->GetDirectory().c_str();
+        folder = database->OpenState().GetDirectory().c_str();
         if (folder.empty())
             folder = back.Saved();
         (void)database->Close(false);

@@ -187,8 +187,8 @@ void XiCvTestControllerImp::FillSchemas() {
 }
 
 bool XiCvTestControllerImp::HoldsTestTable(const XiDbDatabaseImp& database) const {
-    for (int32_t i = 0; i < database.GetTableCount(); ++i) {
-        const XiDbTableImp* table = database.TableAt(i);
+    for (int32_t i = 0; i < database.Tables().GetCount(); ++i) {
+        const XiDbTableImp* table = database.Tables().At(i);
         if (table == subItemTable_.Get() || table == cycleTable_.Get() || table == errorTable_.Get() ||
             table == itemTable_.Get())
             return table != nullptr;

@@ -536,7 +536,7 @@ bool XiCvActionAdHocImportExportImp::LoadImportTable(XiCvInterfaceImp* interface
         return false;
     XiDbTable registered;
     interface->AddTable(registered, made);
-    if (t.defaultDatabase->FindTableIndex(made->GetName()) < 0 && !t.defaultDatabase->AddTable(made))
+    if (t.defaultDatabase->Tables().FindIndex(made->GetName()) < 0 && !t.defaultDatabase->AddTable(made))
         return false;
     made->SetDatabase(t.defaultDatabase.Get());
     if (!AddRecKey(*made))

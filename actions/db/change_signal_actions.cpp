@@ -238,8 +238,8 @@ ExecuteStatus XiCvActionEnableIntegrityChecksImp::Execute(const XiResVariableCon
     if (!running)
         return kXiExecuteGoOn;
     const auto apply = [&](XiDbDatabaseImp& database) {
-        for (int32_t t = 0; t < database.GetTableCount(); ++t) {
-            XiDbTableImp& table = *database.TableAt(t);
+        for (int32_t t = 0; t < database.Tables().GetCount(); ++t) {
+            XiDbTableImp& table = *database.Tables().At(t);
             if (table.GetIntegrityChecks().IsEmpty())
                 continue;
             for (int32_t c = 0; c < checkNames.GetCount(); ++c) {

@@ -253,7 +253,7 @@ ExecuteStatus XiCvActionOpenDatabaseImp::Execute(const XiResVariableContext& con
     }
     const XiString second = TextOf(secondText, context);
     const XiString third = TextOf(thirdText, context);
-    const bool requestedCopy = held->GetRequestedCopyMode();
+    const bool requestedCopy = held->OpenState().GetRequestedCopyMode();
     if (!workingCopy.IsEmpty())
         held->SetOpenMode(FlagOf(workingCopy, context));
     const XiString name = TextOf(nameText, context);
@@ -281,11 +281,11 @@ ExecuteStatus XiCvActionSaveDatabaseImp::Execute(const XiResVariableContext& con
     // would move a database opened without a working copy onto one, and
     // what the user stores next would reach no file before a close.
     XiDbDatabaseImp& held = *database.Get();
-    const bool requestedCopy = held.GetRequestedCopyMode();
+    const bool requestedCopy = held.OpenState().GetRequestedCopyMode();
     if (!workingCopy.IsEmpty())
         held.SetOpenMode(FlagOf(workingCopy, context));
     else if (held.IsOpen())
-        held.SetOpenMode(held.IsCopyMode());
+        held.SetOpenMode(held.OpenState().IsCopyMode());
     const bool saved = application->SaveDatabase(XiDbDatabase(&held), TextOf(path, context));
     held.SetOpenMode(requestedCopy);
     Answer(result, saved);

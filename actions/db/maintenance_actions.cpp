@@ -122,7 +122,7 @@ ExecuteStatus XiCvActionDatabaseFileCheckImp::Execute(const XiResVariableContext
         database = XiDbDatabase(new XiDbKFSDatabaseImp(file, ownContext));
         // A database opened by path has no definition to compare its stored
         // information with.
-        database->SetMaintenance(true);
+        database->Options().SetMaintenance(true);
         if (IsCompress())
             database->SetOpenMode(true);
         if (database->Open(file, XiString(), XiString(), XiString())) {

@@ -327,7 +327,7 @@ constexpr XiCvSystemTableImp::Column kSchemasColumns[] = {
 void SetOpenState(XiDbRowImp& row, const XiDbDatabaseImp& database) {
     SetText(row, kSchemaFileName, database.GetFileName());
     SetFlag(row, kSchemaOpen, database.IsOpen());
-    SetFlag(row, kSchemaDefault, database.IsDefault());
+    SetFlag(row, kSchemaDefault, database.Options().IsWorkDatabase());
 }
 } // namespace
 
@@ -343,8 +343,8 @@ void XiCvSchemasTableImp::DefineColumns() {
 void XiCvSchemasTableImp::AddDatabaseRows(XiDbDatabaseImp& database) {
     XiDbRowImp row(*this);
     SetText(row, kSchemaDatabaseName, database.GetName());
-    SetNumber(row, kSchemaDomainCount, database.GetDomainCount());
-    SetNumber(row, kSchemaTableCount, database.GetTableCount());
+    SetNumber(row, kSchemaDomainCount, database.Domains().GetCount());
+    SetNumber(row, kSchemaTableCount, database.Tables().GetCount());
     SetText(row, kSchemaVersion, database.GetVersion());
     SetFlag(row, kSchemaHidden, database.IsHidden());
     SetOpenState(row, database);
@@ -396,14 +396,14 @@ void XiCvTablesTableImp::DefineColumns() {
 void XiCvTablesTableImp::AddDatabaseRows(XiDbDatabaseImp& database) {
     XiDbRowImp row(*this);
     SetText(row, kTablesDatabaseName, database.GetName());
-    for (int32_t t = 0; t < database.GetTableCount(); ++t) {
-        const XiDbTableImp& table = *database.TableAt(t);
+    for (int32_t t = 0; t < database.Tables().GetCount(); ++t) {
+        const XiDbTableImp& table = *database.Tables().At(t);
         SetText(row, kTablesTableName, table.GetName());
         SetNumber(row, kTablesFieldCount, table.GetFieldCount());
         SetNumber(row, kTablesForeignKeyCount, table.GetForeignKeyCount());
         SetNumber(row, kTablesIndexCount, table.GetIndexCount());
         SetNumber(row, kTablesKeyCount, table.GetKeyCount());
-        SetNumber(row, kTablesTableIndex, database.FindTableIndex(table.GetName()));
+        SetNumber(row, kTablesTableIndex, database.Tables().FindIndex(table.GetName()));
         SetFlag(row, kTablesHidden, table.IsHidden());
         // Every table kind is global.
         SetFlag(row, kTablesGlobal, true);
@@ -469,11 +469,11 @@ void XiCvFieldsTableImp::AddDatabaseRows(XiDbDatabaseImp& database) {
     systable::RecordBuilder record(*this);
     record.SetText(kFieldsDatabaseName, database.GetName());
     FirstIndexByName tableIndexes;
-    for (int32_t t = 0; t < database.GetTableCount(); ++t) {
-        const XiDbTableImp& table = *database.TableAt(t);
+    for (int32_t t = 0; t < database.Tables().GetCount(); ++t) {
+        const XiDbTableImp& table = *database.Tables().At(t);
         record.SetText(kFieldsTableName, table.GetName());
         record.SetNumber(kFieldsTableIndex, tableIndexes.Next(table.GetName(), t, [&](const XiString& name) {
-            return database.FindTableIndex(name);
+            return database.Tables().FindIndex(name);
         }));
         FirstIndexByName fieldIndexes;
         for (int32_t f = 0; f < table.GetFieldCount(); ++f) {
@@ -533,14 +533,14 @@ void XiCvKeysTableImp::DefineColumns() {
 void XiCvKeysTableImp::AddDatabaseRows(XiDbDatabaseImp& database) {
     XiDbRowImp row(*this);
     SetText(row, kKeysDatabaseName, database.GetName());
-    for (int32_t t = 0; t < database.GetTableCount(); ++t) {
-        const XiDbTableImp& table = *database.TableAt(t);
+    for (int32_t t = 0; t < database.Tables().GetCount(); ++t) {
+        const XiDbTableImp& table = *database.Tables().At(t);
         const XiDbKeyImp* key = table.PrimaryKey();
         if (!key)
             continue;
         SetText(row, kKeysTableName, table.GetName());
         SetFlag(row, kKeysSequential, key->IsSequential());
-        SetNumber(row, kKeysTableIndex, database.FindTableIndex(table.GetName()));
+        SetNumber(row, kKeysTableIndex, database.Tables().FindIndex(table.GetName()));
         for (int32_t p = 0; p < key->GetPartCount(); ++p) {
             SetNumber(row, kKeysKeyPart, p + 1);
             SetText(row, kKeysFieldName, FieldNameOf(*key->PartAt(p)));
@@ -583,10 +583,10 @@ void XiCvIndexesTableImp::AddDatabaseRows(XiDbDatabaseImp& database) {
     XiDbRowImp row(*this);
     SetText(row, kIndexesDatabaseName, database.GetName());
     const XiString primary(kPrimaryIndexName);
-    for (int32_t t = 0; t < database.GetTableCount(); ++t) {
-        const XiDbTableImp& table = *database.TableAt(t);
+    for (int32_t t = 0; t < database.Tables().GetCount(); ++t) {
+        const XiDbTableImp& table = *database.Tables().At(t);
         SetText(row, kIndexesTableName, table.GetName());
-        SetNumber(row, kIndexesTableIndex, database.FindTableIndex(table.GetName()));
+        SetNumber(row, kIndexesTableIndex, database.Tables().FindIndex(table.GetName()));
         XiHandleArrayConstIterator it = table.GetIndexIterator();
         for (bool more = it.First(); more; more = it.Next()) {
             const XiDbIndexImp& index = *it.CurrentAs<XiDbIndexImp>();
@@ -637,10 +637,10 @@ void XiCvForeignKeysTableImp::DefineColumns() {
 void XiCvForeignKeysTableImp::AddDatabaseRows(XiDbDatabaseImp& database) {
     XiDbRowImp row(*this);
     SetText(row, kForeignDatabaseName, database.GetName());
-    for (int32_t t = 0; t < database.GetTableCount(); ++t) {
-        const XiDbTableImp& table = *database.TableAt(t);
+    for (int32_t t = 0; t < database.Tables().GetCount(); ++t) {
+        const XiDbTableImp& table = *database.Tables().At(t);
         SetText(row, kForeignChildTableName, table.GetName());
-        SetNumber(row, kForeignTableIndex, database.FindTableIndex(table.GetName()));
+        SetNumber(row, kForeignTableIndex, database.Tables().FindIndex(table.GetName()));
         XiHandleArrayConstIterator it = table.GetForeignKeyIterator();
         for (bool more = it.First(); more; more = it.Next()) {
             const XiDbForeignKeyImp& foreignKey = *it.CurrentAs<XiDbForeignKeyImp>();

@@ -266,7 +266,7 @@ Result KfsGroup(FileDb& f) {
     arguments->firstColumns = grouping;
     arguments->secondColumns = aggregates;
     XiDbKFS2QueryBuilder query(*arguments);
-    XiDbPipe pipe = query.RunOptimizer(f.db->IsDebug());
+    XiDbPipe pipe = query.RunOptimizer(f.db->Options().IsDebug());
     Result r;
     XiDbRecord record;
     for (pipe->First(record); record.IsSet(); pipe->Next(record)) {
@@ -502,7 +502,7 @@ void PairAll(FileDb& f, sqlite3* lite) {
     Pair(
         "query range, index columns", "-", [&] { return KfsRange(f, 3); },
         [&] { return LiteQuery(lite, "SELECT id, day FROM orders WHERE day >= 100 AND day < 120", -1); });
-    const bool plans = f.db->IsDebug();
+    const bool plans = f.db->Options().IsDebug();
     f.db->SetDebug(false);
     for (int32_t n : {1, 2, 4, 6}) {
         // The chain's plan and answer once, before the quiet planning

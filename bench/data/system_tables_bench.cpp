@@ -117,8 +117,8 @@ bool FillLite(sqlite3* db, XiDbDatabaseImp& shop) {
     sqlite3_stmt* insert = nullptr;
     sqlite3_prepare_v2(db, "INSERT INTO fields VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)", -1,
                        &insert, nullptr);
-    for (int32_t t = 0; t < shop.GetTableCount(); ++t) {
-        const XiDbTableImp& table = *shop.TableAt(t);
+    for (int32_t t = 0; t < shop.Tables().GetCount(); ++t) {
+        const XiDbTableImp& table = *shop.Tables().At(t);
         for (int32_t f = 0; f < table.GetFieldCount(); ++f) {
             const XiDbFieldImp& field = *table.FieldAt(f);
             const XiValueTypeImp& type = *field.ValueType();

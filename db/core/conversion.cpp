@@ -400,7 +400,7 @@ void XiDbCvtTableImp::PlanForeignKeys(const XiDbConversionImp& plan) {
     // The SQL Server driver, opened with the option, keeps foreign keys to
     // itself.
     const XiDbDatabaseImp* database = new_->GetDatabase();
-    if (database && database->GetEngineOption() && database->GetDatabaseType() == kXiDbTypeOdbc &&
+    if (database && database->Options().GetEngineOption() && database->GetDatabaseType() == kXiDbTypeOdbc &&
         database->GetDriverKind() == 4)
         return;
     WalkPairs(
@@ -528,27 +528,27 @@ XiDbConversionImp::XiDbConversionImp(const XiHandle<XiDbConversionDefImp>& defin
                                      const XiError& errors)
     : errors_(errors), old_(oldDatabase), new_(newDatabase) {
     assert(oldDatabase.IsSet() && newDatabase.IsSet());
-    std::vector<uint8_t> done(static_cast<size_t>(old_->GetTableCount()), 0);
+    std::vector<uint8_t> done(static_cast<size_t>(old_->Tables().GetCount()), 0);
     if (definition.IsSet())
         definition->PlanTables(*this, *old_, *new_, done);
-    for (int32_t i = 0; i < new_->GetTableCount(); ++i) {
-        const XiDbTable table(new_->TableAt(i));
+    for (int32_t i = 0; i < new_->Tables().GetCount(); ++i) {
+        const XiDbTable table(new_->Tables().At(i));
         const int32_t stored = definition.IsSet() ? definition->FindOldTableIndex(table->GetName(), *old_)
-                                                  : old_->FindTableIndex(table->GetName());
+                                                  : old_->Tables().FindIndex(table->GetName());
         if (stored < 0) {
             AddTableConversion(XiMake<XiDbCvtTableImp>(kXiCvtAdd, XiDbTable(), table, *this));
             continue;
         }
         auto converted =
-            XiMake<XiDbCvtTableImp>(kXiCvtConvert, XiDbTable(old_->TableAt(stored)), table, *this);
+            XiMake<XiDbCvtTableImp>(kXiCvtConvert, XiDbTable(old_->Tables().At(stored)), table, *this);
         if (converted->HasConversions())
             AddTableConversion(converted);
         done[static_cast<size_t>(stored)] = 1;
     }
-    for (int32_t i = 0; i < old_->GetTableCount(); ++i)
+    for (int32_t i = 0; i < old_->Tables().GetCount(); ++i)
         if (!done[static_cast<size_t>(i)])
             AddTableConversion(
-                XiMake<XiDbCvtTableImp>(kXiCvtDrop, XiDbTable(old_->TableAt(i)), XiDbTable(), *this));
+                XiMake<XiDbCvtTableImp>(kXiCvtDrop, XiDbTable(old_->Tables().At(i)), XiDbTable(), *this));
 }
 
 void XiDbConversionImp::AddTableConversion(const XiHandle<XiDbCvtTableImp>& entry) {

@@ -420,14 +420,14 @@ void XiDbConversionDefImp::PlanTables(XiDbConversionImp& plan, const XiDbDatabas
                                       const XiDbDatabaseImp& newDatabase, std::vector<uint8_t>& done) const {
     for (int32_t i = 0; i < tableRenames_.GetCount(); ++i) {
         const XiDbCvtDefRenameImp& item = *RenameAt(i);
-        const int32_t stored = oldDatabase.FindTableIndex(StoredName(i));
+        const int32_t stored = oldDatabase.Tables().FindIndex(StoredName(i));
         if (stored >= 0 && static_cast<size_t>(stored) < done.size())
             done[static_cast<size_t>(stored)] = 1;
         if (stored < 0) {
             item.ReportError(kXiDbErrOpen, Message(kXiMsgCvtNoOldTable, item.GetOldName()));
             continue;
         }
-        const XiDbTable oldTable(oldDatabase.TableAt(stored));
+        const XiDbTable oldTable(oldDatabase.Tables().At(stored));
         if (item.IsDrop()) {
             plan.AddTableConversion(XiMake<XiDbCvtTableImp>(kXiCvtDrop, oldTable, XiDbTable(), plan));
             continue;
@@ -457,7 +457,7 @@ int32_t XiDbConversionDefImp::FindOldTableIndex(const XiString& newTableName,
         if (!item.IsDrop() && XiDbNamesEqual(item.GetNewName(), name))
             name = item.GetOldName();
     }
-    return oldDatabase.FindTableIndex(name);
+    return oldDatabase.Tables().FindIndex(name);
 }
 
 // ---------------------------------------------------------------------------

@@ -50,7 +50,7 @@ XiDbDatabaseImp::XiDbDatabaseImp(const XiHandle<XiDbContextImp>& context) : erro
     IncRef();
     Initialise(XiString());
     hidden_ = 1;
-    workDatabase_ = 0;
+    options_.workDatabase_ = 0;
     RegisterWith(context);
     DecRef();
 }
@@ -61,8 +61,8 @@ XiDbDatabaseImp::XiDbDatabaseImp(const XiString& name, const XiHandle<XiDbContex
     IncRef();
     TouchDefaultDatabase(context);
     Initialise(name);
-    conversionLoad_ = loadMode == kXiDbLoadConversion ? 1 : 0;
-    checkGlobalNames_ = loadMode == kXiDbLoadConversion || loadMode == kXiDbLoadSchema ? 0 : 1;
+    options_.conversionLoad_ = loadMode == kXiDbLoadConversion ? 1 : 0;
+    options_.checkGlobalNames_ = loadMode == kXiDbLoadConversion || loadMode == kXiDbLoadSchema ? 0 : 1;
     RegisterWith(context);
     DecRef();
 }
@@ -81,12 +81,12 @@ XiDbDatabaseImp::~XiDbDatabaseImp() {
         (void)XiDbDatabaseImp::CloseStorage();
         open_ = 0;
     }
-    for (int32_t i = 0; i < pending_.GetCount(); ++i)
-        delete static_cast<XiDbPendingReference*>(pending_.At(i));
-    DestroyChangeLists();
+    for (int32_t i = 0; i < pending_.list_.GetCount(); ++i)
+        delete static_cast<XiDbPendingReference*>(pending_.list_.At(i));
+    log_.DestroyLists();
     for (int32_t i = 0; i < tables_.GetCount(); ++i)
-        if (TableAt(i)->GetDatabase() == this)
-            TableAt(i)->SetDatabase(nullptr);
+        if (tables_.At(i)->GetDatabase() == this)
+            tables_.At(i)->SetDatabase(nullptr);
     while (!weakRefs_.empty()) {
         XiDbDatabaseWeakRef* ref = *weakRefs_.begin();
         weakRefs_.erase(weakRefs_.begin());
@@ -95,21 +95,21 @@ XiDbDatabaseImp::~XiDbDatabaseImp() {
 }
 
 void XiDbDatabaseImp::Initialise(const XiString& name) {
-    closeMode_ = 0;
+    openState_.closeMode_ = 0;
     name_ = name;
     fileName_ = XiString("Database");
-    changed_ = copyMode_ = requestedCopyMode_ = open_ = 0;
-    debug_ = openDebug_ = 0;
-    openActionOption_ = 1;
+    changed_ = openState_.copyMode_ = openState_.requestedCopyMode_ = open_ = 0;
+    options_.debug_ = options_.openDebug_ = 0;
+    options_.openActionOption_ = 1;
     caseSensitive_ = 1;
-    engineSwitch_ = hidden_ = workDatabase_ = contextEngineFlag_ = 0;
-    systemTables_ = 1;
-    conversionLoad_ = 0;
-    checkGlobalNames_ = 1;
-    writeProtected_ = engineOption_ = maintenance_ = 0;
+    engineSwitch_ = hidden_ = options_.workDatabase_ = options_.contextEngineFlag_ = 0;
+    options_.systemTables_ = 1;
+    options_.conversionLoad_ = 0;
+    options_.checkGlobalNames_ = 1;
+    writeProtected_ = options_.engineOption_ = options_.maintenance_ = 0;
     tableCheck_ = 1;
-    referenceOption_ = 0;
-    contextFlag_ = nullptr;
+    options_.referenceOption_ = 0;
+    options_.contextFlag_ = nullptr;
 }
 
 void XiDbDatabaseImp::RegisterWith(const XiHandle<XiDbContextImp>& context) {
@@ -157,7 +157,7 @@ bool XiDbDatabaseImp::ReadProperty(XiResourceImp& reader, const XiHandle<XiDbCon
         name_ = reader.GetName();
         return true;
     case kXiKwDatabaseDomain:
-        if (!DomainReaderSlot())
+        if (!XiDbDatabaseDomains::GetReader())
             return false;
         ReadDomain(reader, context);
         return true;
@@ -165,13 +165,13 @@ bool XiDbDatabaseImp::ReadProperty(XiResourceImp& reader, const XiHandle<XiDbCon
         version_ = reader.GetString();
         return true;
     case kXiKwDatabaseOpenDebug:
-        openDebug_ = reader.GetBoolean() ? 1 : 0;
+        options_.openDebug_ = reader.GetBoolean() ? 1 : 0;
         return true;
     case kXiKwDatabaseCaseSensitive:
         caseSensitive_ = reader.GetBoolean() ? 1 : 0;
         return true;
     case kXiKwDatabaseSystemTables:
-        systemTables_ = reader.GetBoolean() ? 1 : 0;
+        options_.systemTables_ = reader.GetBoolean() ? 1 : 0;
         return true;
     default:
         break;
@@ -190,13 +190,17 @@ bool XiDbDatabaseImp::ReadProperty(XiResourceImp& reader, const XiHandle<XiDbCon
 
 void XiDbDatabaseImp::ReadDomain(XiResourceImp& reader, const XiHandle<XiDbContextImp>& context) {
     XiDbDomain domain;
-    DomainReaderSlot()(domain, reader, *this, XiHandle<XiExprContextImp>(context.Get()));
+    XiDbDatabaseDomains::GetReader()(domain, reader, *this, XiHandle<XiExprContextImp>(context.Get()));
     if (domain.IsSet())
         (void)AddDomain(domain);
 }
 
-void XiDbDatabaseImp::SetDomainReader(XiDbDomainReader reader) {
+void XiDbDatabaseDomains::SetReader(XiDbDomainReader reader) {
     DomainReaderSlot() = reader;
+}
+
+XiDbDomainReader XiDbDatabaseDomains::GetReader() noexcept {
+    return DomainReaderSlot();
 }
 
 void XiDbDatabaseImp::CreateTable(XiHandle<XiDbTableImp>& out, XiResourceImp& reader,
@@ -229,19 +233,19 @@ bool XiDbDatabaseImp::AddDefinedTable(XiResourceImp& reader, const XiHandle<XiDb
 
 // --- Tables, domains, sets ----------------------------------------------------
 
-XiDbTableImp* XiDbDatabaseImp::TableAt(int32_t index) const noexcept {
-    assert(index >= 0 && index < tables_.GetCount());
-    return tables_.AtAs<XiDbTableImp>(index);
+XiDbTableImp* XiDbDatabaseTables::At(int32_t index) const noexcept {
+    assert(index >= 0 && index < list_.GetCount());
+    return list_.AtAs<XiDbTableImp>(index);
 }
 
-int32_t XiDbDatabaseImp::FindTableIndex(const XiString& name) const {
-    return XiDbFindByName<XiDbTableImp>(tables_, name);
+int32_t XiDbDatabaseTables::FindIndex(const XiString& name) const {
+    return XiDbFindByName<XiDbTableImp>(list_, name);
 }
 
 bool XiDbDatabaseImp::AddTable(const XiHandle<XiDbTableImp>& table) {
-    if (FindTableIndex(table->GetName()) >= 0)
+    if (tables_.FindIndex(table->GetName()) >= 0)
         return false;
-    tables_.Append(table);
+    tables_.list_.Append(table);
     table->SetDatabase(this);
     BindPendingReferences(*table);
     return true;
@@ -249,28 +253,28 @@ bool XiDbDatabaseImp::AddTable(const XiHandle<XiDbTableImp>& table) {
 
 bool XiDbDatabaseImp::RemoveTable(const XiDbTableImp* table) {
     for (int32_t i = 0; i < tables_.GetCount(); ++i)
-        if (TableAt(i) == table) {
-            tables_.RemoveAt(i);
+        if (tables_.At(i) == table) {
+            tables_.list_.RemoveAt(i);
             return true;
         }
     return false;
 }
 
 void XiDbDatabaseImp::FindTable(XiHandle<XiDbTableImp>& out, const XiString& name) const {
-    int32_t index = FindTableIndex(name);
-    out = XiHandle<XiDbTableImp>(index < 0 ? nullptr : TableAt(index));
+    int32_t index = tables_.FindIndex(name);
+    out = XiHandle<XiDbTableImp>(index < 0 ? nullptr : tables_.At(index));
 }
 
 bool XiDbDatabaseImp::AddDomain(const XiDbDomain& domain) {
-    if (XiDbFindByName<XiDbDomainImp>(domains_, domain->GetName()) >= 0)
+    if (XiDbFindByName<XiDbDomainImp>(domains_.list_, domain->GetName()) >= 0)
         return false;
-    domains_.Append(domain);
+    domains_.list_.Append(domain);
     return true;
 }
 
 void XiDbDatabaseImp::FindDomain(XiDbDomain& out, const XiString& name) const {
-    int32_t index = XiDbFindByName<XiDbDomainImp>(domains_, name);
-    out = XiDbDomain(index < 0 ? nullptr : domains_.AtAs<XiDbDomainImp>(index));
+    int32_t index = XiDbFindByName<XiDbDomainImp>(domains_.list_, name);
+    out = XiDbDomain(index < 0 ? nullptr : domains_.list_.AtAs<XiDbDomainImp>(index));
 }
 
 void XiDbDatabaseImp::FindSet(XiHandle<XiDbSetImp>& out, const XiString& name) const {
@@ -291,12 +295,12 @@ bool XiDbDatabaseImp::AddSet(const XiHandle<XiDbSetImp>& set) {
 
 void XiDbDatabaseImp::ReleaseGlobalTableNames() {
     for (int32_t i = 0; i < tables_.GetCount(); ++i)
-        TableAt(i)->ReleaseGlobalName();
+        tables_.At(i)->ReleaseGlobalName();
 }
 
 bool XiDbDatabaseImp::BindTables() {
     for (int32_t i = 0; i < tables_.GetCount(); ++i)
-        TableAt(i)->BindProcessing();
+        tables_.At(i)->BindProcessing();
     return false;
 }
 
@@ -305,16 +309,16 @@ bool XiDbDatabaseImp::BindTables() {
 void XiDbDatabaseImp::AddPendingReference(const XiHandle<XiDbForeignKeyImp>& foreignKey,
                                           const XiString& tableName, const XiResErrorReference& source,
                                           const XiError& errorReference) {
-    pending_.Append(new XiDbPendingReference{foreignKey, tableName, source, errorReference});
+    pending_.list_.Append(new XiDbPendingReference{foreignKey, tableName, source, errorReference});
 }
 
 void XiDbDatabaseImp::DropPendingAt(int32_t index) {
-    delete static_cast<XiDbPendingReference*>(pending_.RemoveAt(index));
+    delete static_cast<XiDbPendingReference*>(pending_.list_.RemoveAt(index));
 }
 
 void XiDbDatabaseImp::BindPendingReferences(XiDbTableImp& table) {
-    for (int32_t i = 0; i < pending_.GetCount();) {
-        auto* record = static_cast<XiDbPendingReference*>(pending_.At(i));
+    for (int32_t i = 0; i < pending_.list_.GetCount();) {
+        auto* record = static_cast<XiDbPendingReference*>(pending_.list_.At(i));
         if (!record->tableName.Equals(table.GetName())) {
             ++i;
             continue;
@@ -330,8 +334,8 @@ void XiDbDatabaseImp::ResolvePendingInContext(const XiExprContextImp* object) {
         return;
     XiDbDatabase fallback;
     context->GetDefaultDatabase(fallback);
-    for (int32_t i = 0; i < pending_.GetCount();) {
-        auto* record = static_cast<XiDbPendingReference*>(pending_.At(i));
+    for (int32_t i = 0; i < pending_.list_.GetCount();) {
+        auto* record = static_cast<XiDbPendingReference*>(pending_.list_.At(i));
         XiHandle<XiDbTableImp> table;
         context->LookupTable(table, record->tableName, fallback.Get());
         if (table.IsEmpty()) {
@@ -344,8 +348,8 @@ void XiDbDatabaseImp::ResolvePendingInContext(const XiExprContextImp* object) {
 }
 
 void XiDbDatabaseImp::ReportPendingReferences() {
-    while (pending_.GetCount() > 0) {
-        auto* record = static_cast<XiDbPendingReference*>(pending_.At(0));
+    while (pending_.list_.GetCount() > 0) {
+        auto* record = static_cast<XiDbPendingReference*>(pending_.list_.At(0));
         XiString message;
         LookupString(message, kXiMsgUnresolvedReference, record->foreignKey->GetName(), record->tableName);
         XiString text = message;
@@ -416,7 +420,7 @@ bool XiDbDatabaseImp::OpenStorage(const XiString&, const XiString&, const XiStri
 bool XiDbDatabaseImp::CloseStorage() {
     bool ok = true;
     for (int32_t i = 0; i < tables_.GetCount(); ++i) {
-        XiDbTableImp* table = TableAt(i);
+        XiDbTableImp* table = tables_.At(i);
         if (table->Close())
             continue;
         ok = false;

@@ -12,7 +12,13 @@
 #include "core/message_text.h"
 #include "core/object.h"
 #include "core/string.h"
-#include "db/core/change_arena.h"
+#include "db/core/database_change_log.h"
+#include "db/core/database_domains.h"
+#include "db/core/database_open_state.h"
+#include "db/core/database_options.h"
+#include "db/core/database_pending.h"
+#include "db/core/database_sql_names.h"
+#include "db/core/database_tables.h"
 #include "db/core/domain.h"
 
 class XiDbContextImp;
@@ -101,25 +107,10 @@ protected:
     std::set<XiDbDatabaseWeakRef*> weakRefs_; // each points at this object
 };
 
-// A foreign key whose referenced table was not read yet when its definition
-// was: the database binds it (or reports it) once the whole definition has
-// been read.
-struct XiDbPendingReference {
-    XiHandle<XiDbForeignKeyImp> foreignKey; // never empty
-    XiString tableName;                     // the referenced table as written
-    XiResErrorReference source;             // where the foreign key stands
-    XiError errorReference;                 // reports placed at the property
-};
-
 // What becomes of the source set when ReplaceDatabase puts it in place of
 // the storage at another name: moved there (a working copy, a converted
 // set), or copied and kept (a database saved under another name).
 enum class XiDbReplaceSource { kMove, kCopy };
-
-// Reads a domain definition at the reader's current property (out domain,
-// reader, database, definition context); the view layer installs it.
-using XiDbDomainReader = void (*)(XiDbDomain& out, XiResourceImp& reader, XiDbDatabaseImp& database,
-                                  const XiHandle<XiExprContextImp>& context);
 
 // One database of a project: its name and version, the path of its storage,
 // its tables, domains and sets, the foreign-key references that wait for
@@ -331,33 +322,17 @@ public:
     virtual bool EndLoadTransaction(bool notify);
 
     // Takes the entry over: kept while a level is open and no rollback is
-    // under way (KeepsChanges), else destroyed.
+    // under way (ChangeLog().KeepsChanges()), else destroyed.
     void LogChange(XiDbChangeEntry* entry);
-    // Whether LogChange keeps an entry given now.
-    bool KeepsChanges() const noexcept { return (deferredCount_ > 0 || engineCount_ > 0) && !rollback_; }
-    // Where the entries of this database's log may be made
-    // (XiDbChangeEntry::MakeLogged): its memory goes back whenever the log
-    // holds no entry any more. Only for entries given to LogChange while
-    // KeepsChanges holds.
-    XiDbChangeArena& GetChangeArena() noexcept { return changeArena_; }
     // A begin of the open transaction asked for bulk notification.
     bool IsBulk() const noexcept;
     // The end of the outermost level: notify false drops the logged
     // entries; true delivers them (entries logged by clients while they are
     // told are delivered in the same pass, after the earlier ones).
     void EndTransactionChanges(bool notify);
-    int32_t GetDeferredLevelCount() const noexcept { return deferredCount_; }
-    int32_t GetEngineLevelCount() const noexcept { return engineCount_; }
-    bool IsLoadingDefinitions() const noexcept { return loadFlag_ != 0; }
-    bool IsRollingBack() const noexcept { return rollback_ != 0; }
-    int32_t GetLoggedChangeCount() const noexcept { return static_cast<int32_t>(openList_.size()); }
-    // Takes back the changes logged after the first mark entries, latest
-    // first, each through its table as a rollback does, and drops their
-    // entries: the open level stands as at the mark, what came before it
-    // kept. False, with nothing taken back, when a table among them cannot
-    // take its changes back from the log (its engine keeps its own undo).
-    // REQUIRES: 0 <= mark <= GetLoggedChangeCount().
-    [[nodiscard]] bool UndoChangesSince(int32_t mark);
+    // The transaction levels and the logged changes.
+    XiDbChangeLog& ChangeLog() noexcept { return log_; }
+    const XiDbChangeLog& ChangeLog() const noexcept { return log_; }
 
     // --- Definitions --------------------------------------------------------
 
@@ -384,23 +359,14 @@ public:
     [[nodiscard]] bool AddTable(const XiHandle<XiDbTableImp>& table);
     // Removes the first entry holding that very object; false when absent.
     bool RemoveTable(const XiDbTableImp* table);
-    int32_t GetTableCount() const noexcept { return tables_.GetCount(); }
-    // REQUIRES: 0 <= index < GetTableCount().
-    XiDbTableImp* TableAt(int32_t index) const noexcept;
-    XiHandleArrayConstIterator GetTableIterator() const noexcept {
-        return XiHandleArrayConstIterator(tables_);
-    }
-    // The position of the table of that name (case ignored), or -1.
-    int32_t FindTableIndex(const XiString& name) const;
+    XiHandleArrayConstIterator GetTableIterator() const noexcept { return tables_.GetIterator(); }
+    // The tables in the order added.
+    const XiDbDatabaseTables& Tables() const noexcept { return tables_; }
 
     // False (the domain dropped) when a domain of that name is present.
     [[nodiscard]] bool AddDomain(const XiDbDomain& domain);
-    int32_t GetDomainCount() const noexcept { return domains_.GetCount(); }
-    // REQUIRES: 0 <= index < GetDomainCount().
-    XiDbDomainImp* DomainAt(int32_t index) const noexcept {
-        assert(index >= 0 && index < domains_.GetCount());
-        return domains_.AtAs<XiDbDomainImp>(index);
-    }
+    // The domains of the definition.
+    const XiDbDatabaseDomains& Domains() const noexcept { return domains_; }
     // False when a set of that name is present; else both linked tables
     // get the set too.
     [[nodiscard]] bool AddSet(const XiHandle<XiDbSetImp>& set);
@@ -413,12 +379,8 @@ public:
     // Keeps a reference to bind once the referenced table is known.
     void AddPendingReference(const XiHandle<XiDbForeignKeyImp>& foreignKey, const XiString& tableName,
                              const XiResErrorReference& source, const XiError& errorReference);
-    int32_t GetPendingReferenceCount() const noexcept { return pending_.GetCount(); }
-    // REQUIRES: 0 <= index < GetPendingReferenceCount().
-    const XiDbPendingReference& PendingReferenceAt(int32_t index) const noexcept {
-        assert(index >= 0 && index < pending_.GetCount());
-        return *static_cast<const XiDbPendingReference*>(pending_.At(index));
-    }
+    // The references that wait for their table.
+    const XiDbPendingReferences& PendingReferences() const noexcept { return pending_; }
     // Binds every record that waits for the table's name (with case).
     void BindPendingReferences(XiDbTableImp& table);
     // Binds the records whose table the object's database context finds;
@@ -445,10 +407,8 @@ public:
     // The path the database was last opened, created or saved under; kept
     // after the close (empty when it never was).
     const XiString& GetPath() const noexcept { return path_; }
-    const XiString& GetWorkingPath() const noexcept { return workingPath_; }
     // The open argument while open; empty otherwise.
     XiString GetOpenArgument() const { return open_ ? openArgument_ : XiString(); }
-    const XiString& GetDirectory() const noexcept { return directory_; }
 
     const XiError& GetErrorReceiver() const noexcept { return errors_; }
     void SetErrorReceiver(const XiError& receiver) { errors_ = receiver; }
@@ -457,13 +417,12 @@ public:
 
     // Stores the requested copy mode; while closed also the effective one.
     void SetOpenMode(bool copyMode) noexcept;
-    bool IsCopyMode() const noexcept { return copyMode_ != 0; }
-    bool GetRequestedCopyMode() const noexcept { return requestedCopyMode_ != 0; }
     // Open and changed false, file name "Database", requested copy mode
     // effective.
     void ResetOpenState();
     bool IsOpen() const noexcept { return open_ != 0; }
-    bool GetCloseMode() const noexcept { return closeMode_ != 0; }
+    // The copy modes, the last close's argument, where the storage is open.
+    const XiDbOpenState& OpenState() const noexcept { return openState_; }
 
     void SetChanged(bool flag) noexcept { changed_ = flag ? 1 : 0; }
     bool IsChanged() const noexcept { return changed_ != 0; }
@@ -475,61 +434,47 @@ public:
     bool GetEngineSwitch() const noexcept { return engineSwitch_ != 0; }
     void SetHidden(bool flag) noexcept { hidden_ = flag ? 1 : 0; }
     bool IsHidden() const noexcept { return hidden_ != 0; }
-    void SetWorkFlag(bool flag) noexcept { workDatabase_ = flag ? 1 : 0; }
-    bool IsWorkDatabase() const noexcept { return workDatabase_ != 0; }
+    void SetWorkFlag(bool flag) noexcept { options_.SetWorkFlag(flag); }
     // The default flag is the work flag: the context's choice of its default
     // database sets it on that database and clears it on the one before.
-    void SetDefault(bool flag) noexcept { SetWorkFlag(flag); }
-    bool IsDefault() const noexcept { return IsWorkDatabase(); }
-    void SetDebug(bool flag) noexcept { debug_ = flag ? 1 : 0; }
-    bool IsDebug() const noexcept { return debug_ != 0; }
-    bool GetOpenDebugOption() const noexcept { return openDebug_ != 0; }
-    void SetOpenActionOption(bool flag) noexcept { openActionOption_ = flag ? 1 : 0; }
-    bool GetOpenActionOption() const noexcept { return openActionOption_ != 0; }
+    void SetDefault(bool flag) noexcept { options_.SetWorkFlag(flag); }
+    void SetDebug(bool flag) noexcept { options_.SetDebug(flag); }
     // The store option that the OpenDatabase action sets before each open.
-    void SetStoreFlag(bool flag) noexcept { SetOpenActionOption(flag); }
-    void SetContextEngineFlag(bool flag) noexcept { contextEngineFlag_ = flag ? 1 : 0; }
-    bool GetContextEngineFlag() const noexcept { return contextEngineFlag_ != 0; }
-    void SetContextFlag(uint8_t* flag) noexcept { contextFlag_ = flag; }
-    uint8_t* GetContextFlag() const noexcept { return contextFlag_; }
+    void SetStoreFlag(bool flag) noexcept { options_.SetOpenActionOption(flag); }
     // The blank-trimming option: the context's flag while it is set; false
     // for a database no context gave a flag.
-    bool IsTrimOn() const noexcept { return contextFlag_ && *contextFlag_ != 0; }
-    bool GetSystemTableOption() const noexcept { return systemTables_ != 0; }
-    void SetSystemTableOption(bool flag) noexcept { systemTables_ = flag ? 1 : 0; }
+    bool IsTrimOn() const noexcept { return options_.IsTrimOn(); }
     // Whether the tables of the definition are checked against the storage
     // at open; on from construction.
     bool IsTableCheckOn() const noexcept { return tableCheck_ != 0; }
     void SetTableCheck(bool flag) noexcept { tableCheck_ = flag ? 1 : 0; }
     // The reference option of the OpenDatabase action; false from
     // construction.
-    bool HasReferenceOption() const noexcept { return referenceOption_ != 0; }
-    void SetReferenceOption(bool flag) noexcept { referenceOption_ = flag ? 1 : 0; }
+    bool HasReferenceOption() const noexcept { return options_.HasReferenceOption(); }
     // The schema option that the OpenDatabase action sets before each open,
-    // read by schema changes.
-    void SetSchemaFlag(bool flag) noexcept { SetReferenceOption(flag); }
+    // read by schema changes: the reference option.
+    void SetSchemaFlag(bool flag) noexcept { options_.SetReferenceOption(flag); }
     // The schema of the connected user: the open argument (the user name)
     // while open, else empty.
     XiString GetSchemaName() const { return GetOpenArgument(); }
-    // The names of the SQL engine's sequence and information tables as its
-    // statements use them; empty here.
-    const XiString& GetSequenceTableName() const noexcept { return sequenceTable_; }
-    void SetSequenceTableName(const XiString& name) { sequenceTable_ = name; }
-    const XiString& GetInformationTableName() const noexcept { return informationTable_; }
-    void SetInformationTableName(const XiString& name) { informationTable_ = name; }
-    bool IsConversionLoad() const noexcept { return conversionLoad_ != 0; }
-    bool ChecksGlobalNames() const noexcept { return checkGlobalNames_ != 0; }
-    void SetEngineOption(bool flag) noexcept { engineOption_ = flag ? 1 : 0; }
-    bool GetEngineOption() const noexcept { return engineOption_ != 0; }
-    void SetMaintenance(bool flag) noexcept { maintenance_ = flag ? 1 : 0; }
-    bool IsMaintenance() const noexcept { return maintenance_ != 0; }
+    // The name of the SQL engine's sequence table as its statements use it;
+    // empty here.
+    const XiString& GetSequenceTableName() const noexcept { return sqlNames_.GetSequenceTableName(); }
+    // The SQL engine's sequence and information table names.
+    XiDbSqlTableNames& SqlTableNames() noexcept { return sqlNames_; }
+    const XiDbSqlTableNames& SqlTableNames() const noexcept { return sqlNames_; }
+    // The switches set from outside: debug, the OpenDatabase action's
+    // options, the context's flags, system tables, maintenance, the work
+    // database, what the load mode left.
+    XiDbDatabaseOptions& Options() noexcept { return options_; }
+    const XiDbDatabaseOptions& Options() const noexcept { return options_; }
 
     // For an engine's upgrade of its storage to a new definition: this
     // database takes over the other's file name and working path and counts
     // as open until ClearOpenFlag.
     void TakeOverFiles(const XiDbDatabaseImp& from) {
         fileName_ = from.fileName_;
-        workingPath_ = from.workingPath_;
+        openState_.workingPath_ = from.openState_.workingPath_;
         open_ = 1;
     }
     void ClearOpenFlag() noexcept { open_ = 0; }
@@ -540,16 +485,12 @@ public:
     // Every member to its initial value, with the name.
     void Initialise(const XiString& name);
 
-    // The reader of domain definitions; null until the view layer installs
-    // one (a domain property is then not valid).
-    static void SetDomainReader(XiDbDomainReader reader);
-
 protected:
     // For an engine's destructor: closes the storage through the engine's
     // own CloseStorage while it is open.
     void CloseOnDestroy();
     // The bulk request stored with the engine levels open now.
-    bool IsEngineBulk() const noexcept { return engineBulk_ != 0; }
+    bool IsEngineBulk() const noexcept { return log_.engineBulk_ != 0; }
     // For placeholders: the context-only base without the hidden default.
     void RegisterWith(const XiHandle<XiDbContextImp>& context);
     // Reads every property of the reader's composite node with ReadProperty.
@@ -568,15 +509,6 @@ private:
     void ReadDomain(XiResourceImp& reader, const XiHandle<XiDbContextImp>& context);
     // Removes and deletes the pending record at the index.
     void DropPendingAt(int32_t index);
-    // Destroys every entry of the list and empties it. The list keeps its
-    // storage (up to a bound) for the next transaction: a long one would
-    // otherwise take it from the system page by page each time.
-    void DestroyEntries(std::vector<XiDbChangeEntry*>& list);
-    // The destructor's end of both lists: their entries destroyed, the
-    // larger storage left to the next database that logs a change.
-    void DestroyChangeLists() noexcept;
-    // Once neither list holds an entry, the arena's memory is free again.
-    void ReleaseChangeArenaWhenIdle() noexcept;
     // Close of an open working copy: discard or write back.
     bool FinishCopyClose(bool closeMode);
     void ClearTableErrors();
@@ -585,55 +517,27 @@ private:
     XiString version_;              // keyword 2171
     XiString furtherText_;          // not used by the base
     XiString fileName_;             // given to Create/Open/SaveAs; "Database" while closed
-    XiString workingPath_;          // where the storage is open: the file name or the copy
     XiString path_;                 // the last file name given; not reset by a close
     XiString openArgument_;         // engine-specific second argument of Create/Open
     XiString definedName_;          // the name read from the definition, when replaced
-    XiString directory_;            // current directory when Open stored the file name
-    XiHandleArray domains_{10};     // XiDbDomainImp
-    XiHandleArray tables_{10};      // XiDbTableImp, in the order added
+    XiDbOpenState openState_;       // copy modes, close mode, working path, directory
+    XiDbDatabaseDomains domains_;   // the definition's domains
+    XiDbDatabaseTables tables_;     // in the order added
     XiHandleArray sets_{10};        // XiDbSetImp
-    XiPtrArray pending_{10};        // owned XiDbPendingReference records
+    XiDbPendingReferences pending_; // references waiting for their table
     uint8_t changed_ = 0;           // a record changed since the last save
-    uint8_t copyMode_ = 0;          // effective: open on a working copy
-    uint8_t requestedCopyMode_ = 0; // takes effect at the next close
     uint8_t open_ = 0;
-    XiError errors_; // the database's error receiver, never empty
-    uint8_t debug_ = 0;
-    uint8_t openDebug_ = 0;        // keyword 2187
-    uint8_t openActionOption_ = 1; // set by the OpenDatabase action
-    uint8_t caseSensitive_ = 1;    // keyword 2188
-    uint8_t engineSwitch_ = 0;     // second engine switch (SQL and server-held databases)
+    XiError errors_;            // the database's error receiver, never empty
+    uint8_t caseSensitive_ = 1; // keyword 2188
+    uint8_t engineSwitch_ = 0;  // second engine switch (SQL and server-held databases)
     uint8_t hidden_ = 0;
-    XiString furtherText2_;          // not used by the base
-    XiString furtherText3_;          // not used by the base
-    uint8_t closeMode_ = 0;          // argument of the last Close or CloseDiscard
-    uint8_t workDatabase_ = 0;       // the context's work database candidate
-    uint8_t contextEngineFlag_ = 0;  // set by the context that made the database
-    uint8_t* contextFlag_ = nullptr; // a flag of the context; not owned
-    uint8_t systemTables_ = 1;       // keyword 2218
-    uint8_t conversionLoad_ = 0;     // made with load mode 2
-    uint8_t checkGlobalNames_ = 1;   // false with load modes 2 and 3
-    uint8_t writeProtected_ = 0;     // changes are skipped
-    uint8_t engineOption_ = 0;       // set by the OpenDatabase action
-    uint8_t maintenance_ = 0;        // set by the file check and compress actions
-    uint8_t tableCheck_ = 1;         // tables checked against the storage at open
-    uint8_t referenceOption_ = 0;    // set by the OpenDatabase action
-    XiString sequenceTable_;         // SQL engines: the sequence table as named in statements
-    XiString informationTable_;      // SQL engines: the information table as named in statements
-
-    // Transactions. States: no level; deferred levels (deferredCount_ > 0,
-    // engineCount_ == 0); engine levels (engineCount_ > 0, deferredCount_
-    // may still count levels not yet handed over).
-    uint8_t deferredBulk_ = 0;                 // bulk request of the deferred levels
-    int32_t deferredCount_ = 0;                // levels not yet handed to the engine
-    uint8_t loadFlag_ = 0;                     // a load level is open
-    int32_t engineCount_ = 0;                  // levels open in the engine
-    uint8_t rollback_ = 0;                     // a rollback started: nothing more is logged
-    uint8_t engineBulk_ = 0;                   // bulk request of the engine levels
-    std::vector<XiDbChangeEntry*> openList_;   // owned entries logged since the outermost begin
-    std::vector<XiDbChangeEntry*> notifyList_; // owned entries being delivered; non-empty only during a pass
-    XiDbChangeArena changeArena_;              // memory of the logged entries of both lists (MakeLogged)
+    XiString furtherText2_;       // not used by the base
+    XiString furtherText3_;       // not used by the base
+    uint8_t writeProtected_ = 0;  // changes are skipped
+    uint8_t tableCheck_ = 1;      // tables checked against the storage at open
+    XiDbDatabaseOptions options_; // switches set from outside
+    XiDbSqlTableNames sqlNames_;  // SQL engines: sequence and information table names
+    XiDbChangeLog log_;           // transaction levels and logged changes
 };
 
 template <class... A> bool XiDbDatabaseImp::Fail(int32_t code, int32_t messageId, const A&... args) {

@@ -41,22 +41,22 @@ XiString WorkingCopyPrefix(const XiString& name) {
 } // namespace
 
 void XiDbDatabaseImp::SetOpenMode(bool copyMode) noexcept {
-    requestedCopyMode_ = copyMode ? 1 : 0;
+    openState_.requestedCopyMode_ = copyMode ? 1 : 0;
     if (!open_)
-        copyMode_ = requestedCopyMode_;
+        openState_.copyMode_ = openState_.requestedCopyMode_;
 }
 
 void XiDbDatabaseImp::ResetOpenState() {
     open_ = 0;
     changed_ = 0;
     fileName_ = XiString("Database");
-    copyMode_ = requestedCopyMode_;
+    openState_.copyMode_ = openState_.requestedCopyMode_;
 }
 
 void XiDbDatabaseImp::ClearTableErrors() {
     errors_->Clear();
     for (int32_t i = 0; i < tables_.GetCount(); ++i)
-        TableAt(i)->GetErrorReceiver()->Clear();
+        tables_.At(i)->GetErrorReceiver()->Clear();
 }
 
 bool XiDbDatabaseImp::Create(const XiString& path, const XiString& openArgument, const XiString& a3,
@@ -65,7 +65,7 @@ bool XiDbDatabaseImp::Create(const XiString& path, const XiString& openArgument,
         return Fail(kXiDbErrOpen, kXiMsgAlreadyOpen);
     if (name_.IsEmpty() || path.IsEmpty())
         return Fail(kXiDbErrOpen, kXiMsgNoNameOrPath);
-    closeMode_ = 0;
+    openState_.closeMode_ = 0;
     if (OpenStorage(path, openArgument, a3, a4, false)) {
         (void)CloseStorage();
         return Fail(kXiDbErrOpen, kXiMsgStorageExists, path);
@@ -73,12 +73,12 @@ bool XiDbDatabaseImp::Create(const XiString& path, const XiString& openArgument,
     errors_->Clear();
     fileName_ = path;
     path_ = path;
-    workingPath_ = path;
+    openState_.workingPath_ = path;
     changed_ = 0;
     openArgument_ = openArgument;
     if (!OpenStorage(fileName_, openArgument_, a3, XiString(), true))
         return false;
-    if (copyMode_) {
+    if (openState_.copyMode_) {
         (void)CloseStorage();
         return Open(path, XiString(), XiString(), XiString());
     }
@@ -95,23 +95,23 @@ bool XiDbDatabaseImp::Open(const XiString& path, const XiString& openArgument, c
         return Fail(kXiDbErrOpen, kXiMsgNoNameOrPath);
     fileName_ = path;
     path_ = path;
-    if (!XinDirectoryGetCurrent(directory_))
-        directory_ = XiString();
+    if (!XinDirectoryGetCurrent(openState_.directory_))
+        openState_.directory_ = XiString();
     changed_ = 0;
-    if (copyMode_) {
-        workingPath_ = MakeTempTableName(WorkingCopyPrefix(name_), true);
-        if (!CopyDatabase(fileName_, workingPath_)) {
+    if (openState_.copyMode_) {
+        openState_.workingPath_ = MakeTempTableName(WorkingCopyPrefix(name_), true);
+        if (!CopyDatabase(fileName_, openState_.workingPath_)) {
             if (errors_->GetCode() == 0)
-                Fail(kXiDbErrCopy, kXiMsgWorkingCopy, fileName_, workingPath_);
+                Fail(kXiDbErrCopy, kXiMsgWorkingCopy, fileName_, openState_.workingPath_);
             return false;
         }
     } else {
-        workingPath_ = fileName_;
+        openState_.workingPath_ = fileName_;
     }
     openArgument_ = openArgument;
-    if (!OpenStorage(workingPath_, openArgument_, a3, a4, false)) {
-        if (copyMode_)
-            (void)DeleteDatabase(workingPath_);
+    if (!OpenStorage(openState_.workingPath_, openArgument_, a3, a4, false)) {
+        if (openState_.copyMode_)
+            (void)DeleteDatabase(openState_.workingPath_);
         return false;
     }
     open_ = 1;
@@ -121,17 +121,17 @@ bool XiDbDatabaseImp::Open(const XiString& path, const XiString& openArgument, c
 bool XiDbDatabaseImp::Close(bool closeMode) {
     if (!open_)
         return true;
-    DirectorySwitch inDirectory(directory_);
-    closeMode_ = closeMode ? 1 : 0;
+    DirectorySwitch inDirectory(openState_.directory_);
+    openState_.closeMode_ = closeMode ? 1 : 0;
     open_ = 0;
     if (!CloseStorage()) {
         ResetOpenState();
         return false;
     }
     ClearTableErrors();
-    if (copyMode_ && !changed_)
+    if (openState_.copyMode_ && !changed_)
         return CloseDiscard(closeMode);
-    bool result = copyMode_ ? FinishCopyClose(closeMode) : true;
+    bool result = openState_.copyMode_ ? FinishCopyClose(closeMode) : true;
     ResetOpenState();
     return result;
 }
@@ -139,9 +139,9 @@ bool XiDbDatabaseImp::Close(bool closeMode) {
 bool XiDbDatabaseImp::FinishCopyClose(bool) {
     // A failed replacement leaves the changes in the working copy: it is
     // kept and its path reported.
-    if (ReplaceDatabase(workingPath_, fileName_, XiDbReplaceSource::kMove))
+    if (ReplaceDatabase(openState_.workingPath_, fileName_, XiDbReplaceSource::kMove))
         return true;
-    Fail(kXiDbErrCopy, kXiMsgWorkingCopy, workingPath_, fileName_);
+    Fail(kXiDbErrCopy, kXiMsgWorkingCopy, openState_.workingPath_, fileName_);
     return false;
 }
 
@@ -151,17 +151,17 @@ bool XiDbDatabaseImp::ReplaceDatabase(const XiString& from, const XiString& to, 
 }
 
 bool XiDbDatabaseImp::CloseDiscard(bool closeMode) {
-    closeMode_ = closeMode ? 1 : 0;
+    openState_.closeMode_ = closeMode ? 1 : 0;
     if (open_) {
         (void)CloseStorage();
         open_ = 0;
     }
-    if (!copyMode_) {
+    if (!openState_.copyMode_) {
         ResetOpenState();
         return false;
     }
-    DirectorySwitch inDirectory(directory_);
-    bool result = DeleteDatabase(workingPath_);
+    DirectorySwitch inDirectory(openState_.directory_);
+    bool result = DeleteDatabase(openState_.workingPath_);
     ResetOpenState();
     return result;
 }
@@ -172,7 +172,7 @@ bool XiDbDatabaseImp::Reopen() {
     XiString remembered = fileName_;
     if (!Close(false))
         return false;
-    DirectorySwitch inDirectory(directory_);
+    DirectorySwitch inDirectory(openState_.directory_);
     return Open(remembered, XiString(), XiString(), XiString());
 }
 
@@ -182,10 +182,10 @@ bool XiDbDatabaseImp::SaveAs(const XiString& given) {
     // Save passes the file name member itself, which the reset below
     // overwrites: the target is taken first.
     const XiString path = given;
-    DirectorySwitch inDirectory(directory_);
-    closeMode_ = 0;
+    DirectorySwitch inDirectory(openState_.directory_);
+    openState_.closeMode_ = 0;
     XiString oldFileName = fileName_;
-    bool wasCopy = copyMode_ != 0;
+    bool wasCopy = openState_.copyMode_ != 0;
     if (!CloseStorage()) {
         ResetOpenState();
         return false;
@@ -193,14 +193,14 @@ bool XiDbDatabaseImp::SaveAs(const XiString& given) {
     ResetOpenState();
     bool moved;
     if (wasCopy)
-        moved = ReplaceDatabase(workingPath_, path, XiDbReplaceSource::kMove);
+        moved = ReplaceDatabase(openState_.workingPath_, path, XiDbReplaceSource::kMove);
     else if (path.CompareString(oldFileName, true) != 0)
         moved = ReplaceDatabase(oldFileName, path, XiDbReplaceSource::kCopy);
     else
         moved = true;
     if (moved && Open(path, XiString(), XiString(), XiString()))
         return true;
-    XiString keptCopy = workingPath_;
+    XiString keptCopy = openState_.workingPath_;
     // The reopen clears the receiver: why the save failed is kept aside and
     // reported again after it.
     XiError cause(new XiErrorGroupImp(0));

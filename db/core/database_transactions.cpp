@@ -23,16 +23,16 @@ std::vector<XiDbChangeEntry*>& SpareListStorage() {
 
 } // namespace
 
-void XiDbDatabaseImp::DestroyEntries(std::vector<XiDbChangeEntry*>& list) {
+void XiDbChangeLog::DestroyEntries(std::vector<XiDbChangeEntry*>& list) {
     for (XiDbChangeEntry* entry : list)
         delete entry;
     list.clear();
     if (list.capacity() > kKeptListCapacity)
         std::vector<XiDbChangeEntry*>().swap(list);
-    ReleaseChangeArenaWhenIdle();
+    ReleaseArenaWhenIdle();
 }
 
-void XiDbDatabaseImp::DestroyChangeLists() noexcept {
+void XiDbChangeLog::DestroyLists() noexcept {
     DestroyEntries(openList_);
     DestroyEntries(notifyList_);
     if (!XiOnPoolThread())
@@ -44,7 +44,7 @@ void XiDbDatabaseImp::DestroyChangeLists() noexcept {
     }
 }
 
-void XiDbDatabaseImp::ReleaseChangeArenaWhenIdle() noexcept {
+void XiDbChangeLog::ReleaseArenaWhenIdle() noexcept {
     // An entry of either list may lie in the arena: one being delivered
     // while a client's own transaction ends or aborts still needs its memory.
     if (openList_.empty() && notifyList_.empty())
@@ -53,71 +53,71 @@ void XiDbDatabaseImp::ReleaseChangeArenaWhenIdle() noexcept {
 
 bool XiDbDatabaseImp::InTransaction(bool start) {
     if (!start)
-        return deferredCount_ > 0 || engineCount_ > 0;
-    if (deferredCount_ <= 0)
-        return engineCount_ > 0;
-    while (deferredCount_ != 0) {
-        if (!BeginEngineTransaction(deferredBulk_ != 0))
+        return log_.deferredCount_ > 0 || log_.engineCount_ > 0;
+    if (log_.deferredCount_ <= 0)
+        return log_.engineCount_ > 0;
+    while (log_.deferredCount_ != 0) {
+        if (!BeginEngineTransaction(log_.deferredBulk_ != 0))
             return false;
-        --deferredCount_;
+        --log_.deferredCount_;
     }
     return true;
 }
 
 bool XiDbDatabaseImp::BeginTransaction(bool bulk) {
-    if (engineCount_ > 0)
+    if (log_.engineCount_ > 0)
         return BeginEngineTransaction(bulk);
-    if (deferredCount_ == 0) {
+    if (log_.deferredCount_ == 0) {
         // A new outermost level starts clean: an earlier abort of deferred
         // levels must not keep this level's changes from being announced.
-        rollback_ = 0;
+        log_.rollback_ = 0;
     }
     if (bulk)
-        deferredBulk_ = 1;
-    ++deferredCount_;
+        log_.deferredBulk_ = 1;
+    ++log_.deferredCount_;
     return true;
 }
 
 bool XiDbDatabaseImp::EndTransaction(bool notify) {
-    if (engineCount_ > 0) {
+    if (log_.engineCount_ > 0) {
         const bool result = CommitEngineTransaction(notify);
         if (!InTransaction(false))
-            deferredBulk_ = 0;
+            log_.deferredBulk_ = 0;
         return result;
     }
-    if (deferredCount_ <= 0)
+    if (log_.deferredCount_ <= 0)
         return false;
-    if (--deferredCount_ == 0) {
-        deferredBulk_ = 0;
+    if (--log_.deferredCount_ == 0) {
+        log_.deferredBulk_ = 0;
         EndTransactionChanges(notify);
     }
     return true;
 }
 
 bool XiDbDatabaseImp::AbortTransaction() {
-    if (engineCount_ > 0) {
+    if (log_.engineCount_ > 0) {
         const bool result = RollbackEngineTransaction();
         if (!InTransaction(false))
-            deferredBulk_ = 0;
+            log_.deferredBulk_ = 0;
         return result;
     }
-    if (deferredCount_ <= 0)
+    if (log_.deferredCount_ <= 0)
         return false;
-    rollback_ = 1;
-    if (--deferredCount_ == 0)
-        deferredBulk_ = 0;
-    for (size_t i = openList_.size(); i-- > 0;) {
-        XiDbChangeEntry* entry = openList_[i];
+    log_.rollback_ = 1;
+    if (--log_.deferredCount_ == 0)
+        log_.deferredBulk_ = 0;
+    for (size_t i = log_.openList_.size(); i-- > 0;) {
+        XiDbChangeEntry* entry = log_.openList_[i];
         if (entry->table.IsSet())
             entry->table->EndChange(*entry);
         delete entry;
     }
-    openList_.clear();
-    ReleaseChangeArenaWhenIdle();
+    log_.openList_.clear();
+    log_.ReleaseArenaWhenIdle();
     return true;
 }
 
-bool XiDbDatabaseImp::UndoChangesSince(int32_t mark) {
+bool XiDbChangeLog::UndoChangesSince(int32_t mark) {
     assert(mark >= 0 && mark <= GetLoggedChangeCount());
     const size_t first = static_cast<size_t>(mark);
     for (size_t i = first; i < openList_.size(); ++i) {
@@ -132,40 +132,40 @@ bool XiDbDatabaseImp::UndoChangesSince(int32_t mark) {
             entry->table->EndChange(*entry);
         delete entry;
     }
-    ReleaseChangeArenaWhenIdle();
+    ReleaseArenaWhenIdle();
     return true;
 }
 
 bool XiDbDatabaseImp::BeginEngineTransaction(bool bulk) {
-    if (engineCount_ == 0) {
-        rollback_ = 0;
-        engineBulk_ = 0;
+    if (log_.engineCount_ == 0) {
+        log_.rollback_ = 0;
+        log_.engineBulk_ = 0;
     }
-    ++engineCount_;
+    ++log_.engineCount_;
     if (bulk)
-        engineBulk_ = 1;
+        log_.engineBulk_ = 1;
     return true;
 }
 
 bool XiDbDatabaseImp::CommitEngineTransaction(bool notify) {
-    if (engineCount_ == 0)
+    if (log_.engineCount_ == 0)
         return false;
-    if (--engineCount_ == 0)
+    if (--log_.engineCount_ == 0)
         EndTransactionChanges(notify);
     return true;
 }
 
 bool XiDbDatabaseImp::RollbackEngineTransaction() {
-    if (engineCount_ == 0)
+    if (log_.engineCount_ == 0)
         return false;
-    --engineCount_;
-    rollback_ = 1;
+    --log_.engineCount_;
+    log_.rollback_ = 1;
     // Every table of this database that logged changes is announced once as
     // changed as a whole, in the order of its last logged change, latest
     // first.
     XiPtrArray announced(10);
-    for (size_t i = openList_.size(); i-- > 0;) {
-        XiDbChangeEntry* entry = openList_[i];
+    for (size_t i = log_.openList_.size(); i-- > 0;) {
+        XiDbChangeEntry* entry = log_.openList_[i];
         XiDbTableImp* table = entry->table.Get();
         if (table) {
             table->EndChange(*entry);
@@ -178,34 +178,34 @@ bool XiDbDatabaseImp::RollbackEngineTransaction() {
         }
         delete entry;
     }
-    openList_.clear();
+    log_.openList_.clear();
     // The announcements below are made with new, not in the arena.
-    ReleaseChangeArenaWhenIdle();
+    log_.ReleaseArenaWhenIdle();
     for (int32_t i = 0; i < announced.GetCount(); ++i)
-        openList_.push_back(static_cast<XiDbChangeEntry*>(announced.At(i)));
+        log_.openList_.push_back(static_cast<XiDbChangeEntry*>(announced.At(i)));
     announced.RemoveAll();
     EndTransactionChanges(true);
     return true;
 }
 
 bool XiDbDatabaseImp::BeginLoadTransaction(bool bulk) {
-    loadFlag_ = 1;
+    log_.loadFlag_ = 1;
     return BeginTransaction(bulk);
 }
 
 bool XiDbDatabaseImp::EndLoadTransaction(bool notify) {
     const bool result = EndTransaction(notify);
     if (result)
-        loadFlag_ = 0;
+        log_.loadFlag_ = 0;
     return result;
 }
 
 void XiDbDatabaseImp::LogChange(XiDbChangeEntry* entry) {
     assert(entry);
-    if ((deferredCount_ > 0 || engineCount_ > 0) && !rollback_) {
-        if (openList_.capacity() == 0 && XiOnPoolThread())
-            openList_.swap(SpareListStorage());
-        openList_.push_back(entry);
+    if ((log_.deferredCount_ > 0 || log_.engineCount_ > 0) && !log_.rollback_) {
+        if (log_.openList_.capacity() == 0 && XiOnPoolThread())
+            log_.openList_.swap(SpareListStorage());
+        log_.openList_.push_back(entry);
         return;
     }
     delete entry;
@@ -214,29 +214,30 @@ void XiDbDatabaseImp::LogChange(XiDbChangeEntry* entry) {
 bool XiDbDatabaseImp::IsBulk() const noexcept {
     // The engine's flag is cleared only when its next level starts: once its
     // levels are done, a later deferred level must not read it.
-    return (engineCount_ > 0 && engineBulk_ != 0) || (deferredCount_ > 0 && deferredBulk_ != 0);
+    return (log_.engineCount_ > 0 && log_.engineBulk_ != 0) ||
+           (log_.deferredCount_ > 0 && log_.deferredBulk_ != 0);
 }
 
 void XiDbDatabaseImp::EndTransactionChanges(bool notify) {
     if (!notify) {
-        DestroyEntries(openList_);
+        log_.DestroyEntries(log_.openList_);
         return;
     }
-    if (!notifyList_.empty()) {
+    if (!log_.notifyList_.empty()) {
         // The pass further up the call chain delivers them.
-        notifyList_.insert(notifyList_.end(), openList_.begin(), openList_.end());
-        openList_.clear();
+        log_.notifyList_.insert(log_.notifyList_.end(), log_.openList_.begin(), log_.openList_.end());
+        log_.openList_.clear();
         return;
     }
     // The entries move as they stand: the empty list's storage serves the
     // next transaction.
-    openList_.swap(notifyList_);
+    log_.openList_.swap(log_.notifyList_);
     // The length is read again at every step: clients that commit while
     // they are told append to the list being walked.
-    for (size_t i = 0; i < notifyList_.size(); ++i) {
-        XiDbChangeEntry* entry = notifyList_[i];
+    for (size_t i = 0; i < log_.notifyList_.size(); ++i) {
+        XiDbChangeEntry* entry = log_.notifyList_[i];
         if (entry->table.IsSet() && !entry->undoOnly)
             entry->table->NotifyChange(*entry);
     }
-    DestroyEntries(notifyList_);
+    log_.DestroyEntries(log_.notifyList_);
 }

@@ -57,7 +57,7 @@ private:
 // and colour entries. Fields read from a definition always hold a domain: a
 // named one of their database, shared, or a local one of their own. The
 // definition reader lives in the view layer, which installs it with
-// XiDbDatabaseImp::SetDomainReader.
+// XiDbDatabaseDomains::SetReader.
 class XiDbDomainImp : public XiValueTypeImp {
     XI_TYPE_KIND(XiDbDomainImp, XiValueTypeImp)
     XI_POOLED(XiDbDomainImp, 200)

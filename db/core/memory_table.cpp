@@ -669,7 +669,7 @@ bool XiDbMemoryTableImp::DeleteAll() {
     // Inside a transaction level every record goes into the log as a delete
     // of its own, so that an abort gives them back as it gives back single
     // deletes.
-    if (GetDatabase() && GetDatabase()->KeepsChanges() && lists_.GetCount() > 0) {
+    if (GetDatabase() && GetDatabase()->ChangeLog().KeepsChanges() && lists_.GetCount() > 0) {
         XiDbRowImp row(*this);
         XiSkipListIterator walk(*ListAt(0));
         for (bool on = walk.First(); on; on = walk.Next()) {

@@ -174,8 +174,8 @@ ExecuteStatus XiDbActionDatabaseInfoImp::Execute(const XiHandle<XiResVariableCon
     Out(kXiKwInfoDatabaseNameOut, context, TextValue(database->GetName()));
     Out(kXiKwInfoFileName, context, TextValue(database->GetFileName()));
     Out(kXiKwInfoVersion, context, TextValue(database->GetVersion()));
-    Out(kXiKwInfoDomainCount, context, NumberValue(database->GetDomainCount()));
-    Out(kXiKwInfoTableCount, context, NumberValue(database->GetTableCount()));
+    Out(kXiKwInfoDomainCount, context, NumberValue(database->Domains().GetCount()));
+    Out(kXiKwInfoTableCount, context, NumberValue(database->Tables().GetCount()));
     Out(kXiKwInfoHidden, context, FlagValue(database->IsHidden()));
     return Answer(result, true);
 }
@@ -203,12 +203,12 @@ ExecuteStatus XiDbActionTableInfoImp::Execute(const XiHandle<XiResVariableContex
     int32_t position = -1;
     const bool byName = Usable(kXiKwInfoTableName);
     if (byName)
-        position = database->FindTableIndex(Text(kXiKwInfoTableName, context));
+        position = database->Tables().FindIndex(Text(kXiKwInfoTableName, context));
     else if (Usable(kXiKwInfoTablePosition))
         position = Number(kXiKwInfoTablePosition, context);
-    if (position < 0 || position >= database->GetTableCount())
+    if (position < 0 || position >= database->Tables().GetCount())
         return Answer(result, false);
-    const XiDbTableImp* table = database->TableAt(position);
+    const XiDbTableImp* table = database->Tables().At(position);
     if (byName)
         Out(kXiKwInfoTablePosition, context, NumberValue(position));
     Out(kXiKwInfoTableNameOut, context, TextValue(table->GetName()));
@@ -242,9 +242,9 @@ ExecuteStatus XiDbActionFieldInfoImp::Execute(const XiHandle<XiResVariableContex
     if (!database || !Usable(kXiKwInfoTablePosition))
         return Answer(result, false);
     const int32_t tablePosition = Number(kXiKwInfoTablePosition, context);
-    if (tablePosition < 0 || tablePosition >= database->GetTableCount())
+    if (tablePosition < 0 || tablePosition >= database->Tables().GetCount())
         return Answer(result, false);
-    const XiDbTableImp* table = database->TableAt(tablePosition);
+    const XiDbTableImp* table = database->Tables().At(tablePosition);
     int32_t position = -1;
     const bool byName = Usable(kXiKwInfoFieldName);
     if (byName)

@@ -46,8 +46,8 @@ std::vector<XiDbRow> ReadMatching(XiDbTableImp& table, const XiExpr& filter, con
 // refused now cannot be taken back from it.
 int32_t LogMark(const XiDbTableImp& table) {
     const XiDbDatabaseImp* database = table.GetDatabase();
-    const bool logged = database && database->KeepsChanges() && table.UndoesFromLog();
-    return logged ? database->GetLoggedChangeCount() : -1;
+    const bool logged = database && database->ChangeLog().KeepsChanges() && table.UndoesFromLog();
+    return logged ? database->ChangeLog().GetLoggedChangeCount() : -1;
 }
 
 // Takes back what a refused change's checks, their reverts and the
@@ -65,9 +65,9 @@ void TakeBackRefused(const XiDbTableImp& table, int32_t mark) {
         return;
     XiDbDatabaseImp* database = table.GetDatabase();
     // A restrict rolled the whole transaction back already.
-    if (!database->KeepsChanges() || database->GetLoggedChangeCount() < mark)
+    if (!database->ChangeLog().KeepsChanges() || database->ChangeLog().GetLoggedChangeCount() < mark)
         return;
-    (void)database->UndoChangesSince(mark);
+    (void)database->ChangeLog().UndoChangesSince(mark);
 }
 
 template <class... A> void Report(XiDbTableImp& table, int32_t code, int32_t messageId, const A&... args) {
@@ -145,9 +145,9 @@ int32_t XiDbTableImp::AdmitChange() {
 
 void XiDbTableImp::LogRecordChange(uint32_t kind, const XiDbRowImp* before, const XiDbRowImp* after,
                                    const XiHandleBase& extra, const XiValue* sharedAfter) {
-    if (!database_ || !database_->KeepsChanges())
+    if (!database_ || !database_->ChangeLog().KeepsChanges())
         return;
-    XiDbChangeArena& arena = database_->GetChangeArena();
+    XiDbChangeArena& arena = database_->ChangeLog().GetChangeArena();
     if (sharedAfter && !before && extra.IsEmpty()) {
         // The table's stored values are the row's: the entry shares them.
         database_->LogChange(XiDbChangeEntry::MakeLogged(arena, kind, XiDbTable(this), after, sharedAfter));
@@ -162,12 +162,12 @@ void XiDbTableImp::LogChangeOf(uint32_t kind, const XiDbRowImp* before, const Xi
         LogRecordChange(kind, before, after, extra, sharedAfter);
         return;
     }
-    if (!database_ || !UndoesFromLog() || !database_->KeepsChanges())
+    if (!database_ || !UndoesFromLog() || !database_->ChangeLog().KeepsChanges())
         return;
     // The undo finds an inserted or updated record by its key values and
     // writes back only the row before: of the row after it needs no more.
-    database_->LogChange(XiDbChangeEntry::MakeLogged(database_->GetChangeArena(), kind, XiDbTable(this),
-                                                     before, after, IndexedColumns()));
+    database_->LogChange(XiDbChangeEntry::MakeLogged(database_->ChangeLog().GetChangeArena(), kind,
+                                                     XiDbTable(this), before, after, IndexedColumns()));
 }
 
 uint64_t XiDbTableImp::IndexedColumns() const {

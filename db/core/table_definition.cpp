@@ -94,7 +94,7 @@ bool XiDbTableImp::ReadTableProperty(XiResourceImp& reader, XiDbDatabaseImp* dat
 
 void XiDbTableImp::ReadGlobalName(XiResourceImp& reader, XiDbDatabaseImp* database) {
     globalName_ = reader.GetName();
-    if (IsUnqualifiedKind(database) || (database && !database->ChecksGlobalNames()))
+    if (IsUnqualifiedKind(database) || (database && !database->Options().ChecksGlobalNames()))
         return;
     if (!globalName_.IsEmpty() && RegisterGlobalName(globalName_))
         return;

@@ -129,11 +129,12 @@ void XiDbKFS2DatabaseImp::SelectWorkingSet() {
     // Every read asks this: a name still sharing the path's text (as the
     // assignment below leaves it) is the path without comparing the texts.
     XiString& current = CurDbName();
-    if (current.c_str() == GetWorkingPath().c_str() || current.Equals(GetWorkingPath()))
+    if (current.c_str() == OpenState().GetWorkingPath().c_str() ||
+        current.Equals(OpenState().GetWorkingPath()))
         return;
     // The set was opened under its base, which is what selects it again.
-    (void)kfs_open(0, StripFileSetExtension(GetWorkingPath()).c_str());
-    current = GetWorkingPath();
+    (void)kfs_open(0, StripFileSetExtension(OpenState().GetWorkingPath()).c_str());
+    current = OpenState().GetWorkingPath();
 }
 
 void XiDbKFS2DatabaseImp::MakeCurrent() {
@@ -150,7 +151,7 @@ bool XiDbKFS2DatabaseImp::OpenLockFile() {
     const XiString& file = GetFileName();
     XiString folder;
     if (!file.FindText(":") && !file.FindText("/") && !file.FindText("\\")) {
-        folder = GetDirectory();
+        folder = OpenState().GetDirectory();
         const int32_t n = folder.GetLength();
         if (n > 0 && folder[n - 1] != '/' && folder[n - 1] != '\\')
             folder += "/";
@@ -209,9 +210,9 @@ bool XiDbKFS2DatabaseImp::CheckSetWhole(const XiString& base, const XiString& re
 XiString XiDbKFS2DatabaseImp::UserPathOf(const XiString& path) const {
     // A working copy's file is named by the file it copies: that is the one
     // the user knows, and the one left damaged.
-    if (!IsCopyMode() || path.IsEmpty())
+    if (!OpenState().IsCopyMode() || path.IsEmpty())
         return path;
-    const XiString copy = StripFileSetExtension(GetWorkingPath());
+    const XiString copy = StripFileSetExtension(OpenState().GetWorkingPath());
     const int32_t n = copy.GetLength();
     if (n == 0 || path.GetLength() < n || XiString(path.c_str(), n).NotEquals(copy))
         return path;
@@ -266,7 +267,7 @@ bool XiDbKFS2DatabaseImp::OpenStorage(const XiString& path, const XiString&, con
         return ReportOpenFailure(GetFileName());
     }
     Kfs2OpenSets::Add(base);
-    if (!IsCopyMode())
+    if (!OpenState().IsCopyMode())
         kfs_set_write_through(1);
     CurDbName() = path;
     if (IsOlderKind() && kfs_was_converted())
@@ -341,10 +342,10 @@ bool XiDbKFS2DatabaseImp::FindTableTypes() {
     // it lacks is a table never stored only while the catalogue still
     // names every type that holds records.
     bool checked = false;
-    for (int32_t i = 0; i < GetTableCount(); ++i) {
-        if (!IsOwnTable(*TableAt(i)))
+    for (int32_t i = 0; i < Tables().GetCount(); ++i) {
+        if (!IsOwnTable(*Tables().At(i)))
             continue;
-        const bool found = LookupTypeNumber(TableAt(i)->GetName().c_str(), nullptr) != 0;
+        const bool found = LookupTypeNumber(Tables().At(i)->GetName().c_str(), nullptr) != 0;
         if (!found && !kfs_is_damaged() && !checked) {
             checked = true;
             if (!CatalogueCoversStoredTypes())
@@ -357,7 +358,7 @@ bool XiDbKFS2DatabaseImp::FindTableTypes() {
 }
 
 bool XiDbKFS2DatabaseImp::CheckInfoRecord(int16_t infoType) {
-    if (IsMaintenance())
+    if (Options().IsMaintenance())
         return true;
     XiString storedName;
     if (!ReadInfoRecord(infoType, storedName, storedVersion_))
@@ -370,8 +371,8 @@ bool XiDbKFS2DatabaseImp::CheckInfoRecord(int16_t infoType) {
 }
 
 bool XiDbKFS2DatabaseImp::CheckTableKeys() {
-    for (int32_t i = 0; i < GetTableCount(); ++i) {
-        auto* table = TableAt(i);
+    for (int32_t i = 0; i < Tables().GetCount(); ++i) {
+        auto* table = Tables().At(i);
         if (!IsOwnTable(*table))
             continue;
         if (!static_cast<XiDbKFS2TableImp*>(table)->CheckKeyLengths(nullptr)) {
@@ -385,8 +386,8 @@ bool XiDbKFS2DatabaseImp::CheckTableKeys() {
 bool XiDbKFS2DatabaseImp::CloseStorage() {
     SelectWorkingSet();
     bool ok = true;
-    for (int32_t i = 0; i < GetTableCount(); ++i) {
-        XiDbTableImp* table = TableAt(i);
+    for (int32_t i = 0; i < Tables().GetCount(); ++i) {
+        XiDbTableImp* table = Tables().At(i);
         // A table that reports into the database's own receiver closes into
         // a receiver of its own, so that what the database reported (the
         // cause of a refused open among it) stays for the caller.
@@ -408,7 +409,7 @@ bool XiDbKFS2DatabaseImp::CloseStorage() {
             Report(kKfs2ErrFiles, kKfs2MsgTableClose, table->GetName());
     }
     CurDbName() = XiString();
-    Kfs2OpenSets::Remove(StripFileSetExtension(GetWorkingPath()));
+    Kfs2OpenSets::Remove(StripFileSetExtension(OpenState().GetWorkingPath()));
     if (kfs_close() != 1 || !ok) {
         Report(kKfs2ErrFiles, kKfs2MsgEngineClose);
         ok = false;
@@ -449,8 +450,8 @@ bool XiDbKFS2DatabaseImp::CheckTables(const XiHandleBase& argument) {
     if (auto* given = dynamic_cast<XiErrorImp*>(argument.Get()))
         receiver = XiError(given);
     bool ok = true;
-    for (int32_t i = 0; i < GetTableCount(); ++i) {
-        XiDbTableImp* table = TableAt(i);
+    for (int32_t i = 0; i < Tables().GetCount(); ++i) {
+        XiDbTableImp* table = Tables().At(i);
         if (IsOwnTable(*table) && !static_cast<XiDbKFS2TableImp*>(table)->CompareStoredSchema(receiver))
             ok = false;
     }
@@ -460,17 +461,17 @@ bool XiDbKFS2DatabaseImp::CheckTables(const XiHandleBase& argument) {
 // --- transactions --------------------------------------------------------------------
 
 bool XiDbKFS2DatabaseImp::BeginEngineTransaction(bool bulk) {
-    if (!IsOpen() && !IsLoadingDefinitions())
+    if (!IsOpen() && !ChangeLog().IsLoadingDefinitions())
         return Report(kKfs2ErrAccess, kXiMsgDatabaseClosed);
     return XiDbDatabaseImp::BeginEngineTransaction(bulk);
 }
 
 bool XiDbKFS2DatabaseImp::CommitEngineTransaction(bool notify) {
-    assert(GetEngineLevelCount() >= 0);
-    if (GetEngineLevelCount() == 0)
+    assert(ChangeLog().GetEngineLevelCount() >= 0);
+    if (ChangeLog().GetEngineLevelCount() == 0)
         return false;
     bool written = true;
-    if (GetEngineLevelCount() == 1 && IsOpen()) {
+    if (ChangeLog().GetEngineLevelCount() == 1 && IsOpen()) {
         MakeCurrent();
         written = kfs_commit() == 1;
     }
@@ -482,8 +483,8 @@ bool XiDbKFS2DatabaseImp::CommitEngineTransaction(bool notify) {
 }
 
 bool XiDbKFS2DatabaseImp::RollbackEngineTransaction() {
-    assert(GetEngineLevelCount() >= 0);
-    if (GetEngineLevelCount() == 0)
+    assert(ChangeLog().GetEngineLevelCount() >= 0);
+    if (ChangeLog().GetEngineLevelCount() == 0)
         return false;
     // The engine keeps no undo log: the base walks the logged changes back,
     // each table undoing its own, and announces every touched table once.

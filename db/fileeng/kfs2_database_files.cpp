@@ -274,7 +274,7 @@ bool XiDbKFS2DatabaseImp::ReportReplaceFailure(const XiString& target, const Kfs
 bool XiDbKFS2DatabaseImp::Close(bool closeMode) {
     // The copy's close hands the lock over (CloseStorage) instead of
     // letting it go; the write-back lets it go once the set is whole.
-    keepLockAtClose_ = IsOpen() && IsCopyMode();
+    keepLockAtClose_ = IsOpen() && OpenState().IsCopyMode();
     const bool closed = XiDbDatabaseImp::Close(closeMode);
     keepLockAtClose_ = false;
     ReleaseKeptLock();
@@ -282,7 +282,7 @@ bool XiDbKFS2DatabaseImp::Close(bool closeMode) {
 }
 
 bool XiDbKFS2DatabaseImp::SaveAs(const XiString& path) {
-    keepLockAtClose_ = IsOpen() && IsCopyMode();
+    keepLockAtClose_ = IsOpen() && OpenState().IsCopyMode();
     const bool saved = XiDbDatabaseImp::SaveAs(path);
     keepLockAtClose_ = false;
     ReleaseKeptLock();

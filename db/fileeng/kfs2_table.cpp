@@ -258,7 +258,7 @@ bool XiDbKFS2TableImp::EnsureStorage() {
 
 bool XiDbKFS2TableImp::Close() {
     cachedRecordCount_ = -1;
-    if (GetDatabase() && GetDatabase()->GetCloseMode())
+    if (GetDatabase() && GetDatabase()->OpenState().GetCloseMode())
         NotifyClosed();
     if (fieldBuffers_ || typeNumber_ != 0) {
         MakeDatabaseCurrent();

@@ -66,15 +66,15 @@ bool XiDbKFS2DatabaseImp::ExecuteConversion(const XiHandleBase& givenPlan, const
     assert(pendingTables_.GetCount() == 0);
     newDatabase->TakeOverFiles(*this);
     MakeCurrent();
-    for (int32_t i = 0; i < GetTableCount(); ++i) {
-        XiDbTableImp* table = TableAt(i);
+    for (int32_t i = 0; i < Tables().GetCount(); ++i) {
+        XiDbTableImp* table = Tables().At(i);
         if (!IsOwnTable(*table))
             continue;
         if (!IsOlderKind())
             static_cast<XiDbKFS2TableImp*>(table)->PurgeDanglingReferences();
         pendingTables_.Append(XiDbTable(table));
     }
-    const int32_t total = GetTableCount();
+    const int32_t total = Tables().GetCount();
     if (progress) {
         progress->SetPosition(0);
         progress->Show(true);

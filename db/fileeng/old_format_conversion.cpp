@@ -229,7 +229,7 @@ bool XiDbKFS2DatabaseImp::ConvertOldFormat(const XiString& path, const XiHandleB
         (void)DeleteDatabase(oldCopy);
         return false;
     }
-    const bool copyMode = target->GetRequestedCopyMode();
+    const bool copyMode = target->OpenState().GetRequestedCopyMode();
     target->SetOpenMode(false);
     const XiString newSet = target->MakeTempTableName(XiString(), true);
     if (!target->Create(newSet, openArgument, a3, XiString())) {
@@ -268,10 +268,10 @@ bool XiDbKFS2DatabaseImp::LoadTables(const OldEngineApi& api, XiDbDatabaseImp& t
     if (progress) {
         progress->SetPosition(0);
         progress->Show(true);
-        progress->SetRange(target.GetTableCount());
+        progress->SetRange(target.Tables().GetCount());
     }
-    for (int32_t i = 0; i < target.GetTableCount(); ++i) {
-        XiDbTableImp* table = target.TableAt(i);
+    for (int32_t i = 0; i < target.Tables().GetCount(); ++i) {
+        XiDbTableImp* table = target.Tables().At(i);
         if (IsOwnTable(*table) && !LoadTable(api, target, *static_cast<XiDbKFS2TableImp*>(table)))
             return false;
         if (progress) {

@@ -60,8 +60,8 @@ bool CheckConversions(XiDbODBCDatabaseImp& database, const XiDbConversionImp& pl
                       std::vector<XiDbODBCTableImp*>& toConvert) {
     bool refused = false;
     XiString refusal;
-    for (int32_t i = 0; i < database.GetTableCount(); ++i) {
-        XiDbTableImp* table = database.TableAt(i);
+    for (int32_t i = 0; i < database.Tables().GetCount(); ++i) {
+        XiDbTableImp* table = database.Tables().At(i);
         if (!table->IsKindOf(XiDbODBCTableImp::TypeId()))
             continue;
         const XiDbCvtTableImp* item = ItemOf(plan, table, false);

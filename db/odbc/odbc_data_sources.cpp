@@ -45,7 +45,7 @@ bool XiDbODBCDatabaseImp::ListTables(const XiHandleBase& argument) {
 
 bool XiDbODBCDatabaseImp::Unregister() {
     // Closing forgets a detected dialect: it is taken first.
-    const XiString path = GetWorkingPath();
+    const XiString path = OpenState().GetWorkingPath();
     const int32_t dialect = dialect_;
     const bool engineInterface = engineInterface_ != 0;
     (void)Close(true);

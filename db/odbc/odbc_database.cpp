@@ -37,7 +37,8 @@ SQLCHAR* Sql(const XiString& text) {
 // Open ends.
 class StatementLogScope {
 public:
-    explicit StatementLogScope(XiDbDatabaseImp& database) : database_(database), saved_(database.IsDebug()) {}
+    explicit StatementLogScope(XiDbDatabaseImp& database)
+        : database_(database), saved_(database.Options().IsDebug()) {}
     ~StatementLogScope() { database_.SetDebug(saved_); }
     StatementLogScope(const StatementLogScope&) = delete;
     StatementLogScope& operator=(const StatementLogScope&) = delete;
@@ -133,7 +134,7 @@ XiDbODBCDatabaseImp::~XiDbODBCDatabaseImp() {
 
 void XiDbODBCDatabaseImp::InitialiseFields() {
     dateFormat_ = XiString("YYYY-MM-DD");
-    SetSequenceTableName(XiString("QuorvantelSequence"));
+    SqlTableNames().SetSequenceTableName(XiString("QuorvantelSequence"));
     // Data sources compare texts without regard to case unless told.
     SetCaseSensitive(false);
 }
@@ -239,7 +240,7 @@ void ReportDiagnostic(XiDbODBCDatabaseImp& database, SQLSMALLINT type, SQLHANDLE
     if (!XiDbODBCReadDiagnostic(type, handle, state, text))
         return;
     database.ReportError(code, text);
-    if (database.IsDebug())
+    if (database.Options().IsDebug())
         LogLongText(text);
 }
 
@@ -308,7 +309,7 @@ bool AllocateConnection(XiDbODBCDatabaseImp& database, SQLHDBC& out) {
     XiString state, text;
     if (XiDbODBCReadDiagnostic(SQL_HANDLE_ENV, environment, state, text)) {
         database.ReportError(kXiOdbcErrConnection, text);
-        if (database.IsDebug())
+        if (database.Options().IsDebug())
             LogLongText(text);
     }
     return false;
@@ -425,7 +426,7 @@ bool XiDbODBCDatabaseImp::Connect(const XiString& dataSource, const XiString& us
         return false;
 
     SetOpenFlag();
-    if (GetOpenDebugOption())
+    if (Options().GetOpenDebugOption())
         SetDebug(true);
 
     if (!catalog.IsEmpty() && (dialect_ == kXiDialectSqlServer || dialect_ == kXiDialectMySql)) {
@@ -449,8 +450,8 @@ bool XiDbODBCDatabaseImp::Connect(const XiString& dataSource, const XiString& us
         return false;
     password_ = password;
 
-    for (int32_t i = 0; i < GetTableCount(); ++i) {
-        XiDbTableImp* table = TableAt(i);
+    for (int32_t i = 0; i < Tables().GetCount(); ++i) {
+        XiDbTableImp* table = Tables().At(i);
         if (table->Open())
             continue;
         if (table->GetErrorReceiver()->GetCode() != 0)
@@ -506,8 +507,8 @@ bool XiDbODBCDatabaseImp::ApplyDriverDialect(const XiString& driverFile, const X
 
 bool XiDbODBCDatabaseImp::CloseStorage() {
     bool failed = false;
-    for (int32_t i = 0; i < GetTableCount(); ++i) {
-        XiDbTableImp* table = TableAt(i);
+    for (int32_t i = 0; i < Tables().GetCount(); ++i) {
+        XiDbTableImp* table = Tables().At(i);
         if (table->Close())
             continue;
         if (table->GetErrorReceiver()->GetCode() != 0)

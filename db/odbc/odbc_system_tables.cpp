@@ -56,13 +56,13 @@ XiString LastComponent(const XiString& path) {
 bool XiDbODBCDatabaseImp::EnsureSystemTables() {
     sequenceOwner_ = informationOwner_ = XiString();
     const XiString sequenceName(kSequenceTable);
-    SetSequenceTableName(sequenceName);
+    SqlTableNames().SetSequenceTableName(sequenceName);
     XiString owner;
     switch (FindTableOwner(sequenceName, owner, XiString("table_name"))) {
     case XiDbOwnerSearch::kFailed:
         return false;
     case XiDbOwnerSearch::kNotFound:
-        if (GetSystemTableOption()) {
+        if (Options().GetSystemTableOption()) {
             XiString create("CREATE TABLE ");
             create += QuoteIdentifier(sequenceName);
             create += " (";
@@ -76,20 +76,20 @@ bool XiDbODBCDatabaseImp::EnsureSystemTables() {
     case XiDbOwnerSearch::kFound:
         if (!owner.IsEmpty() && !SameText(owner, GetSchemaName())) {
             sequenceOwner_ = owner;
-            SetSequenceTableName(owner + "." + sequenceName);
+            SqlTableNames().SetSequenceTableName(owner + "." + sequenceName);
         }
         break;
     }
 
     const XiString informationName(dialect_ == kXiDialectPervasive ? kPervasiveInformationTable
                                                                    : kInformationTable);
-    SetInformationTableName(informationName);
+    SqlTableNames().SetInformationTableName(informationName);
     owner = XiString();
     switch (FindTableOwner(informationName, owner, XiString("id"))) {
     case XiDbOwnerSearch::kFailed:
         return false;
     case XiDbOwnerSearch::kNotFound: {
-        if (!GetSystemTableOption())
+        if (!Options().GetSystemTableOption())
             return true; // nothing made, no version read
         XiString create("CREATE TABLE ");
         create += QuoteIdentifier(informationName);
@@ -102,7 +102,7 @@ bool XiDbODBCDatabaseImp::EnsureSystemTables() {
     case XiDbOwnerSearch::kFound:
         if (!owner.IsEmpty() && !SameText(owner, GetSchemaName())) {
             informationOwner_ = owner;
-            SetInformationTableName(owner + "." + informationName);
+            SqlTableNames().SetInformationTableName(owner + "." + informationName);
         }
         break;
     }
@@ -126,7 +126,7 @@ bool XiDbODBCDatabaseImp::ReadStoredVersion() {
     select += " WHERE ";
     select += QuoteIdentifier(XiString("id"));
     select += " = 1";
-    if (IsDebug())
+    if (Options().IsDebug())
         LogLongText(select);
     if (api.Prepare(statement.Get(), Sql(select), SQL_NTS) != SQL_SUCCESS) {
         ReportStatementDiagnostic(*this, statement.Get());
@@ -301,7 +301,7 @@ XiString XiDbODBCDatabaseImp::GetServerName() const {
 bool XiDbODBCDatabaseImp::DeleteDatabase(const XiString&) {
     if (dialect_ != kXiDialectAccess)
         return false;
-    XiString file = LastComponent(GetWorkingPath());
+    XiString file = LastComponent(OpenState().GetWorkingPath());
     if (!file.FindText("."))
         file += ".mdb";
     if (!BindInstaller())

@@ -112,7 +112,7 @@ bool XiDbODBCTableImp::Close() {
     // Before the database ends the connection they belong to.
     DropPreparedInserts();
     opened_ = 0;
-    if (GetDatabase() && GetDatabase()->GetCloseMode())
+    if (GetDatabase() && GetDatabase()->OpenState().GetCloseMode())
         NotifyClosed();
     connection_ = SQL_NULL_HDBC;
     return true;
@@ -135,7 +135,7 @@ void XiDbODBCTableImp::ReportDiagnostic(SQLSMALLINT type, SQLHANDLE handle, bool
     ReportError(kXiOdbcErrDriver, text);
     if (!tableOnly && GetDatabase())
         GetDatabase()->ReportError(kXiOdbcErrDriver, text);
-    if (GetDatabase() && GetDatabase()->IsDebug())
+    if (GetDatabase() && GetDatabase()->Options().IsDebug())
         LogLongText(text);
 }
 
@@ -159,7 +159,7 @@ bool XiDbODBCTableImp::PrepareStatement(const XiString& text, SQLHSTMT& out, SQL
         return false;
     }
     XiDbODBCDatabaseImp* database = Database();
-    if (database->IsDebug())
+    if (database->Options().IsDebug())
         LogLongText(text);
     SQLHDBC on = connection_;
     SQLULEN cursor = SQL_CURSOR_KEYSET_DRIVEN;
@@ -187,7 +187,7 @@ bool XiDbODBCTableImp::PrepareStatement(const XiString& text, SQLHSTMT& out, SQL
     }
     ReportError(kXiOdbcErrDriver, message);
     database->ReportError(kXiOdbcErrDriver, message);
-    if (database->IsDebug())
+    if (database->Options().IsDebug())
         LogLongText(message);
     FreeStatement(out);
     out = SQL_NULL_HSTMT;
@@ -195,7 +195,7 @@ bool XiDbODBCTableImp::PrepareStatement(const XiString& text, SQLHSTMT& out, SQL
 }
 
 bool XiDbODBCTableImp::ExecuteStatement(const XiString& statement) {
-    if (GetDatabase() && GetDatabase()->IsDebug())
+    if (GetDatabase() && GetDatabase()->Options().IsDebug())
         LogLongText(statement);
     if (connection_ == SQL_NULL_HDBC && Database())
         connection_ = Database()->GetConnection().connection;

@@ -383,8 +383,8 @@ bool XiDbODBCTableImp::RemoveAndRenameWithDmo(DmoPass& pass, const XiDbCvtTableI
 // Foreign keys of other tables that refer to this one go before its key.
 bool XiDbODBCTableImp::DropReferringKeysWithDmo(DmoPass& pass) {
     XiDbSqlServerAdminSession& s = pass.s;
-    for (int32_t t = 0; t < Database()->GetTableCount(); ++t) {
-        XiDbTableImp* other = Database()->TableAt(t);
+    for (int32_t t = 0; t < Database()->Tables().GetCount(); ++t) {
+        XiDbTableImp* other = Database()->Tables().At(t);
         if (other == this)
             continue;
         XiHandleArrayConstIterator it = other->GetForeignKeyIterator();

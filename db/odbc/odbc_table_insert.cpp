@@ -123,7 +123,8 @@ bool XiDbODBCTableImp::InsertPhysical(XiDbRowImp& row, bool keepGivenKey) {
     if (key && key->IsSequential() && NumbersAutomatically() && key->GetPartCount() > 0) {
         // The number is drawn and counted in one transaction, so that no
         // other connection reads the same number in between.
-        const bool ownTransaction = Database()->GetEngineLevelCount() == 0 && SetAutocommit(connection_, false);
+        const bool ownTransaction =
+            Database()->ChangeLog().GetEngineLevelCount() == 0 && SetAutocommit(connection_, false);
         const bool numbered = NumberFromSequence(row, keepGivenKey);
         if (ownTransaction) {
             (void)XiDbODBCDriverManager::Api().Transact(XiDbODBCDriverManager::GetEnvironment(), connection_,

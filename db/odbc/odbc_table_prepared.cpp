@@ -94,7 +94,7 @@ void XiDbODBCTableImp::InsertParameter::SetText(const char* bytes, size_t count,
 
 bool XiDbODBCTableImp::UsesPreparedInsert(bool keepGivenKey) {
     XiDbODBCDatabaseImp* database = Database();
-    if (!database || binaryField_ || database->IsDebug() || connection_ == SQL_NULL_HDBC)
+    if (!database || binaryField_ || database->Options().IsDebug() || connection_ == SQL_NULL_HDBC)
         return false;
     // A given key for SQL Server's identity column goes with its wrap.
     const XiDbKeyImp* key = PrimaryKey();

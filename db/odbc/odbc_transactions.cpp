@@ -8,7 +8,7 @@
 bool XiDbODBCDatabaseImp::ExecuteStatement(const XiString& statement) {
     if (!IsOpen())
         return Fail(kXiOdbcErrConnection, kXiMsgDatabaseClosed);
-    if (IsDebug())
+    if (Options().IsDebug())
         LogLongText(statement);
     const XiDbODBCEntryPoints& api = XiDbODBCDriverManager::Api();
     SQLHSTMT handle = SQL_NULL_HSTMT;
@@ -39,7 +39,7 @@ bool XiDbODBCDatabaseImp::SetAutocommit(bool on) {
 bool XiDbODBCDatabaseImp::BeginEngineTransaction(bool bulk) {
     if (!IsOpen())
         return Fail(kXiOdbcErrConnection, kXiMsgDatabaseClosed);
-    const int32_t levels = GetEngineLevelCount();
+    const int32_t levels = ChangeLog().GetEngineLevelCount();
     if (levels == 0) {
         if (!SetAutocommit(false))
             return false;
@@ -70,7 +70,7 @@ bool XiDbODBCDatabaseImp::RollbackConnection(bool lastLevel) {
 }
 
 bool XiDbODBCDatabaseImp::CommitEngineTransaction(bool notify) {
-    const int32_t levels = GetEngineLevelCount();
+    const int32_t levels = ChangeLog().GetEngineLevelCount();
     if (levels == 0)
         return false;
     if (levels > 1)
@@ -93,7 +93,7 @@ bool XiDbODBCDatabaseImp::CommitEngineTransaction(bool notify) {
 }
 
 bool XiDbODBCDatabaseImp::RollbackEngineTransaction() {
-    const int32_t levels = GetEngineLevelCount();
+    const int32_t levels = ChangeLog().GetEngineLevelCount();
     if (levels == 0)
         return false;
     const bool ok = RollbackConnection(levels == 1);

@@ -517,7 +517,7 @@ bool XiDbSqlSelectBuilder::AppendFilter(XiString& out, XiString& where) {
     XiString note;
     LookupString(note, kMsgFilterNotSql, script);
     ReportActionNote(kNoteCode, note);
-    if (QueryDatabase()->IsDebug())
+    if (QueryDatabase()->Options().IsDebug())
         LogLongText(note);
     return false;
 }

@@ -173,5 +173,5 @@ void XiDbSetDomainRuleReader(XiDbDomainRuleReader reader) {
 }
 
 void XiDbInstallViewReaders() {
-    XiDbDatabaseImp::SetDomainReader(XiDbReadDomainDefinition);
+    XiDbDatabaseDomains::SetReader(XiDbReadDomainDefinition);
 }

@@ -145,9 +145,9 @@ void QNRW::addFieldsTreeTable(QString& table, QString& query_name) {
     const XiString name = XiRwFromQt(tableName);
     XiHandle<XiDbTableImp> found;
     database->FindTable(found, name);
-    for (int32_t i = 0; !found.IsSet() && i < database->GetTableCount(); ++i)
-        if (std::strcmp(database->TableAt(i)->GetGlobalName().c_str(), name.c_str()) == 0)
-            found = XiHandle<XiDbTableImp>(database->TableAt(i));
+    for (int32_t i = 0; !found.IsSet() && i < database->Tables().GetCount(); ++i)
+        if (std::strcmp(database->Tables().At(i)->GetGlobalName().c_str(), name.c_str()) == 0)
+            found = XiHandle<XiDbTableImp>(database->Tables().At(i));
     if (!found.IsSet())
         return;
 

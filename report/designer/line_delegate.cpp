@@ -103,8 +103,8 @@ void FillTableList(QComboBox* combo, const XiRwReportImp* report) {
             report->GetDatabaseAt(database, i);
             if (!database.IsSet() || database->IsHidden())
                 continue;
-            for (int32_t t = 0; t < database->GetTableCount(); ++t) {
-                const XiDbTableImp* table = database->TableAt(t);
+            for (int32_t t = 0; t < database->Tables().GetCount(); ++t) {
+                const XiDbTableImp* table = database->Tables().At(t);
                 if (!table || table->IsHidden())
                     continue;
                 QString entry = XiRwToQt(table->GetName());
@@ -662,8 +662,8 @@ void RWDelegate::fillIndexList(QObject* source) {
         if (!database.IsSet() || database->IsHidden())
             continue;
         bool visible = false;
-        for (int32_t t = 0; t < database->GetTableCount() && !visible; ++t)
-            visible = !database->TableAt(t)->IsHidden();
+        for (int32_t t = 0; t < database->Tables().GetCount() && !visible; ++t)
+            visible = !database->Tables().At(t)->IsHidden();
         if (!visible)
             continue;
         XiHandle<XiDbTableImp> found;

@@ -414,8 +414,9 @@ XiDbTableImp* XiRwReportQueryOpenImp::ResolveTable(bool& noDatabase) const {
     database->FindTable(table, Xi(tableName));
     if (table.IsSet())
         return table.Get();
-    for (int32_t i = 0; i < database->GetTableCount(); ++i)
-        if (XiDbTableImp* candidate = database->TableAt(i); candidate->GetGlobalName() == tableName.c_str())
+    for (int32_t i = 0; i < database->Tables().GetCount(); ++i)
+        if (XiDbTableImp* candidate = database->Tables().At(i);
+            candidate->GetGlobalName() == tableName.c_str())
             return candidate;
     return nullptr;
 }

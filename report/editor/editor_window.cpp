@@ -207,8 +207,8 @@ void XiRwReportEditorWindowImp::CollectTableNames(XiStringArray& names) const {
         report.GetDatabaseAt(database, d);
         if (database.IsEmpty() || database->IsHidden())
             continue;
-        for (int32_t t = 0; t < database->GetTableCount(); ++t) {
-            XiDbTableImp* table = database->TableAt(t);
+        for (int32_t t = 0; t < database->Tables().GetCount(); ++t) {
+            XiDbTableImp* table = database->Tables().At(t);
             if (!table || table->IsHidden())
                 continue;
             XiString name;
@@ -281,9 +281,9 @@ XiDbTableImp* XiRwReportEditorWindowImp::ResolveTable(const XiString& reference)
     database->FindTable(table, tableName);
     if (table.IsSet())
         return table.Get();
-    for (int32_t t = 0; t < database->GetTableCount(); ++t)
-        if (database->TableAt(t) && TableDisplayName(*database->TableAt(t)).Equals(tableName))
-            return database->TableAt(t);
+    for (int32_t t = 0; t < database->Tables().GetCount(); ++t)
+        if (database->Tables().At(t) && TableDisplayName(*database->Tables().At(t)).Equals(tableName))
+            return database->Tables().At(t);
     return nullptr;
 }
 

@@ -491,8 +491,8 @@ bool XiRwEditorLineQueryOpenImp::BuildChoices(const XiControlImp* control, XiStr
             report.GetDatabaseAt(database, d);
             if (database.IsEmpty() || database->IsHidden())
                 continue;
-            for (int32_t t = 0; t < database->GetTableCount(); ++t) {
-                const XiDbTableImp* table = database->TableAt(t);
+            for (int32_t t = 0; t < database->Tables().GetCount(); ++t) {
+                const XiDbTableImp* table = database->Tables().At(t);
                 if (!table || table->IsHidden())
                     continue;
                 XiString entry;

@@ -183,9 +183,9 @@ void XiRwWizardWindowImp::FillTables(XiDbTableImp* table) {
             context->GetDatabase(database, d);
             if (database.IsEmpty() || database->IsHidden())
                 continue;
-            for (int32_t t = 0; t < database->GetTableCount(); ++t)
-                if (!database->TableAt(t)->IsHidden())
-                    InsertTable(*database->TableAt(t), XiString("None"));
+            for (int32_t t = 0; t < database->Tables().GetCount(); ++t)
+                if (!database->Tables().At(t)->IsHidden())
+                    InsertTable(*database->Tables().At(t), XiString("None"));
         }
     }
     if (XiDbDatabaseImp* database = tablesTable_->GetDatabase())

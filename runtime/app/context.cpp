@@ -123,8 +123,8 @@ XiCvContextImp::~XiCvContextImp() {
         application->WithdrawChangePass(this);
     // A database that outlives its root no longer reads the root's trim flag.
     for (int32_t i = 0; i < GetDatabaseCount(); ++i)
-        if (DatabaseAt(i)->GetContextFlag() == &trimFlag_)
-            DatabaseAt(i)->SetContextFlag(nullptr);
+        if (DatabaseAt(i)->Options().GetContextFlag() == &trimFlag_)
+            DatabaseAt(i)->Options().SetContextFlag(nullptr);
     scopes_.DestroyAll();
     for (int32_t i = 0; i < snapshot_.GetCount(); ++i)
         snapshot_.AtAs<XiVariableImp>(i)->ReleaseObjects();

@@ -140,7 +140,7 @@ void XiCvContextImp::RemoveTableFromDefault(const XiDbTableImp* table) {
 
 void XiCvContextImp::AddDatabase(const XiDbDatabase& database) {
     XiDbContextImp::AddDatabase(database);
-    database->SetContextFlag(&Root()->trimFlag_);
+    database->Options().SetContextFlag(&Root()->trimFlag_);
 }
 
 void XiCvContextImp::CloseDatabases() {
@@ -222,7 +222,7 @@ void XiCvContextImp::FindPreferredDatabase(XiDbDatabase& out) const {
 
 XiDbDatabaseImp* XiCvContextImp::FlaggedDefault() const {
     for (int32_t i = 0; i < GetDatabaseCount(); ++i)
-        if (DatabaseAt(i)->IsWorkDatabase())
+        if (DatabaseAt(i)->Options().IsWorkDatabase())
             return DatabaseAt(i);
     return nullptr;
 }
@@ -308,7 +308,7 @@ void HandSettings(XiDbDatabaseImp& database, const XiCvDatabaseDefinition& recor
     database.SetOpenMode(openMode);
     database.SetDialect(record.dialect);
     database.SetWorkFlag(record.isDefault != 0);
-    database.SetEngineOption(record.option3921 != 0);
+    database.Options().SetEngineOption(record.option3921 != 0);
     if (record.engineInterface)
         XiCvUseEngineInterface(database);
     database.SetHidden(record.hidden != 0);
@@ -338,11 +338,11 @@ void XiCvContextImp::PrepareDatabase(XiCvDatabaseDefinition& record) {
     }
     record.database = made;
     XiCvContextImp& root = *application->GetRootContext();
-    for (int32_t i = 0; i < made->GetDomainCount(); ++i) {
+    for (int32_t i = 0; i < made->Domains().GetCount(); ++i) {
         XiValueType known;
-        root.FindType(known, made->DomainAt(i)->GetName());
+        root.FindType(known, made->Domains().At(i)->GetName());
         if (known.IsEmpty())
-            (void)root.AddType(XiValueType(made->DomainAt(i)), false);
+            (void)root.AddType(XiValueType(made->Domains().At(i)), false);
     }
     HandSettings(*made, record, record.openMode != 0);
 }

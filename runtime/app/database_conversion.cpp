@@ -211,7 +211,7 @@ bool XiCvApplication::OpenConversionTarget(XiDbDatabaseImp& database, const XiDb
                                            const XiString& source, const XiString& text1,
                                            const XiString& text2, const XiString& description) {
     const XiError& errors = database.GetErrorReceiver();
-    target->SetOpenMode(database.GetRequestedCopyMode());
+    target->SetOpenMode(database.OpenState().GetRequestedCopyMode());
     target->SetEngineSwitch(database.GetEngineSwitch());
     if (!target->MatchSource(source, text1, text2, description)) {
         (void)errors->ForwardTo(errorHandlers_.dialogHandler_);
@@ -301,8 +301,8 @@ bool XiCvApplication::CompleteConversion(XiDbDatabaseImp& database) {
     }
     // Global filters applied by statements belong to the run that applied
     // them: the database opened anew shows every record again.
-    for (int32_t i = 0; i < database.GetTableCount(); ++i)
-        database.TableAt(i)->SetRestriction(XiExpr());
+    for (int32_t i = 0; i < database.Tables().GetCount(); ++i)
+        database.Tables().At(i)->SetRestriction(XiExpr());
     RunDatabaseActions(database.GetName(), 1);
     XiDbDatabase defaultDatabase;
     GetDefaultDatabase(defaultDatabase);
@@ -321,7 +321,7 @@ bool XiCvApplication::AsksSaveQuestion(const XiDbDatabaseImp& database) const {
     // nothing to save and nothing a discard could take back, so the user is
     // not asked (a Discard would only end in a failed close).
     return database.IsOpen() && database.HasUnsavedChanges() && definition_.saveAllowed_ &&
-           database.IsCopyMode();
+           database.OpenState().IsCopyMode();
 }
 
 int32_t XiCvApplication::AskSaveChanges(const XiDbDatabaseImp& database) {

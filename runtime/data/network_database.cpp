@@ -67,7 +67,7 @@ void XiCvNetworkDatabaseImp::Initialise() {
     // The server's tables compare as its engine does; the open reply says.
     SetCaseSensitive(false);
     SetEngineSwitch(true);
-    SetSequenceTableName(XiString("QuorvantelSequence"));
+    SqlTableNames().SetSequenceTableName(XiString("QuorvantelSequence"));
 }
 
 void XiCvNetworkDatabaseImp::ReportMessage(int32_t code, int32_t messageId) {
@@ -272,7 +272,7 @@ bool XiCvNetworkDatabaseImp::ExecuteStatement(const XiString& statement) {
 
 bool XiCvNetworkDatabaseImp::InTransaction(bool start) {
     (void)start;
-    return GetEngineLevelCount() > 0;
+    return ChangeLog().GetEngineLevelCount() > 0;
 }
 
 bool XiCvNetworkDatabaseImp::BeginTransaction(bool changeLogging) {
@@ -280,7 +280,7 @@ bool XiCvNetworkDatabaseImp::BeginTransaction(bool changeLogging) {
         ReportMessage(kXiDbErrAccess, kXiMsgDatabaseClosed);
         return false;
     }
-    if (GetEngineLevelCount() == 0) {
+    if (ChangeLog().GetEngineLevelCount() == 0) {
         aborted_ = 0;
         changeLogging_ = 0;
         if (!internal_) {
@@ -294,9 +294,9 @@ bool XiCvNetworkDatabaseImp::BeginTransaction(bool changeLogging) {
         }
     }
     (void)XiDbDatabaseImp::BeginEngineTransaction(false);
-    assert(GetEngineLevelCount() > 0);
+    assert(ChangeLog().GetEngineLevelCount() > 0);
     if (changeLogging) {
-        if (GetEngineLevelCount() > 1 && !changeLogging_) {
+        if (ChangeLog().GetEngineLevelCount() > 1 && !changeLogging_) {
             ReportMessage(kXiDbErrAccess, kXiMsgNestedTransaction);
             return false;
         }
@@ -306,7 +306,7 @@ bool XiCvNetworkDatabaseImp::BeginTransaction(bool changeLogging) {
 }
 
 bool XiCvNetworkDatabaseImp::EndTransaction(bool notify) {
-    const int32_t levels = GetEngineLevelCount();
+    const int32_t levels = ChangeLog().GetEngineLevelCount();
     if (levels == 0)
         return false;
     if (levels > 1 || internal_)
@@ -326,7 +326,7 @@ bool XiCvNetworkDatabaseImp::EndTransaction(bool notify) {
 }
 
 bool XiCvNetworkDatabaseImp::AbortTransaction() {
-    const int32_t levels = GetEngineLevelCount();
+    const int32_t levels = ChangeLog().GetEngineLevelCount();
     if (levels == 0)
         return false;
     aborted_ = 1;

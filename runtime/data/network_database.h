@@ -80,8 +80,8 @@ public:
     // Asks the server to tell this client of table changes; sent with the
     // open request, and it makes the tables register their listeners. It is
     // the flag the context sets on the databases it makes.
-    void SetServerNotification(bool flag) noexcept { SetContextEngineFlag(flag); }
-    bool GetServerNotification() const noexcept { return GetContextEngineFlag(); }
+    void SetServerNotification(bool flag) noexcept { Options().SetContextEngineFlag(flag); }
+    bool GetServerNotification() const noexcept { return Options().GetContextEngineFlag(); }
     const XiString& GetLocation() const noexcept { return location_; }
     const XiString& GetUser() const noexcept { return user_; }
 

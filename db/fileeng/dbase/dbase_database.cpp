@@ -45,7 +45,7 @@ bool XiDbDBaseDatabaseImp::ReadDBaseProperty(XiResourceImp& reader, const XiHand
                                              int32_t loadMode) {
     if (reader.GetKeywordId() != kTableKeyword)
         return ReadProperty(reader, context, loadMode);
-    if (GetTableCount() > 0) {
+    if (Tables().GetCount() > 0) {
         (void)Report(kDBaseErrAccess, kDBaseMsgSecondTable);
         // Enter the definition and pass over what it holds.
         if (reader.ExpectComposite() && reader.NextInOrder())
@@ -65,9 +65,9 @@ void XiDbDBaseDatabaseImp::MakeCurrent() {
 bool XiDbDBaseDatabaseImp::OpenStorage(const XiString& path, const XiString&, const XiString&,
                                        const XiString&, bool create) {
     (void)CloseStorage();
-    if (GetTableCount() == 0)
+    if (Tables().GetCount() == 0)
         return false;
-    XiDbTableImp& table = *TableAt(0);
+    XiDbTableImp& table = *Tables().At(0);
     auto file = std::make_unique<XiDbDBaseFile>();
     if (!file->Open(path, table) && !(create && file->Create(path, table)))
         return Report(kDBaseErrAccess, kXiMsgFileNotOpened, path.PlusText(".dbf"));
@@ -78,8 +78,8 @@ bool XiDbDBaseDatabaseImp::OpenStorage(const XiString& path, const XiString&, co
 
 bool XiDbDBaseDatabaseImp::CloseStorage() {
     if (file_) {
-        if (GetTableCount() > 0)
-            (void)TableAt(0)->Close();
+        if (Tables().GetCount() > 0)
+            (void)Tables().At(0)->Close();
         file_.reset();
     }
     MakeCurrent();
@@ -137,7 +137,7 @@ bool XiDbDBaseTableImp::Close() {
     XiDbDBaseDatabaseImp* database = GetDBaseDatabase();
     if (!database || !database->GetFile())
         return false;
-    if (database->GetCloseMode())
+    if (database->OpenState().GetCloseMode())
         NotifyClosed();
     return true;
 }

@@ -294,7 +294,7 @@ void XiDbKFS2TableRangeImp::Open(const XiDbRangeArguments& arguments) {
     XiDbKFS2QueryBuilder query(*arguments);
     sortOrder_ = arguments->sortOrder;
     const XiDbDatabaseImp* database = table_->GetDatabase();
-    pipe_ = PlanPipes(query, *arguments, database && database->IsDebug());
+    pipe_ = PlanPipes(query, *arguments, database && database->Options().IsDebug());
     numbered_ = pipe_.IsSet() && pipe_->ClassId() == XiDbKFSIndexScanPipeImp::StaticTypeId()
                     ? static_cast<XiDbKFSIndexScanPipeImp*>(pipe_.Get())
                     : nullptr;

@@ -105,8 +105,8 @@ protected:
     std::string Switches() {
         std::string out;
         for (const XiDbDatabase& database : databases)
-            for (int32_t i = 0; i < database->GetTableCount(); ++i)
-                out += database->TableAt(i)->GetIntegrityChecks()->IsEnabled() ? '1' : '0';
+            for (int32_t i = 0; i < database->Tables().GetCount(); ++i)
+                out += database->Tables().At(i)->GetIntegrityChecks()->IsEnabled() ? '1' : '0';
         return out;
     }
     std::vector<int32_t> Ids(const XiHandle<XiErrorGroupImp>& errors) {

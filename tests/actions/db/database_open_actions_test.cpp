@@ -96,16 +96,16 @@ TEST_F(DatabaseActionsTest, ModeKeywordsAndDatabaseNamesAreCheckedWhileReading) 
 }
 
 TEST_F(DatabaseActionsTest, TheWorkingCopyArgumentHoldsForItsOpenOnly) {
-    ASSERT_FALSE(shop->GetRequestedCopyMode());
+    ASSERT_FALSE(shop->OpenState().GetRequestedCopyMode());
     ASSERT_TRUE(RunTrue("OpenDatabase { Database(Shop) Path(\"wc\") WorkingCopy(TRUE) }"));
-    EXPECT_TRUE(shop->IsCopyMode()) << "this open works on a copy";
-    EXPECT_FALSE(shop->GetRequestedCopyMode()) << "the requested flag is back as it was";
-    EXPECT_FALSE(shop->GetOpenActionOption() == false) << "the store flag defaults to true";
+    EXPECT_TRUE(shop->OpenState().IsCopyMode()) << "this open works on a copy";
+    EXPECT_FALSE(shop->OpenState().GetRequestedCopyMode()) << "the requested flag is back as it was";
+    EXPECT_FALSE(shop->Options().GetOpenActionOption() == false) << "the store flag defaults to true";
     EXPECT_FALSE(shop->HasReferenceOption()) << "the schema flag defaults to false";
     ASSERT_TRUE(shop->Close(true));
     ASSERT_TRUE(RunTrue("OpenDatabase { Database(Shop) Path(\"wc\") StoreFlag(FALSE) SchemaFlag(TRUE) }"));
-    EXPECT_FALSE(shop->IsCopyMode());
-    EXPECT_FALSE(shop->GetOpenActionOption());
+    EXPECT_FALSE(shop->OpenState().IsCopyMode());
+    EXPECT_FALSE(shop->Options().GetOpenActionOption());
     EXPECT_TRUE(shop->HasReferenceOption());
 }
 

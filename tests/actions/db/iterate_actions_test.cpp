@@ -298,7 +298,7 @@ TEST_F(IterateTest, TheBodysStatusEndsTheLoopAndDecidesTheLevel) {
                 EXPECT_TRUE(result.AsBoolean());
             }
             EXPECT_EQ(RecordCount(*log), c.logged) << "committed or aborted with the loop";
-            EXPECT_EQ(shop->GetDeferredLevelCount() + shop->GetEngineLevelCount(), 0)
+            EXPECT_EQ(shop->ChangeLog().GetDeferredLevelCount() + shop->ChangeLog().GetEngineLevelCount(), 0)
                 << "the level is closed";
         }
     }
@@ -467,7 +467,7 @@ TEST_F(IterateTest, AnEmptyViewGivesTrueAndTheChecksAreOnAfterwards) {
     EXPECT_TRUE(RunTrue("RecordsIterate { Table(Shop.Items) Body { Probe(x) } }"));
     EXPECT_TRUE(Probe().labels.empty());
     EXPECT_TRUE(items->ChecksReferences());
-    EXPECT_EQ(shop->GetDeferredLevelCount() + shop->GetEngineLevelCount(), 0);
+    EXPECT_EQ(shop->ChangeLog().GetDeferredLevelCount() + shop->ChangeLog().GetEngineLevelCount(), 0);
     Fill(2);
     EXPECT_TRUE(RunTrue("RecordsIterate { Table(Shop.Items) SuspendChecks(TRUE) Body { Probe(x) } }"));
     EXPECT_EQ(Probe().checks, (std::vector<bool>{false, false})) << "off while the body runs";
@@ -537,7 +537,8 @@ TEST_F(IterateTest, ACancelledOrAbortedRunTakesItsWritesBackOnEveryTableKind) {
         (void)RunIterate(
             std::string("RecordsIterate { Table(Shop.Items)") + c.option + " Body { Probe(x) } }", result);
         EXPECT_EQ(RecordCount(*c.target), before + c.added);
-        EXPECT_EQ(shop->GetDeferredLevelCount() + shop->GetEngineLevelCount(), 0) << "the level is closed";
+        EXPECT_EQ(shop->ChangeLog().GetDeferredLevelCount() + shop->ChangeLog().GetEngineLevelCount(), 0)
+            << "the level is closed";
     }
     TestProgress::CancelNext() = false;
 }
@@ -570,7 +571,7 @@ TEST_F(IterateTest, DroppedRecordsReachTheTargetRowOfTheirTable) {
     SetDropUnderWay(items, dropped);
     EXPECT_TRUE(RunTrue("DropRecordsIterate { Target(Items) Body { Probe(x) } }"));
     EXPECT_EQ(Probe().labels, (std::vector<std::string>{"record 1", "record 2"}));
-    EXPECT_EQ(shop->GetDeferredLevelCount() + shop->GetEngineLevelCount(), 0);
+    EXPECT_EQ(shop->ChangeLog().GetDeferredLevelCount() + shop->ChangeLog().GetEngineLevelCount(), 0);
 
     // Records of another table than the target row's.
     SetDropUnderWay(log, dropped);

@@ -371,8 +371,8 @@ TEST_F(MaintenanceTest, SchemaCompareReportsEveryDifference) {
         XiDbDatabase shop = Stored(kShop, "shop");
         ASSERT_TRUE(shop->Open(XiString("shop"), XiString(), XiString(), XiString()));
         ASSERT_TRUE(shop->BeginTransaction(false));
-        XiDbRow row = dbtest::RowOf(*shop->TableAt(0), {"1", "one"});
-        ASSERT_TRUE(shop->TableAt(0)->InsertRecord(*row, false));
+        XiDbRow row = dbtest::RowOf(*shop->Tables().At(0), {"1", "one"});
+        ASSERT_TRUE(shop->Tables().At(0)->InsertRecord(*row, false));
         ASSERT_TRUE(shop->EndTransaction(true));
         ASSERT_TRUE(shop->Close(true));
     }
@@ -385,7 +385,7 @@ TEST_F(MaintenanceTest, SchemaCompareReportsEveryDifference) {
                           fileengtest::FileDatabaseSchema(), definitions, errors),
         XiHandle<XiDbContextImp>(&Root()), kXiDbLoadProject, XiString());
     kept.push_back(changed);
-    changed->SetMaintenance(true);
+    changed->Options().SetMaintenance(true);
     XiDbDatabase shop = kept[0];
     const struct {
         const char* name;
@@ -453,14 +453,14 @@ TEST_F(MaintenanceTest, DebugSwitchReachesTheRunningAndEnclosingContextsOnly) {
     XiDbDatabase other(
         new XiDbDatabaseImp(XiString("Other"), XiHandle<XiDbContextImp>(sibling.Get()), kXiDbLoadProject));
     Run(Load("DatabaseDebug(TRUE)"), XiResVariableContext(inner.Get()));
-    EXPECT_TRUE(own->IsDebug());
-    EXPECT_TRUE(outer->IsDebug());
-    EXPECT_FALSE(other->IsDebug());
+    EXPECT_TRUE(own->Options().IsDebug());
+    EXPECT_TRUE(outer->Options().IsDebug());
+    EXPECT_FALSE(other->Options().IsDebug());
     other->SetDebug(true);
     Run(Load("DatabaseDebug(FALSE)"), XiResVariableContext(inner.Get()));
-    EXPECT_FALSE(own->IsDebug());
-    EXPECT_FALSE(outer->IsDebug());
-    EXPECT_TRUE(other->IsDebug());
+    EXPECT_FALSE(own->Options().IsDebug());
+    EXPECT_FALSE(outer->Options().IsDebug());
+    EXPECT_TRUE(other->Options().IsDebug());
     inner->ReleaseDatabases();
     sibling->ReleaseDatabases();
     Root().RemoveDatabase(outer.Get());
@@ -589,7 +589,7 @@ TEST_F(MaintenanceTest, ImportRunsTheRegisteredDefinitionInItsMode) {
     EXPECT_EQ(Codes(loadErrors), (std::vector<std::string>{"109/3227"}));
     EXPECT_EQ(Run(group), "FALSE");
     EXPECT_EQ(Codes(actionErrors), (std::vector<std::string>{"106/2181"}));
-    EXPECT_EQ(shop->TableAt(0)->GetRecordCount(), 0);
+    EXPECT_EQ(shop->Tables().At(0)->GetRecordCount(), 0);
 
     XiResAction run = Load("DatabaseImport{Resource(Loads) ResourceExpression(\"Nothing\") Definition(Items)"
                            " File(\"in.csv\") Mode(\"InsertOnly\") Progress{NoCancel(FALSE) Top(5)}}");
@@ -597,7 +597,7 @@ TEST_F(MaintenanceTest, ImportRunsTheRegisteredDefinitionInItsMode) {
     run->Clone(clone);
     clone->Bind(XiResVariableContext(application->GetRootContext()));
     EXPECT_EQ(Run(clone), "TRUE");
-    EXPECT_EQ(shop->TableAt(0)->GetRecordCount(), 2);
+    EXPECT_EQ(shop->Tables().At(0)->GetRecordCount(), 2);
     EXPECT_EQ(Titles(), (std::vector<std::string>{"Import Records"}));
     EXPECT_EQ(Run("DatabaseImport{Resource(Missing) Definition(Items) File(\"in.csv\")}"), "FALSE");
     EXPECT_EQ(Run("DatabaseImport{Resource(Loads) Definition(Items)}"), "FALSE"); // no file
@@ -610,9 +610,9 @@ TEST_F(MaintenanceTest, AnImportThatCountedErrorsRunsItsErrorActionsOnce) {
     std::ofstream("twice.csv") << "1,first\n1,again\n";
     for (bool withActions : {true, false}) {
         SCOPED_TRACE(withActions ? "error actions" : "none");
-        shop->TableAt(0)->GetErrorReceiver()->Clear();
+        shop->Tables().At(0)->GetErrorReceiver()->Clear();
         ASSERT_TRUE(shop->BeginTransaction(false));
-        ASSERT_TRUE(shop->TableAt(0)->DeleteAll());
+        ASSERT_TRUE(shop->Tables().At(0)->DeleteAll());
         ASSERT_TRUE(shop->EndTransaction(true));
         dialog->Clear();
         CountedRuns() = 0;

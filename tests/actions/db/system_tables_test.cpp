@@ -158,8 +158,8 @@ TEST_F(SystemTablesTest, TheSystemDatabasesHoldTheirTablesHiddenEmptyAndClosedTo
         ASSERT_NE(database, nullptr);
         EXPECT_TRUE(database->IsHidden());
         std::vector<std::string> names;
-        for (int32_t i = 0; i < database->GetTableCount(); ++i) {
-            XiDbTableImp* table = database->TableAt(i);
+        for (int32_t i = 0; i < database->Tables().GetCount(); ++i) {
+            XiDbTableImp* table = database->Tables().At(i);
             names.emplace_back(table->GetName().c_str());
             ASSERT_NE(dynamic_cast<XiCvSystemTableImp*>(table), nullptr);
             EXPECT_TRUE(table->IsHidden());
@@ -287,7 +287,7 @@ TEST_F(SystemTablesTest, FieldRowsShowTypesTextsAndWidths) {
     TableIn(shop, "Items",
             {FieldOf("Id", kXiTypeLongInt), FieldOf("Note", kXiTypeVarString),
              FieldOf("Done", kXiTypeBoolean), explicitWidth, masked, unmasked, named});
-    shop.TableAt(0)->FieldAt(1)->SetAllowNull(false);
+    shop.Tables().At(0)->FieldAt(1)->SetAllowNull(false);
     Root().CreateSystemDatabase();
 
     const Rows rows = RowsOf(System("DatabaseFields"), "Shop");

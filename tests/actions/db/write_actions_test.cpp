@@ -171,7 +171,7 @@ TEST_F(DatabaseActionsTest, AFieldThatKeepsItsEditStopsTheWriteBeforeAnyTransact
     EXPECT_FALSE(RunFirst(group, scope).AsBoolean());
     EXPECT_EQ(Codes(actionErrors), std::vector<std::string>{"106/2138"});
     EXPECT_EQ(RecordCount(*items), 0);
-    EXPECT_EQ(shop->GetDeferredLevelCount() + shop->GetEngineLevelCount(), 0);
+    EXPECT_EQ(shop->ChangeLog().GetDeferredLevelCount() + shop->ChangeLog().GetEngineLevelCount(), 0);
     XiResAction open;
     static_cast<XiResActionGroupImp*>(group.Get())->GetStatement(open, 1);
     XiValue result(true);

@@ -425,7 +425,7 @@ TEST_F(ConversionTest, KeysOverARenamedFieldAreUnchanged) {
               "\nConversions for table 'Q':\nForeign key definition changed for 'Up'.\n");
     XiDbDatabase server = Db(looser);
     static_cast<StatementDatabase&>(*server).sqlServer = true;
-    server->SetEngineOption(true);
+    server->Options().SetEngineOption(true);
     EXPECT_EQ(Log(Db(before), server), "");
 }
 

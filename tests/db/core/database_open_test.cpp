@@ -110,7 +110,7 @@ TEST_F(DatabaseOpenTest, WorkingCopyNamesTakeTheWholeShortNameOrThreeLettersOfAL
         db->SetOpenMode(true);
         ASSERT_TRUE(db->Open(XiString("main.db"), XiString(), XiString(), XiString()));
         std::string expected = std::string(c.copy, std::strlen(c.copy) - 1) + "1";
-        EXPECT_EQ(db->GetWorkingPath(), expected.c_str());
+        EXPECT_EQ(db->OpenState().GetWorkingPath(), expected.c_str());
         EXPECT_EQ(local.files[expected], 1);
     }
 }
@@ -144,14 +144,14 @@ TEST_F(DatabaseOpenTest, OpenAndCloseKeepTheBookkeeping) {
     store.files["shop.db"] = 1;
     ASSERT_TRUE(OpenAt("shop.db"));
     EXPECT_EQ(engine->GetFileName(), "shop.db");
-    EXPECT_EQ(engine->GetWorkingPath(), "shop.db");
+    EXPECT_EQ(engine->OpenState().GetWorkingPath(), "shop.db");
     engine->ReportError(5, XiString("stale"));
     EXPECT_TRUE(OpenAt("elsewhere.db")); // already open: only the receiver is cleared
     EXPECT_EQ(engine->GetFileName(), "shop.db");
     EXPECT_EQ(errors->GetErrorCount(), 0);
     EXPECT_TRUE(engine->Close(true));
     EXPECT_FALSE(engine->IsOpen());
-    EXPECT_TRUE(engine->GetCloseMode());
+    EXPECT_TRUE(engine->OpenState().GetCloseMode());
     EXPECT_EQ(engine->GetFileName(), "Database");
     EXPECT_TRUE(engine->GetOpenArgument().IsEmpty());
     EXPECT_TRUE(engine->Close(false)); // closed: nothing to do
@@ -163,7 +163,7 @@ TEST_F(DatabaseOpenTest, ACopyModeCloseDiscardsAnUnchangedCopyAndWritesBackAChan
     store.files["shop.db"] = 1;
     engine->SetOpenMode(true);
     ASSERT_TRUE(OpenAt("shop.db"));
-    EXPECT_EQ(engine->GetWorkingPath(), "Shop0000");
+    EXPECT_EQ(engine->OpenState().GetWorkingPath(), "Shop0000");
     EXPECT_TRUE(engine->Close(false));
     EXPECT_EQ(store.files, (Files{{"shop.db", 1}}));
 

@@ -171,9 +171,9 @@ TEST_F(DatabaseTest, PlainDatabaseReadsItsPropertiesAndIsRegisteredWithItsContex
     EXPECT_EQ(db->GetDefinedName(), "Sales");
     EXPECT_EQ(db->GetFileBaseName(), "Sales");
     EXPECT_EQ(db->GetVersion(), "2.1");
-    EXPECT_TRUE(db->GetOpenDebugOption());
+    EXPECT_TRUE(db->Options().GetOpenDebugOption());
     EXPECT_FALSE(db->IsCaseSensitive());
-    EXPECT_FALSE(db->GetSystemTableOption());
+    EXPECT_FALSE(db->Options().GetSystemTableOption());
     EXPECT_FALSE(db->IsOpen());
     EXPECT_EQ(db->GetFileName(), "Database");
     EXPECT_TRUE(Ids().empty());
@@ -194,8 +194,8 @@ TEST_F(DatabaseTest, TableDefinitionsAreAddedUnlessRefused) {
              "OtherTable { Name( Elsewhere ) }\n"
              "Domain { Name( Money ) }\n");
     ASSERT_TRUE(db.IsSet());
-    ASSERT_EQ(db->GetTableCount(), 1);
-    XiDbTableImp* items = db->TableAt(0);
+    ASSERT_EQ(db->Tables().GetCount(), 1);
+    XiDbTableImp* items = db->Tables().At(0);
     EXPECT_EQ(items->GetName(), "Items");
     EXPECT_TRUE(items->IsHidden());
     EXPECT_EQ(items->GetQualifier(), "dbo");
@@ -252,7 +252,7 @@ TEST_F(DatabaseTest, ForeignKeysBindWhenTheirTableArrivesOrAreReportedAtTheirPla
     XiDbTableImp* customers = Table(db, "Customers");
     ASSERT_NE(orders, nullptr);
     ASSERT_NE(customers, nullptr);
-    EXPECT_EQ(db->GetPendingReferenceCount(), 0);
+    EXPECT_EQ(db->PendingReferences().GetCount(), 0);
     // The exact name binds; another case does not (the binding compares
     // with case) and is reported like a table that never comes.
     std::vector<XiDbForeignKeyImp*> keys = ForeignKeys(*orders);
@@ -322,9 +322,9 @@ TEST_F(DatabaseTest, GlobalTableNamesAreTakenOnceExceptWhereTheEngineKeepsThemAs
         XiDbTableImp::ClearGlobalNames();
         errors->Clear();
         XiDbDatabase db = Make(text, c.code, "", c.loadMode);
-        ASSERT_EQ(db->GetTableCount(), 2);
-        EXPECT_EQ(db->TableAt(0)->GetGlobalName(), "Stock");
-        EXPECT_EQ(db->TableAt(1)->GetGlobalName(), c.secondKeeps ? "Stock" : "");
+        ASSERT_EQ(db->Tables().GetCount(), 2);
+        EXPECT_EQ(db->Tables().At(0)->GetGlobalName(), "Stock");
+        EXPECT_EQ(db->Tables().At(1)->GetGlobalName(), c.secondKeeps ? "Stock" : "");
         if (c.secondKeeps) {
             EXPECT_TRUE(Ids().empty());
         } else {
@@ -332,7 +332,7 @@ TEST_F(DatabaseTest, GlobalTableNamesAreTakenOnceExceptWhereTheEngineKeepsThemAs
             EXPECT_EQ(Errors()[0].id, 2128);
             EXPECT_EQ(Errors()[0].args, "Stock|B");
         }
-        EXPECT_EQ(db->IsConversionLoad(), c.loadMode == kXiDbLoadConversion);
+        EXPECT_EQ(db->Options().IsConversionLoad(), c.loadMode == kXiDbLoadConversion);
         db->ReleaseGlobalTableNames();
         context->RemoveDatabase(db.Get());
     }
@@ -424,7 +424,7 @@ TEST_F(DatabaseTest, AContextThatResolvesLaterKeepsPendingReferencesUntilItFinds
     XiDbDatabase orders;
     CreateDatabase(orders, kXiDbTypePlain, *reader, late, kXiDbLoadProject, XiString("Sales"));
     ASSERT_TRUE(orders.IsSet());
-    EXPECT_EQ(orders->GetPendingReferenceCount(), 3);
+    EXPECT_EQ(orders->PendingReferences().GetCount(), 3);
     EXPECT_TRUE(Ids().empty());
 
     XiResource second = Reader((std::string("Name( Crm ) ") + kCustomers).c_str(), dbtest::DatabaseSchema());
@@ -435,11 +435,11 @@ TEST_F(DatabaseTest, AContextThatResolvesLaterKeepsPendingReferencesUntilItFinds
     // Lookups through the context ignore case: two of three find the table
     // of the other database; the third stays pending until reported.
     orders->ResolvePendingInContext(late.Get());
-    EXPECT_EQ(orders->GetPendingReferenceCount(), 1);
+    EXPECT_EQ(orders->PendingReferences().GetCount(), 1);
     XiDbTableImp* customers = Table(crm, "Customers");
     EXPECT_EQ(customers->GetReferencingForeignKeyCount(), 2);
     orders->ReportPendingReferences();
-    EXPECT_EQ(orders->GetPendingReferenceCount(), 0);
+    EXPECT_EQ(orders->PendingReferences().GetCount(), 0);
     EXPECT_TRUE(Ids().empty());
     ASSERT_EQ(SinkIds(101), (std::vector<int32_t>{2083}));
     EXPECT_NE(std::string(orders->GetErrorReceiver()->GetMessage().c_str()).find("ToNowhere|Nowhere"),

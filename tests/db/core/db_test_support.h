@@ -323,8 +323,8 @@ protected:
         databases_.push_back(made);
         if (attach && made.IsSet()) {
             made->SetErrorReceiver(errors);
-            for (int32_t i = 0; i < made->GetTableCount(); ++i)
-                made->TableAt(i)->SetErrorReceiver(errors);
+            for (int32_t i = 0; i < made->Tables().GetCount(); ++i)
+                made->Tables().At(i)->SetErrorReceiver(errors);
         }
         return made;
     }

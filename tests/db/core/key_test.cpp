@@ -125,8 +125,8 @@ TEST_F(DbTest, AForeignKeyToATableReadLaterIsPendingAndValid) {
                                 "ForeignKey { Name( ToLater ) Part( C ) Table( Later ) }\n");
     EXPECT_TRUE(Errors().empty());
     ASSERT_EQ(child->GetForeignKeyCount(), 1);
-    ASSERT_EQ(database->GetPendingReferenceCount(), 1);
-    const XiDbPendingReference& pending = database->PendingReferenceAt(0);
+    ASSERT_EQ(database->PendingReferences().GetCount(), 1);
+    const XiDbPendingReference& pending = database->PendingReferences().At(0);
     EXPECT_STREQ(pending.tableName.c_str(), "Later");
     EXPECT_EQ(pending.foreignKey.Get(), child->GetForeignKeyIterator().Current().Get());
     EXPECT_TRUE(pending.foreignKey->IsTableNamed());

@@ -281,7 +281,7 @@ TEST_F(RecordChangesTest, AnAbortTakesAMemoryTablesChangesBack) {
         if (c.engine) {
             ASSERT_TRUE(Insert(*stored, {"1"}));
         }
-        EXPECT_EQ(database->GetEngineLevelCount(), c.engine ? 1 : 0);
+        EXPECT_EQ(database->ChangeLog().GetEngineLevelCount(), c.engine ? 1 : 0);
         ASSERT_TRUE(Insert(*people, {nullptr, "Dee", "x"}));
         ASSERT_TRUE(
             people->UpdateRecord(*Row(*people, {"2", "Bob", "x"}), *Row(*people, {"2", "Bo", "y"})));
@@ -337,10 +337,10 @@ TEST_F(RecordChangesTest, AnEngineAbortAnnouncesEachChangedTableOnceLatestFirst)
     first->AddClient(XiDbClient(client.Get()), XiDbRow(), XiExpr(), 0xFF);
     second->AddClient(XiDbClient(client.Get()), XiDbRow(), XiExpr(), 0xFF);
     ASSERT_TRUE(database->BeginTransaction(false));
-    EXPECT_EQ(database->GetEngineLevelCount(), 0);
+    EXPECT_EQ(database->ChangeLog().GetEngineLevelCount(), 0);
     for (XiDbTableImp* t : {first.Get(), second.Get(), first.Get()})
         EXPECT_TRUE(Insert(*t, {"1"}));
-    EXPECT_EQ(database->GetEngineLevelCount(), 1); // promoted by the first change
+    EXPECT_EQ(database->ChangeLog().GetEngineLevelCount(), 1); // promoted by the first change
     EXPECT_TRUE(database->IsChanged());
     EXPECT_TRUE(database->AbortTransaction());
     EXPECT_EQ(client->log, "RFirst RSecond ");

@@ -44,9 +44,9 @@ TEST_F(UnresolvedTest, APlaceholderCarriesTheSchemaButCannotBeOpened) {
     EXPECT_EQ(db->GetName(), "Remote");
     EXPECT_EQ(context->FindDatabase(XiString("Remote")), db.Get());
     // A table without key is accepted; the second "Items" is dropped silently.
-    ASSERT_EQ(db->GetTableCount(), 2);
-    EXPECT_EQ(db->TableAt(1)->GetFieldCount(), 1);
-    EXPECT_TRUE(db->TableAt(0)->IsExtendedKind());
+    ASSERT_EQ(db->Tables().GetCount(), 2);
+    EXPECT_EQ(db->Tables().At(1)->GetFieldCount(), 1);
+    EXPECT_TRUE(db->Tables().At(0)->IsExtendedKind());
     EXPECT_TRUE(Ids().empty());
 
     for (bool create : {false, true}) {
@@ -62,7 +62,7 @@ TEST_F(UnresolvedTest, APlaceholderCarriesTheSchemaButCannotBeOpened) {
 
 TEST_F(UnresolvedTest, RangesOfUnresolvedTablesRefuseEveryMoveInBothReceivers) {
     XiDbDatabase db = Make(kSchema);
-    XiDbTableImp* table = db->TableAt(1);
+    XiDbTableImp* table = db->Tables().At(1);
     XiDbRange range;
     table->CreateRange(range, XiMake<XiDbRangeArgumentsImp>());
     ASSERT_TRUE(range.IsSet());

@@ -120,8 +120,8 @@ protected:
     void ReattachErrors() {
         for (const XiDbDatabase& db : databases_) {
             db->SetErrorReceiver(errors);
-            for (int32_t i = 0; i < db->GetTableCount(); ++i)
-                db->TableAt(i)->SetErrorReceiver(errors);
+            for (int32_t i = 0; i < db->Tables().GetCount(); ++i)
+                db->Tables().At(i)->SetErrorReceiver(errors);
         }
     }
     // A row of the table with the values in field order (null: nullptr).

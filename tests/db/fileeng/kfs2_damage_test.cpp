@@ -75,7 +75,7 @@ TEST_F(Kfs2DamageTest, ADamagedSetWhoseVerificationPassesIsRefusedAndKeepsItsByt
 // Makes the small database every damage case starts from.
 void MakeShop(fileengtest::FileDbTest& test, const XiHandle<XiDbKFS2DatabaseImp>& db, int rows) {
     ASSERT_TRUE(db->Create(XiString("shop"), XiString(), XiString(), XiString()));
-    XiDbKFS2TableImp* customers = static_cast<XiDbKFS2TableImp*>(db->TableAt(0));
+    XiDbKFS2TableImp* customers = static_cast<XiDbKFS2TableImp*>(db->Tables().At(0));
     (void)db->BeginTransaction(false);
     for (int i = 0; i < rows; ++i) {
         const std::string name =
@@ -97,7 +97,7 @@ int LookAtShop(fileengtest::FileDbTest& test, XiHandle<XiDbKFS2DatabaseImp> db, 
                int rows) {
     if (!db->Open(XiString("shop"), XiString(), XiString(), XiString()))
         return kRefused;
-    XiDbKFS2TableImp* customers = static_cast<XiDbKFS2TableImp*>(db->TableAt(0));
+    XiDbKFS2TableImp* customers = static_cast<XiDbKFS2TableImp*>(db->Tables().At(0));
     auto group = XiMake<XiDbRowGroupImp>(*customers);
     XiDbRange range;
     customers->CreateRange(range, XiMake<XiDbRangeArgumentsImp>(XiExpr(), group));

@@ -28,7 +28,7 @@ class Kfs2DatabaseTest : public fileengtest::FileDbTest {};
 
 TEST_F(Kfs2DatabaseTest, ANewSetHoldsCatalogueAndOneInfoRecordAndTheLockLivesWhileOpen) {
     auto db = Define(kShop);
-    ASSERT_EQ(db->GetTableCount(), 2);
+    ASSERT_EQ(db->Tables().GetCount(), 2);
     ASSERT_TRUE(db->Create(XiString("shop"), XiString(), XiString(), XiString()))
         << testing::PrintToString(Codes());
     for (const char* file : {"shop.idx", "shop.dat", "shop.inf", "shop.def", "shop.lck"})

@@ -60,7 +60,7 @@ protected:
     }
     // Inserts the serials [from, to) in one transaction; false on any failure.
     static bool InsertBatch(XiDbKFS2DatabaseImp& db, int from, int to, bool commit) {
-        XiDbKFS2TableImp* entries = static_cast<XiDbKFS2TableImp*>(db.TableAt(0));
+        XiDbKFS2TableImp* entries = static_cast<XiDbKFS2TableImp*>(db.Tables().At(0));
         if (!db.BeginTransaction(false))
             return false;
         for (int serial = from; serial < to; ++serial) {
@@ -75,7 +75,7 @@ protected:
     // The serials the set holds (each with its own text), read in key
     // order; -1 in the list for a row whose text is not its serial's.
     std::vector<int> Serials(XiDbKFS2DatabaseImp& db) {
-        XiDbKFS2TableImp* entries = static_cast<XiDbKFS2TableImp*>(db.TableAt(0));
+        XiDbKFS2TableImp* entries = static_cast<XiDbKFS2TableImp*>(db.Tables().At(0));
         auto group = XiMake<XiDbRowGroupImp>(*entries);
         XiDbRange range;
         entries->CreateRange(range, XiMake<XiDbRangeArgumentsImp>(XiExpr(), group));

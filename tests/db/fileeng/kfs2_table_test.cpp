@@ -789,7 +789,7 @@ TEST_F(Kfs2TableTest, FormattedKeysLongKeysAndTooManyFieldsAreRefused) {
     auto many = Define(text);
     SetErrorSink(XiError());
     EXPECT_EQ(Codes(), std::vector<std::string>{"206/2155"});
-    EXPECT_EQ(many->GetTableCount(), 1);
+    EXPECT_EQ(many->Tables().GetCount(), 1);
 }
 
 } // namespace

@@ -311,7 +311,7 @@ TEST_F(Kfs2WriteBackTest, ASetInAnotherFolderIsWrittenBackThroughACopyBesideIt) 
     auto db = Define(kShop);
     db->SetOpenMode(true);
     ASSERT_TRUE(db->Open(XiString("data/Shop"), XiString(), XiString(), XiString()));
-    ASSERT_EQ(db->GetWorkingPath(), "Shop0000"); // in the current folder
+    ASSERT_EQ(db->OpenState().GetWorkingPath(), "Shop0000"); // in the current folder
     ASSERT_TRUE(InsertRows(db, kOldRows, kNewRows));
     ASSERT_TRUE(db->Close(false)) << testing::PrintToString(Codes());
     // Neither the working copy nor the copy made beside the set stays.
@@ -341,7 +341,7 @@ TEST_F(Kfs2WriteBackTest, AWorkingCopyHasTheOriginalsPermissionsAndAPlantedLinkI
     auto db = Define(kShop);
     db->SetOpenMode(true);
     ASSERT_TRUE(db->Open(XiString("Shop"), XiString(), XiString(), XiString()));
-    EXPECT_EQ(db->GetWorkingPath(), "Shop0001");
+    EXPECT_EQ(db->OpenState().GetWorkingPath(), "Shop0001");
     for (const char* extension : kSetFiles)
         EXPECT_EQ(ModeOf(std::string("Shop0001") + extension), 0640u) << extension;
     ASSERT_TRUE(InsertRows(db, kOldRows, kNewRows));

@@ -217,8 +217,8 @@ TEST_F(ConversionTest, AFailureLeavesTheOldFilesAsTheyWereAndNothingElse) {
         ClearErrors();
         // Tables keep their own receivers: what reaches the database's is
         // what the conversion hands on.
-        for (int32_t i = 0; i < db->GetTableCount(); ++i)
-            db->TableAt(i)->SetErrorReceiver(XiError(new XiErrorImp()));
+        for (int32_t i = 0; i < db->Tables().GetCount(); ++i)
+            db->Tables().At(i)->SetErrorReceiver(XiError(new XiErrorImp()));
         auto progress = XiMake<Progress>(c.cancelAfter);
         EXPECT_FALSE(db->ConvertOldFormat(XiString("shop"), progress, XiString(), XiString(), XiHandleBase(),
                                           XiString(), XiHandle<XiExprContextImp>()));

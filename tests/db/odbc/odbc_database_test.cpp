@@ -144,7 +144,7 @@ TEST_F(OdbcTest, PatternsFollowTheDetectedDialect) {
         ClearDriverSettings();
         MapSqlite(c.dialect);
         XiHandle<XiDbODBCDatabaseImp> db = NewDatabase();
-        db->SetSystemTableOption(false);
+        db->Options().SetSystemTableOption(false);
         // Informix and Oracle give the system tables no column types the
         // SQLite driver takes, so they are not made here.
         ASSERT_TRUE(db->Open(XiString("lite"), XiString("qn"), XiString(), XiString())) << Error(*db);

@@ -42,7 +42,7 @@ protected:
     // Runs statements on the server's administration data source.
     bool Administer(const char* adminDsn, const std::vector<std::string>& statements) {
         XiHandle<XiDbODBCDatabaseImp> admin = NewDatabase();
-        admin->SetSystemTableOption(false);
+        admin->Options().SetSystemTableOption(false);
         if (!admin->Open(XiString(adminDsn), XiString("qn"), XiString(), XiString())) {
             ADD_FAILURE() << Error(*admin);
             return false;
@@ -180,7 +180,7 @@ TEST_F(PostgresTest, SystemTablesUnderAnotherOwnerAreNamedByOwnerAndName) {
                              "SELECT \"version\" FROM \"dbo\".\"QuorvantelInfo\" WHERE \"id\" = 1"});
     EXPECT_STREQ(db->GetStoredVersion().c_str(), "5");
     EXPECT_STREQ(db->GetSequenceTableName().c_str(), "dbo.QuorvantelSequence");
-    EXPECT_STREQ(db->GetInformationTableName().c_str(), "dbo.QuorvantelInfo");
+    EXPECT_STREQ(db->SqlTableNames().GetInformationTableName().c_str(), "dbo.QuorvantelInfo");
     EXPECT_TRUE(db->Close(false));
 }
 
@@ -444,7 +444,7 @@ TEST_F(PostgresTest, TablesAreFoundInTheirSchemasAndComparedByTheirDataTypes) {
 
     // Readable by bob in two schemas: 2135, the table is not opened.
     XiHandle<XiDbODBCDatabaseImp> bobs = NewDatabase();
-    bobs->SetSystemTableOption(false);
+    bobs->Options().SetSystemTableOption(false);
     ASSERT_TRUE(bobs->Open(XiString("pg"), XiString("bob"), XiString(), XiString())) << Error(*bobs);
     XiHandle<XiDbODBCTableImp> twin = TableOverC("Twin", *bobs);
     EXPECT_FALSE(twin->Open());

@@ -89,7 +89,7 @@ TEST_F(OdbcTest, VersionRowAndSystemTableOptionCases) {
         ClearDriverSettings();
         XiHandle<XiDbODBCDatabaseImp> db = FromDefinition(c.definition);
         XiHandle<XiDbODBCDatabaseImp> setUp = NewDatabase();
-        setUp->SetSystemTableOption(false);
+        setUp->Options().SetSystemTableOption(false);
         ASSERT_TRUE(setUp->Open(XiString("lite"), XiString("qn"), XiString(), XiString())) << Error(*setUp);
         if (*c.before) {
             ASSERT_TRUE(setUp->ExecuteStatement(XiString(c.before))) << Error(*setUp);
@@ -142,7 +142,7 @@ TEST_F(OdbcTest, LogAtOpenLogsTheOpenOnly) {
         TakeLog();
         ASSERT_TRUE(db->Open(XiString("lite"), XiString("qn"), XiString(), XiString())) << Error(*db);
         EXPECT_EQ(TakeLog().empty(), !c.loggedOpen);
-        EXPECT_EQ(db->IsDebug(), c.logOn);
+        EXPECT_EQ(db->Options().IsDebug(), c.logOn);
         EXPECT_TRUE(db->Close(false));
     }
 }

@@ -272,7 +272,7 @@ TEST_F(OdbcTableTest, TextsLoseTrailingBlanksAndTabsOnlyWhileTheContextFlagIsSet
     XiDbIndex primary;
     table->GetIndex(primary, 0);
     uint8_t flag = 0;
-    db->SetContextFlag(&flag);
+    db->Options().SetContextFlag(&flag);
     const struct {
         uint8_t flag;
         const char* fixed;
@@ -286,7 +286,7 @@ TEST_F(OdbcTableTest, TextsLoseTrailingBlanksAndTabsOnlyWhileTheContextFlagIsSet
         EXPECT_STREQ(XiValue(read.ColumnAt(1)->GetValue()).AsString().c_str(), c.fixed);
         EXPECT_STREQ(XiValue(read.ColumnAt(2)->GetValue()).AsString().c_str(), c.free);
     }
-    db->SetContextFlag(nullptr);
+    db->Options().SetContextFlag(nullptr);
 }
 
 TEST_F(OdbcTableTest, IdentityKeyIsNotReadBackAfterAFailedInsert) {

@@ -57,7 +57,7 @@ protected:
 TEST_F(OdbcTransactionTest, LevelsWithoutAWriteNeverReachTheConnection) {
     ASSERT_TRUE(db->BeginTransaction(false));
     ASSERT_TRUE(db->BeginTransaction(false));
-    EXPECT_EQ(db->GetEngineLevelCount(), 0);
+    EXPECT_EQ(db->ChangeLog().GetEngineLevelCount(), 0);
     EXPECT_EQ(Autocommit(), SQL_AUTOCOMMIT_ON);
     EXPECT_TRUE(db->EndTransaction(true));
     EXPECT_TRUE(db->EndTransaction(true));
@@ -69,10 +69,10 @@ TEST_F(OdbcTransactionTest, OnlyTheOutermostCommitCommits) {
     ASSERT_TRUE(db->BeginTransaction(false));
     EXPECT_EQ(Autocommit(), SQL_AUTOCOMMIT_ON);
     Write(1, *tables[0]);
-    EXPECT_EQ(db->GetEngineLevelCount(), 1);
+    EXPECT_EQ(db->ChangeLog().GetEngineLevelCount(), 1);
     EXPECT_EQ(Autocommit(), SQL_AUTOCOMMIT_OFF);
     ASSERT_TRUE(db->BeginTransaction(false)); // an engine level at once
-    EXPECT_EQ(db->GetEngineLevelCount(), 2);
+    EXPECT_EQ(db->ChangeLog().GetEngineLevelCount(), 2);
     Write(2, *tables[1]);
     EXPECT_TRUE(db->EndTransaction(true));
     EXPECT_EQ(Autocommit(), SQL_AUTOCOMMIT_OFF);
@@ -93,7 +93,7 @@ TEST_F(OdbcTransactionTest, AnInnerRollbackRollsBackTheWholeTransaction) {
     ASSERT_TRUE(db->BeginTransaction(false));
     Write(3, *tables[1]);
     EXPECT_TRUE(db->AbortTransaction());
-    EXPECT_EQ(db->GetEngineLevelCount(), 1);
+    EXPECT_EQ(db->ChangeLog().GetEngineLevelCount(), 1);
     EXPECT_EQ(Committed(), "");
     // Each changed table is told once that it changed as a whole.
     EXPECT_EQ(tables[0]->told, std::vector<uint32_t>{kXiDbChangeTable});
@@ -111,7 +111,7 @@ TEST_F(OdbcTransactionTest, NestedBulkBeginAfterAPlainOneIsRefused) {
     Write(1, *tables[0]);
     EXPECT_FALSE(db->BeginTransaction(true));
     EXPECT_EQ(Error(*db), "210: A transaction is already open: transactions cannot be nested here.");
-    EXPECT_EQ(db->GetEngineLevelCount(), 2); // the level stays counted
+    EXPECT_EQ(db->ChangeLog().GetEngineLevelCount(), 2); // the level stays counted
     EXPECT_TRUE(db->AbortTransaction());
     EXPECT_TRUE(db->AbortTransaction());
     EXPECT_EQ(Autocommit(), SQL_AUTOCOMMIT_ON);
@@ -165,7 +165,7 @@ TEST_F(OdbcRefusedCommitTest, ARefusedCommitRollsBackAndAutocommitReturns) {
     EXPECT_NE(std::string(db->GetErrorReceiver()->GetMessage().c_str()).find("FOREIGN KEY"),
               std::string::npos)
         << Error(*db);
-    EXPECT_EQ(db->GetEngineLevelCount(), 0);
+    EXPECT_EQ(db->ChangeLog().GetEngineLevelCount(), 0);
     EXPECT_FALSE(db->InTransaction(false));
     EXPECT_EQ(Autocommit(), SQL_AUTOCOMMIT_ON);
     EXPECT_EQ(Committed(), "");

@@ -129,9 +129,9 @@ TEST_F(ContextDatabasesTest, ADatabaseOutlivingItsRootForgetsTheTrimFlag) {
     auto root = XiMake<XiCvContextImp>();
     XiDbDatabase kept(
         new XiDbDatabaseImp(XiString("Kept"), XiHandle<XiDbContextImp>(root), kXiDbLoadProject));
-    ASSERT_EQ(kept->GetContextFlag(), &root->TrimTrailingBlanksRef());
+    ASSERT_EQ(kept->Options().GetContextFlag(), &root->TrimTrailingBlanksRef());
     root.Reset();
-    EXPECT_EQ(kept->GetContextFlag(), nullptr);
+    EXPECT_EQ(kept->Options().GetContextFlag(), nullptr);
 }
 
 TEST_F(ContextDatabasesTest, WorkAndSystemDatabasesAreMadeOnce) {
@@ -160,7 +160,7 @@ TEST_F(ContextDatabasesTest, WorkAndSystemDatabasesAreMadeOnce) {
     auto window = XiMake<XiCvContextImp>();
     window->SetParent(application->GetRootContext());
     window->SetTrimTrailingBlanks(true);
-    EXPECT_EQ(*first->GetContextFlag(), 1) << "every database holds the root's trim flag";
+    EXPECT_EQ(*first->Options().GetContextFlag(), 1) << "every database holds the root's trim flag";
     window->SetResolveFlag(true);
     EXPECT_TRUE(Root().GetResolveFlag());
     EXPECT_TRUE(Root().UsesQualifiedLookup()) << "databases keep their pending references for the root";
@@ -210,7 +210,7 @@ TEST_F(ContextDatabasesTest, ALaterDefinitionDisplacesTheDefaultOnlyWhenItAsks) 
     ASSERT_TRUE(shop.IsSet());
     EXPECT_STREQ(shop->GetName().c_str(), "Shop");
     EXPECT_TRUE(shop->IsKindOf(XiDbKFS2DatabaseImp::StaticTypeId()));
-    EXPECT_TRUE(shop->GetRequestedCopyMode()) << "the engine keyword sets the open mode";
+    EXPECT_TRUE(shop->OpenState().GetRequestedCopyMode()) << "the engine keyword sets the open mode";
     Root().SetDefaultDatabaseDefinition(*Definition("Name(Stock) Engine(KFS2)"));
     XiDbDatabase found;
     Root().GetDefaultDatabase(found);
@@ -218,7 +218,7 @@ TEST_F(ContextDatabasesTest, ALaterDefinitionDisplacesTheDefaultOnlyWhenItAsks) 
     Root().SetDefaultDatabaseDefinition(*Definition("Name(Store) Engine(KFS2) Default(true)"));
     Root().GetDefaultDatabase(found);
     EXPECT_STREQ(found->GetName().c_str(), "Store");
-    EXPECT_FALSE(shop->IsWorkDatabase());
+    EXPECT_FALSE(shop->Options().IsWorkDatabase());
     EXPECT_TRUE(GlobalLookupScopeRef().SameObject(found));
     // A window context without its own default answers the root's.
     auto window = XiMake<XiCvContextImp>();
@@ -369,7 +369,7 @@ TEST_F(ContextDatabasesTest, AnInlineTableOffersItsDatabaseOnlyWhenNoDefaultExis
                                inline2.Get());
     window->GetDefaultDatabase(found);
     EXPECT_TRUE(found.SameObject(inline1));
-    EXPECT_FALSE(inline2->IsWorkDatabase());
+    EXPECT_FALSE(inline2->Options().IsWorkDatabase());
     view.Reset();
     window.Reset();
     ClearTableTypes();

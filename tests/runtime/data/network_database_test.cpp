@@ -513,8 +513,8 @@ TEST_F(NetworkDatabaseTest, ADefinitionsTablesBecomeNetworkTables) {
                           dbtest::DatabaseSchema(), XiMake<XiResVariableContextImp>(), errors),
         XiHandle<XiDbContextImp>(&Root()), XiString()));
     EXPECT_EQ(errors->GetErrorCount(), 0);
-    ASSERT_EQ(made->GetTableCount(), 1);
-    XiDbTableImp* items = made->TableAt(0);
+    ASSERT_EQ(made->Tables().GetCount(), 1);
+    XiDbTableImp* items = made->Tables().At(0);
     EXPECT_TRUE(items->IsKindOf(XiCvNetworkTableImp::StaticTypeId()));
     EXPECT_STREQ(items->GetName().c_str(), "Items");
     XiDbKey key;

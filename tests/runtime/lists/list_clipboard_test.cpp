@@ -187,7 +187,8 @@ TEST_F(ListClipboardTest, PastingTilesTheTextOverTheSelectionWithOneUndoRecord) 
             EXPECT_EQ(item.b, 1) << id;
     }
     EXPECT_TRUE(TakeNotes().empty());
-    EXPECT_EQ(shop->GetEngineLevelCount() + shop->GetDeferredLevelCount(), 0) << "every transaction ended";
+    EXPECT_EQ(shop->ChangeLog().GetEngineLevelCount() + shop->ChangeLog().GetDeferredLevelCount(), 0)
+        << "every transaction ended";
 }
 
 TEST_F(ListClipboardTest, TextThatDoesNotFitChangesNothing) {

@@ -96,7 +96,8 @@ TEST_F(ListEditingTest, LeavingAChangedRowStoresItWithOneUndoRecord) {
     ASSERT_TRUE(changes.RunEditCommand(kXiCmdRedo));
     EXPECT_EQ(Stored()[2].a, 99);
     EXPECT_EQ(Stored().size(), kItems.size());
-    EXPECT_EQ(shop->GetEngineLevelCount() + shop->GetDeferredLevelCount(), 0) << "every transaction ended";
+    EXPECT_EQ(shop->ChangeLog().GetEngineLevelCount() + shop->ChangeLog().GetDeferredLevelCount(), 0)
+        << "every transaction ended";
 }
 
 TEST_F(ListEditingTest, TheInsertRowStoresANewRecordAndIsEmptiedForTheNext) {
@@ -142,7 +143,7 @@ TEST_F(ListEditingTest, ARefusedStoreIsReportedRolledBackAndKeepsTheUsersValues)
     EXPECT_NE(notes->GetErrorAt(0)->GetCode(), 0);
     EXPECT_EQ(items->GetErrorReceiver()->GetCode(), 0) << "and is cleared on the table";
     EXPECT_EQ(changes.GetCount(), 0);
-    EXPECT_EQ(shop->GetEngineLevelCount() + shop->GetDeferredLevelCount(), 0);
+    EXPECT_EQ(shop->ChangeLog().GetEngineLevelCount() + shop->ChangeLog().GetDeferredLevelCount(), 0);
     const std::map<int32_t, Item> stored = Stored();
     EXPECT_EQ(stored.size(), kItems.size());
     EXPECT_EQ(stored.at(1).a, 3);

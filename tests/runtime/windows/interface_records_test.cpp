@@ -110,8 +110,8 @@ TEST_F(InterfaceRecordsTest, TablesOfTheDefinitionBecomeRecordsAndFaultsAreRepor
     itf->GetTable(past, 1);
     EXPECT_TRUE(past.IsEmpty());
     itf.Reset();
-    EXPECT_EQ(work->FindTableIndex(XiString("Local")), -1);
-    EXPECT_GE(work->FindTableIndex(XiString("Items")), 0) << "a table the window only showed stays";
+    EXPECT_EQ(work->Tables().FindIndex(XiString("Local")), -1);
+    EXPECT_GE(work->Tables().FindIndex(XiString("Items")), 0) << "a table the window only showed stays";
 }
 
 TEST_F(InterfaceRecordsTest, TheTitleFollowsItsExpressionAndAnUnboundTitleIsDropped) {

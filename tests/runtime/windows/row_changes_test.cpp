@@ -42,7 +42,7 @@ protected:
         FileDbTest::SetUp();
         db = Define(kPeople);
         ASSERT_TRUE(db->Create(XiString("club"), XiString(), XiString(), XiString()));
-        people = db->TableAt(0);
+        people = db->Tables().At(0);
         for (const char* id : {"1", "2", "3"}) {
             XiDbRow row = Row(*people, {id, (std::string("name ") + id).c_str()});
             ASSERT_TRUE(Insert(*people, *row));

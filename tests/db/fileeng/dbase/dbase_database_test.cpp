@@ -68,9 +68,9 @@ TEST_F(DBaseDatabaseTest, ASecondTableDefinitionIsReportedAndSkipped) {
     const XiError& own = two->GetErrorReceiver();
     EXPECT_EQ(own->GetCode(), 210);
     EXPECT_EQ(std::string(own->GetMessage().c_str()).substr(0, 6), "#2147 ");
-    ASSERT_EQ(two->GetTableCount(), 1);
-    EXPECT_STREQ(two->TableAt(0)->GetName().c_str(), "First");
-    EXPECT_EQ(two->TableAt(0)->GetFieldCount(), 1);
+    ASSERT_EQ(two->Tables().GetCount(), 1);
+    EXPECT_STREQ(two->Tables().At(0)->GetName().c_str(), "First");
+    EXPECT_EQ(two->Tables().At(0)->GetFieldCount(), 1);
 }
 
 TEST_F(DBaseDatabaseTest, ReadingByKeyFindsTheRecordOrAnswersFalse) {

@@ -107,7 +107,7 @@ protected:
         return XiHandle<XiDbDBaseDatabaseImp>(static_cast<XiDbDBaseDatabaseImp*>(made.Get()));
     }
     static XiDbDBaseTableImp* Table(const XiHandle<XiDbDBaseDatabaseImp>& db) {
-        return db->GetTableCount() ? static_cast<XiDbDBaseTableImp*>(db->TableAt(0)) : nullptr;
+        return db->Tables().GetCount() ? static_cast<XiDbDBaseTableImp*>(db->Tables().At(0)) : nullptr;
     }
     static bool Open(const XiHandle<XiDbDBaseDatabaseImp>& db, const char* path) {
         return db->Open(XiString(path), XiString(), XiString(), XiString());

@@ -121,8 +121,8 @@ XiHandle<XiDbKFS2DatabaseImp> Engine::DefineLedger() {
     if (!made.IsSet())
         return {};
     made->SetErrorReceiver(errors_);
-    for (int32_t i = 0; i < made->GetTableCount(); ++i)
-        made->TableAt(i)->SetErrorReceiver(errors_);
+    for (int32_t i = 0; i < made->Tables().GetCount(); ++i)
+        made->Tables().At(i)->SetErrorReceiver(errors_);
     return XiHandle<XiDbKFS2DatabaseImp>(static_cast<XiDbKFS2DatabaseImp*>(made.Get()));
 }
 
@@ -165,7 +165,7 @@ bool ApplyChange(XiDbTableImp& table, const Change& change) {
 } // namespace
 
 bool ApplyTransaction(XiDbKFS2DatabaseImp& db, const std::vector<Change>& changes, std::string& why) {
-    XiDbTableImp& table = *db.TableAt(0);
+    XiDbTableImp& table = *db.Tables().At(0);
     if (!db.BeginTransaction(false)) {
         why = "begin refused";
         return false;
@@ -185,7 +185,7 @@ bool ApplyTransaction(XiDbKFS2DatabaseImp& db, const std::vector<Change>& change
 }
 
 Rows ReadRows(XiDbKFS2DatabaseImp& db) {
-    XiDbTableImp& table = *db.TableAt(0);
+    XiDbTableImp& table = *db.Tables().At(0);
     auto group = XiMake<XiDbRowGroupImp>(table);
     XiDbRange range;
     table.CreateRange(range, XiMake<XiDbRangeArgumentsImp>(XiExpr(), group));

@@ -349,7 +349,7 @@ TEST_F(ExportRunTest, DBaseAndMemoryTablesExportLikeFileTables) {
             .Get()));
     ASSERT_TRUE(dbase.IsSet());
     ASSERT_TRUE(dbase->Create(XiString("stock"), XiString(), XiString(), XiString()));
-    XiDbTableImp* stock = dbase->TableAt(0);
+    XiDbTableImp* stock = dbase->Tables().At(0);
     ASSERT_TRUE(Insert(*stock, *Row(*stock, {"b", "2"})));
     ASSERT_TRUE(Insert(*stock, *Row(*stock, {"a", "12"})));
 

@@ -45,7 +45,7 @@ protected:
         FileDbTest::SetUp();
         db = Define(kPeople);
         ASSERT_TRUE(db->Create(XiString("club"), XiString(), XiString(), XiString()));
-        people = db->TableAt(0);
+        people = db->Tables().At(0);
         for (const Person& p : kRows) {
             XiDbRow row = Row(*people, {p.id, p.name, p.date});
             ASSERT_TRUE(Insert(*people, *row));
