@@ -154,7 +154,7 @@ int FuzzDBase(const uint8_t* data, size_t size) {
         }
     }
     ClearDatabaseTypes();
-    XiDbTableImp::ClearGlobalNames();
+    XiDbTableGlobalName::ClearAll();
     std::remove("shop.dbf");
     std::remove("shop.dbx");
     ShowFuzzErrors(errors);
@@ -180,7 +180,7 @@ bool MakeDBaseSeed(const char* folder, const char* name, const std::vector<std::
         }
     }
     ClearDatabaseTypes();
-    XiDbTableImp::ClearGlobalNames();
+    XiDbTableGlobalName::ClearAll();
     const std::string index = ReadFuzzFile("shop.dbx"), table = ReadFuzzFile("shop.dbf");
     std::string input;
     input.push_back(static_cast<char>(index.size() & 0xFF));

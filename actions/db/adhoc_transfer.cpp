@@ -584,7 +584,7 @@ std::vector<int32_t> ImportTargets(XiDbTableImp& source, XiDbTableImp& target) {
 bool KeepsImportedKeys(XiDbTableImp& source, XiDbTableImp& target) {
     bool numberingOff = false;
     XiDbKeyImp* key = target.PrimaryKey();
-    if (key && key->IsSequential() && key->GetPartCount() > 0 && target.NumbersAutomatically()) {
+    if (key && key->IsSequential() && key->GetPartCount() > 0 && target.Switches().NumbersAutomatically()) {
         const XiString keyName = key->PartAt(0)->GetField()->GetName();
         for (int32_t j = source.GetFieldCount() - 1; j >= 0 && !numberingOff; --j)
             numberingOff = std::strcmp(source.FieldAt(j)->GetName().c_str(), keyName.c_str()) == 0;
@@ -703,7 +703,7 @@ bool XiCvActionAdHocImportExportImp::Import(const XiResVariableContext& context)
     const std::vector<int32_t> targets = ImportTargets(source, target);
     const bool numberingOff = KeepsImportedKeys(source, target);
     if (numberingOff)
-        target.SetAutoNumbering(false);
+        target.Switches().SetAutoNumbering(false);
     // Both databases take part: the project table's, and the work table's,
     // whose imported rows leave it.
     XiDbDatabaseImp* database = target.GetDatabase();
@@ -725,7 +725,7 @@ bool XiCvActionAdHocImportExportImp::Import(const XiResVariableContext& context)
     if (database)
         (void)database->EndTransaction(true);
     if (numberingOff)
-        target.SetAutoNumbering(true);
+        target.Switches().SetAutoNumbering(true);
     return ok;
 }
 

@@ -240,7 +240,7 @@ ExecuteStatus XiCvActionEnableIntegrityChecksImp::Execute(const XiResVariableCon
     const auto apply = [&](XiDbDatabaseImp& database) {
         for (int32_t t = 0; t < database.Tables().GetCount(); ++t) {
             XiDbTableImp& table = *database.Tables().At(t);
-            if (table.GetIntegrityChecks().IsEmpty())
+            if (table.Processing().GetIntegrityChecks().IsEmpty())
                 continue;
             for (int32_t c = 0; c < checkNames.GetCount(); ++c) {
                 XiHandleBase found;

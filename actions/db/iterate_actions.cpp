@@ -378,7 +378,7 @@ bool XiCvActionRecordsIterateImp::First() {
         return false;
     view->Invalidate();
     if (suspendChecks && view->GetTable())
-        view->GetTable()->SetCheckReferences(false);
+        view->GetTable()->Switches().SetCheckReferences(false);
     if (!BeginLevel(Database(), transactionOpen))
         return false;
     if (!view->First(readRows))
@@ -414,7 +414,7 @@ void XiCvActionRecordsIterateImp::End(bool aborted) {
     if (view.IsEmpty())
         return;
     if (view->GetTable())
-        view->GetTable()->SetCheckReferences(true);
+        view->GetTable()->Switches().SetCheckReferences(true);
     EndLevel(Database(), transactionOpen, aborted);
     view->Invalidate();
 }

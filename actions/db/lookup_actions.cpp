@@ -145,10 +145,10 @@ void XiCvActionLookupRecordImp::Bind(const XiResVariableContext& context) {
         if (!AddKeyField(keyFields.At(i)))
             return;
     XiDbTableImp* table = group->AccessRowAt(0)->GetTable();
-    if (table && table->GetRestriction().IsSet()) {
+    if (table && table->SqlText().GetRestriction().IsSet()) {
         ActionExpression global;
-        global.Set(table->GetRestriction());
-        global.Defined = table->GetRestriction();
+        global.Set(table->SqlText().GetRestriction());
+        global.Defined = table->SqlText().GetRestriction();
         const auto parser = XiMake<XiResExprParserImp>(XiResScope(search.Get()), table->GetName(),
                                                        group->AccessRowAt(0)->GetName());
         if (global.Bind(XiResScope(search.Get()), parser))

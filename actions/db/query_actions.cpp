@@ -304,7 +304,7 @@ ExecuteStatus XiCvActionGlobalFilterApplyImp::Execute(const XiResVariableContext
     XiHandle<XiDbTableImp> table;
     FindTableOf(table, context.Get(), tableName, GlobalLookupScopeRef().Get());
     if (table.IsSet())
-        table->SetRestriction(filter.Bound);
+        table->SqlText().SetRestriction(filter.Bound);
     return kXiExecuteGoOn;
 }
 

@@ -400,7 +400,7 @@ void XiCvTablesTableImp::AddDatabaseRows(XiDbDatabaseImp& database) {
         const XiDbTableImp& table = *database.Tables().At(t);
         SetText(row, kTablesTableName, table.GetName());
         SetNumber(row, kTablesFieldCount, table.GetFieldCount());
-        SetNumber(row, kTablesForeignKeyCount, table.GetForeignKeyCount());
+        SetNumber(row, kTablesForeignKeyCount, table.ForeignKeys().GetCount());
         SetNumber(row, kTablesIndexCount, table.GetIndexCount());
         SetNumber(row, kTablesKeyCount, table.GetKeyCount());
         SetNumber(row, kTablesTableIndex, database.Tables().FindIndex(table.GetName()));

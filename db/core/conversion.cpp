@@ -220,7 +220,7 @@ XiDbCvtTableImp::XiDbCvtTableImp(int32_t kind, const XiDbTable& oldTable, const 
     if (kind_ != kXiCvtConvert || old_.IsEmpty() || new_.IsEmpty())
         return;
     MakeRowGroups();
-    if (old_->GetViewText().CompareString(new_->GetViewText(), true) != 0) {
+    if (old_->SqlText().GetViewText().CompareString(new_->SqlText().GetViewText(), true) != 0) {
         recreateView_ = 1;
         return;
     }

@@ -56,9 +56,9 @@ void XiDbForeignKeyImp::Point(XiDbTableImp*& slot, XiDbTableImp* table) {
     if (old == table)
         return;
     if (old && old != referenced_ && old != owning_)
-        old->UntieForeignKey(this);
+        old->ForeignKeys().Untie(this);
     if (table)
-        table->TieForeignKey(this);
+        table->ForeignKeys().Tie(this);
 }
 
 void XiDbForeignKeyImp::ForgetTable(const XiDbTableImp* table) noexcept {
@@ -168,7 +168,7 @@ void XiDbForeignKeyImp::SetReferencedTable(XiDbTableImp* table) {
     IncRef();
     bool registered = referenced_ == table && table;
     if (referenced_ && !registered)
-        referenced_->RemoveReferencingForeignKey(this);
+        referenced_->ForeignKeys().RemoveReferencing(this);
     Point(referenced_, table);
     parentGroup_.Reset();
     if (table) {

@@ -241,7 +241,7 @@ XiDbMemoryTableImp::XiDbMemoryTableImp(const XiDbTableImp& source)
     : XiDbTableImp(source), caseSensitive_(source.IsCaseSensitive() ? 1 : 0) {
     for (int32_t i = 0; i < GetIndexCount(); ++i)
         AddList();
-    SetIntegrityChecks(XiHandle<XiDbIntegrityCheckImp>());
+    Processing().SetIntegrityChecks(XiHandle<XiDbIntegrityCheckImp>());
     SetPostChangeProcessing(XiHandle<XiDbPostChangeProcessingImp>());
 }
 
@@ -508,8 +508,8 @@ void XiDbMemoryTableImp::RemoveEntryOf(int32_t list, const XiDbRowImp& row) {
 
 void XiDbMemoryTableImp::NumberKey(XiDbRowImp& row, bool keepGivenKey) {
     const XiDbKeyImp* primary = PrimaryKey();
-    if (!NumbersAutomatically() || !primary || !(primary->IsSequential() || primary->IsIdentity()) ||
-        primary->GetPartCount() == 0)
+    if (!Switches().NumbersAutomatically() || !primary ||
+        !(primary->IsSequential() || primary->IsIdentity()) || primary->GetPartCount() == 0)
         return;
     const int32_t position = primary->PartAt(0)->GetFieldPosition();
     XiDbColumnImp* column = row.ColumnAtOrNull(position);

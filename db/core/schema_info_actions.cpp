@@ -215,7 +215,7 @@ ExecuteStatus XiDbActionTableInfoImp::Execute(const XiHandle<XiResVariableContex
     Out(kXiKwInfoFieldCount, context, NumberValue(table->GetFieldCount()));
     Out(kXiKwInfoKeyCount, context, NumberValue(table->GetKeyCount()));
     Out(kXiKwInfoIndexCount, context, NumberValue(table->GetIndexCount()));
-    Out(kXiKwInfoForeignKeyCount, context, NumberValue(table->GetForeignKeyCount()));
+    Out(kXiKwInfoForeignKeyCount, context, NumberValue(table->ForeignKeys().GetCount()));
     Out(kXiKwInfoHidden, context, FlagValue(table->IsHidden()));
     return Answer(result, true);
 }

@@ -27,7 +27,9 @@ XiDbTableImp::XiDbTableImp(const XiString& name, XiDbDatabaseImp* database) : Xi
 
 XiDbTableImp::XiDbTableImp(const XiDbTableImp& source)
     : XiImp(source), name_(source.name_), errors_(new XiErrorImp()), hidden_(source.hidden_),
-      integrity_(source.integrity_), database_(source.database_), postChange_(source.postChange_) {
+      database_(source.database_) {
+    processing_.integrity_ = source.processing_.integrity_;
+    processing_.postChange_ = source.processing_.postChange_;
     IncRef();
     for (int32_t i = 0; i < source.GetFieldCount(); ++i) {
         bool added = AddField(XiDbField(new XiDbFieldImp(*source.FieldAt(i))), true);
@@ -38,9 +40,9 @@ XiDbTableImp::XiDbTableImp(const XiDbTableImp& source)
         keys_.Append(XiDbKey(new XiDbKeyImp(*source.keys_.AtAs<XiDbKeyImp>(i), *this)));
     for (int32_t i = 0; i < source.GetIndexCount(); ++i)
         indexes_.Append(XiDbIndex(new XiDbIndexImp(*source.indexes_.AtAs<XiDbIndexImp>(i), *this)));
-    for (int32_t i = 0; i < source.GetForeignKeyCount(); ++i)
-        foreignKeys_.Append(
-            XiDbForeignKey(new XiDbForeignKeyImp(*source.foreignKeys_.AtAs<XiDbForeignKeyImp>(i), *this)));
+    for (int32_t i = 0; i < source.foreignKeys_.GetCount(); ++i)
+        foreignKeys_.own_.Append(XiDbForeignKey(
+            new XiDbForeignKeyImp(*source.foreignKeys_.own_.AtAs<XiDbForeignKeyImp>(i), *this)));
     for (int32_t i = 0; i < source.sets_.GetCount(); ++i)
         sets_.Append(source.sets_.At(i));
     DecRef();
@@ -50,14 +52,14 @@ XiDbTableImp::~XiDbTableImp() {
     assert(delivering_ == 0);
     // Own foreign keys leave their parents' lists, so that no referential
     // action of a parent ever reaches a key whose table is gone.
-    for (int32_t i = 0; i < foreignKeys_.GetCount(); ++i) {
-        XiDbForeignKeyImp* key = foreignKeys_.AtAs<XiDbForeignKeyImp>(i);
+    for (int32_t i = 0; i < foreignKeys_.own_.GetCount(); ++i) {
+        XiDbForeignKeyImp* key = foreignKeys_.own_.AtAs<XiDbForeignKeyImp>(i);
         if (key->ReferencedTable() && key->ReferencedTable() != this)
             key->SetReferencedTable(nullptr);
     }
     // Every key still pointing here, own or of another table, forgets it.
-    for (int32_t i = 0; i < tied_.GetCount(); ++i)
-        static_cast<XiDbForeignKeyImp*>(tied_.At(i))->ForgetTable(this);
+    for (int32_t i = 0; i < foreignKeys_.tied_.GetCount(); ++i)
+        static_cast<XiDbForeignKeyImp*>(foreignKeys_.tied_.At(i))->ForgetTable(this);
     for (int32_t i = 0; i < registrations_.GetCount(); ++i)
         delete static_cast<XiDbClientRegistration*>(registrations_.At(i));
 }
@@ -83,8 +85,8 @@ bool XiDbTableImp::GetEngineSwitch() const {
 
 void XiDbTableImp::SetErrorReceiver(const XiError& receiver) {
     errors_ = receiver;
-    if (integrity_.IsSet())
-        integrity_->SetErrorReceiver(receiver);
+    if (processing_.integrity_.IsSet())
+        processing_.integrity_->SetErrorReceiver(receiver);
 }
 
 bool XiDbTableImp::AddField(const XiDbField& field, bool checkDuplicates) {
@@ -116,7 +118,7 @@ bool XiDbTableImp::AddKey(const XiDbKey& key) {
 }
 
 bool XiDbTableImp::AddForeignKey(const XiDbForeignKey& foreignKey) {
-    int32_t same = XiDbFindByName<XiDbForeignKeyImp>(foreignKeys_, foreignKey->GetName());
+    int32_t same = XiDbFindByName<XiDbForeignKeyImp>(foreignKeys_.own_, foreignKey->GetName());
     // A key made without its table becomes this table's: the checks of its
     // parts and the referenced table's referential actions need the owner.
     const bool adopted = !foreignKey->GetOwningTable();
@@ -124,7 +126,7 @@ bool XiDbTableImp::AddForeignKey(const XiDbForeignKey& foreignKey) {
         foreignKey->SetOwningTable(this);
     bool accepted = same < 0 && foreignKey->Validate(errors_);
     if (accepted) {
-        foreignKeys_.Append(foreignKey);
+        foreignKeys_.own_.Append(foreignKey);
         return true;
     }
     if (adopted)
@@ -134,7 +136,7 @@ bool XiDbTableImp::AddForeignKey(const XiDbForeignKey& foreignKey) {
     // A refused key must not stay among its parent's referencing keys, where
     // the parent's referential actions would find it; one of this table's
     // own keys offered again keeps its place.
-    if (same < 0 || foreignKeys_.At(same).Get() != foreignKey.Get())
+    if (same < 0 || foreignKeys_.own_.At(same).Get() != foreignKey.Get())
         foreignKey->SetReferencedTable(nullptr);
     return false;
 }
@@ -147,10 +149,10 @@ bool XiDbTableImp::AddSet(const XiHandle<XiDbSetImp>& set) {
 }
 
 void XiDbTableImp::AddReferencingForeignKey(const XiDbForeignKey& foreignKey) {
-    referencing_.Append(foreignKey);
+    foreignKeys_.referencing_.Append(foreignKey);
 }
 
-void XiDbTableImp::RemoveReferencingForeignKey(const XiDbForeignKeyImp* foreignKey) {
+void XiDbTableForeignKeys::RemoveReferencing(const XiDbForeignKeyImp* foreignKey) {
     for (int32_t i = 0; i < referencing_.GetCount(); ++i)
         if (referencing_.At(i).Get() == foreignKey) {
             referencing_.RemoveAt(i);
@@ -158,14 +160,14 @@ void XiDbTableImp::RemoveReferencingForeignKey(const XiDbForeignKeyImp* foreignK
         }
 }
 
-void XiDbTableImp::TieForeignKey(XiDbForeignKeyImp* foreignKey) {
+void XiDbTableForeignKeys::Tie(XiDbForeignKeyImp* foreignKey) {
     for (int32_t i = 0; i < tied_.GetCount(); ++i)
         if (tied_.At(i) == foreignKey)
             return;
     tied_.Append(foreignKey);
 }
 
-void XiDbTableImp::UntieForeignKey(const XiDbForeignKeyImp* foreignKey) {
+void XiDbTableForeignKeys::Untie(const XiDbForeignKeyImp* foreignKey) {
     for (int32_t i = 0; i < tied_.GetCount(); ++i)
         if (tied_.At(i) == foreignKey) {
             tied_.RemoveAt(i);
@@ -174,11 +176,11 @@ void XiDbTableImp::UntieForeignKey(const XiDbForeignKeyImp* foreignKey) {
 }
 
 void XiDbTableImp::RemoveForeignKey(const XiDbForeignKeyImp* foreignKey) {
-    for (int32_t i = 0; i < foreignKeys_.GetCount(); ++i) {
-        if (foreignKeys_.At(i).Get() != foreignKey)
+    for (int32_t i = 0; i < foreignKeys_.own_.GetCount(); ++i) {
+        if (foreignKeys_.own_.At(i).Get() != foreignKey)
             continue;
-        XiDbForeignKey key(foreignKeys_.AtAs<XiDbForeignKeyImp>(i));
-        foreignKeys_.RemoveAt(i);
+        XiDbForeignKey key(foreignKeys_.own_.AtAs<XiDbForeignKeyImp>(i));
+        foreignKeys_.own_.RemoveAt(i);
         key->SetReferencedTable(nullptr);
         if (key->GetOwningTable() == this)
             key->SetOwningTable(nullptr);
@@ -210,8 +212,8 @@ void XiDbTableImp::FindIndex(XiDbIndex& out, const XiString& name) const {
 }
 
 void XiDbTableImp::FindForeignKey(XiDbForeignKey& out, const XiString& name) const {
-    const int32_t at = XiDbFindByName<XiDbForeignKeyImp>(foreignKeys_, name);
-    out = at >= 0 ? XiDbForeignKey(foreignKeys_.AtAs<XiDbForeignKeyImp>(at)) : XiDbForeignKey();
+    const int32_t at = XiDbFindByName<XiDbForeignKeyImp>(foreignKeys_.own_, name);
+    out = at >= 0 ? XiDbForeignKey(foreignKeys_.own_.AtAs<XiDbForeignKeyImp>(at)) : XiDbForeignKey();
 }
 
 void XiDbTableImp::FindSet(XiHandle<XiDbSetImp>& out, const XiString& name) const {
@@ -227,10 +229,10 @@ void XiDbTableImp::FindFieldByAnyName(XiDbField& out, const XiString& name) cons
 }
 
 void XiDbTableImp::BindProcessing() {
-    if (integrity_.IsSet())
-        integrity_->Bind();
-    if (postChange_.IsSet())
-        postChange_->Bind();
+    if (processing_.integrity_.IsSet())
+        processing_.integrity_->Bind();
+    if (processing_.postChange_.IsSet())
+        processing_.postChange_->Bind();
 }
 
 bool XiDbTableImp::FindRecord(const XiDbIndex&, const XiDbRowImp&, XiDbRowImp&, const XiHandleBase&) {
@@ -243,7 +245,7 @@ bool XiDbTableImp::FindRecordAlt(const XiDbIndex&, const XiDbRowImp&, XiDbRowImp
 
 void XiDbTableImp::EndChange(const XiDbChangeEntry& entry) {
     if (entry.kind == kXiDbChangeTable) {
-        refreshPending_ = 0;
+        switches_.refreshPending_ = 0;
         return;
     }
     if (!UndoesFromLog())
@@ -290,8 +292,8 @@ bool XiDbTableImp::IsWriteProtected() const {
 
 void XiDbTableImp::SetName(const XiString& name) {
     name_ = name;
-    if (globalName_.IsEmpty())
-        globalName_ = name;
+    if (globalName_.name_.IsEmpty())
+        globalName_.name_ = name;
 }
 
 void XiDbTableImp::GetRowDescriptor(XiHandle<XiDbRecordClassImp>& out) {
@@ -306,15 +308,15 @@ void XiDbTableImp::GetRowDescriptor(XiHandle<XiDbRecordClassImp>& out) {
 
 void XiDbTableImp::GetIntegrityCheck(XiHandleBase& out, const XiHandleBase& argument) const {
     out.Reset();
-    if (integrity_.IsSet())
-        integrity_->FindItem(out, argument);
+    if (processing_.integrity_.IsSet())
+        processing_.integrity_->FindItem(out, argument);
 }
 
 void XiDbTableImp::EnableProcessing(bool flag) {
-    if (integrity_.IsSet())
-        integrity_->SetEnabled(flag);
-    if (postChange_.IsSet())
-        postChange_->SetEnabled(flag);
+    if (processing_.integrity_.IsSet())
+        processing_.integrity_->SetEnabled(flag);
+    if (processing_.postChange_.IsSet())
+        processing_.postChange_->SetEnabled(flag);
 }
 
 void XiDbTableImp::MakeDatabaseCurrent() {
@@ -322,7 +324,7 @@ void XiDbTableImp::MakeDatabaseCurrent() {
         database_->MakeCurrent();
 }
 
-bool XiDbTableImp::RegisterGlobalName(const XiString& name) {
+bool XiDbTableGlobalName::Register(const XiString& name) {
     XiStringArray& names = GlobalTableNames();
     if (names.Find(name) >= 0)
         return false;
@@ -331,22 +333,22 @@ bool XiDbTableImp::RegisterGlobalName(const XiString& name) {
 }
 
 void XiDbTableImp::ReleaseGlobalName() {
-    if (globalName_.IsEmpty())
+    if (globalName_.name_.IsEmpty())
         return;
     XiStringArray& names = GlobalTableNames();
-    int32_t index = names.Find(globalName_);
+    int32_t index = names.Find(globalName_.name_);
     if (index >= 0)
         names.RemoveAt(index);
 }
 
-void XiDbTableImp::ClearGlobalNames() {
+void XiDbTableGlobalName::ClearAll() {
     GlobalTableNames().RemoveAll();
 }
 
-void XiDbTableImp::SetPostChangeProcessingCreator(XiDbPostChangeProcessingCreator creator) {
+void XiDbTableProcessing::SetPostChangeProcessingCreator(XiDbPostChangeProcessingCreator creator) {
     PostChangeCreatorSlot() = creator;
 }
 
-XiDbPostChangeProcessingCreator XiDbTableImp::GetPostChangeProcessingCreator() {
+XiDbPostChangeProcessingCreator XiDbTableProcessing::GetPostChangeProcessingCreator() {
     return PostChangeCreatorSlot();
 }

@@ -16,6 +16,11 @@
 #include "db/core/record_class.h"
 #include "db/core/row.h"
 #include "db/core/set.h"
+#include "db/core/table_foreign_keys.h"
+#include "db/core/table_global_name.h"
+#include "db/core/table_processing.h"
+#include "db/core/table_sql_text.h"
+#include "db/core/table_switches.h"
 
 class XiDbDatabaseImp;
 class XiDbRangeImp;
@@ -23,20 +28,6 @@ class XiDbRangeArgumentsImp;
 class XiExprContextImp;
 
 struct XiDbClientRegistration;
-
-// Makes the post-change processing of a table from its definition property
-// (out handle, reader, table, definition context).
-using XiDbPostChangeProcessingCreator = void (*)(XiHandle<XiDbPostChangeProcessingImp>& out,
-                                                 XiResourceImp& reader, const XiHandle<XiDbTableImp>& table,
-                                                 const XiHandle<XiExprContextImp>& context);
-
-// Reads an integrity-check property of a table definition (the table's
-// checks, made when empty; reader; table; definition context): true when a
-// check kind is registered under the property's keyword id and the check was
-// built into the table's checks. The rule layer installs it.
-using XiDbIntegrityReader = bool (*)(XiHandle<XiDbIntegrityCheckImp>& checks, XiResourceImp& reader,
-                                     const XiHandle<XiDbTableImp>& table,
-                                     const XiHandle<XiExprContextImp>& context);
 
 // Keywords of a table definition that the table base reads.
 enum XiDbTableKeyword : int32_t {
@@ -221,15 +212,15 @@ public:
     // integrity-check reader (the caller reports it).
     bool ReadDefinition(XiResourceImp& reader, XiDbDatabaseImp* database,
                         const XiHandle<XiExprContextImp>& context);
-    static void SetIntegrityReader(XiDbIntegrityReader reader);
 
     // --- Schema ------------------------------------------------------------
 
     // Sets the name, and the global name too while that is empty.
     void SetName(const XiString& name);
     const XiString& GetName() const noexcept { return name_; }
-    const XiString& GetGlobalName() const noexcept { return globalName_; }
-    void SetGlobalName(const XiString& name) { globalName_ = name; }
+    // The global name and the process-wide list of them.
+    XiDbTableGlobalName& GlobalName() noexcept { return globalName_; }
+    const XiDbTableGlobalName& GlobalName() const noexcept { return globalName_; }
     void SetDatabase(XiDbDatabaseImp* database) noexcept { database_ = database; }
     XiDbDatabaseImp* GetDatabase() const noexcept { return database_; }
 
@@ -243,14 +234,9 @@ public:
     [[nodiscard]] bool AddForeignKey(const XiDbForeignKey& foreignKey);
     // False, without report, for a second set of the name.
     [[nodiscard]] bool AddSet(const XiHandle<XiDbSetImp>& set);
-    // Appends without test; the foreign key calls it when it is resolved.
+    // Appends to the referencing keys without test; the foreign key calls it
+    // when it is resolved.
     void AddReferencingForeignKey(const XiDbForeignKey& foreignKey);
-    // Takes that foreign-key object out of the referencing keys, if there.
-    void RemoveReferencingForeignKey(const XiDbForeignKeyImp* foreignKey);
-    // Keeps (once) and drops a foreign key that points at this table as its
-    // owner or its referenced table; the foreign key calls them.
-    void TieForeignKey(XiDbForeignKeyImp* foreignKey);
-    void UntieForeignKey(const XiDbForeignKeyImp* foreignKey);
     // Takes that foreign-key object out of the own foreign keys, if there; it
     // then holds neither its referenced table nor this table.
     void RemoveForeignKey(const XiDbForeignKeyImp* foreignKey);
@@ -269,17 +255,15 @@ public:
         return XiHandleArrayConstIterator(indexes_);
     }
     XiHandleArrayConstIterator GetForeignKeyIterator() const noexcept {
-        return XiHandleArrayConstIterator(foreignKeys_);
+        return XiHandleArrayConstIterator(foreignKeys_.own_);
     }
-    XiHandleArrayConstIterator GetReferencingForeignKeyIterator() const noexcept {
-        return XiHandleArrayConstIterator(referencing_);
-    }
+    // The own foreign keys, those that refer here, those tied here.
+    XiDbTableForeignKeys& ForeignKeys() noexcept { return foreignKeys_; }
+    const XiDbTableForeignKeys& ForeignKeys() const noexcept { return foreignKeys_; }
     XiHandleArrayConstIterator GetSetIterator() const noexcept { return XiHandleArrayConstIterator(sets_); }
     int32_t GetFieldCount() const noexcept { return fields_.GetCount(); }
     int32_t GetKeyCount() const noexcept { return keys_.GetCount(); }
     int32_t GetIndexCount() const noexcept { return indexes_.GetCount(); }
-    int32_t GetForeignKeyCount() const noexcept { return foreignKeys_.GetCount(); }
-    int32_t GetReferencingForeignKeyCount() const noexcept { return referencing_.GetCount(); }
     // The field at the position, or null outside the field list.
     XiDbFieldImp* FieldAt(int32_t position) const noexcept {
         return position >= 0 && position < fields_.GetCount() ? fields_.AtAs<XiDbFieldImp>(position)
@@ -314,41 +298,31 @@ public:
     void EnableProcessing(bool flag);
     void MakeDatabaseCurrent();
 
-    const XiHandle<XiDbIntegrityCheckImp>& GetIntegrityChecks() const noexcept { return integrity_; }
-    void SetIntegrityChecks(const XiHandle<XiDbIntegrityCheckImp>& checks) { integrity_ = checks; }
-    const XiHandle<XiDbPostChangeProcessingImp>& GetPostChangeProcessing() const noexcept {
-        return postChange_;
-    }
+    // The integrity checks and the post-change processing.
+    XiDbTableProcessing& Processing() noexcept { return processing_; }
+    const XiDbTableProcessing& Processing() const noexcept { return processing_; }
     void SetPostChangeProcessing(const XiHandle<XiDbPostChangeProcessingImp>& processing) {
-        postChange_ = processing;
+        processing_.SetPostChangeProcessing(processing);
+    }
+    static void SetPostChangeProcessingCreator(XiDbPostChangeProcessingCreator creator) {
+        XiDbTableProcessing::SetPostChangeProcessingCreator(creator);
     }
 
-    bool IsRefreshPending() const noexcept { return refreshPending_ != 0; }
-    void SetRefreshPending(bool flag) noexcept { refreshPending_ = flag ? 1 : 0; }
-    bool ChecksReferences() const noexcept { return checkReferences_ != 0; }
-    void SetCheckReferences(bool flag) noexcept { checkReferences_ = flag ? 1 : 0; }
-    bool NumbersAutomatically() const noexcept { return autoNumber_ != 0; }
-    void SetAutoNumbering(bool flag) noexcept { autoNumber_ = flag ? 1 : 0; }
+    // The reference checks, the automatic numbering, the refresh entry.
+    XiDbTableSwitches& Switches() noexcept { return switches_; }
+    const XiDbTableSwitches& Switches() const noexcept { return switches_; }
+    void SetRefreshPending(bool flag) noexcept { switches_.refreshPending_ = flag ? 1 : 0; }
     bool IsHidden() const noexcept { return hidden_ != 0; }
     void SetHidden(bool flag) noexcept { hidden_ = flag ? 1 : 0; }
-    const XiString& GetQualifier() const noexcept { return qualifier_; }
-    void SetQualifier(const XiString& text) { qualifier_ = text; }
-    const XiString& GetViewText() const noexcept { return viewText_; }
-    // A condition every view of the table keeps to, naming columns by the
-    // table's name; empty when the table has none.
-    const XiExpr& GetRestriction() const noexcept { return restriction_; }
-    void SetRestriction(const XiExpr& condition) { restriction_ = condition; }
-    void SetViewText(const XiString& text) { viewText_ = text; }
+    // The SQL qualifier and view text, the restriction of the views.
+    XiDbTableSqlText& SqlText() noexcept { return sqlText_; }
+    const XiDbTableSqlText& SqlText() const noexcept { return sqlText_; }
+    void SetQualifier(const XiString& text) { sqlText_.SetQualifier(text); }
     int32_t GetClientCount() const noexcept;
 
-    // The process-wide list of global table names: a name is taken once.
-    [[nodiscard]] static bool RegisterGlobalName(const XiString& name);
-    // Takes this table's global name out of the list, when it is there.
+    // Takes this table's global name out of the process-wide list, when it
+    // is there.
     void ReleaseGlobalName();
-    // Empties the list (at exit).
-    static void ClearGlobalNames();
-    static void SetPostChangeProcessingCreator(XiDbPostChangeProcessingCreator creator);
-    static XiDbPostChangeProcessingCreator GetPostChangeProcessingCreator();
 
 protected:
     // What every table kind's constructor does around ReadDefinition: holds
@@ -381,8 +355,8 @@ private:
     // Steps 1 and 2 of every change: 1 go on, 0 skip (write-protected, the
     // change answers true), -1 refused (reported).
     int32_t AdmitChange();
-    bool HasIntegrityChecks() const noexcept { return integrity_.IsSet() && integrity_->IsEnabled(); }
-    bool HasPostChange() const noexcept { return postChange_.IsSet() && postChange_->IsEnabled(); }
+    bool HasIntegrityChecks() const noexcept { return processing_.HasIntegrityChecks(); }
+    bool HasPostChange() const noexcept { return processing_.HasPostChange(); }
     // Hands a new entry of the change to the database's log.
     void LogRecordChange(uint32_t kind, const XiDbRowImp* before, const XiDbRowImp* after,
                          const XiHandleBase& extra, const XiValue* sharedAfter = nullptr);
@@ -400,26 +374,19 @@ private:
     void PurgeRemovedClients();
 
     XiString name_;
-    XiString globalName_;
-    XiError errors_;              // the table's own receiver, never empty
-    uint8_t refreshPending_ = 0;  // a kind-8 entry is logged in this transaction
-    uint8_t checkReferences_ = 1; // foreign-key checks and referential actions on
-    uint8_t autoNumber_ = 1;      // the engine numbers Sequential and Identity keys
+    XiDbTableGlobalName globalName_;
+    XiError errors_;             // the table's own receiver, never empty
+    XiDbTableSwitches switches_; // reference checks, numbering, refresh entry
     uint8_t hidden_ = 0;
-    XiString qualifier_;            // SQL schema qualifier
-    XiString viewText_;             // SQL view created instead of a table
-    XiExpr restriction_;            // ANDed into the fixed filter of every view; may be empty
-    XiHandleArray fields_{10};      // XiDbFieldImp
-    XiHandleArray keys_{10};        // XiDbKeyImp, the first one primary
-    XiHandleArray indexes_{10};     // XiDbIndexImp
-    XiHandleArray foreignKeys_{10}; // own XiDbForeignKeyImp
-    XiHandleArray referencing_{10}; // XiDbForeignKeyImp of tables referring here
-    XiHandleArray sets_{10};        // XiDbSetImp
-    XiPtrArray registrations_{10};  // owned XiDbClientRegistration
-    XiPtrArray tied_{10};           // XiDbForeignKeyImp pointing here; not counted
-    XiHandle<XiDbIntegrityCheckImp> integrity_;
-    XiDbDatabaseImp* database_; // the owning database; not counted; may be null
-    XiHandle<XiDbPostChangeProcessingImp> postChange_;
+    XiDbTableSqlText sqlText_;                   // qualifier, view text, restriction
+    XiHandleArray fields_{10};                   // XiDbFieldImp
+    XiHandleArray keys_{10};                     // XiDbKeyImp, the first one primary
+    XiHandleArray indexes_{10};                  // XiDbIndexImp
+    XiDbTableForeignKeys foreignKeys_;           // own, referencing and tied foreign keys
+    XiHandleArray sets_{10};                     // XiDbSetImp
+    XiPtrArray registrations_{10};               // owned XiDbClientRegistration
+    XiDbTableProcessing processing_;             // integrity checks and post-change processing
+    XiDbDatabaseImp* database_;                  // the owning database; not counted; may be null
     XiHandle<XiDbRecordClassImp> rowDescriptor_; // made on first use
     int32_t delivering_ = 0;                     // depth of NotifyChange calls under way
 };

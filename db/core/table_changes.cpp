@@ -197,20 +197,20 @@ bool XiDbTableImp::InsertRecord(XiDbRowImp& row, bool keepGivenKey) {
     const bool checked = HasIntegrityChecks();
     const XiDbRow copy = checked ? CopyRow(row) : XiDbRow();
     const int32_t mark = LogMark(*this);
-    if (checked && !integrity_->BeforeInsert(*this, row)) {
+    if (checked && !processing_.integrity_->BeforeInsert(*this, row)) {
         TakeBackRefused(*this, mark);
         return false;
     }
     if (!CheckReferences(row, true) || !InsertPhysical(row, keepGivenKey)) {
         if (checked)
-            integrity_->UndoInsert(*this, *copy);
+            processing_.integrity_->UndoInsert(*this, *copy);
         TakeBackRefused(*this, mark);
         return false;
     }
     // Post-change processing may change the row after it was stored.
     const XiValue* stored = HasPostChange() ? nullptr : TakeStoredValues(row);
     if (HasPostChange())
-        (void)postChange_->AfterInsert(row);
+        (void)processing_.postChange_->AfterInsert(row);
     if (database_)
         MarkChanged();
     LogChangeOf(kXiDbChangeInsert, nullptr, &row, XiHandleBase(), stored);
@@ -225,7 +225,7 @@ bool XiDbTableImp::UpdateRecord(const XiDbRowImp& oldRow, XiDbRowImp& newRow) {
     const XiDbRow oldCopy = checked ? CopyRow(oldRow) : XiDbRow();
     const XiDbRow newCopy = checked ? CopyRow(newRow) : XiDbRow();
     const int32_t mark = LogMark(*this);
-    if (checked && !integrity_->BeforeUpdate(*this, oldRow, newRow)) {
+    if (checked && !processing_.integrity_->BeforeUpdate(*this, oldRow, newRow)) {
         TakeBackRefused(*this, mark);
         return false;
     }
@@ -248,12 +248,12 @@ bool XiDbTableImp::UpdateRecord(const XiDbRowImp& oldRow, XiDbRowImp& newRow) {
     ok = ok && UpdatePhysical(oldRow, newRow) && CascadeKeyUpdate(oldRow, newRow);
     if (!ok) {
         if (checked)
-            integrity_->UndoUpdate(*this, *oldCopy, *newCopy);
+            processing_.integrity_->UndoUpdate(*this, *oldCopy, *newCopy);
         TakeBackRefused(*this, mark);
         return false;
     }
     if (HasPostChange())
-        (void)postChange_->AfterUpdate(oldRow, newRow);
+        (void)processing_.postChange_->AfterUpdate(oldRow, newRow);
     if (database_)
         MarkChanged();
     LogChangeOf(kXiDbChangeUpdate, &oldRow, &newRow, XiHandleBase());
@@ -267,18 +267,18 @@ bool XiDbTableImp::DeleteRecord(const XiDbRowImp& row, const XiHandleBase& clien
     const bool checked = HasIntegrityChecks();
     const XiDbRow copy = checked ? CopyRow(row) : XiDbRow();
     const int32_t mark = LogMark(*this);
-    if (checked && !integrity_->BeforeDelete(*this, row)) {
+    if (checked && !processing_.integrity_->BeforeDelete(*this, row)) {
         TakeBackRefused(*this, mark);
         return false;
     }
     if (!ApplySetRules(row) || !CascadeDelete(row) || !DeletePhysical(row)) {
         if (checked)
-            integrity_->UndoDelete(*this, *copy);
+            processing_.integrity_->UndoDelete(*this, *copy);
         TakeBackRefused(*this, mark);
         return false;
     }
     if (HasPostChange())
-        (void)postChange_->AfterDelete(row);
+        (void)processing_.postChange_->AfterDelete(row);
     if (database_)
         MarkChanged();
     LogChangeOf(kXiDbChangeDelete, &row, nullptr, client);
@@ -290,9 +290,9 @@ bool XiDbTableImp::LogTableChange() {
         return true;
     if (!database_->InTransaction(false) || !database_->IsBulk())
         return false;
-    if (refreshPending_)
+    if (switches_.refreshPending_)
         return true;
-    refreshPending_ = 1;
+    switches_.refreshPending_ = 1;
     LogRecordChange(kXiDbChangeTable, nullptr, nullptr, XiHandleBase());
     return true;
 }
@@ -308,7 +308,7 @@ void XiDbTableImp::NotifyClosed() {
 bool XiDbTableImp::CheckReferences(const XiDbRowImp& row, bool isInsert) {
     for (int32_t k = 0; k < keys_.GetCount(); ++k) {
         const XiDbKeyImp* key = keys_.AtAs<XiDbKeyImp>(k);
-        if (isInsert && (key->IsSequential() || key->IsIdentity()) && NumbersAutomatically())
+        if (isInsert && (key->IsSequential() || key->IsIdentity()) && Switches().NumbersAutomatically())
             continue; // the engine gives the number
         for (int32_t p = 0; p < key->GetPartCount(); ++p) {
             if (IsNullAt(row, key->PartAt(p)->GetFieldPosition())) {
@@ -332,12 +332,12 @@ bool XiDbTableImp::CheckReferences(const XiDbRowImp& row, bool isInsert) {
     }
     if (!database_ || database_->EnforcesForeignKeys())
         return true;
-    for (int32_t i = 0; i < foreignKeys_.GetCount(); ++i) {
-        XiDbForeignKeyImp* foreignKey = foreignKeys_.AtAs<XiDbForeignKeyImp>(i);
+    for (int32_t i = 0; i < foreignKeys_.own_.GetCount(); ++i) {
+        XiDbForeignKeyImp* foreignKey = foreignKeys_.own_.AtAs<XiDbForeignKeyImp>(i);
         bool allNull = true;
         for (int32_t p = 0; p < foreignKey->GetPartCount() && allNull; ++p)
             allNull = IsNullAt(row, foreignKey->PartAt(p)->GetFieldPosition());
-        if ((foreignKey->AllowsNull() && allNull) || !ChecksReferences())
+        if ((foreignKey->AllowsNull() && allNull) || !Switches().ChecksReferences())
             continue;
         XiDbRowGroup parents = foreignKey->GetParentRowGroup();
         if (parents.IsEmpty() || !foreignKey->ReferencedTable())
@@ -377,8 +377,8 @@ bool XiDbTableImp::WalkReferencing(const XiDbRowImp& parentRow,
                                    int32_t (XiDbForeignKeyImp::*ruleOf)() const noexcept, Act act) {
     // The walk works on a copy: a cascade may change the list of keys.
     XiHandleArray referencing(10);
-    for (int32_t i = 0; i < referencing_.GetCount(); ++i)
-        referencing.Append(referencing_.At(i));
+    for (int32_t i = 0; i < foreignKeys_.referencing_.GetCount(); ++i)
+        referencing.Append(foreignKeys_.referencing_.At(i));
     for (int32_t i = 0; i < referencing.GetCount(); ++i) {
         XiDbForeignKeyImp* foreignKey = referencing.AtAs<XiDbForeignKeyImp>(i);
         XiDbTableImp* child = foreignKey->GetOwningTable();
@@ -400,7 +400,7 @@ bool XiDbTableImp::WalkReferencing(const XiDbRowImp& parentRow,
 }
 
 bool XiDbTableImp::CascadeKeyUpdate(const XiDbRowImp& oldRow, const XiDbRowImp& newRow) {
-    if (!ChecksReferences() || EngineKeepsReferences())
+    if (!Switches().ChecksReferences() || EngineKeepsReferences())
         return true;
     const XiDbKeyImp* primary = PrimaryKey();
     if (!primary)
@@ -422,7 +422,7 @@ bool XiDbTableImp::CascadeKeyUpdate(const XiDbRowImp& oldRow, const XiDbRowImp& 
 }
 
 bool XiDbTableImp::CascadeDelete(const XiDbRowImp& row) {
-    if (!ChecksReferences() || EngineKeepsReferences())
+    if (!Switches().ChecksReferences() || EngineKeepsReferences())
         return true;
     return WalkReferencing(row, &XiDbForeignKeyImp::GetDeleteRule, FollowParentDelete);
 }

@@ -173,7 +173,7 @@ void XiDbTableImp::NotifyChange(const XiDbChangeEntry& entry) {
     if (--delivering_ == 0)
         PurgeRemovedClients();
     if (entry.kind == kXiDbChangeTable)
-        refreshPending_ = 0;
+        switches_.refreshPending_ = 0;
 }
 
 void XiDbTableImp::NotifyRefresh() {

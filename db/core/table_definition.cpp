@@ -22,7 +22,7 @@ bool IsUnqualifiedKind(const XiDbDatabaseImp* database) {
 
 } // namespace
 
-void XiDbTableImp::SetIntegrityReader(XiDbIntegrityReader reader) {
+void XiDbTableProcessing::SetIntegrityReader(XiDbIntegrityReader reader) {
     IntegrityReaderSlot() = reader;
 }
 
@@ -56,7 +56,7 @@ bool XiDbTableImp::ReadTableProperty(XiResourceImp& reader, XiDbDatabaseImp* dat
         return true;
     case kXiKwTableField: {
         XiDbField field(
-            new XiDbFieldImp(reader, database, globalName_, context, IsUnqualifiedKind(database)));
+            new XiDbFieldImp(reader, database, globalName_.name_, context, IsUnqualifiedKind(database)));
         if (!AddField(field, true))
             ReportRefusal(reader);
         return true;
@@ -77,10 +77,10 @@ bool XiDbTableImp::ReadTableProperty(XiResourceImp& reader, XiDbDatabaseImp* dat
         SetHidden(reader.GetBoolean());
         return true;
     case kXiKwTableQualifier:
-        qualifier_ = reader.GetString();
+        sqlText_.SetQualifier(reader.GetString());
         return true;
     case kXiKwTableViewText:
-        viewText_ = reader.GetString();
+        sqlText_.SetViewText(reader.GetString());
         return true;
     case kXiKwTablePostChange:
         ReadPostChange(reader, context);
@@ -89,23 +89,23 @@ bool XiDbTableImp::ReadTableProperty(XiResourceImp& reader, XiDbDatabaseImp* dat
         break;
     }
     XiDbIntegrityReader integrity = IntegrityReaderSlot();
-    return integrity && integrity(integrity_, reader, XiHandle<XiDbTableImp>(this), context);
+    return integrity && integrity(processing_.integrity_, reader, XiHandle<XiDbTableImp>(this), context);
 }
 
 void XiDbTableImp::ReadGlobalName(XiResourceImp& reader, XiDbDatabaseImp* database) {
-    globalName_ = reader.GetName();
+    globalName_.name_ = reader.GetName();
     if (IsUnqualifiedKind(database) || (database && !database->Options().ChecksGlobalNames()))
         return;
-    if (!globalName_.IsEmpty() && RegisterGlobalName(globalName_))
+    if (!globalName_.name_.IsEmpty() && XiDbTableGlobalName::Register(globalName_.name_))
         return;
     XiString text;
-    LookupString(text, kXiMsgGlobalTableName, globalName_, name_);
+    LookupString(text, kXiMsgGlobalTableName, globalName_.name_, name_);
     reader.ReportError(text);
-    globalName_ = XiString();
+    globalName_.name_ = XiString();
 }
 
 void XiDbTableImp::ReadPostChange(XiResourceImp& reader, const XiHandle<XiExprContextImp>& context) {
-    XiDbPostChangeProcessingCreator creator = GetPostChangeProcessingCreator();
+    XiDbPostChangeProcessingCreator creator = XiDbTableProcessing::GetPostChangeProcessingCreator();
     if (!creator) {
         XiString text;
         LookupString(text, kXiMsgNoPostChangeCreator);
@@ -120,5 +120,5 @@ void XiDbTableImp::ReadPostChange(XiResourceImp& reader, const XiHandle<XiExprCo
     }
     XiHandle<XiDbPostChangeProcessingImp> made;
     creator(made, reader, XiHandle<XiDbTableImp>(this), context);
-    postChange_ = made;
+    processing_.postChange_ = made;
 }

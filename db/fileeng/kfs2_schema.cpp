@@ -127,7 +127,7 @@ bool XiDbKFS2TableImp::CompareStoredSchema(const XiError& errors) {
 }
 
 void XiDbKFS2TableImp::PurgeDanglingReferences() {
-    if (GetForeignKeyCount() == 0 || !OpenStorage() || !fieldBuffers_)
+    if (ForeignKeys().GetCount() == 0 || !OpenStorage() || !fieldBuffers_)
         return;
     XiDbRow row(new XiDbRowImp(*this));
     for (int32_t i = 0; i < fieldBufferCount_; ++i)
@@ -224,10 +224,10 @@ bool XiDbKFS2TableImp::Restructure(const XiDbKFS2TableChangeImp& change) {
     if (database)
         (void)database->BeginTransaction(true);
     target.EnableProcessing(false);
-    target.SetAutoNumbering(false);
+    target.Switches().SetAutoNumbering(false);
     const bool ok = MoveRecords(change, target, oldType);
     target.EnableProcessing(true);
-    target.SetAutoNumbering(true);
+    target.Switches().SetAutoNumbering(true);
     if (database)
         (void)database->EndTransaction(true);
     cachedRecordCount_ = -1;

@@ -454,7 +454,7 @@ void SetKeyNumber(XiDbColumnImp& column, int32_t number) {
 
 bool XiDbKFS2TableImp::NumberSequentialKey(XiDbRowImp& row, bool keepGivenKey) {
     const XiDbKeyImp* key = PrimaryKey();
-    if (!key || !key->IsSequential() || !NumbersAutomatically() || key->GetPartCount() == 0)
+    if (!key || !key->IsSequential() || !Switches().NumbersAutomatically() || key->GetPartCount() == 0)
         return true;
     const int32_t position = key->PartAt(0)->GetFieldPosition();
     XiDbColumnImp* column = row.ColumnAtOrNull(position);

@@ -189,7 +189,7 @@ bool XiDbODBCTableImp::CheckConversion(const XiDbCvtTableImp& item, XiString& me
         return item.RecreatesView() || XiDbHasSqlServerAdministration();
     }
     if (item.RecreatesView()) {
-        const std::string kind = CreatedKind(GetViewText());
+        const std::string kind = CreatedKind(SqlText().GetViewText());
         return kind == "VIEW" || kind == "TABLE" || kind.empty();
     }
     const XiDbTableImp* newTable = item.GetNewTable().Get();
@@ -283,7 +283,7 @@ bool XiDbODBCTableImp::ApplyConversion(const XiDbCvtTableImp& item, const XiStri
         return ExecuteStatement(XiString("DROP TABLE ") + Quoted(GetName()));
     case kXiCvtConvert:
         if (item.RecreatesView()) {
-            const std::string kind = CreatedKind(GetViewText());
+            const std::string kind = CreatedKind(SqlText().GetViewText());
             if (kind == "VIEW")
                 return ExecuteStatement(XiString("DROP VIEW ") + Quoted(GetName()));
             if (kind == "TABLE" || kind.empty())

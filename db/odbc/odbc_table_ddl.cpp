@@ -201,8 +201,8 @@ bool XiDbODBCTableImp::CreateStorage() {
         connection_ = database->GetConnection().connection;
     if (!PrepareReferencedTables())
         return false;
-    if (!GetViewText().IsEmpty()) {
-        if (!ExecuteStatement(GetViewText()))
+    if (!SqlText().GetViewText().IsEmpty()) {
+        if (!ExecuteStatement(SqlText().GetViewText()))
             return false;
     } else {
         const int32_t dialect = database->GetDialect();
@@ -261,7 +261,8 @@ XiString XiDbODBCTableImp::WrapIdentityInsert(const XiString& text) const {
         return text;
     // The name is written as the server reads a bare name; the identifier
     // quotes keep a name with other characters in one piece.
-    const bool bare = Bare(GetName()).Equals(GetName()) && Bare(GetQualifier()).Equals(GetQualifier());
+    const bool bare =
+        Bare(GetName()).Equals(GetName()) && Bare(SqlText().GetQualifier()).Equals(SqlText().GetQualifier());
     const XiString name = bare ? PlainName() : QualifiedName();
     XiString out("SET IDENTITY_INSERT ");
     out += name;

@@ -65,7 +65,7 @@ std::unique_ptr<XiDbSqlServerAdminSession> XiDbOpenSqlServerAdministration() {
 // --- The table's paths ----------------------------------------------------------------
 
 XiString XiDbODBCTableImp::SqlServerName() const {
-    return GetQualifier().IsEmpty() ? GetName() : GetQualifier() + "." + GetName();
+    return SqlText().GetQualifier().IsEmpty() ? GetName() : SqlText().GetQualifier() + "." + GetName();
 }
 
 bool XiDbODBCTableImp::ConnectAdmin(XiDbSqlServerAdminSession& session, const XiString& user,

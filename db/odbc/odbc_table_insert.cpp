@@ -120,7 +120,7 @@ bool XiDbODBCTableImp::InsertPhysical(XiDbRowImp& row, bool keepGivenKey) {
         return false;
     }
     const XiDbKeyImp* key = PrimaryKey();
-    if (key && key->IsSequential() && NumbersAutomatically() && key->GetPartCount() > 0) {
+    if (key && key->IsSequential() && Switches().NumbersAutomatically() && key->GetPartCount() > 0) {
         // The number is drawn and counted in one transaction, so that no
         // other connection reads the same number in between.
         const bool ownTransaction =

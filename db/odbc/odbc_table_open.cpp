@@ -131,7 +131,8 @@ bool XiDbODBCTableImp::MapColumns() {
     XiString name = GetName();
     // MySQL has databases where others have schemas: its columns are asked
     // for without one (the connection's database holds the table).
-    XiString schema = GetQualifier().IsEmpty() ? database->GetSchemaName() : GetQualifier();
+    XiString schema =
+        SqlText().GetQualifier().IsEmpty() ? database->GetSchemaName() : SqlText().GetQualifier();
     if (database->GetDialect() == kXiDialectMySql)
         schema.Empty();
     if (api.Columns(statement.Get(), nullptr, 0, SchemaArgument(schema),
@@ -247,7 +248,7 @@ bool XiDbODBCDatabaseImp::CompareTable(const XiDbTableImp& table, const XiString
 
 bool XiDbODBCDatabaseImp::CheckTable(XiDbODBCTableImp& table) {
     XiString name = table.GetName();
-    XiString owner = table.GetQualifier();
+    XiString owner = table.SqlText().GetQualifier();
     if (dialect_ == kXiDialectDb2) {
         name.MakeUpper();
         owner.MakeUpper();

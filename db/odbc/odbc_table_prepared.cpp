@@ -134,7 +134,7 @@ bool XiDbODBCTableImp::InsertHeadUnchanged() const {
     // The kept copies share their bodies with the names, so a name that was
     // set or changed since has another body.
     if (insertHeadNames_[0].c_str() != GetQuoteText().c_str() ||
-        insertHeadNames_[1].c_str() != GetQualifier().c_str() ||
+        insertHeadNames_[1].c_str() != SqlText().GetQualifier().c_str() ||
         insertHeadNames_[2].c_str() != GetName().c_str())
         return false;
     for (size_t i = 0; i < fields; ++i)
@@ -146,7 +146,7 @@ bool XiDbODBCTableImp::InsertHeadUnchanged() const {
 void XiDbODBCTableImp::RememberInsertHead() {
     insertHeadNames_.clear();
     insertHeadNames_.push_back(GetQuoteText());
-    insertHeadNames_.push_back(GetQualifier());
+    insertHeadNames_.push_back(SqlText().GetQualifier());
     insertHeadNames_.push_back(GetName());
     for (int32_t i = 0; i < GetFieldCount(); ++i)
         insertHeadNames_.push_back(FieldAt(i)->GetName());

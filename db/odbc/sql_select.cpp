@@ -360,7 +360,7 @@ XiString XiDbSqlSelectBuilder::TableText(int32_t r, bool aliasWithOwner) const {
     const XiDbAccessRowImp* row = rowGroup_->AccessRowAt(r);
     const XiDbTableImp* table = row->GetTable();
     XiString out;
-    const XiString& owner = table->GetQualifier();
+    const XiString& owner = table->SqlText().GetQualifier();
     if (!owner.IsEmpty()) {
         out += Quoted(owner);
         out.AppendChar('.');

@@ -68,17 +68,17 @@ XiString XiDbAbstractSqlTableImp::QualifiedName() const {
 }
 
 void XiDbAbstractSqlTableImp::AppendQualifiedName(XiString& out) const {
-    if (!GetQualifier().IsEmpty()) {
-        AppendQuoted(out, GetQualifier());
+    if (!SqlText().GetQualifier().IsEmpty()) {
+        AppendQuoted(out, SqlText().GetQualifier());
         out.AppendChar('.');
     }
     AppendQuoted(out, GetName());
 }
 
 XiString XiDbAbstractSqlTableImp::PlainName() const {
-    if (GetQualifier().IsEmpty())
+    if (SqlText().GetQualifier().IsEmpty())
         return GetName();
-    XiString out = GetQualifier();
+    XiString out = SqlText().GetQualifier();
     out.AppendChar('.');
     out += GetName();
     return out;

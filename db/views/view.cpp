@@ -388,8 +388,8 @@ XiDbNoRecordsImp::XiDbNoRecordsImp(XiResourceImp& reader, const XiDbViewImp& vie
                 XiDbAccessRowImp* row = group->AccessRowAt(i);
                 if (!XiDbNamesEqual(row->GetName(), secondRow))
                     continue;
-                if (row->GetTable() && !row->GetTable()->GetQualifier().IsEmpty()) {
-                    XiString qualified = row->GetTable()->GetQualifier();
+                if (row->GetTable() && !row->GetTable()->SqlText().GetQualifier().IsEmpty()) {
+                    XiString qualified = row->GetTable()->SqlText().GetQualifier();
                     qualified += ".";
                     qualified += secondRow;
                     secondRow = qualified;

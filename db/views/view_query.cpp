@@ -37,10 +37,10 @@ void XiDbViewImp::BindFilters() {
             filter_ = XiDbIsLiteralTrue(filterArgument_.Bound) ? XiExpr() : filterArgument_.Bound;
     }
     XiDbTableImp* table = GetTable();
-    if (table && table->GetRestriction().IsSet()) {
+    if (table && table->SqlText().GetRestriction().IsSet()) {
         // The restriction names columns by the table's name.
         ActionExpression restriction;
-        restriction.Set(table->GetRestriction());
+        restriction.Set(table->SqlText().GetRestriction());
         auto parser =
             XiMake<XiResExprParserImp>(groupContext, table->GetName(), rowGroup_->AccessRowAt(0)->GetName());
         if (restriction.Bind(groupContext, XiExprParser(parser)) && restriction.Bound.IsSet())

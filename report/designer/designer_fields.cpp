@@ -146,7 +146,7 @@ void QNRW::addFieldsTreeTable(QString& table, QString& query_name) {
     XiHandle<XiDbTableImp> found;
     database->FindTable(found, name);
     for (int32_t i = 0; !found.IsSet() && i < database->Tables().GetCount(); ++i)
-        if (std::strcmp(database->Tables().At(i)->GetGlobalName().c_str(), name.c_str()) == 0)
+        if (std::strcmp(database->Tables().At(i)->GlobalName().Get().c_str(), name.c_str()) == 0)
             found = XiHandle<XiDbTableImp>(database->Tables().At(i));
     if (!found.IsSet())
         return;

@@ -416,7 +416,7 @@ XiDbTableImp* XiRwReportQueryOpenImp::ResolveTable(bool& noDatabase) const {
         return table.Get();
     for (int32_t i = 0; i < database->Tables().GetCount(); ++i)
         if (XiDbTableImp* candidate = database->Tables().At(i);
-            candidate->GetGlobalName() == tableName.c_str())
+            candidate->GlobalName().Get() == tableName.c_str())
             return candidate;
     return nullptr;
 }

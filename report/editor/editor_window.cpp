@@ -243,7 +243,7 @@ namespace {
 // What the menus show and type for a table: its second name, which is its
 // name unless the schema gave another.
 const XiString& TableDisplayName(const XiDbTableImp& table) {
-    return table.GetGlobalName().IsEmpty() ? table.GetName() : table.GetGlobalName();
+    return table.GlobalName().Get().IsEmpty() ? table.GetName() : table.GlobalName().Get();
 }
 
 // For a field: its second name, else its name.

@@ -36,7 +36,7 @@ void ShowError(XiStringId id, const XiString& argument = XiString()) {
 
 // The long name where the definition gives one, else the name.
 const XiString& DisplayName(const XiDbTableImp& table) {
-    return table.GetGlobalName().IsEmpty() ? table.GetName() : table.GetGlobalName();
+    return table.GlobalName().Get().IsEmpty() ? table.GetName() : table.GlobalName().Get();
 }
 
 bool HasRowNamed(const XiDbRowGroupImp& group, const XiString& name) {
@@ -64,7 +64,7 @@ void XiRwViewTreeNodeImp::BuildElements() {
     if (tree)
         text->CalcSize(tree->GetTreeWindow(), XiRect{});
     AddElement(text);
-    if (table && table->GetForeignKeyCount() > 0) {
+    if (table && table->ForeignKeys().GetCount() > 0) {
         auto add = XiMake<XiRwViewNodeTextAddButtonElementImp>(XiString("Add Tables"), font);
         if (tree)
             add->CalcSize(tree->GetTreeWindow(), XiRect{});

@@ -38,7 +38,7 @@ void SetText(const XiDbColumn& column, const XiString& text) {
 
 // The long name where the definition gives one, else the name.
 const XiString& DisplayName(const XiDbTableImp& table) {
-    return table.GetGlobalName().IsEmpty() ? table.GetName() : table.GetGlobalName();
+    return table.GlobalName().Get().IsEmpty() ? table.GetName() : table.GlobalName().Get();
 }
 
 // Whether a dependent row of the access row already follows the key.

@@ -302,7 +302,7 @@ bool XiCvApplication::CompleteConversion(XiDbDatabaseImp& database) {
     // Global filters applied by statements belong to the run that applied
     // them: the database opened anew shows every record again.
     for (int32_t i = 0; i < database.Tables().GetCount(); ++i)
-        database.Tables().At(i)->SetRestriction(XiExpr());
+        database.Tables().At(i)->SqlText().SetRestriction(XiExpr());
     RunDatabaseActions(database.GetName(), 1);
     XiDbDatabase defaultDatabase;
     GetDefaultDatabase(defaultDatabase);

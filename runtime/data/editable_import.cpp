@@ -632,9 +632,9 @@ bool XiCvEditingImportRecordImp::ImportRow(XiDbRowGroupImp& group) {
     if (ok) {
         XiDbTableImp& real = *editingTable_->GetSourceTable();
         XiDbRowImp& row = *realRowGroup_->GetFirstRow();
-        const bool checked = real.ChecksReferences();
+        const bool checked = real.Switches().ChecksReferences();
         if (NoReferenceChecks())
-            real.SetCheckReferences(false);
+            real.Switches().SetCheckReferences(false);
         XiDbIndex primary;
         if (real.GetIndexCount() > 0)
             real.GetIndex(primary, 0);
@@ -663,7 +663,7 @@ bool XiCvEditingImportRecordImp::ImportRow(XiDbRowGroupImp& group) {
         } else if (!InOwnTransaction(real, [&] { return real.InsertRecord(row, false); })) {
             refused();
         }
-        real.SetCheckReferences(checked);
+        real.Switches().SetCheckReferences(checked);
     }
     if (!ok) {
         WriteBackWorkRow();

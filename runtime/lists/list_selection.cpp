@@ -27,7 +27,7 @@ void XiCvListSelection::Create(XiCvContextImp* scope, const XiError& errors) {
     else
         table_ = XiMake<XiDbMemoryTableImp>(*listView->GetTable());
     // The selected records keep their identity keys.
-    table_->SetAutoNumbering(false);
+    table_->Switches().SetAutoNumbering(false);
     if (viewName_.IsEmpty())
         return;
     // The scripts read the selected rows through a view of their own,

@@ -279,7 +279,7 @@ void XiCvGetDroppedRows(XiDbView& out) {
     XiHandle<XiDbMemoryTableImp> table(new XiDbMemoryTableImp(*state.dropTable));
     // The rows come from another window or program: their references are
     // not this database's to check.
-    table->SetCheckReferences(false);
+    table->Switches().SetCheckReferences(false);
     XiDbDatabaseImp* database = table->GetDatabase();
     const bool begun = !database || database->BeginTransaction(false);
     if (begun) {

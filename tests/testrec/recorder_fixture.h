@@ -103,7 +103,7 @@ public:
         (void)plat::SetMillisecondClock(previousClock);
         (void)plat::SetMillisecondSleep(previousSleep);
         ClearDatabaseTypes();
-        XiDbTableImp::ClearGlobalNames();
+        XiDbTableGlobalName::ClearAll();
         if (!sqliteFile.empty()) {
             unsetenv("ODBCSYSINI");
             unsetenv("ODBCINI");

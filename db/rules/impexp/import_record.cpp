@@ -242,18 +242,18 @@ ImportParseStatus XiDbImportRecordImp::Parse(XiDbImportSource& source, const XiD
     if (!Check(line_))
         return kImportStop;
     // The switches are put back as they were, not forced on.
-    const bool checked = table->ChecksReferences();
-    const bool numbered = table->NumbersAutomatically();
+    const bool checked = table->Switches().ChecksReferences();
+    const bool numbered = table->Switches().NumbersAutomatically();
     if (noReferenceChecks_)
-        table->SetCheckReferences(false);
+        table->Switches().SetCheckReferences(false);
     if (keepKeys_)
-        table->SetAutoNumbering(false);
+        table->Switches().SetAutoNumbering(false);
     if (!XiDbHoldsError(recordErrors_)) {
         Store(source, *table);
         HandOnOwnErrors();
     }
-    table->SetCheckReferences(checked);
-    table->SetAutoNumbering(numbered);
+    table->Switches().SetCheckReferences(checked);
+    table->Switches().SetAutoNumbering(numbered);
     if (XiDbHoldsError(recordErrors_)) {
         LogRejected();
         if (AtLimit())

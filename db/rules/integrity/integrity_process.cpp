@@ -135,9 +135,9 @@ void XiDbProcessMaster::Run(const XiDbProgressBar& progress) {
         progress->SetTitle(target_->GetName());
         progress->SetRange(static_cast<int32_t>(records.size()));
     }
-    const bool checked = target_->ChecksReferences();
+    const bool checked = target_->Switches().ChecksReferences();
     if (suspendChecks_)
-        target_->SetCheckReferences(false);
+        target_->Switches().SetCheckReferences(false);
     int32_t done = 0;
     for (const XiDbRow& record : records) {
         if (progress.IsSet())
@@ -154,7 +154,7 @@ void XiDbProcessMaster::Run(const XiDbProgressBar& progress) {
             break;
     }
     // Back to what the table had before the run, not simply on.
-    target_->SetCheckReferences(checked);
+    target_->Switches().SetCheckReferences(checked);
 }
 
 // --- Process rule -------------------------------------------------------------------

@@ -86,7 +86,7 @@ void XiDbRegisterIntegrityKinds() {
     RegisterIntegrityKind(kXiKwRuleCheck, MakeRule<XiDbIntegrityExpressionImp>);
     RegisterIntegrityKind(kXiKwRuleRunningTotal, MakeRule<XiDbRunningTotalImp>);
     RegisterIntegrityKind(kXiKwRuleConditional, MakeRule<XiDbIntegrityConditionalImp>);
-    XiDbTableImp::SetIntegrityReader(ReadRuleThroughSlot);
+    XiDbTableProcessing::SetIntegrityReader(ReadRuleThroughSlot);
 }
 
 bool ReadIntegrityRule(XiHandle<XiDbIntegrityCheckImp>& slot, XiResourceImp& reader, const XiDbTable& table,

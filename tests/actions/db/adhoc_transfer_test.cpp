@@ -482,7 +482,7 @@ TEST_F(AdHocTransferTest, ImportIntoAFileDatabaseKeepsImportedSequentialKeys) {
         "true");
     EXPECT_EQ(Run("ImportRows { File(\"items.csv\") Table(\"Shop.Items\") }"), "true");
     EXPECT_EQ(Rows(*items), (std::vector<std::string>{"1|seven", "2|nine", "7|seven", "9|nine"}));
-    EXPECT_TRUE(items->NumbersAutomatically());
+    EXPECT_TRUE(items->Switches().NumbersAutomatically());
 }
 
 // --- Text files: export ---------------------------------------------------------------------

@@ -82,7 +82,7 @@ protected:
                 new XiDbDatabaseImp(XiString(name), XiHandle<XiDbContextImp>(&Root()), kXiDbLoadProject));
             for (const char* tableName : {"Items", "Parts"}) {
                 auto table = runtimetest::MemoryTable(tableName, {"Id", "A"}, database.Get());
-                table->SetIntegrityChecks(XiMake<NamedCheck>("Rule"));
+                table->Processing().SetIntegrityChecks(XiMake<NamedCheck>("Rule"));
                 EXPECT_TRUE(database->AddTable(table));
             }
             databases.push_back(database);
@@ -106,7 +106,7 @@ protected:
         std::string out;
         for (const XiDbDatabase& database : databases)
             for (int32_t i = 0; i < database->Tables().GetCount(); ++i)
-                out += database->Tables().At(i)->GetIntegrityChecks()->IsEnabled() ? '1' : '0';
+                out += database->Tables().At(i)->Processing().GetIntegrityChecks()->IsEnabled() ? '1' : '0';
         return out;
     }
     std::vector<int32_t> Ids(const XiHandle<XiErrorGroupImp>& errors) {

@@ -163,7 +163,7 @@ public:
         if (row.IsSet())
             row->GetRow()->ColumnAt(1)->GetValue()->ToString(text);
         probe.labels.emplace_back(text.c_str());
-        probe.checks.push_back(row.IsSet() && row->GetTable()->ChecksReferences());
+        probe.checks.push_back(row.IsSet() && row->GetTable()->Switches().ChecksReferences());
         if (probe.states && row.IsSet()) {
             const XiDbRow& saved = row->GetSavedRow();
             probe.states->push_back("row " + StatesOf(*row->GetRow()) + "saved " +
@@ -463,15 +463,15 @@ TEST_F(IterateTest, TheSuspendOptionReachesTheViewMadeBeforeIt) {
 }
 
 TEST_F(IterateTest, AnEmptyViewGivesTrueAndTheChecksAreOnAfterwards) {
-    items->SetCheckReferences(false);
+    items->Switches().SetCheckReferences(false);
     EXPECT_TRUE(RunTrue("RecordsIterate { Table(Shop.Items) Body { Probe(x) } }"));
     EXPECT_TRUE(Probe().labels.empty());
-    EXPECT_TRUE(items->ChecksReferences());
+    EXPECT_TRUE(items->Switches().ChecksReferences());
     EXPECT_EQ(shop->ChangeLog().GetDeferredLevelCount() + shop->ChangeLog().GetEngineLevelCount(), 0);
     Fill(2);
     EXPECT_TRUE(RunTrue("RecordsIterate { Table(Shop.Items) SuspendChecks(TRUE) Body { Probe(x) } }"));
     EXPECT_EQ(Probe().checks, (std::vector<bool>{false, false})) << "off while the body runs";
-    EXPECT_TRUE(items->ChecksReferences());
+    EXPECT_TRUE(items->Switches().ChecksReferences());
     // Without a body nothing runs and the answer is false.
     EXPECT_FALSE(RunTrue("RecordsIterate { Table(Shop.Items) }"));
 }

@@ -160,7 +160,7 @@ TEST_F(NavigationTest, AKeyFieldOfAnotherRowStopsTheBindAndNotFoundIsNoted) {
     Fill(2);
     // A global filter that lets no record through: it enters a search only
     // when the whole binding ran.
-    items->SetRestriction(XiExpr(XiValue(false)));
+    items->SqlText().SetRestriction(XiExpr(XiValue(false)));
     XiResAction filtered = Load("LookupRecord { Row(Items) }");
     XiResAction wrong = Load("LookupRecord { Row(Items) KeyField(items.Id) KeyField(Label) }");
     EXPECT_EQ(Codes(loadErrors), std::vector<std::string>{"101/2029"});
@@ -169,7 +169,7 @@ TEST_F(NavigationTest, AKeyFieldOfAnotherRowStopsTheBindAndNotFoundIsNoted) {
     EXPECT_TRUE(RunFirst(wrong, XiResVariableContext(application->GetRootContext())).AsBoolean())
         << "no key field and no global filter entered the search: the first record matches";
     EXPECT_FALSE(RunFirst(filtered, XiResVariableContext(application->GetRootContext())).AsBoolean());
-    items->SetRestriction(XiExpr());
+    items->SqlText().SetRestriction(XiExpr());
 
     EXPECT_FALSE(RunTrue("LookupRecord { Row(Items) Condition(Items.Id == 99) NotFound(\"no such item\") }"));
     const std::vector<dbtest::Reported> shown = dbtest::ReportedOf(notes);

@@ -131,9 +131,9 @@ TEST_F(DatabaseActionsTest, TablesAreClearedAndFilteredByName) {
     EXPECT_EQ(RecordCount(*items), 0);
 
     Run("GlobalFilterApply { Table(Shop.Items) Filter(Items.Id > 3) }");
-    EXPECT_TRUE(items->GetRestriction().IsSet());
+    EXPECT_TRUE(items->SqlText().GetRestriction().IsSet());
     Run("GlobalFilterApply { Table(Shop.Items) }");
-    EXPECT_TRUE(items->GetRestriction().IsEmpty()) << "without a filter the global filter goes";
+    EXPECT_TRUE(items->SqlText().GetRestriction().IsEmpty()) << "without a filter the global filter goes";
     EXPECT_TRUE(Codes(loadErrors).empty()) << testing::PrintToString(Codes(loadErrors));
 }
 

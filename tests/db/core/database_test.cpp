@@ -84,7 +84,7 @@ protected:
     void TearDown() override {
         ClearDatabaseTypes();
         ClearTableTypes();
-        XiDbTableImp::SetIntegrityReader(nullptr);
+        XiDbTableProcessing::SetIntegrityReader(nullptr);
         XiDbTableImp::SetPostChangeProcessingCreator(nullptr);
         SetErrorSink(XiError());
         if (!path.empty())
@@ -198,8 +198,8 @@ TEST_F(DatabaseTest, TableDefinitionsAreAddedUnlessRefused) {
     XiDbTableImp* items = db->Tables().At(0);
     EXPECT_EQ(items->GetName(), "Items");
     EXPECT_TRUE(items->IsHidden());
-    EXPECT_EQ(items->GetQualifier(), "dbo");
-    EXPECT_EQ(items->GetViewText(), "v");
+    EXPECT_EQ(items->SqlText().GetQualifier(), "dbo");
+    EXPECT_EQ(items->SqlText().GetViewText(), "v");
     EXPECT_EQ(items->GetDatabase(), db.Get());
     // 2082 for the table without key, 618 for the table kind nobody
     // registered and for the domain that no reader reads; the second
@@ -258,7 +258,7 @@ TEST_F(DatabaseTest, ForeignKeysBindWhenTheirTableArrivesOrAreReportedAtTheirPla
     std::vector<XiDbForeignKeyImp*> keys = ForeignKeys(*orders);
     ASSERT_EQ(keys.size(), 3u);
     EXPECT_EQ(keys[0]->ReferencedTable(), customers);
-    EXPECT_EQ(customers->GetReferencingForeignKeyCount(), 1);
+    EXPECT_EQ(customers->ForeignKeys().GetReferencingCount(), 1);
     EXPECT_EQ(keys[1]->ReferencedTable(), nullptr);
     EXPECT_TRUE(Ids().empty()); // nothing through the reader
     ASSERT_EQ(SinkIds(101), (std::vector<int32_t>{2083, 2083}));
@@ -283,8 +283,8 @@ TEST_F(DatabaseTest, ALateTableThatDoesNotFitTakesTheForeignKeyOutAndSaysSo) {
     XiDbTableImp* orders = Table(made, "Orders");
     XiDbTableImp* customers = Table(made, "Customers");
     ASSERT_NE(orders, nullptr);
-    EXPECT_EQ(orders->GetForeignKeyCount(), 0);
-    EXPECT_EQ(customers->GetReferencingForeignKeyCount(), 0);
+    EXPECT_EQ(orders->ForeignKeys().GetCount(), 0);
+    EXPECT_EQ(customers->ForeignKeys().GetReferencingCount(), 0);
     EXPECT_EQ(Ids(), (std::vector<int32_t>{2085}));
 }
 
@@ -319,12 +319,12 @@ TEST_F(DatabaseTest, GlobalTableNamesAreTakenOnceExceptWhereTheEngineKeepsThemAs
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        XiDbTableImp::ClearGlobalNames();
+        XiDbTableGlobalName::ClearAll();
         errors->Clear();
         XiDbDatabase db = Make(text, c.code, "", c.loadMode);
         ASSERT_EQ(db->Tables().GetCount(), 2);
-        EXPECT_EQ(db->Tables().At(0)->GetGlobalName(), "Stock");
-        EXPECT_EQ(db->Tables().At(1)->GetGlobalName(), c.secondKeeps ? "Stock" : "");
+        EXPECT_EQ(db->Tables().At(0)->GlobalName().Get(), "Stock");
+        EXPECT_EQ(db->Tables().At(1)->GlobalName().Get(), c.secondKeeps ? "Stock" : "");
         if (c.secondKeeps) {
             EXPECT_TRUE(Ids().empty());
         } else {
@@ -337,7 +337,7 @@ TEST_F(DatabaseTest, GlobalTableNamesAreTakenOnceExceptWhereTheEngineKeepsThemAs
         context->RemoveDatabase(db.Get());
     }
     // Released names can be taken again.
-    EXPECT_TRUE(XiDbTableImp::RegisterGlobalName(XiString("Stock")));
+    EXPECT_TRUE(XiDbTableGlobalName::Register(XiString("Stock")));
 }
 
 // Post-change processing and integrity checks that remember what made them.
@@ -390,23 +390,24 @@ TEST_F(DatabaseTest, PostChangeAndIntegrityPropertiesGoThroughTheirInstalledRead
     XiDbDatabase bare = Make(text);
     XiDbTableImp* table = Table(bare, "T");
     ASSERT_NE(table, nullptr);
-    EXPECT_TRUE(table->GetPostChangeProcessing().IsEmpty());
-    EXPECT_TRUE(table->GetIntegrityChecks().IsEmpty());
+    EXPECT_TRUE(table->Processing().GetPostChangeProcessing().IsEmpty());
+    EXPECT_TRUE(table->Processing().GetIntegrityChecks().IsEmpty());
     EXPECT_EQ(table->GetFieldCount(), 2);
     EXPECT_EQ(Ids(), (std::vector<int32_t>{2182, 618, 618}));
 
     errors->Clear();
     XiDbTableImp::SetPostChangeProcessingCreator(MakeNotedProcessing);
-    XiDbTableImp::SetIntegrityReader(ReadNotedCheck);
+    XiDbTableProcessing::SetIntegrityReader(ReadNotedCheck);
     context->RemoveDatabase(bare.Get());
     XiDbDatabase db = Make(text);
     table = Table(db, "T");
     ASSERT_NE(table, nullptr);
     EXPECT_TRUE(Ids().empty());
-    ASSERT_TRUE(table->GetPostChangeProcessing().IsSet());
-    EXPECT_EQ(static_cast<NotedProcessing*>(table->GetPostChangeProcessing().Get())->step, "Audit");
-    ASSERT_TRUE(table->GetIntegrityChecks().IsSet());
-    EXPECT_EQ(static_cast<NotedChecks*>(table->GetIntegrityChecks().Get())->rules, 2);
+    ASSERT_TRUE(table->Processing().GetPostChangeProcessing().IsSet());
+    EXPECT_EQ(static_cast<NotedProcessing*>(table->Processing().GetPostChangeProcessing().Get())->step,
+              "Audit");
+    ASSERT_TRUE(table->Processing().GetIntegrityChecks().IsSet());
+    EXPECT_EQ(static_cast<NotedChecks*>(table->Processing().GetIntegrityChecks().Get())->rules, 2);
     EXPECT_EQ(table->GetFieldCount(), 2);
 }
 
@@ -437,7 +438,7 @@ TEST_F(DatabaseTest, AContextThatResolvesLaterKeepsPendingReferencesUntilItFinds
     orders->ResolvePendingInContext(late.Get());
     EXPECT_EQ(orders->PendingReferences().GetCount(), 1);
     XiDbTableImp* customers = Table(crm, "Customers");
-    EXPECT_EQ(customers->GetReferencingForeignKeyCount(), 2);
+    EXPECT_EQ(customers->ForeignKeys().GetReferencingCount(), 2);
     orders->ReportPendingReferences();
     EXPECT_EQ(orders->PendingReferences().GetCount(), 0);
     EXPECT_TRUE(Ids().empty());

@@ -284,7 +284,7 @@ protected:
         context.Reset();
         errors.Reset();
         ClearDatabaseTypes();
-        XiDbTableImp::ClearGlobalNames();
+        XiDbTableGlobalName::ClearAll();
         ClearStringTable();
     }
     // The folder is left only here, after the derived fixture's members are
@@ -362,7 +362,7 @@ protected:
         definitions->SetParent(context);
     }
     void TearDown() override {
-        XiDbTableImp::ClearGlobalNames();
+        XiDbTableGlobalName::ClearAll();
         ClearStringTable();
     }
 
@@ -400,10 +400,10 @@ protected:
                 table->SetName(reader->GetName());
                 break;
             case 2207:
-                table->SetGlobalName(reader->GetName());
+                table->GlobalName().Set(reader->GetName());
                 break;
             case 2026: {
-                XiString global = options.fieldsTakeGlobalName ? table->GetGlobalName() : XiString();
+                XiString global = options.fieldsTakeGlobalName ? table->GlobalName().Get() : XiString();
                 XiDbField field(
                     new XiDbFieldImp(*reader, database.Get(), global, definitions, options.unqualified));
                 (void)table->AddField(field, true);

@@ -124,7 +124,7 @@ TEST_F(DbTest, AForeignKeyToATableReadLaterIsPendingAndValid) {
                                 "Field { Name( C ) DataType( LongInt ) }\n"
                                 "ForeignKey { Name( ToLater ) Part( C ) Table( Later ) }\n");
     EXPECT_TRUE(Errors().empty());
-    ASSERT_EQ(child->GetForeignKeyCount(), 1);
+    ASSERT_EQ(child->ForeignKeys().GetCount(), 1);
     ASSERT_EQ(database->PendingReferences().GetCount(), 1);
     const XiDbPendingReference& pending = database->PendingReferences().At(0);
     EXPECT_STREQ(pending.tableName.c_str(), "Later");
@@ -155,7 +155,7 @@ TEST_F(DbTest, ValidationRefusesForeignKeysThatDoNotFitTheParent) {
                            "ForeignKey { " +
                            c.foreignKey + " }\n";
         XiDbTable child = ReadTable(text.c_str());
-        EXPECT_EQ(child->GetForeignKeyCount(), 0);
+        EXPECT_EQ(child->ForeignKeys().GetCount(), 0);
         ASSERT_EQ(Errors().size(), 1u);
         EXPECT_EQ(Errors()[0].code, 101);
         EXPECT_EQ(Errors()[0].id, c.id);
@@ -167,7 +167,7 @@ TEST_F(DbTest, ValidationRefusesForeignKeysThatDoNotFitTheParent) {
     // None of the refused keys stayed among the parent's referencing keys.
     XiDbTable parent;
     database->FindTable(parent, XiString("Parent"));
-    EXPECT_EQ(parent->GetReferencingForeignKeyCount(), 0);
+    EXPECT_EQ(parent->ForeignKeys().GetReferencingCount(), 0);
 }
 
 TEST_F(DbTest, RulesAndNullsAreReadInTheOrderWritten) {
@@ -191,7 +191,7 @@ TEST_F(DbTest, RulesAndNullsAreReadInTheOrderWritten) {
                            "ForeignKey { Name( F ) Part( C1 ) Part( C2 ) Table( Parent ) " +
                            c.properties + " }\n";
         XiDbTable child = ReadTable(text.c_str());
-        ASSERT_EQ(child->GetForeignKeyCount(), 1);
+        ASSERT_EQ(child->ForeignKeys().GetCount(), 1);
         XiDbForeignKeyImp* key = child->GetForeignKeyIterator().CurrentAs<XiDbForeignKeyImp>();
         EXPECT_EQ(key->AllowsNull(), c.allowNull);
         EXPECT_EQ(key->GetDeleteRule(), c.deleteRule);
@@ -295,19 +295,19 @@ TEST_F(DbTest, TablesNeverLeaveForeignKeysPointingAtThemOrListedWhenRefused) {
     XiDbForeignKey removedKey;
     XiDbTable removedChild = makeChild("A", removedKey);
     ASSERT_TRUE(removedChild->AddForeignKey(removedKey));
-    EXPECT_EQ(parent->GetReferencingForeignKeyCount(), 1);
+    EXPECT_EQ(parent->ForeignKeys().GetReferencingCount(), 1);
     removedChild->RemoveForeignKey(removedKey.Get());
-    EXPECT_EQ(removedChild->GetForeignKeyCount(), 0);
-    EXPECT_EQ(parent->GetReferencingForeignKeyCount(), 0);
+    EXPECT_EQ(removedChild->ForeignKeys().GetCount(), 0);
+    EXPECT_EQ(parent->ForeignKeys().GetReferencingCount(), 0);
     EXPECT_EQ(removedKey->ReferencedTable(), nullptr);
 
     // A destroyed child takes its key out of the parent's list.
     XiDbForeignKey goneKey;
     XiDbTable goneChild = makeChild("B", goneKey);
     ASSERT_TRUE(goneChild->AddForeignKey(goneKey));
-    EXPECT_EQ(parent->GetReferencingForeignKeyCount(), 1);
+    EXPECT_EQ(parent->ForeignKeys().GetReferencingCount(), 1);
     goneChild.Reset();
-    EXPECT_EQ(parent->GetReferencingForeignKeyCount(), 0);
+    EXPECT_EQ(parent->ForeignKeys().GetReferencingCount(), 0);
     EXPECT_EQ(goneKey->GetOwningTable(), nullptr);
 
     // A destroyed parent leaves no pointer behind, in a key or in its copy.
@@ -318,7 +318,7 @@ TEST_F(DbTest, TablesNeverLeaveForeignKeysPointingAtThemOrListedWhenRefused) {
     XiDbForeignKeyImp* copiedKey = copy->GetForeignKeyIterator().CurrentAs<XiDbForeignKeyImp>();
     EXPECT_EQ(copiedKey->ReferencedTable(), parent.Get());
     EXPECT_EQ(copiedKey->GetOwningTable(), child.Get());
-    EXPECT_EQ(parent->GetReferencingForeignKeyCount(), 1); // the copy is not registered
+    EXPECT_EQ(parent->ForeignKeys().GetReferencingCount(), 1); // the copy is not registered
     EXPECT_TRUE(key->GetParentRowGroup().IsSet());
     parent.Reset();
     EXPECT_EQ(key->ReferencedTable(), nullptr);

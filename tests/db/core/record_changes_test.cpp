@@ -127,10 +127,10 @@ TEST_F(RecordChangesTest, TheProtocolOfEveryChange) {
     database->SetWriteProtected(false);
     // Without automatic numbering a null Sequential key is refused.
     ASSERT_TRUE(database->BeginTransaction(false));
-    people->SetAutoNumbering(false);
+    people->Switches().SetAutoNumbering(false);
     EXPECT_FALSE(Insert(*people, {nullptr, "Ann"}));
     EXPECT_EQ(Last(), "204/2057");
-    people->SetAutoNumbering(true);
+    people->Switches().SetAutoNumbering(true);
     EXPECT_TRUE(Insert(*people, {nullptr, "Ann"}));
     EXPECT_TRUE(database->EndTransaction(true));
     EXPECT_FALSE(database->IsChanged()); // memory tables never mark their database

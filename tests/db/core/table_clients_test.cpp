@@ -129,7 +129,7 @@ TEST_F(ClientTest, WholeTableNoticesPassMaskAndFilter) {
     Change(kXiDbChangeClosed, XiDbRow(), XiDbRow());
     Change(kXiDbChangeDelete, Row(1, 5000), XiDbRow());
     EXPECT_EQ(log, (Log{"c refresh", "c close"}));
-    EXPECT_FALSE(table->IsRefreshPending());
+    EXPECT_FALSE(table->Switches().IsRefreshPending());
 }
 
 TEST_F(ClientTest, AClientIsNotToldOfItsOwnDelete) {

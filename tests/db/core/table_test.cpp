@@ -127,7 +127,7 @@ TEST_F(TableTest, ASecondForeignKeyOfANameIsRefused) {
     ASSERT_TRUE(table->AddForeignKey(make()));
     EXPECT_FALSE(table->AddForeignKey(make()));
     EXPECT_EQ(Last(), std::pair(207, 2044));
-    EXPECT_EQ(parent->GetReferencingForeignKeyCount(), 1);
+    EXPECT_EQ(parent->ForeignKeys().GetReferencingCount(), 1);
 }
 
 // A foreign key made without its table belongs to the table it is added
@@ -165,8 +165,8 @@ TEST_F(TableTest, AForeignKeyAddedWithoutItsTableBecomesTheTables) {
 
 TEST_F(TableTest, ACopyHasTheSchemaButNoGlobalNameOrClients) {
     XiHandle<XiDbIntegrityCheckImp> checks(new AcceptAll());
-    table->SetIntegrityChecks(checks);
-    table->SetGlobalName(XiString("GlobalOrders"));
+    table->Processing().SetIntegrityChecks(checks);
+    table->GlobalName().Set(XiString("GlobalOrders"));
     table->SetQualifier(XiString("dbo"));
     table->SetHidden(true);
     ASSERT_TRUE(table->AddKey(KeyOn("Primary", false, id)));
@@ -179,10 +179,10 @@ TEST_F(TableTest, ACopyHasTheSchemaButNoGlobalNameOrClients) {
 
     TestTable copy(*table);
     EXPECT_STREQ(copy.GetName().c_str(), "Orders");
-    EXPECT_TRUE(copy.GetGlobalName().IsEmpty());
-    EXPECT_TRUE(copy.GetQualifier().IsEmpty());
+    EXPECT_TRUE(copy.GlobalName().Get().IsEmpty());
+    EXPECT_TRUE(copy.SqlText().GetQualifier().IsEmpty());
     EXPECT_TRUE(copy.IsHidden());
-    EXPECT_TRUE(copy.GetIntegrityChecks().SameObject(checks));
+    EXPECT_TRUE(copy.Processing().GetIntegrityChecks().SameObject(checks));
     EXPECT_EQ(copy.GetDatabase(), database.Get());
     EXPECT_EQ(copy.GetClientCount(), 0);
     ASSERT_EQ(copy.GetFieldCount(), 1);
@@ -212,11 +212,11 @@ TEST_F(TableTest, FieldsAreFoundByNameOrByGlobalName) {
 }
 
 TEST_F(TableTest, GlobalTableNamesAreTakenOnceAndReleased) {
-    table->SetGlobalName(XiString("Unique"));
-    EXPECT_TRUE(XiDbTableImp::RegisterGlobalName(XiString("Unique")));
-    EXPECT_FALSE(XiDbTableImp::RegisterGlobalName(XiString("Unique")));
+    table->GlobalName().Set(XiString("Unique"));
+    EXPECT_TRUE(XiDbTableGlobalName::Register(XiString("Unique")));
+    EXPECT_FALSE(XiDbTableGlobalName::Register(XiString("Unique")));
     table->ReleaseGlobalName();
-    EXPECT_TRUE(XiDbTableImp::RegisterGlobalName(XiString("Unique")));
+    EXPECT_TRUE(XiDbTableGlobalName::Register(XiString("Unique")));
 }
 
 TEST_F(TableTest, FlagsOfTheDatabaseReachTheTable) {

@@ -403,7 +403,7 @@ TEST_F(PostgresTest, ATableOfThePublicSchemaIsNamedByIt) {
     XiDbTable plain;
     db->FindTable(plain, XiString("Plain"));
     ASSERT_TRUE(plain.IsSet());
-    EXPECT_STREQ(plain->GetQualifier().c_str(), "public");
+    EXPECT_STREQ(plain->SqlText().GetQualifier().c_str(), "public");
     TakeLog();
     EXPECT_EQ(plain->GetRecordCount(), 1);
     EXPECT_EQ(TakeLog(), std::vector<std::string>{"SELECT COUNT(*) FROM \"public\".\"Plain\""});
@@ -427,7 +427,7 @@ TEST_F(PostgresTest, TablesAreFoundInTheirSchemasAndComparedByTheirDataTypes) {
     XiDbTable single;
     db->FindTable(single, XiString("Single"));
     ASSERT_TRUE(single.IsSet());
-    EXPECT_STREQ(single->GetQualifier().c_str(), "s1");
+    EXPECT_STREQ(single->SqlText().GetQualifier().c_str(), "s1");
     TakeLog();
     EXPECT_EQ(single->GetRecordCount(), 0);
     EXPECT_EQ(TakeLog(), std::vector<std::string>{"SELECT COUNT(*) FROM \"s1\".\"Single\""});

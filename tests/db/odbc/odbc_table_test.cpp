@@ -82,7 +82,7 @@ TEST_F(OdbcTableTest, CreatedTableIsWrittenReadBackAndPassesItsOwnCheck) {
     EXPECT_TRUE(Contains(opened, "CREATE INDEX \"ByTitle\" ON \"Notes\" (\"Title\")"));
     XiDbODBCTableImp* notes = Table("Notes");
     ASSERT_NE(notes, nullptr);
-    EXPECT_TRUE(notes->GetQualifier().IsEmpty()); // SQLite names no schema
+    EXPECT_TRUE(notes->SqlText().GetQualifier().IsEmpty()); // SQLite names no schema
 
     XiDbRowImp row(*notes);
     Set(row, 0, XiValue(int32_t{1}));

@@ -331,8 +331,8 @@ TEST_F(ViewDefinitionTest, AnOddStorageKeywordAndAReferenceWithoutPointChangeNot
 }
 
 TEST_F(ViewDefinitionTest, ATableRestrictionJoinsTheFixedFilter) {
-    items->SetRestriction(XiExpr(new XiExprIdentifierImp(XiString("Items.Qty"))) ==
-                          XiExpr(XiValue(int32_t(1))));
+    items->SqlText().SetRestriction(XiExpr(new XiExprIdentifierImp(XiString("Items.Qty"))) ==
+                                    XiExpr(XiValue(int32_t(1))));
     struct Case {
         const char* text;
         const char* ids;
@@ -346,7 +346,7 @@ TEST_F(ViewDefinitionTest, ATableRestrictionJoinsTheFixedFilter) {
         view->Bind(XiResScope(definitions));
         EXPECT_EQ(RecordIds(view), c.ids);
     }
-    items->SetRestriction(XiExpr());
+    items->SqlText().SetRestriction(XiExpr());
 }
 
 TEST_F(ViewDefinitionTest, RowValuesBecomeTheRowsExtraCondition) {

@@ -568,7 +568,7 @@ TEST_F(FieldsTreeTest, EachQueryListsItsTableFieldsAndTheCurrentLineFiltersThem)
     ASSERT_TRUE(sales.IsSet());
     XiDbTable customers;
     shop->FindTable(customers, XiString("Customers"));
-    customers->SetGlobalName(XiString("Clients"));
+    customers->GlobalName().Set(XiString("Clients"));
     Query(kRwStyleStandard, "Customers", "Cust");
     Detail({100}, {"between"});
     Close();
@@ -610,7 +610,7 @@ TEST_F(FieldsTreeTest, EachQueryListsItsTableFieldsAndTheCurrentLineFiltersThem)
     MakeCurrent("Q:Ord");
     window->deleteDetail();
     EXPECT_EQ(EntryOf("Ord"), "missing");
-    customers->SetGlobalName(XiString());
+    customers->GlobalName().Set(XiString());
 }
 
 TEST_F(FieldsTreeTest, ChosenTableAddsItsQueryOnce) {

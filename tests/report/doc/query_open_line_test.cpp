@@ -85,7 +85,7 @@ TEST_F(QueryOpenTest, TheReaderTakesKeywordsInOrderAndResolvesTheTable) {
         {"no such database: nothing is reported", "TableName( \"Elsewhere.Orders\" )", 0, "", "", true, {}},
     };
     // The second name lookup: the table keeps its name, the second name differs.
-    customers->SetGlobalName(XiString("CUSTOMERS"));
+    customers->GlobalName().Set(XiString("CUSTOMERS"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto line = Read(c.body);

@@ -176,7 +176,7 @@ TEST_F(EditorPaletteTest, MenusShowAndTypeTheSecondNames) {
     XiDbTable table;
     database->FindTable(table, XiString("T000"));
     ASSERT_TRUE(table.IsSet());
-    table->SetGlobalName(XiString("Customer"));
+    table->GlobalName().Set(XiString("Customer"));
     const auto report = Report({"Q:q", "C", "D:300"});
     // The query names its table by the second name.
     static_cast<XiRwReportQueryOpenImp*>(report->Lines().LineAt(1))
@@ -215,7 +215,7 @@ TEST_F(EditorPaletteTest, MenusShowAndTypeTheSecondNames) {
     EXPECT_NE(std::find(offered.begin(), offered.end(), "q/Fab"), offered.end());
     EXPECT_EQ(std::find(offered.begin(), offered.end(), "q/Faa"), offered.end());
     EXPECT_EQ(std::string(field.GetFieldText().c_str()), "{q.LongT000}");
-    table->SetGlobalName(XiString("T000"));
+    table->GlobalName().Set(XiString("T000"));
 }
 
 TEST_F(EditorPaletteTest, ChosenTextsGoIntoTheFocusedFieldInBracesWhereADetailRowWantsThem) {

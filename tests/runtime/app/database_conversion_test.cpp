@@ -207,12 +207,13 @@ TEST_F(DatabaseConversionTest, OpeningShowsTheWaitCursorAndStartsWritableAndUnfi
     XiHandle<XiDbTableImp> items;
     shop->FindTable(items, XiString("Items"));
     ASSERT_TRUE(items.IsSet());
-    items->SetRestriction(XiMake<XiExprValueImp>(XiValue(false)));
+    items->SqlText().SetRestriction(XiMake<XiExprValueImp>(XiValue(false)));
     ASSERT_TRUE(Convert(shop, 2));
     EXPECT_GE(waitCursors, 1);
     EXPECT_FALSE(shop->IsWriteProtected()) << "a protection from before the close is gone";
     EXPECT_EQ(stateAnnouncements, 1) << "the controls heard that it is writable again";
-    EXPECT_TRUE(items->GetRestriction().IsEmpty()) << "a global filter from before the close is gone";
+    EXPECT_TRUE(items->SqlText().GetRestriction().IsEmpty())
+        << "a global filter from before the close is gone";
     ASSERT_TRUE(shop->Close(true));
 
     ASSERT_TRUE(Convert(shop, 2));

@@ -149,7 +149,7 @@ protected:
     XiCvComplexProcessingImp& Complex(const std::string& text) {
         XiResource reader = Reader(text);
         auto rule = XiMake<XiCvComplexProcessingImp>(*reader, *items);
-        items->SetIntegrityChecks(rule);
+        items->Processing().SetIntegrityChecks(rule);
         items->BindProcessing();
         return *rule;
     }
@@ -282,8 +282,8 @@ TEST_F(TableProcessingTest, ATableDefinitionCarriesBothKindsOfProcessing) {
     auto orders = XiMake<XiDbMemoryTableImp>(*reader, shop.Get(), XiHandle<XiExprContextImp>(&Root()));
     EXPECT_EQ(loadErrors->GetErrorCount(), 0);
     ASSERT_TRUE(shop->AddTable(orders));
-    EXPECT_TRUE(orders->GetIntegrityChecks().HoldsKind<XiCvComplexProcessingImp>());
-    EXPECT_TRUE(orders->GetPostChangeProcessing().HoldsKind<XiCvPostChangeProcessingImp>());
+    EXPECT_TRUE(orders->Processing().GetIntegrityChecks().HoldsKind<XiCvComplexProcessingImp>());
+    EXPECT_TRUE(orders->Processing().GetPostChangeProcessing().HoldsKind<XiCvPostChangeProcessingImp>());
     orders->BindProcessing();
     ASSERT_TRUE(shop->BeginTransaction(false));
     XiDbRow row = dbtest::RowOf(*orders, {"1", "2"});
@@ -293,7 +293,7 @@ TEST_F(TableProcessingTest, ATableDefinitionCarriesBothKindsOfProcessing) {
     EXPECT_EQ(Record().kinds, (std::vector<int32_t>{0, 0}));
     SetStartHooks(savedStart);
     XiDbTableImp::SetPostChangeProcessingCreator(nullptr);
-    XiDbTableImp::SetIntegrityReader(nullptr);
+    XiDbTableProcessing::SetIntegrityReader(nullptr);
     ClearIntegrityKinds();
 }
 
@@ -310,7 +310,7 @@ TEST_F(TableProcessingTest, TheApplicationAttachesProcessingToTablesOfTheDefault
     }
     ApplyApplicationPostChanges(application->GetRootContext());
     nodes.RemoveAll();
-    ASSERT_TRUE(items->GetPostChangeProcessing().IsSet());
+    ASSERT_TRUE(items->Processing().GetPostChangeProcessing().IsSet());
     items->BindProcessing();
     ASSERT_TRUE(Insert({"1", "1", "2", "3"}));
     EXPECT_EQ(Record().kinds, (std::vector<int32_t>{0}));

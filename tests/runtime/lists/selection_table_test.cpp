@@ -86,7 +86,7 @@ TEST_F(SelectionTableTest, APlainViewsSelectionIsAnEmptyCopyOfItsTable) {
     EXPECT_FALSE(selection->IsKindOf(XiDbSelectionTableImp::StaticTypeId()));
     EXPECT_EQ(FieldsOf(*selection), FieldsOf(*sales));
     EXPECT_EQ(selection->GetRecordCount(), 0);
-    EXPECT_FALSE(selection->NumbersAutomatically()) << "selected records keep their keys";
+    EXPECT_FALSE(selection->Switches().NumbersAutomatically()) << "selected records keep their keys";
     EXPECT_TRUE(SelectionOf(plain, false).IsEmpty()) << "a list that keeps no selection";
 }
 

@@ -109,7 +109,7 @@ Engine::~Engine() {
     context_.Reset();
     errors_.Reset();
     ClearDatabaseTypes();
-    XiDbTableImp::ClearGlobalNames();
+    XiDbTableGlobalName::ClearAll();
     ClearStringTable();
 }
 

@@ -316,11 +316,11 @@ TEST_F(ImportRunTest, RejectedRecordsAreLoggedWithTheirColumnsAndTheRestStillRea
     // next import.
     EXPECT_EQ(log->GetFieldCount(), 3);
     EXPECT_EQ(details->GetFieldCount(), 4);
-    EXPECT_EQ(details->GetForeignKeyCount(), 1);
+    EXPECT_EQ(details->ForeignKeys().GetCount(), 1);
     Build(Definition());
     EXPECT_EQ(LogTable(2071), log);
     EXPECT_TRUE(Stored(*log, 1).empty());
-    EXPECT_EQ(details->GetForeignKeyCount(), 1);
+    EXPECT_EQ(details->ForeignKeys().GetCount(), 1);
 }
 
 TEST_F(ImportRunTest, TheErrorLimitStopsTheRunAtItsCountAndStaysReached) {
@@ -480,13 +480,13 @@ TEST_F(ImportRunTest, ACheckWithoutACheckerIsReportedOnceAndTheRecordsAreStored)
 
 TEST_F(ImportRunTest, TheRecordPutsTheTablesSwitchesBackAsTheyWere) {
     Build(Definition("NoReferenceChecks( TRUE ) KeepKeys( TRUE )"));
-    items->SetCheckReferences(false);
+    items->Switches().SetCheckReferences(false);
     EXPECT_TRUE(Run(Write("1,a,1\n"), kImportInsertOnly));
-    EXPECT_FALSE(items->ChecksReferences());
-    EXPECT_TRUE(items->NumbersAutomatically());
-    items->SetCheckReferences(true);
+    EXPECT_FALSE(items->Switches().ChecksReferences());
+    EXPECT_TRUE(items->Switches().NumbersAutomatically());
+    items->Switches().SetCheckReferences(true);
     EXPECT_TRUE(Run(Write("2,b,2\n"), kImportInsertOnly));
-    EXPECT_TRUE(items->ChecksReferences());
+    EXPECT_TRUE(items->Switches().ChecksReferences());
 }
 
 TEST_F(ImportRunTest, TheRegistryFindsDefinitionsByExactNameInTheFirstResourceOfAName) {
@@ -630,7 +630,7 @@ public:
 TEST_F(ImportRunTest, TheRulesADefinitionNamesAreOffWhileItRunsAndOnAgainAfter) {
     auto rule = XiMake<Refuse>();
     rule->SetName(XiString("NoNew"));
-    items->SetIntegrityChecks(rule);
+    items->Processing().SetIntegrityChecks(rule);
     struct Case {
         const char* name;
         const char* suspend;
@@ -656,7 +656,7 @@ TEST_F(ImportRunTest, TheRulesADefinitionNamesAreOffWhileItRunsAndOnAgainAfter) 
     const std::vector<dbtest::Reported> reported = dbtest::ReportedOf(definitionErrors);
     ASSERT_EQ(reported.size(), 1u);
     EXPECT_EQ(reported[0].id, 2029);
-    items->SetIntegrityChecks(XiHandle<XiDbIntegrityCheckImp>());
+    items->Processing().SetIntegrityChecks(XiHandle<XiDbIntegrityCheckImp>());
 }
 
 TEST_F(ImportRunTest, ADefinitionWaitsForItsPrerequisitesUnlessItsTablesHoldData) {

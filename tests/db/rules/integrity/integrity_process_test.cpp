@@ -134,11 +134,11 @@ TEST_F(ProcessTest, ReferenceChecksAreSuspendedForTheRunAndPutBack) {
         Open(WithEvents(std::string("Process { Table( Lines ) Filter( Lines.Id == 10 ) ") + c.option +
                         " Set { Field( Lines.OrderId ) Value( 99 ) } }"));
         Fill();
-        lines->SetCheckReferences(c.checksBefore);
+        lines->Switches().SetCheckReferences(c.checksBefore);
         EXPECT_TRUE(Insert(*Events(), {"1", "2", "moved"}));
         EXPECT_EQ(Records(*lines).front(), std::string("10|") + c.movedTo + "|5|null")
             << (Codes().empty() ? "" : Codes()[0]);
-        EXPECT_EQ(lines->ChecksReferences(), c.checksBefore);
+        EXPECT_EQ(lines->Switches().ChecksReferences(), c.checksBefore);
         databases_.clear();
         db.Reset();
         ClearErrors();

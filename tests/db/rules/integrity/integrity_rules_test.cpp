@@ -24,9 +24,9 @@ TEST_F(IntegrityTest, RulesFormAGroupInDefinitionOrderAndAreFoundByName) {
                   "When { Name( Branchy ) Condition( Lines.Amount > 10 )"
                   "  Then { Check { Name( Deep ) Condition( Lines.Amount < 100 ) } } }\n"));
     // One rule is held as it is; three make a group in their order.
-    EXPECT_TRUE(orders->GetIntegrityChecks().HoldsKind<XiDbIntegrityExpressionImp>());
-    ASSERT_TRUE(lines->GetIntegrityChecks().HoldsKind<XiDbIntegrityGroupImp>());
-    auto* group = static_cast<XiDbIntegrityGroupImp*>(lines->GetIntegrityChecks().Get());
+    EXPECT_TRUE(orders->Processing().GetIntegrityChecks().HoldsKind<XiDbIntegrityExpressionImp>());
+    ASSERT_TRUE(lines->Processing().GetIntegrityChecks().HoldsKind<XiDbIntegrityGroupImp>());
+    auto* group = static_cast<XiDbIntegrityGroupImp*>(lines->Processing().GetIntegrityChecks().Get());
     ASSERT_EQ(group->GetCount(), 3);
     EXPECT_STREQ(group->At(0)->GetName().c_str(), "First");
     EXPECT_STREQ(group->At(1)->GetName().c_str(), "Second");

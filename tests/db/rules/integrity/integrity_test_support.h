@@ -113,7 +113,7 @@ protected:
         db.Reset();
         FileDbTest::TearDown();
         ClearIntegrityKinds();
-        XiDbTableImp::SetIntegrityReader(nullptr);
+        XiDbTableProcessing::SetIntegrityReader(nullptr);
     }
 
     // Makes the database from the text, creates its files and takes its
