@@ -72,7 +72,7 @@ void XiDbForeignKeyViewImp::Requery(const XiDbAccessRow& parent) {
 bool XiDbForeignKeyViewImp::ReadDefinition(XiResourceImp& reader, const XiResScope& context,
                                            XiDbDatabaseImp* database) {
     const int32_t keyword = reader.GetKeywordId();
-    if (definitionLocked_ && !IsLockedKeyword(keyword))
+    if (settings_.definitionLocked_ && !IsLockedKeyword(keyword))
         return RefuseLocked(reader);
     if (keyword != kXiKwViewForeignKey)
         return XiDbViewImp::ReadDefinition(reader, context, database);
@@ -157,24 +157,24 @@ void XiDbSetViewImp::Requery(const XiDbAccessRow& parent) {
 void XiDbSetViewImp::Invalidate() {
     if (records_) {
         records_->Clear();
-        fetchComplete_ = false;
+        fetch_.fetchComplete_ = false;
     }
     if (range_.IsEmpty())
         return;
     // The range stays and is run again with the current arguments.
     XiDbRangeArguments arguments = BuildArguments(userFilter_, true);
-    arguments->firstColumns = groupBy_;
-    arguments->secondColumns = aggregates_;
+    arguments->firstColumns = grouping_.groupBy_;
+    arguments->secondColumns = grouping_.aggregates_;
     range_->Open(arguments);
     // The re-opened range is read from its first record again: a MoveNext
     // would go on after whatever record the group last held.
-    rangeStarted_ = false;
+    fetch_.rangeStarted_ = false;
 }
 
 void XiDbSetViewImp::EnsureOpen() {
     if (sortOrderGiven_)
         return;
-    if (records_ && (fetchComplete_ || records_->LoadedCount() > 0))
+    if (records_ && (fetch_.fetchComplete_ || records_->LoadedCount() > 0))
         return;
     XiDbTableImp* table = GetTable();
     if (!table || table->GetIndexCount() == 0)
@@ -188,7 +188,7 @@ void XiDbSetViewImp::EnsureOpen() {
 bool XiDbSetViewImp::ReadDefinition(XiResourceImp& reader, const XiResScope& context,
                                     XiDbDatabaseImp* database) {
     const int32_t keyword = reader.GetKeywordId();
-    if (definitionLocked_ && !IsLockedKeyword(keyword))
+    if (settings_.definitionLocked_ && !IsLockedKeyword(keyword))
         return RefuseLocked(reader);
     if (keyword != kXiKwViewSet)
         return XiDbViewImp::ReadDefinition(reader, context, database);

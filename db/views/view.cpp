@@ -53,40 +53,42 @@ XiDbViewImp::XiDbViewImp(const XiDbViewImp& source)
     sortOrderGiven_ = source.sortOrderGiven_;
     if (sortOrderGiven_ && source.sortOrder_.IsSet())
         sortOrder_ = XiMake<XiDbSortOrderImp>(*source.sortOrder_);
-    recordLimit_ = source.recordLimit_;
-    orderByKey_ = source.orderByKey_;
-    updatesSuspended_ = source.updatesSuspended_;
-    ignoreSuspension_ = source.ignoreSuspension_;
-    readThrough_ = source.readThrough_;
+    settings_.recordLimit_ = source.settings_.recordLimit_;
+    settings_.orderByKey_ = source.settings_.orderByKey_;
+    settings_.updatesSuspended_ = source.settings_.updatesSuspended_;
+    settings_.ignoreSuspension_ = source.settings_.ignoreSuspension_;
+    fetch_.readThrough_ = source.fetch_.readThrough_;
     Prepare();
 }
 
 XiDbViewImp::XiDbViewImp(const XiDbAggregateViewArgsImp& arguments, XiDbDatabaseImp* database,
                          const XiExprContextImp* context)
-    : name_(arguments.name), rowGroup_(arguments.rowGroup), groupBy_(arguments.groupBy),
-      aggregates_(arguments.aggregates), recordName_(arguments.name) {
+    : name_(arguments.name), rowGroup_(arguments.rowGroup) {
+    grouping_.groupBy_ = arguments.groupBy;
+    grouping_.aggregates_ = arguments.aggregates;
+    names_.recordName_ = arguments.name;
     InitDefaults();
-    storageMode_ = 1;
+    settings_.storageMode_ = 1;
     XiHandle<XiDbTableImp> table;
     XiDbContextImp::LookupTableFor(table, context, arguments.tableName, database);
     resultRow_ = XiMake<XiDbRowImp>();
-    if (rowGroup_.IsSet() && groupBy_.IsSet()) {
-        for (int32_t i = 0; i < groupBy_->GetColumnCount(); ++i) {
-            XiDbColumn column = rowGroup_->GetColumn(*groupBy_->ColumnAt(i)->GetPosition());
+    if (rowGroup_.IsSet() && grouping_.groupBy_.IsSet()) {
+        for (int32_t i = 0; i < grouping_.groupBy_->GetColumnCount(); ++i) {
+            XiDbColumn column = rowGroup_->GetColumn(*grouping_.groupBy_->ColumnAt(i)->GetPosition());
             if (column.IsEmpty())
                 continue;
             const XiString shortName = XiDbShortColumnName(*column);
             resultRow_->AddColumn(shortName, column->GetValue()->GetType(), false, column->GetInfo());
             auto field = XiMake<XiDbFieldImp>(shortName, XiMake<XiDbDomainImp>(column->GetDataType()));
             field->SetPosition(i);
-            groupKeyFields_.Append(XiMake<XiDbIndexFieldImp>(field, false));
+            grouping_.groupKeyFields_.Append(XiMake<XiDbIndexFieldImp>(field, false));
         }
     }
-    if (aggregates_.IsSet())
-        for (int32_t i = 0; i < aggregates_->GetCount(); ++i) {
-            aggregates_->At(i)->AddResultColumn(*resultRow_);
-            if (rowGroup_.IsSet() && aggregates_->At(i)->GetBound().IsSet())
-                aggregates_->At(i)->GetBound()->Rebind(XiExprContext(rowGroup_->GetContext()));
+    if (grouping_.aggregates_.IsSet())
+        for (int32_t i = 0; i < grouping_.aggregates_->GetCount(); ++i) {
+            grouping_.aggregates_->At(i)->AddResultColumn(*resultRow_);
+            if (rowGroup_.IsSet() && grouping_.aggregates_->At(i)->GetBound().IsSet())
+                grouping_.aggregates_->At(i)->GetBound()->Rebind(XiExprContext(rowGroup_->GetContext()));
         }
 }
 
@@ -163,10 +165,10 @@ void XiDbViewImp::Requery() {
 void XiDbViewImp::Invalidate() {
     if (records_) {
         records_->Clear();
-        fetchComplete_ = false;
+        fetch_.fetchComplete_ = false;
     }
     range_.Reset();
-    rangeStarted_ = false;
+    fetch_.rangeStarted_ = false;
 }
 
 // --- Plain operations ------------------------------------------------------------
@@ -174,9 +176,9 @@ void XiDbViewImp::Invalidate() {
 XiDbRowGroup XiDbViewImp::GetRowGroup() const {
     if (resultRow_.IsEmpty())
         return rowGroup_;
-    auto row = XiMake<XiDbAccessRowImp>(recordName_, *resultRow_);
-    if (!rowAlias_.IsEmpty())
-        row->SetAlias(rowAlias_);
+    auto row = XiMake<XiDbAccessRowImp>(names_.recordName_, *resultRow_);
+    if (!names_.rowAlias_.IsEmpty())
+        row->SetAlias(names_.rowAlias_);
     return XiMake<XiDbRowGroupImp>(XiDbAccessRow(row));
 }
 
@@ -227,7 +229,7 @@ int32_t XiDbViewImp::ClearRowValues() {
 }
 
 void XiDbViewImp::SetStorageMode(int32_t mode) {
-    storageMode_ = resultRow_.IsSet() ? 1 : mode;
+    settings_.storageMode_ = resultRow_.IsSet() ? 1 : mode;
     Invalidate();
     Prepare();
 }
@@ -248,7 +250,7 @@ void XiDbViewImp::DetachTableClient() {
 
 const XiHandleArray* XiDbViewImp::GetKeyFields() const {
     if (HasAggregates())
-        return &groupKeyFields_;
+        return &grouping_.groupKeyFields_;
     XiDbTableImp* table = GetTable();
     XiDbKeyImp* key = table ? table->PrimaryKey() : nullptr;
     return key ? &key->GetParts() : nullptr;
@@ -259,7 +261,7 @@ void XiDbViewImp::PrepareSeek(XiDbRowGroupImp& group) {
         return;
     XiDbAccessRowImp* first = group.AccessRowAt(0);
     XiDbTableImp* table = first->GetTable();
-    const bool keyOrder = orderByKey_ || sortOrder_.IsEmpty() || sortOrder_->GetColumnCount() == 0;
+    const bool keyOrder = settings_.orderByKey_ || sortOrder_.IsEmpty() || sortOrder_->GetColumnCount() == 0;
     // A seek in another order than the key's compares every order column,
     // which the caller's row may not all hold: the table completes it.
     if (!keyOrder && table && first->GetRow().IsSet() && table->GetIndexCount() > 0) {

@@ -15,6 +15,10 @@
 #include "db/core/sort_order.h"
 #include "db/views/aggregate.h"
 #include "db/views/loaded_record_list.h"
+#include "db/views/view_fetch_state.h"
+#include "db/views/view_grouping.h"
+#include "db/views/view_names.h"
+#include "db/views/view_settings.h"
 #include "script/model/action_expression.h"
 
 class XiDbDatabaseImp;
@@ -219,8 +223,9 @@ public:
     void SetName(const XiString& name);
     void SetNameOnly(const XiString& name) { name_ = name; }
     const XiString& GetName() const noexcept { return name_; }
-    const XiString& GetRowAlias() const noexcept { return rowAlias_; }
-    const XiString& GetRecordName() const noexcept { return recordName_; }
+    // The row alias, the record name, the sub-view name prefix and suffix.
+    XiDbViewNames& Names() noexcept { return names_; }
+    const XiDbViewNames& Names() const noexcept { return names_; }
     XiDbRange GetRange();
     // The access row of that name keeps the expression as its extra
     // condition; the view invalidates. Nothing when no row has the name.
@@ -232,29 +237,27 @@ public:
     // number from 200 as its key.
     XiHandle<XiDbTableImp> MakeColumnsTable() const;
     void SetStorageMode(int32_t mode);
-    int32_t GetStorageMode() const noexcept { return storageMode_; }
     void SetRegisterClient(bool flag);
     // Takes the table client off the group's tables (before the group is
     // replaced); it registers again when the view is bound.
     void DetachTableClient();
-    void SetIgnoreSuspension(bool flag) noexcept { ignoreSuspension_ = flag; }
-    void SetOrderByKey(bool flag) noexcept { orderByKey_ = flag; }
-    bool IsOrderByKey() const noexcept { return orderByKey_; }
+    void SetIgnoreSuspension(bool flag) noexcept { settings_.ignoreSuspension_ = flag; }
+    // The record limit, suspension, key order, storage mode, locked definition.
+    XiDbViewSettings& Settings() noexcept { return settings_; }
+    const XiDbViewSettings& Settings() const noexcept { return settings_; }
     XiDbSortOrder& SortOrderRef() noexcept { return sortOrder_; }
     const XiDbSortOrder& GetSortOrder() const noexcept { return sortOrder_; }
-    const XiDbSortOrder& GetGroupBy() const noexcept { return groupBy_; }
-    const XiHandle<XiDbAggregateListImp>& GetAggregates() const noexcept { return aggregates_; }
+    // The grouping columns, the aggregates, the group key fields.
+    const XiDbViewGrouping& Grouping() const noexcept { return grouping_; }
     const XiDbRow& GetResultRow() const noexcept { return resultRow_; }
-    bool HasAggregates() const noexcept { return aggregates_.IsSet() && aggregates_->GetCount() > 0; }
-    XiString& NamePrefixRef() noexcept { return namePrefix_; }
-    XiString& NameSuffixRef() noexcept { return nameSuffix_; }
-    bool IsDefinitionLocked() const noexcept { return definitionLocked_; }
+    bool HasAggregates() const noexcept {
+        return grouping_.aggregates_.IsSet() && grouping_.aggregates_->GetCount() > 0;
+    }
     bool IsBound() const noexcept { return bound_; }
     const XiExpr& GetFixedFilter() const noexcept { return filter_; }
     const ActionExpression& GetFilterArgument() const noexcept { return filterArgument_; }
     const ActionExpression& GetUserFilterArgument() const noexcept { return userFilterArgument_; }
     int32_t GetNoRecordsCount() const noexcept { return noRecordsHandlers_.GetCount(); }
-    const XiHandleArray& GetGroupKeyFields() const noexcept { return groupKeyFields_; }
     // The fields that identify a record: the group keys of an aggregate view,
     // else the first table's primary-key parts (empty without one).
     const XiHandleArray* GetKeyFields() const;
@@ -275,31 +278,27 @@ public:
     void SetBindContext(const XiResScope& context) { bindContext_ = context; }
 
     // Record limit and suspension.
-    int32_t GetRecordLimit() const noexcept { return recordLimit_; }
     bool SetRecordLimit(int32_t limit);
     bool ApplyRecordLimit();
     void SetUpdatesSuspended(bool flag);
-    bool AreUpdatesSuspended() const noexcept { return updatesSuspended_; }
     // Consulted when the view opens while its updates are suspended: when
     // set, the range is not asked to read as for a suspended view (the
     // flag SetIgnoreSuspension sets).
-    void SetSuspendOption(bool flag) noexcept { ignoreSuspension_ = flag; }
-    bool GetSuspendOption() const noexcept { return ignoreSuspension_; }
+    void SetSuspendOption(bool flag) noexcept { settings_.ignoreSuspension_ = flag; }
     // -1, 0, 1 in the view's order; 2 when not comparable.
     int32_t CompareRecords(const XiDbRowGroup& a, const XiDbRowGroup& b);
 
     // State that callers and tests look at.
-    bool IsFetchComplete() const noexcept { return fetchComplete_; }
-    bool IsReadThrough() const noexcept { return readThrough_; }
+    // How far the range was read and how it is read.
+    const XiDbViewFetchState& FetchState() const noexcept { return fetch_; }
     // Whether every step (Next) reads on from the range without looking at
     // the key it is given, with this range and with any range made again
     // meanwhile: a suspended view of plain records in the range's own order,
     // which reads through.
     bool StepsIgnoreKey() const noexcept {
-        return readThrough_ && updatesSuspended_ && !sortOrderGiven_ && resultRow_.IsEmpty();
+        return fetch_.readThrough_ && settings_.updatesSuspended_ && !sortOrderGiven_ && resultRow_.IsEmpty();
     }
-    bool IsScrollable() const noexcept { return scrollable_; }
-    bool IsRangeStarted() const noexcept { return rangeStarted_; }
+    bool IsScrollable() const noexcept { return fetch_.scrollable_; }
     bool HasRange() const noexcept { return range_.IsSet(); }
     const XiDbLoadedRecordList* GetRecords() const noexcept { return records_.get(); }
 
@@ -354,7 +353,7 @@ protected:
     bool ReadOne(XiDbRowGroupImp& group);
 
     XiString name_;
-    XiString rowAlias_;     // the first access row's alias
+    XiDbViewNames names_;   // row alias, record name, sub-view prefix and suffix
     XiDbRowGroup rowGroup_; // the view's current-record buffers
     bool clientRegistered_ = false;
     bool registerClient_ = true;
@@ -366,34 +365,21 @@ protected:
     XiError userFilterSource_;
     XiHandle<XiDbViewClientImp> tableClient_; // observer on the group's tables
     XiHandleArray clients_{10};               // XiDbClientImp, the view's own
-    bool orderByKey_ = true;
-    int32_t recordLimit_ = 0; // 0: no limit
-    bool definitionLocked_ = false;
-    XiString namePrefix_;
-    XiString nameSuffix_;
+    XiDbViewSettings settings_;               // limit, suspension, key order, storage mode, locked definition
     bool sortOrderGiven_ = false;
     XiDbSortOrder sortOrder_;
     bool refreshingClients_ = false;
-    XiDbSortOrder groupBy_;
-    XiHandle<XiDbAggregateListImp> aggregates_;
-    XiString recordName_;
-    XiDbRow resultRow_;                // set: an aggregate view
-    XiHandleArray groupKeyFields_{10}; // XiDbIndexFieldImp per grouping column
+    XiDbViewGrouping grouping_; // grouping columns, aggregates, group key fields
+    XiDbRow resultRow_;         // set: an aggregate view
     XiDbRange range_;
     std::unique_ptr<XiDbLoadedRecordList> records_;
-    bool fetchComplete_ = false;
-    bool readThrough_ = false;
-    bool updatesSuspended_ = false;
+    XiDbViewFetchState fetch_;    // started, complete, scrollable, read through
     XiDbRowGroup recordTemplate_; // what one list entry copies
-    int32_t storageMode_ = 2;     // 0 key columns, 1 first row, 2 whole group
     bool bound_ = false;
-    bool rangeStarted_ = false;
-    bool scrollable_ = false;
     XiDbRowGroup keptKey_;       // the last step's copy of its key (KeptKeyCopy)
     XiDbRowGroup keptEntryKey_;  // the last step's copy of its key's entry
     XiDbRowGroup keptScratch_;   // the last step's group the range read into
     XiDbRowGroup keptLocateKey_; // the last search's copy of its entry
-    bool ignoreSuspension_ = false;
     XiHandleArray sourceKeyPositions_{10}; // XiDbArrayPositionImp in the group
     XiHandleArray entryKeyPositions_{10};  // and where they go in an entry
     XiHandleArray ownTables_{10};          // tables defined inside the definition

@@ -24,18 +24,18 @@ void EnsureTarget(XiDbRowGroup& out, const XiDbViewImp& view) {
 } // namespace
 
 bool XiDbViewImp::First(XiDbRowGroup& out) {
-    if (updatesSuspended_)
+    if (settings_.updatesSuspended_)
         Invalidate();
     EnsureOpen();
     if (range_.IsEmpty())
         return false;
-    if (scrollable_ || readThrough_) {
+    if (fetch_.scrollable_ || fetch_.readThrough_) {
         EnsureTarget(out, *this);
-        if (readThrough_ && !scrollable_)
-            rangeStarted_ = true;
+        if (fetch_.readThrough_ && !fetch_.scrollable_)
+            fetch_.rangeStarted_ = true;
         if (range_->MoveFirst(*out))
             return true;
-        if (scrollable_ && range_->NeedsRequery())
+        if (fetch_.scrollable_ && range_->NeedsRequery())
             RefreshClients(GetTable(), true);
         return false;
     }
@@ -48,14 +48,14 @@ bool XiDbViewImp::FirstFromList(XiDbRowGroup& out) {
     XiDbRowGroup entry;
     if (records_->First(entry) == XiDbLoadedRecordList::kLoaded)
         return CopyEntryOut(entry, out);
-    if (fetchComplete_)
+    if (fetch_.fetchComplete_)
         return false;
     if (NeedsFullRead()) {
         FetchAll();
         return records_->First(entry) == XiDbLoadedRecordList::kLoaded && CopyEntryOut(entry, out);
     }
     EnsureTarget(out, *this);
-    rangeStarted_ = true;
+    fetch_.rangeStarted_ = true;
     bool got = range_->MoveFirst(*out);
     while (got) {
         records_->Insert(MakeEntry(*out), XiDbLoadedRecordList::kLoaded);
@@ -63,7 +63,7 @@ bool XiDbViewImp::FirstFromList(XiDbRowGroup& out) {
             return CopyEntryOut(entry, out);
         got = range_->MoveNext(*out);
     }
-    fetchComplete_ = true;
+    fetch_.fetchComplete_ = true;
     records_->SettleTail();
     return records_->First(entry) == XiDbLoadedRecordList::kLoaded && CopyEntryOut(entry, out);
 }
@@ -72,7 +72,8 @@ XiDbRowGroup XiDbViewImp::StepKey(const XiDbRowGroup& key, const XiDbRowGroup& o
     if (key.IsEmpty())
         return key;
     const bool remade = range_.IsEmpty() || range_->NeedsRequery();
-    if ((remade && key.SameObject(rowGroup_)) || (scrollable_ && !readThrough_ && key.SameObject(out)))
+    if ((remade && key.SameObject(rowGroup_)) ||
+        (fetch_.scrollable_ && !fetch_.readThrough_ && key.SameObject(out)))
         return KeptKeyCopy(*key);
     return key;
 }
@@ -84,11 +85,11 @@ bool XiDbViewImp::Next(const XiDbRowGroup& key, XiDbRowGroup& out) {
     EnsureOpen();
     if (range_.IsEmpty())
         return false;
-    if (scrollable_) {
+    if (fetch_.scrollable_) {
         EnsureTarget(out, *this);
         // A range standing on the key's record moves on from it without
         // finding it again.
-        if (!readThrough_ && own.IsSet() && !range_->StandsOn(*own->GetFirstRow()) &&
+        if (!fetch_.readThrough_ && own.IsSet() && !range_->StandsOn(*own->GetFirstRow()) &&
             !range_->FindRecord(*own->GetFirstRow(), *out)) {
             if (!range_->Seek(*own->GetFirstRow(), *out))
                 return false;
@@ -101,7 +102,7 @@ bool XiDbViewImp::Next(const XiDbRowGroup& key, XiDbRowGroup& out) {
             RefreshClients(GetTable(), true);
         return false;
     }
-    if (readThrough_) {
+    if (fetch_.readThrough_) {
         EnsureTarget(out, *this);
         return range_->MoveNext(*out);
     }
@@ -158,7 +159,7 @@ bool XiDbViewImp::NextFromList(const XiDbRowGroup& key, XiDbRowGroup& out) {
         return CopyEntryOut(entry, out);
     if (state != 0)
         records_->Prev(entry);
-    if (fetchComplete_)
+    if (fetch_.fetchComplete_)
         return false;
     // The range reads into the view's own group, which may be the key:
     // the key's entry is kept apart to stand on it again after each read.
@@ -166,7 +167,7 @@ bool XiDbViewImp::NextFromList(const XiDbRowGroup& key, XiDbRowGroup& out) {
     const XiDbRowGroup scratch = KeptCopy(keptScratch_, *GetRowGroup());
     for (;;) {
         if (!ReadOne(*scratch)) {
-            fetchComplete_ = true;
+            fetch_.fetchComplete_ = true;
             records_->SettleTail();
             state = records_->Next(entry);
             return state == XiDbLoadedRecordList::kLoaded && CopyEntryOut(entry, out);
@@ -184,19 +185,19 @@ bool XiDbViewImp::NextFromList(const XiDbRowGroup& key, XiDbRowGroup& out) {
             return CopyEntryOut(entry, out);
         if (state != 0)
             records_->Prev(entry);
-        if (fetchComplete_)
+        if (fetch_.fetchComplete_)
             return false;
     }
 }
 
 bool XiDbViewImp::Prev(const XiDbRowGroup& key, XiDbRowGroup& out) {
-    if (updatesSuspended_)
+    if (settings_.updatesSuspended_)
         return false;
     const XiDbRowGroup own = StepKey(key, out);
     EnsureOpen();
     if (range_.IsEmpty() || key.IsEmpty())
         return false;
-    if (scrollable_) {
+    if (fetch_.scrollable_) {
         EnsureTarget(out, *this);
         if (range_->StandsOn(*own->GetFirstRow()) || range_->FindRecord(*own->GetFirstRow(), *out))
             return range_->MovePrevious(*out);
@@ -213,30 +214,30 @@ bool XiDbViewImp::Prev(const XiDbRowGroup& key, XiDbRowGroup& out) {
 }
 
 bool XiDbViewImp::Last(XiDbRowGroup& out) {
-    if (updatesSuspended_)
+    if (settings_.updatesSuspended_)
         return false;
     EnsureOpen();
     if (range_.IsEmpty())
         return false;
-    if (scrollable_) {
+    if (fetch_.scrollable_) {
         EnsureTarget(out, *this);
         return range_->MoveLast(*out);
     }
     if (!records_)
         return false;
-    if (!fetchComplete_)
+    if (!fetch_.fetchComplete_)
         FetchAll();
     XiDbRowGroup entry;
     return records_->Last(entry) == XiDbLoadedRecordList::kLoaded && CopyEntryOut(entry, out);
 }
 
 bool XiDbViewImp::GetRecordAt(int32_t index, XiDbRowGroup& out) {
-    if (updatesSuspended_ || index < 0)
+    if (settings_.updatesSuspended_ || index < 0)
         return false;
     EnsureOpen();
     if (range_.IsEmpty())
         return false;
-    if (scrollable_) {
+    if (fetch_.scrollable_) {
         EnsureTarget(out, *this);
         return range_->MoveTo(index, *out);
     }
@@ -244,10 +245,10 @@ bool XiDbViewImp::GetRecordAt(int32_t index, XiDbRowGroup& out) {
         return false;
     // Records read out of the view's order would sit at other positions
     // than the ones asked for: such a view reads everything first.
-    if (!fetchComplete_ && NeedsFullRead())
+    if (!fetch_.fetchComplete_ && NeedsFullRead())
         FetchAll();
     XiDbRowGroup own = GetRowGroup();
-    while (index >= records_->LoadedCount() && range_.IsSet() && !fetchComplete_) {
+    while (index >= records_->LoadedCount() && range_.IsSet() && !fetch_.fetchComplete_) {
         if (!ReadOne(*own))
             break;
         records_->Insert(MakeEntry(*own), XiDbLoadedRecordList::kLoaded);
@@ -261,12 +262,12 @@ bool XiDbViewImp::GetRecordAt(int32_t index, XiDbRowGroup& out) {
 }
 
 int32_t XiDbViewImp::IndexOf(const XiDbRowGroup& key) {
-    if (updatesSuspended_ || key.IsEmpty())
+    if (settings_.updatesSuspended_ || key.IsEmpty())
         return -1;
     EnsureOpen();
     if (range_.IsEmpty())
         return -1;
-    if (scrollable_) {
+    if (fetch_.scrollable_) {
         XiDbRowGroup scratch = XiMake<XiDbRowGroupImp>(*GetRowGroup());
         return range_->FindRecord(*key->GetFirstRow(), *scratch) ? range_->GetPosition() : -1;
     }
@@ -277,17 +278,17 @@ int32_t XiDbViewImp::IndexOf(const XiDbRowGroup& key) {
 
 int32_t XiDbViewImp::GetRecordCount() {
     EnsureOpen();
-    if (readThrough_) {
+    if (fetch_.readThrough_) {
         const int32_t count = range_.IsSet() ? range_->GetRecordCount(true) : -1;
         return count == -1 ? 0 : count;
     }
-    if (scrollable_ && range_.IsSet()) {
+    if (fetch_.scrollable_ && range_.IsSet()) {
         const int32_t count = range_->GetRecordCount(false);
         return count + (records_ ? records_->PendingCount() : 0);
     }
     if (!records_)
         return 0;
-    if (!fetchComplete_) {
+    if (!fetch_.fetchComplete_) {
         int32_t count = -1;
         if (range_.IsSet()) {
             if (!StartFetch())
@@ -296,7 +297,8 @@ int32_t XiDbViewImp::GetRecordCount() {
         }
         if (count != -1) {
             count += records_->PendingCount();
-            return recordLimit_ > 0 && count > recordLimit_ ? recordLimit_ : count;
+            return settings_.recordLimit_ > 0 && count > settings_.recordLimit_ ? settings_.recordLimit_
+                                                                                : count;
         }
         FetchAll();
     }
@@ -304,28 +306,28 @@ int32_t XiDbViewImp::GetRecordCount() {
 }
 
 bool XiDbViewImp::FindRecord(const XiDbRowGroup& key, XiDbRowGroup& out) {
-    if (updatesSuspended_ || key.IsEmpty())
+    if (settings_.updatesSuspended_ || key.IsEmpty())
         return false;
     EnsureOpen();
     if (range_.IsEmpty())
         return false;
-    if (scrollable_) {
+    if (fetch_.scrollable_) {
         EnsureTarget(out, *this);
         return range_->FindRecord(*key->GetFirstRow(), *out);
     }
-    if (readThrough_ || !records_ || !LocateEntry(*key, kLocateExact, XiDbRowGroup()))
+    if (fetch_.readThrough_ || !records_ || !LocateEntry(*key, kLocateExact, XiDbRowGroup()))
         return false;
     XiDbRowGroup entry;
     return records_->Current(entry) != 0 && CopyEntryOut(entry, out);
 }
 
 bool XiDbViewImp::Seek(const XiDbRowGroup& key, XiDbRowGroup& out) {
-    if (updatesSuspended_ || key.IsEmpty())
+    if (settings_.updatesSuspended_ || key.IsEmpty())
         return false;
     EnsureOpen();
     if (range_.IsEmpty())
         return false;
-    if (scrollable_) {
+    if (fetch_.scrollable_) {
         EnsureTarget(out, *this);
         return range_->Seek(*key->GetFirstRow(), *out);
     }
@@ -358,34 +360,35 @@ bool XiDbViewImp::Seek(const XiDbRowGroup& key, XiDbRowGroup& out) {
 }
 
 int32_t XiDbViewImp::CompareRecords(const XiDbRowGroup& a, const XiDbRowGroup& b) {
-    if (updatesSuspended_ || a.IsEmpty() || b.IsEmpty())
+    if (settings_.updatesSuspended_ || a.IsEmpty() || b.IsEmpty())
         return 2;
     EnsureOpen();
-    if (scrollable_)
+    if (fetch_.scrollable_)
         return range_.IsSet() ? range_->CompareKeys(*a, *b) : 2;
     if (!records_)
         return 2;
-    if (storageMode_ == 2 && resultRow_.IsEmpty())
+    if (settings_.storageMode_ == 2 && resultRow_.IsEmpty())
         return records_->Compare(*a, *b);
     XiDbRowGroup first = XiMake<XiDbRowGroupImp>(*MakeEntry(*a));
     return records_->Compare(*first, *MakeEntry(*b));
 }
 
 bool XiDbViewImp::SetRecordLimit(int32_t limit) {
-    if (limit == 0 && recordLimit_ != 0)
-        fetchComplete_ = false;
-    recordLimit_ = limit;
+    if (limit == 0 && settings_.recordLimit_ != 0)
+        fetch_.fetchComplete_ = false;
+    settings_.recordLimit_ = limit;
     return ApplyRecordLimit();
 }
 
 bool XiDbViewImp::ApplyRecordLimit() {
-    if (recordLimit_ == 0 || !records_ || records_->LoadedCount() <= recordLimit_)
+    if (settings_.recordLimit_ == 0 || !records_ || records_->LoadedCount() <= settings_.recordLimit_)
         return false;
     const int32_t remembered = records_->CurrentIndex();
-    fetchComplete_ = true;
+    fetch_.fetchComplete_ = true;
     XiDbRowGroup entry;
-    if (records_->GetAt(recordLimit_, entry) == XiDbLoadedRecordList::kLoaded)
-        while (records_->GetCount() > recordLimit_ && records_->GetAt(recordLimit_, entry) != 0)
+    if (records_->GetAt(settings_.recordLimit_, entry) == XiDbLoadedRecordList::kLoaded)
+        while (records_->GetCount() > settings_.recordLimit_ &&
+               records_->GetAt(settings_.recordLimit_, entry) != 0)
             records_->RemoveCurrent();
     if (remembered >= 0)
         records_->GetAt(remembered, entry);
@@ -393,9 +396,9 @@ bool XiDbViewImp::ApplyRecordLimit() {
 }
 
 void XiDbViewImp::SetUpdatesSuspended(bool flag) {
-    updatesSuspended_ = flag;
-    if (readThrough_ && !flag && !scrollable_) {
-        readThrough_ = false;
+    settings_.updatesSuspended_ = flag;
+    if (fetch_.readThrough_ && !flag && !fetch_.scrollable_) {
+        fetch_.readThrough_ = false;
         Invalidate();
     }
 }

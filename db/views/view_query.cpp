@@ -14,8 +14,8 @@ XiDbRangeArguments XiDbViewImp::BuildArguments(const XiExpr& filter, bool withOr
     if (withOrder)
         arguments->sortOrder = sortOrder_;
     if (resultRow_.IsSet()) {
-        arguments->firstColumns = groupBy_;
-        arguments->secondColumns = aggregates_;
+        arguments->firstColumns = grouping_.groupBy_;
+        arguments->secondColumns = grouping_.aggregates_;
     }
     for (int32_t i = 0; i < noRecordsHandlers_.GetCount(); ++i)
         arguments->links.Append(noRecordsHandlers_.At(i));
@@ -97,42 +97,43 @@ void XiDbViewImp::EnsureOpen() {
         if (rowGroup_->AccessRowAt(i)->GetRow().IsSet())
             rowGroup_->AccessRowAt(i)->GetRow()->ResetColumns();
     rowGroup_->WriteBack();
-    rangeStarted_ = false;
+    fetch_.rangeStarted_ = false;
     XiDbRangeArguments arguments = BuildArguments(GetFilter(), sortOrderGiven_);
-    if (updatesSuspended_ && !ignoreSuspension_)
+    if (settings_.updatesSuspended_ && !settings_.ignoreSuspension_)
         arguments->secondFlags[1] = 1;
     table->CreateRange(range_, arguments);
-    scrollable_ = range_.IsSet() && range_->IsScrollable();
+    fetch_.scrollable_ = range_.IsSet() && range_->IsScrollable();
     table->SetClientFilter(tableClient_.Get(), GetClientFilter());
     XiDbSortOrder rangeOrder;
     if (range_.IsSet())
         range_->GetSortOrder(rangeOrder);
     if (!sortOrderGiven_) {
-        readThrough_ = updatesSuspended_;
+        fetch_.readThrough_ = settings_.updatesSuspended_;
         sortOrder_ = rangeOrder;
-        if (!scrollable_)
+        if (!fetch_.scrollable_)
             Prepare();
     } else {
-        readThrough_ = sortOrder_.IsSet() && sortOrder_->IsPrefixOf(rangeOrder) ? updatesSuspended_ : false;
-        if (!readThrough_)
+        fetch_.readThrough_ =
+            sortOrder_.IsSet() && sortOrder_->IsPrefixOf(rangeOrder) ? settings_.updatesSuspended_ : false;
+        if (!fetch_.readThrough_)
             Prepare();
     }
     // Such a view steps from the key of the record it stands on.
-    if (range_.IsSet() && scrollable_ && !readThrough_)
+    if (range_.IsSet() && fetch_.scrollable_ && !fetch_.readThrough_)
         range_->KeepStepKeys();
 }
 
 // --- Change handling -------------------------------------------------------------
 
 bool XiDbViewImp::PrepareForChange(XiDbTableImp& table, bool update) {
-    if (updatesSuspended_)
+    if (settings_.updatesSuspended_)
         return false;
-    if (scrollable_) {
+    if (fetch_.scrollable_) {
         Invalidate();
         RefreshClients(&table, update);
         return false;
     }
-    if (!fetchComplete_ && (!records_ || records_->LoadedCount() == 0))
+    if (!fetch_.fetchComplete_ && (!records_ || records_->LoadedCount() == 0))
         return false; // nothing fetched could be stale
     EnsureOpen();
     if (resultRow_.IsSet()) {
@@ -154,13 +155,13 @@ void XiDbViewImp::ApplyChangeToList(const XiDbRowImp* oldRow, const XiDbRowImp* 
         const XiDbRowGroup key = XiMake<XiDbRowGroupImp>(*MakeEntry(*rowGroup_));
         if (records_->Find(key, XiDbRowGroup()) != 0)
             records_->RemoveCurrent();
-        else if (!fetchComplete_)
+        else if (!fetch_.fetchComplete_)
             records_->Insert(key, XiDbLoadedRecordList::kPendingDelete);
     }
     if (newRow) {
         rowGroup_->AssignRow(*newRow);
-        records_->Insert(MakeEntry(*rowGroup_), fetchComplete_ ? XiDbLoadedRecordList::kLoaded
-                                                               : XiDbLoadedRecordList::kPendingInsert);
+        records_->Insert(MakeEntry(*rowGroup_), fetch_.fetchComplete_ ? XiDbLoadedRecordList::kLoaded
+                                                                      : XiDbLoadedRecordList::kPendingInsert);
     }
 }
 
@@ -182,7 +183,7 @@ void XiDbViewImp::OnRowDeleted(XiDbTableImp& table, const XiDbRowImp& row) {
     if (!PrepareForChange(table, false))
         return;
     ApplyChangeToList(&row, nullptr);
-    if (orderByKey_)
+    if (settings_.orderByKey_)
         NotifyClientsDelete(table, row);
     else
         RefreshClients(&table, false);

@@ -87,11 +87,11 @@ void XiDbViewImp::RegisterWithContexts() {
 }
 
 void XiDbViewImp::TakeDefinitionOf(const XiDbViewImp& source) {
-    rowAlias_ = source.rowAlias_;
-    recordName_ = source.recordName_;
-    namePrefix_ = source.namePrefix_;
-    nameSuffix_ = source.nameSuffix_;
-    storageMode_ = source.storageMode_;
+    names_.rowAlias_ = source.names_.rowAlias_;
+    names_.recordName_ = source.names_.recordName_;
+    names_.namePrefix_ = source.names_.namePrefix_;
+    names_.nameSuffix_ = source.names_.nameSuffix_;
+    settings_.storageMode_ = source.settings_.storageMode_;
     filterSource_ = source.filterSource_;
     userFilterSource_ = source.userFilterSource_;
     filterArgument_.ErrorReceiver = source.filterArgument_.ErrorReceiver;
@@ -133,7 +133,7 @@ XiDbView XiDbViewImp::Create(XiResourceImp& reader, const XiResScope& context, X
                 reader.NextInOrder();
                 return view;
             }
-            view = XiDbView::Cast(base)->CreateSubView(view->namePrefix_, view->nameSuffix_);
+            view = XiDbView::Cast(base)->CreateSubView(view->names_.namePrefix_, view->names_.nameSuffix_);
         } else if (keyword == 2226 || keyword == 2229 || keyword == 2230) {
             for (const ViewType& type : ViewTypes()) {
                 if (type.code > keyword)
@@ -161,7 +161,7 @@ bool XiDbViewImp::ReadDefinition(XiResourceImp& reader, const XiResScope& contex
                                  XiDbDatabaseImp* database) {
     XiDbView self(this); // the view stays alive while it reads
     const int32_t keyword = reader.GetKeywordId();
-    if (definitionLocked_ && !IsLockedKeyword(keyword) && keyword != kXiKwViewFilter &&
+    if (settings_.definitionLocked_ && !IsLockedKeyword(keyword) && keyword != kXiKwViewFilter &&
         keyword != kXiKwViewUserFilter && keyword != kXiKwViewSortOrder && keyword != kXiKwViewLimit) {
         ReportId(reader, kXiMsgViewLocked);
         PassOver(reader);
@@ -172,8 +172,8 @@ bool XiDbViewImp::ReadDefinition(XiResourceImp& reader, const XiResScope& contex
         name_ = reader.GetName();
         if (rowGroup_.IsSet())
             rowGroup_->RenameFirstRow(name_);
-        if (!recordName_.IsEmpty())
-            name_ = recordName_;
+        if (!names_.recordName_.IsEmpty())
+            name_ = names_.recordName_;
         return true;
     case kXiKwViewField: {
         const XiString fieldName = reader.GetName();
@@ -208,19 +208,19 @@ bool XiDbViewImp::ReadDefinition(XiResourceImp& reader, const XiResScope& contex
     case kXiKwViewStorage: {
         const int32_t word = reader.GetKeyword();
         if (word == kXiKwViewStoreKeys)
-            storageMode_ = 0;
+            settings_.storageMode_ = 0;
         else if (word == kXiKwViewStoreFirstRow)
-            storageMode_ = 1;
+            settings_.storageMode_ = 1;
         else if (word == kXiKwViewStoreGroup)
-            storageMode_ = 2;
+            settings_.storageMode_ = 2;
         else
             reader.ReportBadValue();
         if (resultRow_.IsSet())
-            storageMode_ = 1;
+            settings_.storageMode_ = 1;
         return true;
     }
     case kXiKwViewOrderByKey:
-        orderByKey_ = reader.GetBoolean();
+        settings_.orderByKey_ = reader.GetBoolean();
         return true;
     case kXiKwViewDependent:
         if (rowGroup_.IsEmpty()) {
@@ -234,25 +234,25 @@ bool XiDbViewImp::ReadDefinition(XiResourceImp& reader, const XiResScope& contex
     case kXiKwViewAggregation:
         return ReadAggregation(reader);
     case kXiKwViewLimit:
-        recordLimit_ = reader.GetLong();
+        settings_.recordLimit_ = reader.GetLong();
         return true;
     case kXiKwViewNoRecords:
         noRecordsHandlers_.Append(XiMake<XiDbNoRecordsImp>(*SubReader(reader), *this));
         PassOver(reader);
         return true;
     case kXiKwViewAlias:
-        rowAlias_ = reader.GetName();
+        names_.rowAlias_ = reader.GetName();
         if (rowGroup_.IsSet())
-            rowGroup_->AccessRowAt(0)->SetAlias(rowAlias_);
+            rowGroup_->AccessRowAt(0)->SetAlias(names_.rowAlias_);
         return true;
     case kXiKwViewSearchRow:
         ReadSearchRow(reader, context);
         return true;
     case kXiKwViewPrefix:
-        namePrefix_ = reader.GetName();
+        names_.namePrefix_ = reader.GetName();
         return true;
     case kXiKwViewSuffix:
-        nameSuffix_ = reader.GetName();
+        names_.nameSuffix_ = reader.GetName();
         return true;
     default:
         return ReadInlineTable(reader, context, database);
@@ -268,8 +268,8 @@ void XiDbViewImp::TakeNewGroup(XiDbTableImp& table, const XiResScope& context) {
         rowGroup_->RenameFirstRow(name_);
     else
         name_ = table.GetName();
-    if (!rowAlias_.IsEmpty())
-        rowGroup_->AccessRowAt(0)->SetAlias(rowAlias_);
+    if (!names_.rowAlias_.IsEmpty())
+        rowGroup_->AccessRowAt(0)->SetAlias(names_.rowAlias_);
 }
 
 bool XiDbViewImp::ReadTable(XiResourceImp& reader, const XiResScope& context, XiDbDatabaseImp* database) {
@@ -281,8 +281,8 @@ bool XiDbViewImp::ReadTable(XiResourceImp& reader, const XiResScope& context, Xi
         return true;
     }
     TakeNewGroup(*table, context);
-    if (recordName_.IsEmpty())
-        recordName_ = table->GetName();
+    if (names_.recordName_.IsEmpty())
+        names_.recordName_ = table->GetName();
     return true;
 }
 
@@ -351,8 +351,8 @@ bool XiDbViewImp::ReadSortOrder(XiResourceImp& reader) {
 }
 
 void XiDbViewImp::ReadGroupColumn(XiResourceImp& reader, const XiString& column, const XiString& resultName) {
-    if (groupBy_.IsEmpty())
-        groupBy_ = XiMake<XiDbSortOrderImp>();
+    if (grouping_.groupBy_.IsEmpty())
+        grouping_.groupBy_ = XiMake<XiDbSortOrderImp>();
     auto errors = XiMake<XiErrorImp>();
     XiHandle<XiDbArrayPositionImp> position = rowGroup_->ResolveColumn(column, false, XiError(errors));
     if (position.IsEmpty() || position->GetColumnIndex() < 0) {
@@ -367,7 +367,7 @@ void XiDbViewImp::ReadGroupColumn(XiResourceImp& reader, const XiString& column,
     }
     auto orderColumn = XiMake<XiDbOrderColumnImp>(position, false);
     orderColumn->SetText(resultName.IsEmpty() ? AfterFirstDot(column) : resultName);
-    groupBy_->AddOrderColumn(orderColumn);
+    grouping_.groupBy_->AddOrderColumn(orderColumn);
 }
 
 bool XiDbViewImp::ReadAggregation(XiResourceImp& reader) {
@@ -381,7 +381,7 @@ bool XiDbViewImp::ReadAggregation(XiResourceImp& reader) {
         ReportId(reader, kXiMsgViewNoAggregates);
     if (!reader.ExpectComposite())
         return true;
-    storageMode_ = 1;
+    settings_.storageMode_ = 1;
     ReadAggregationParts(*SubReader(reader));
     PassOver(reader);
     BuildResultRow();
@@ -399,19 +399,19 @@ void XiDbViewImp::ReadAggregationParts(XiResourceImp& reader) {
             if (XiDbAggregateImp::KeywordOfKind(k) == keyword)
                 kind = k;
         if (kind >= 0) {
-            if (aggregates_.IsEmpty())
-                aggregates_ = XiMake<XiDbAggregateListImp>();
-            aggregates_->Add(XiMake<XiDbAggregateImp>(kind, *SubReader(reader), groupContext));
+            if (grouping_.aggregates_.IsEmpty())
+                grouping_.aggregates_ = XiMake<XiDbAggregateListImp>();
+            grouping_.aggregates_->Add(XiMake<XiDbAggregateImp>(kind, *SubReader(reader), groupContext));
             PassOver(reader);
             continue;
         }
         switch (keyword) {
         case kXiKwViewName:
             name_ = reader.GetName();
-            recordName_ = name_;
+            names_.recordName_ = name_;
             break;
         case kXiKwViewAlias:
-            rowAlias_ = reader.GetName();
+            names_.rowAlias_ = reader.GetName();
             break;
         case kXiKwViewGroupColumn:
             ReadGroupColumn(reader, reader.GetName(), XiString());
@@ -440,9 +440,9 @@ void XiDbViewImp::ReadAggregationParts(XiResourceImp& reader) {
 
 void XiDbViewImp::BuildResultRow() {
     resultRow_ = XiMake<XiDbRowImp>();
-    groupKeyFields_.RemoveAll();
-    for (int32_t i = 0; groupBy_.IsSet() && i < groupBy_->GetColumnCount(); ++i) {
-        const XiDbOrderColumnImp& orderColumn = *groupBy_->ColumnAt(i);
+    grouping_.groupKeyFields_.RemoveAll();
+    for (int32_t i = 0; grouping_.groupBy_.IsSet() && i < grouping_.groupBy_->GetColumnCount(); ++i) {
+        const XiDbOrderColumnImp& orderColumn = *grouping_.groupBy_->ColumnAt(i);
         XiDbColumn column = rowGroup_->GetColumn(*orderColumn.GetPosition());
         if (column.IsEmpty())
             continue;
@@ -450,8 +450,8 @@ void XiDbViewImp::BuildResultRow() {
         auto field =
             XiMake<XiDbFieldImp>(orderColumn.GetText(), XiMake<XiDbDomainImp>(column->GetDataType()));
         field->SetPosition(i);
-        groupKeyFields_.Append(XiMake<XiDbIndexFieldImp>(field, false));
+        grouping_.groupKeyFields_.Append(XiMake<XiDbIndexFieldImp>(field, false));
     }
-    for (int32_t i = 0; aggregates_.IsSet() && i < aggregates_->GetCount(); ++i)
-        aggregates_->At(i)->AddResultColumn(*resultRow_);
+    for (int32_t i = 0; grouping_.aggregates_.IsSet() && i < grouping_.aggregates_->GetCount(); ++i)
+        grouping_.aggregates_->At(i)->AddResultColumn(*resultRow_);
 }

@@ -44,7 +44,7 @@ XiValue CopyOfValue(const XiValue& value) {
 
 void XiDbViewImp::CompleteSortOrder(const XiDbSortOrderImp* order, XiDbSortOrderImp& extra) const {
     if (resultRow_.IsSet()) {
-        for (int32_t i = 0; groupBy_.IsSet() && i < groupBy_->GetColumnCount(); ++i)
+        for (int32_t i = 0; grouping_.groupBy_.IsSet() && i < grouping_.groupBy_->GetColumnCount(); ++i)
             if (!OrderHasPlace(order, 0, i))
                 extra.AddOrderColumn(Ascending(0, i));
         return;
@@ -77,9 +77,9 @@ void XiDbViewImp::CompleteSortOrder(const XiDbSortOrderImp* order, XiDbSortOrder
 }
 
 void XiDbViewImp::Prepare() {
-    if (rowGroup_.IsEmpty() || readThrough_)
+    if (rowGroup_.IsEmpty() || fetch_.readThrough_)
         return;
-    if (orderByKey_) {
+    if (settings_.orderByKey_) {
         auto extra = XiMake<XiDbSortOrderImp>();
         CompleteSortOrder(sortOrder_.Get(), *extra);
         if (extra->GetColumnCount() > 0) {
@@ -94,14 +94,14 @@ void XiDbViewImp::Prepare() {
     entryKeyPositions_.RemoveAll();
     XiDbTableImp* table = GetTable();
     records_ = std::make_unique<XiDbLoadedRecordList>(table && table->IsCaseSensitive(), false);
-    fetchComplete_ = false;
+    fetch_.fetchComplete_ = false;
     BuildTemplate();
 }
 
 void XiDbViewImp::BuildTemplate() {
     XiDbTableImp* table = GetTable();
-    const XiString tableName = table ? table->GetName() : recordName_;
-    if (storageMode_ == 0 && table) {
+    const XiString tableName = table ? table->GetName() : names_.recordName_;
+    if (settings_.storageMode_ == 0 && table) {
         auto definition = XiMake<XiDbRowImp>();
         if (XiDbKeyImp* key = table->PrimaryKey())
             for (int32_t i = 0; i < key->GetPartCount(); ++i) {
@@ -112,12 +112,12 @@ void XiDbViewImp::BuildTemplate() {
             }
         recordTemplate_ =
             XiMake<XiDbRowGroupImp>(XiDbAccessRow(XiMake<XiDbAccessRowImp>(tableName, *definition)));
-    } else if (storageMode_ == 1 && resultRow_.IsSet()) {
+    } else if (settings_.storageMode_ == 1 && resultRow_.IsSet()) {
         recordTemplate_ =
             XiMake<XiDbRowGroupImp>(XiDbAccessRow(XiMake<XiDbAccessRowImp>(tableName, *resultRow_)));
         records_->SetSortOrder(sortOrder_);
         return;
-    } else if (storageMode_ == 1 && table) {
+    } else if (settings_.storageMode_ == 1 && table) {
         recordTemplate_ = XiMake<XiDbRowGroupImp>(*table);
     } else {
         recordTemplate_ = XiMake<XiDbRowGroupImp>(*rowGroup_);
@@ -166,9 +166,9 @@ void XiDbViewImp::MapSortOrderOntoTemplate() {
 XiDbRowGroup XiDbViewImp::MakeEntry(const XiDbRowGroupImp& group) {
     if (resultRow_.IsSet()) {
         recordTemplate_->CopyFrom(group);
-    } else if (storageMode_ == 1) {
+    } else if (settings_.storageMode_ == 1) {
         recordTemplate_->AccessRowAt(0)->AssignFromAccessRow(*group.AccessRowAt(0));
-    } else if (storageMode_ == 2) {
+    } else if (settings_.storageMode_ == 2) {
         recordTemplate_->CopyFrom(group);
     }
     for (int32_t i = 0; i < sourceKeyPositions_.GetCount(); ++i)
@@ -180,11 +180,11 @@ XiDbRowGroup XiDbViewImp::MakeEntry(const XiDbRowGroupImp& group) {
 bool XiDbViewImp::CopyEntryOut(const XiDbRowGroup& entry, XiDbRowGroup& target) {
     if (target.IsEmpty())
         target = XiMake<XiDbRowGroupImp>(*GetRowGroup());
-    if (storageMode_ == 1 || resultRow_.IsSet()) {
+    if (settings_.storageMode_ == 1 || resultRow_.IsSet()) {
         target->AssignAccessRow(*entry->AccessRowAt(0));
         return true;
     }
-    if (storageMode_ == 2) {
+    if (settings_.storageMode_ == 2) {
         target->CopyFrom(*entry);
         return true;
     }
@@ -210,15 +210,15 @@ bool XiDbViewImp::CopyEntryOut(const XiDbRowGroup& entry, XiDbRowGroup& target) 
 bool XiDbViewImp::ReadOne(XiDbRowGroupImp& group) {
     if (range_.IsEmpty())
         return false;
-    if (!rangeStarted_) {
-        rangeStarted_ = true;
+    if (!fetch_.rangeStarted_) {
+        fetch_.rangeStarted_ = true;
         return range_->MoveFirst(group);
     }
     return range_->MoveNext(group);
 }
 
 bool XiDbViewImp::StartFetch() {
-    if (rangeStarted_)
+    if (fetch_.rangeStarted_)
         return true;
     XiDbRowGroup scratch = XiMake<XiDbRowGroupImp>(*GetRowGroup());
     EnsureOpen();
@@ -239,21 +239,21 @@ void XiDbViewImp::FetchAll() {
         return;
     // Only a range that delivers the view's order can stop at the limit:
     // otherwise the first records read need not be the first in the view.
-    const bool stopAtLimit = recordLimit_ > 0 && !NeedsFullRead();
+    const bool stopAtLimit = settings_.recordLimit_ > 0 && !NeedsFullRead();
     bool got = ReadOne(*scratch);
     while (got) {
         records_->Insert(MakeEntry(*scratch), XiDbLoadedRecordList::kLoaded);
-        if (stopAtLimit && records_->LoadedCount() == recordLimit_)
+        if (stopAtLimit && records_->LoadedCount() == settings_.recordLimit_)
             break;
         got = range_->MoveNext(*scratch);
     }
-    fetchComplete_ = true;
+    fetch_.fetchComplete_ = true;
     records_->SettleTail();
     ApplyRecordLimit();
 }
 
 bool XiDbViewImp::NeedsFullRead() const {
-    if (!orderByKey_ || sortOrder_.IsEmpty() || range_.IsEmpty())
+    if (!settings_.orderByKey_ || sortOrder_.IsEmpty() || range_.IsEmpty())
         return true;
     XiDbSortOrder rangeOrder;
     range_->GetSortOrder(rangeOrder);
@@ -261,18 +261,18 @@ bool XiDbViewImp::NeedsFullRead() const {
 }
 
 bool XiDbViewImp::LocateEntry(const XiDbRowGroupImp& group, int32_t mode, const XiDbRowGroup& out) {
-    if (readThrough_)
+    if (fetch_.readThrough_)
         return true;
     if (sortOrder_.IsEmpty() || !records_)
         return false;
     // The key is taken first: the group may be the view's own, which every
     // record read from the range overwrites.
     const XiDbRowGroup key = KeptCopy(keptLocateKey_, *MakeEntry(group));
-    if (!fetchComplete_ && NeedsFullRead())
+    if (!fetch_.fetchComplete_ && NeedsFullRead())
         FetchAll();
     if (records_->Find(key, out) != 0)
         return true;
-    if (fetchComplete_)
+    if (fetch_.fetchComplete_)
         return mode == kLocateNearest;
     // The range delivers the view's order: read on only while the key may
     // still come.
@@ -288,9 +288,9 @@ bool XiDbViewImp::LocateEntry(const XiDbRowGroupImp& group, int32_t mode, const 
         return false;
     }
     XiDbRowGroup own = GetRowGroup();
-    while (!fetchComplete_) {
+    while (!fetch_.fetchComplete_) {
         if (!ReadOne(*own)) {
-            fetchComplete_ = true;
+            fetch_.fetchComplete_ = true;
             records_->SettleTail();
             break;
         }

@@ -43,7 +43,7 @@ XiString XiDbViewImp::OrderColumnText(const XiDbOrderColumnImp& column) const {
     const XiDbArrayPositionImp& p = *column.GetPosition();
     XiString text;
     if (resultRow_.IsSet()) {
-        text = recordName_;
+        text = names_.recordName_;
         text += ".";
         if (XiDbColumnImp* c = resultRow_->ColumnAtOrNull(p.GetColumnIndex()))
             text += XiDbShortColumnName(*c);
@@ -64,9 +64,9 @@ void XiDbViewImp::WriteDefinition(XiResNodeBuilder& builder) const {
     builder.AddProperty(kXiKwViewNode, kXiKindComposite);
     if (rowGroup_.IsSet())
         rowGroup_->WriteDefinition(builder);
-    if (storageMode_ >= 0 && storageMode_ <= 2) {
+    if (settings_.storageMode_ >= 0 && settings_.storageMode_ <= 2) {
         builder.AddProperty(kXiKwViewStorage, kXiKindKeyword);
-        (void)builder.SetValue(XiValue(storageWords[storageMode_]));
+        (void)builder.SetValue(XiValue(storageWords[settings_.storageMode_]));
     }
     // The two filters stay apart, so that a written view reads back with both.
     WriteExpression(builder, kXiKwViewFilter, filterArgument_.Defined);
@@ -84,15 +84,15 @@ void XiDbViewImp::WriteDefinition(XiResNodeBuilder& builder) const {
         builder.EndComposite(kXiKwViewSortOrder);
     }
     builder.AddProperty(kXiKwViewOrderByKey, kXiKindBoolean);
-    (void)builder.SetValue(XiValue(orderByKey_));
+    (void)builder.SetValue(XiValue(settings_.orderByKey_));
     builder.AddProperty(kXiKwViewLimit, kXiKindLong);
-    (void)builder.SetValue(XiValue(recordLimit_));
+    (void)builder.SetValue(XiValue(settings_.recordLimit_));
     if (resultRow_.IsSet()) {
         builder.AddProperty(kXiKwViewAggregation, kXiKindComposite);
-        WriteName(builder, kXiKwViewName, recordName_);
-        if (aggregates_.IsSet())
-            aggregates_->WriteAll(builder);
-        for (int32_t i = 0; groupBy_.IsSet() && i < groupBy_->GetColumnCount(); ++i)
+        WriteName(builder, kXiKwViewName, names_.recordName_);
+        if (grouping_.aggregates_.IsSet())
+            grouping_.aggregates_->WriteAll(builder);
+        for (int32_t i = 0; grouping_.groupBy_.IsSet() && i < grouping_.groupBy_->GetColumnCount(); ++i)
             if (XiDbColumnImp* c = resultRow_->ColumnAtOrNull(i))
                 WriteName(builder, kXiKwViewGroupColumn, XiDbShortColumnName(*c));
         builder.EndComposite(kXiKwViewAggregation);
@@ -107,7 +107,7 @@ void XiDbViewImp::CopyInto(XiDbViewImp& target, const XiString& prefix, const Xi
         return;
     const bool rename = !prefix.IsEmpty() || !suffix.IsEmpty();
     target.name_ = Derived(prefix, name_, suffix);
-    target.rowAlias_ = rowAlias_;
+    target.names_.rowAlias_ = names_.rowAlias_;
     target.DetachTableClient();
     target.rowGroup_ = XiMake<XiDbRowGroupImp>(*rowGroup_);
     XiStringArray from(10), to(10);
@@ -125,20 +125,20 @@ void XiDbViewImp::CopyInto(XiDbViewImp& target, const XiString& prefix, const Xi
         target.filterArgument_.Set(CloneRenamed(filterArgument_.Defined, rename, from, to));
     if (userFilterArgument_.Defined.IsSet())
         target.userFilterArgument_.Set(CloneRenamed(userFilterArgument_.Defined, rename, from, to));
-    target.orderByKey_ = orderByKey_;
-    target.recordLimit_ = recordLimit_;
-    target.storageMode_ = storageMode_;
-    target.definitionLocked_ = true;
+    target.settings_.orderByKey_ = settings_.orderByKey_;
+    target.settings_.recordLimit_ = settings_.recordLimit_;
+    target.settings_.storageMode_ = settings_.storageMode_;
+    target.settings_.definitionLocked_ = true;
     target.sortOrderGiven_ = sortOrderGiven_;
     if (sortOrderGiven_ && sortOrder_.IsSet())
         target.sortOrder_ = XiMake<XiDbSortOrderImp>(*sortOrder_);
-    target.recordName_ = Derived(prefix, recordName_, suffix);
-    if (groupBy_.IsSet() && aggregates_.IsSet()) {
+    target.names_.recordName_ = Derived(prefix, names_.recordName_, suffix);
+    if (grouping_.groupBy_.IsSet() && grouping_.aggregates_.IsSet()) {
         target.resultRow_ = XiMake<XiDbRowImp>();
-        target.groupBy_ = XiMake<XiDbSortOrderImp>(*groupBy_);
-        target.groupKeyFields_.RemoveAll();
-        for (int32_t i = 0; i < groupBy_->GetColumnCount(); ++i) {
-            const XiDbOrderColumnImp& orderColumn = *groupBy_->ColumnAt(i);
+        target.grouping_.groupBy_ = XiMake<XiDbSortOrderImp>(*grouping_.groupBy_);
+        target.grouping_.groupKeyFields_.RemoveAll();
+        for (int32_t i = 0; i < grouping_.groupBy_->GetColumnCount(); ++i) {
+            const XiDbOrderColumnImp& orderColumn = *grouping_.groupBy_->ColumnAt(i);
             XiDbColumn column = target.rowGroup_->GetColumn(*orderColumn.GetPosition());
             if (column.IsEmpty())
                 continue;
@@ -148,12 +148,12 @@ void XiDbViewImp::CopyInto(XiDbViewImp& target, const XiString& prefix, const Xi
             auto field =
                 XiMake<XiDbFieldImp>(XiDbShortColumnName(*made), XiMake<XiDbDomainImp>(made->GetDataType()));
             field->SetPosition(i);
-            target.groupKeyFields_.Append(XiMake<XiDbIndexFieldImp>(field, false));
+            target.grouping_.groupKeyFields_.Append(XiMake<XiDbIndexFieldImp>(field, false));
         }
-        target.aggregates_ = XiMake<XiDbAggregateListImp>();
+        target.grouping_.aggregates_ = XiMake<XiDbAggregateListImp>();
         const XiResScope groupContext(target.rowGroup_->GetContext());
-        for (int32_t i = 0; i < aggregates_->GetCount(); ++i) {
-            const XiDbAggregateImp& aggregate = *aggregates_->At(i);
+        for (int32_t i = 0; i < grouping_.aggregates_->GetCount(); ++i) {
+            const XiDbAggregateImp& aggregate = *grouping_.aggregates_->At(i);
             XiExpr defined;
             if (aggregate.GetDefined().IsSet())
                 defined = CloneRenamed(aggregate.GetDefined(), rename, from, to);
@@ -165,7 +165,7 @@ void XiDbViewImp::CopyInto(XiDbViewImp& target, const XiString& prefix, const Xi
             auto copy = XiMake<XiDbAggregateImp>(aggregate.GetName(), aggregate.GetKind(), defined, bound,
                                                  aggregate.IsDistinct());
             copy->SetDisplayText(aggregate.GetDisplayText());
-            target.aggregates_->Add(copy);
+            target.grouping_.aggregates_->Add(copy);
             copy->AddResultColumn(*target.resultRow_);
         }
     }

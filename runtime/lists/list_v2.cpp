@@ -80,7 +80,7 @@ int32_t XiCvViewRecordSourceImp::Compare(const XiRowV2Imp& a, const XiRowV2Imp& 
 
 int32_t XiCvViewRecordSourceImp::GetPosition(const XiRowV2Imp& row) {
     const XiDbRowGroup* record = RecordOf(row);
-    if (view_.IsEmpty() || !record || view_->AreUpdatesSuspended())
+    if (view_.IsEmpty() || !record || view_->Settings().AreUpdatesSuspended())
         return -1;
     return view_->IndexOf(*record);
 }

@@ -32,7 +32,8 @@ XiDbSelectionTableImp::XiDbSelectionTableImp(const XiDbViewImp& view)
     if (group.IsEmpty() || group->GetAccessRowCount() == 0 || group->GetFirstRow().IsEmpty())
         return;
     const XiDbRowImp& row = *group->GetFirstRow();
-    const int32_t grouped = view.GetGroupBy().IsSet() ? view.GetGroupBy()->GetColumnCount() : 0;
+    const int32_t grouped =
+        view.Grouping().GetGroupBy().IsSet() ? view.Grouping().GetGroupBy()->GetColumnCount() : 0;
     auto key = XiMake<XiDbKeyImp>(XiString("Primary"), false);
     for (int32_t i = 0; i < row.GetColumnCount(); ++i) {
         const XiDbColumnImp& column = *row.ColumnAt(i);

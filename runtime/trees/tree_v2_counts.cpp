@@ -132,8 +132,8 @@ void XiCvTreeDatabaseNodeV2Imp::FindGrouping() {
     if (view_.IsEmpty() || cursor_.IsEmpty() || IsRecursive() || view_->GetRowGroup().IsEmpty())
         return;
     const XiDbRowGroup group = view_->GetRowGroup();
-    if (group->GetAccessRowCount() != 1 || view_->GetRecordLimit() != 0 || view_->HasAggregates() ||
-        view_->UserFilterRef().IsSet())
+    if (group->GetAccessRowCount() != 1 || view_->Settings().GetRecordLimit() != 0 ||
+        view_->HasAggregates() || view_->UserFilterRef().IsSet())
         return;
     XiExpr condition;
     group->AccessRowAt(0)->GetCondition(condition);

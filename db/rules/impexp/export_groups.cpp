@@ -16,7 +16,7 @@ XiDbExportItemImp* AsExportItem(XiDbImportExportImp* item) {
 // keeping them: a record reads each row once, in order.
 class ReadThrough {
 public:
-    explicit ReadThrough(XiDbViewImp& view) : view_(view), was_(view.AreUpdatesSuspended()) {
+    explicit ReadThrough(XiDbViewImp& view) : view_(view), was_(view.Settings().AreUpdatesSuspended()) {
         view_.SetUpdatesSuspended(true);
         view_.Invalidate();
     }

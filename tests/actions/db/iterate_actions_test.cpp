@@ -458,7 +458,7 @@ TEST_F(IterateTest, TheSuspendOptionReachesTheViewMadeBeforeIt) {
         auto* iterate = dynamic_cast<XiCvActionRecordsIterateImp*>(action.Get());
         ASSERT_NE(iterate, nullptr);
         ASSERT_TRUE(iterate->view.IsSet());
-        EXPECT_EQ(iterate->view->GetSuspendOption(), c.option);
+        EXPECT_EQ(iterate->view->Settings().GetSuspendOption(), c.option);
     }
 }
 

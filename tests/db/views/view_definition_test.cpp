@@ -127,9 +127,9 @@ TEST_F(ViewDefinitionTest, PropertiesBuildTheViewAndReportWhatNamesNothing) {
         EXPECT_EQ(RowName(view), c.row);
     }
     XiDbView limited = Make("Table(Items) Limit(2) Storage(Keys) OrderByKey(false)");
-    EXPECT_EQ(limited->GetRecordLimit(), 2);
-    EXPECT_EQ(limited->GetStorageMode(), 0);
-    EXPECT_FALSE(limited->IsOrderByKey());
+    EXPECT_EQ(limited->Settings().GetRecordLimit(), 2);
+    EXPECT_EQ(limited->Settings().GetStorageMode(), 0);
+    EXPECT_FALSE(limited->Settings().IsOrderByKey());
     XiDbView noRecords = Make("Table(Items) NoRecords{First(a) Second(b)}");
     ASSERT_EQ(noRecords->GetNoRecordsCount(), 1);
 }
@@ -157,7 +157,7 @@ TEST_F(ViewDefinitionTest, AggregationsMakeAResultRowOfGroupsThenAggregates) {
     for (int32_t i = 0; i < view->GetResultRow()->GetColumnCount(); ++i)
         columns += XiDbShortColumnName(*view->GetResultRow()->ColumnAt(i)).c_str() + std::string(" ");
     EXPECT_EQ(columns, "Qty L S N ");
-    EXPECT_EQ(view->GetStorageMode(), 1);
+    EXPECT_EQ(view->Settings().GetStorageMode(), 1);
     EXPECT_STREQ(view->GetName().c_str(), "T");
     EXPECT_EQ(view->GetKeyFields()->GetCount(), 2);
     // A database without aggregates is told, the view is built all the same.
@@ -180,11 +180,11 @@ TEST_F(ViewDefinitionTest, RegisteredViewsAreBasesOfDerivedViewsAndNamedOnce) {
     errors->Clear();
     XiDbView derived = Make("Prefix(X) Base(base) Table(People) Limit(1) Storage(Keys)");
     EXPECT_EQ(Ids(), (std::vector<int32_t>{2176, 2176}));
-    EXPECT_TRUE(derived->IsDefinitionLocked());
+    EXPECT_TRUE(derived->Settings().IsDefinitionLocked());
     EXPECT_STREQ(derived->GetName().c_str(), "XBase");
     EXPECT_EQ(RowName(derived), "XBase");
     EXPECT_EQ(derived->GetTable(), items.Get());
-    EXPECT_EQ(derived->GetRecordLimit(), 1);
+    EXPECT_EQ(derived->Settings().GetRecordLimit(), 1);
     EXPECT_EQ(TextOf(derived->GetFilterArgument().Defined), "XBase.Qty == 1");
     derived->Bind(XiResScope(definitions));
     EXPECT_EQ(RecordIds(derived), "1");
@@ -220,8 +220,8 @@ TEST_F(ViewDefinitionTest, AWrittenViewReadsBackWithBothFilters) {
     again->Bind(XiResScope(definitions));
     EXPECT_EQ(RecordIds(again), RecordIds(view));
     EXPECT_EQ(RecordIds(again), "4");
-    EXPECT_EQ(again->GetRecordLimit(), 7);
-    EXPECT_EQ(again->GetStorageMode(), 0);
+    EXPECT_EQ(again->Settings().GetRecordLimit(), 7);
+    EXPECT_EQ(again->Settings().GetStorageMode(), 0);
     EXPECT_EQ(again->GetNoRecordsCount(), 1);
 }
 
@@ -236,7 +236,7 @@ TEST_F(ViewDefinitionTest, AnAggregateViewWritesTheSameNodeTwice) {
     EXPECT_EQ(shapes[0], shapes[1]);
     EXPECT_NE(shapes[0].find("2077[2031 2026] 2117 2146 2139[2011 2143[2011 2102] 2144]"), std::string::npos)
         << shapes[0];
-    EXPECT_STREQ(view->GetRecordName().c_str(), "T");
+    EXPECT_STREQ(view->Names().GetRecordName().c_str(), "T");
 }
 
 TEST_F(ViewDefinitionTest, CopiesRenameRowsAndTheirExpressions) {
@@ -263,7 +263,7 @@ TEST_F(ViewDefinitionTest, CopiesRenameRowsAndTheirExpressions) {
         EXPECT_STREQ(copy->GetName().c_str(), c.name);
         EXPECT_EQ(RowName(copy, 0) + " " + RowName(copy, 1), c.rows);
         EXPECT_EQ(TextOf(copy->GetFilterArgument().Defined), c.filter);
-        EXPECT_TRUE(copy->IsDefinitionLocked());
+        EXPECT_TRUE(copy->Settings().IsDefinitionLocked());
     }
     EXPECT_EQ(TextOf(view->GetFilterArgument().Defined), "Orders.Date > Items.Due");
 }
@@ -289,12 +289,12 @@ TEST_F(ViewDefinitionTest, InlineTablesNeedADatabase) {
     ASSERT_NE(view->GetTable(), nullptr);
     EXPECT_STREQ(view->GetTable()->GetName().c_str(), "Local");
     EXPECT_EQ(RowName(view), "Here");
-    EXPECT_EQ(view->GetRecordLimit(), 4);
+    EXPECT_EQ(view->Settings().GetRecordLimit(), 4);
     XiResource reader = Reader(
         "MemTable{Name(Local) Field{Name(Id) DataType(LongInt)} Key{Part(Id)}} Limit(4)", ViewSchema());
     XiDbView without = XiDbViewImp::Create(*reader, XiResScope(definitions), nullptr);
     EXPECT_EQ(Ids(), (std::vector<int32_t>{2125, 2038}));
-    EXPECT_EQ(without->GetRecordLimit(), 0);
+    EXPECT_EQ(without->Settings().GetRecordLimit(), 0);
     ClearTableTypes();
 }
 
@@ -317,7 +317,7 @@ TEST_F(ViewDefinitionTest, RegisteredKindsReplaceTheViewByTheirCode) {
 TEST_F(ViewDefinitionTest, AnOddStorageKeywordAndAReferenceWithoutPointChangeNothing) {
     XiDbView view =
         Make("Table(Items) Storage(FirstRow) Storage(Odd) NoRecords{First(abc) Second(Items.Qty)}");
-    EXPECT_EQ(view->GetStorageMode(), 1);
+    EXPECT_EQ(view->Settings().GetStorageMode(), 1);
     XiResNodeBuilder builder(XiMake<XiResCompositePropertyImp>());
     view->WriteDefinition(builder);
     XiResNode node, entry, first;

@@ -42,7 +42,7 @@ TEST_F(ViewNavigationTest, RequestsReadOnlyAsFarAsTheyNeed) {
         }
         EXPECT_EQ(IdOf(out), c.id);
         EXPECT_EQ(items->log.reads, c.reads);
-        EXPECT_FALSE(view->IsFetchComplete());
+        EXPECT_FALSE(view->FetchState().IsFetchComplete());
     }
 }
 
@@ -54,11 +54,11 @@ TEST_F(ViewNavigationTest, TheRecordLimitCutsTheListUntilItIsLifted) {
     EXPECT_EQ(IdOf(out), "3");
     EXPECT_EQ(view->GetRecordCount(), 3);
     EXPECT_FALSE(view->GetRecordAt(3, out));
-    EXPECT_TRUE(view->IsFetchComplete());
+    EXPECT_TRUE(view->FetchState().IsFetchComplete());
     EXPECT_EQ(RecordIds(view), "1 2 3");
     // Without limit the next read goes on from the range.
     view->SetRecordLimit(0);
-    EXPECT_FALSE(view->IsFetchComplete());
+    EXPECT_FALSE(view->FetchState().IsFetchComplete());
     ASSERT_TRUE(view->GetRecordAt(5, out));
     EXPECT_EQ(IdOf(out), "6");
     // Lowering the limit cuts the list at once.
@@ -72,7 +72,7 @@ TEST_F(ViewNavigationTest, NextAtTheEndLeavesTheRangeAlone) {
     ASSERT_TRUE(view->GetRecordAt(9, out));
     XiDbRowGroup key = XiMake<XiDbRowGroupImp>(*out);
     EXPECT_FALSE(view->Next(key, out));
-    EXPECT_TRUE(view->IsFetchComplete());
+    EXPECT_TRUE(view->FetchState().IsFetchComplete());
     const int32_t reads = items->log.reads;
     EXPECT_FALSE(view->Next(key, out));
     EXPECT_EQ(items->log.reads, reads);
@@ -168,12 +168,12 @@ TEST_F(ViewNavigationTest, ASuspendedViewStreamsAndRebuildsItsListAfterwards) {
     // The range delivers the view's order: First and Next read through.
     ASSERT_TRUE(view->First(out));
     EXPECT_TRUE(items->log.lastSuspended);
-    EXPECT_TRUE(view->IsReadThrough());
+    EXPECT_TRUE(view->FetchState().IsReadThrough());
     ASSERT_TRUE(view->Next(out, out));
     EXPECT_EQ(IdOf(out), "2");
     EXPECT_EQ(view->GetRecords()->GetCount(), 0);
     view->SetUpdatesSuspended(false);
-    EXPECT_FALSE(view->IsReadThrough());
+    EXPECT_FALSE(view->FetchState().IsReadThrough());
     EXPECT_EQ(RecordIds(view), "1 2 3 4 5 6 7 8 9 10");
 }
 
@@ -194,8 +194,8 @@ TEST_F(ViewNavigationTest, TheSuspendOptionDecidesWhetherASuspendedViewsRangeRea
         EXPECT_EQ(items->log.lastSuspended, c.suspendedRange);
         // The view itself still streams while suspended, and a copy keeps
         // the option.
-        EXPECT_TRUE(view->IsReadThrough());
-        EXPECT_EQ(XiMake<XiDbViewImp>(*view)->GetSuspendOption(), c.option);
+        EXPECT_TRUE(view->FetchState().IsReadThrough());
+        EXPECT_EQ(XiMake<XiDbViewImp>(*view)->Settings().GetSuspendOption(), c.option);
     }
 }
 
@@ -207,7 +207,7 @@ TEST_F(ViewNavigationTest, AnOrderTheRangeDoesNotDeliverIsReadInFull) {
     ASSERT_TRUE(view->First(out));
     EXPECT_EQ(IdOf(out), "10");
     EXPECT_GE(items->log.reads, 10);
-    EXPECT_TRUE(view->IsFetchComplete());
+    EXPECT_TRUE(view->FetchState().IsFetchComplete());
     EXPECT_EQ(view->GetRecordCount(), 10);
     // Positions count in the view's order, also on a fresh view.
     XiDbView fresh = XiMake<XiDbViewImp>(*items);

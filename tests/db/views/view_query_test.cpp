@@ -126,7 +126,7 @@ TEST_F(ViewQueryTest, ChangesMergeIntoTheListOrReachNobody) {
         items->DeleteAll();
         Fill({1, 2, 3, 4, 5});
         XiDbView view = BoundView();
-        view->SetOrderByKey(c.orderByKey);
+        view->Settings().SetOrderByKey(c.orderByKey);
         XiDbRowGroup out;
         if (c.fetched < 0) {
             view->FetchAll();
@@ -187,7 +187,7 @@ TEST_F(ViewQueryTest, ATableRefreshOrCloseStartsTheViewAfresh) {
     view->FetchAll();
     items->NotifyRefresh();
     EXPECT_FALSE(view->HasRange());
-    EXPECT_FALSE(view->IsFetchComplete());
+    EXPECT_FALSE(view->FetchState().IsFetchComplete());
     view->FetchAll();
     items->NotifyClosed();
     EXPECT_FALSE(view->HasRange());
@@ -337,7 +337,7 @@ TEST_F(ViewQueryTest, ACopyTakesTheQueryUnboundAndAReplacedDefinitionBindsAgain)
     EXPECT_FALSE(copy->IsBound());
     EXPECT_TRUE(copy->GetUserFilterArgument().Defined.IsSet());
     EXPECT_FALSE(copy->GetSortOrder().SameObject(view->GetSortOrder()));
-    EXPECT_EQ(copy->GetRecordLimit(), 1);
+    EXPECT_EQ(copy->Settings().GetRecordLimit(), 1);
     copy->Bind(XiResScope(definitions));
     EXPECT_EQ(RecordIds(copy), "4");
     // The copy shares the group: releasing the client of one leaves the other's.

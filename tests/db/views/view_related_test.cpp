@@ -115,10 +115,10 @@ TEST_F(RelatedViewTest, AForeignKeyViewFollowsEachParentInTurn) {
 TEST_F(RelatedViewTest, BecomingAForeignKeyViewKeepsWhatWasReadBefore) {
     XiDbView view = Make("Alias(O) Table(Orders) Storage(Keys) Prefix(Y) ForeignKey(Buyer)");
     ASSERT_TRUE(view->IsKindOf(XiDbForeignKeyViewImp::StaticTypeId()));
-    EXPECT_STREQ(view->GetRowAlias().c_str(), "O");
-    EXPECT_EQ(view->GetStorageMode(), 0);
-    EXPECT_STREQ(view->NamePrefixRef().c_str(), "Y");
-    EXPECT_STREQ(view->GetRecordName().c_str(), "Orders");
+    EXPECT_STREQ(view->Names().GetRowAlias().c_str(), "O");
+    EXPECT_EQ(view->Settings().GetStorageMode(), 0);
+    EXPECT_STREQ(view->Names().NamePrefixRef().c_str(), "Y");
+    EXPECT_STREQ(view->Names().GetRecordName().c_str(), "Orders");
     static_cast<XiDbForeignKeyViewImp&>(*view).Requery(Person("1"));
     EXPECT_EQ(Nos(view), "1 2");
 }

@@ -53,7 +53,7 @@ TEST_F(ViewTest, FetchAllStopsAtTheLimitAndCountsTheFetchComplete) {
     view->FetchAll();
     EXPECT_EQ(view->GetRecords()->LoadedCount(), 10);
     EXPECT_EQ(items->log.reads, 10);
-    EXPECT_TRUE(view->IsFetchComplete());
+    EXPECT_TRUE(view->FetchState().IsFetchComplete());
 }
 
 TEST_F(ViewTest, LocateEntryBetweenTwoEntriesDependsOnTheMode) {
@@ -125,7 +125,7 @@ TEST_F(ViewTest, AnAggregateOrderIsCompletedByItsGroupColumns) {
     XiDbView view = XiMake<XiDbViewImp>(*arguments, database.Get(), definitions.Get());
     ASSERT_TRUE(view->GetResultRow().IsSet());
     EXPECT_EQ(view->GetResultRow()->GetColumnCount(), 3);
-    EXPECT_EQ(view->GetStorageMode(), 1);
+    EXPECT_EQ(view->Settings().GetStorageMode(), 1);
     view->SetSortOrder(OrderOn(1));
     EXPECT_EQ(OrderText(view), "Totals.Id,Totals.Qty");
     // A new group on every call; a table view answers its own group.

@@ -292,7 +292,7 @@ TEST_F(QueryOpenTest, AnAggregateViewGroupsAndSortsByResolvedColumns) {
     line->GetView(view);
     ASSERT_TRUE(view.IsSet());
     EXPECT_TRUE(view->HasAggregates());
-    EXPECT_EQ(view->GetGroupBy()->GetColumnCount(), 2);
+    EXPECT_EQ(view->Grouping().GetGroupBy()->GetColumnCount(), 2);
     const XiDbRow& result = view->GetResultRow();
     ASSERT_EQ(result->GetColumnCount(), 4);
     const char* const names[] = {"CustNo", "Day", "amount", "n"};

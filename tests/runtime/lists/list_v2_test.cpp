@@ -94,7 +94,7 @@ TEST_F(ListV2Test, TheLastModeLoadsTheWholeView) {
     XiHandle<XiRowV2Imp> row;
     list->GetRecordSource()->GetRow(row, XiRecordSourceImp::kLast, {}, 0);
     EXPECT_EQ(IdOf(row), "4");
-    EXPECT_TRUE(list->GetView()->IsFetchComplete());
+    EXPECT_TRUE(list->GetView()->FetchState().IsFetchComplete());
 }
 
 TEST_F(ListV2Test, CompareMapsTheViewsOrderAndASuspendedViewComparesEqual) {
