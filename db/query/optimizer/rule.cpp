@@ -22,6 +22,12 @@ void XiDbOptRuleImp::Define(int32_t index, uint32_t mask, int32_t arity, const X
         plain = input.IsLeaf() && static_cast<const XiDbOptLeafOpImp&>(input).LeafIndex() == i;
     }
     plainPattern_ = plain ? 1 : 0;
+    lookedInto_ = 0;
+    for (int32_t i = 0; i < before_->InputCount() && !topIsLeaf_; ++i) {
+        assert(i < 32 && "a pattern has at most 32 inputs");
+        if (i < 32 && before_->InputRef(i).InputCount() > 0)
+            lookedInto_ |= 1u << i;
+    }
     inPlace_ = readsMatches_ && XiDbOptMatchWalk::Reads(*before_) ? 1 : 0;
 }
 

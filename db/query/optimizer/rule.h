@@ -48,6 +48,10 @@ public:
     // XiDbOptBuiltRuleImp) and a walk reads its pattern's matches in the
     // memo (XiDbOptMatchWalk::Reads): the search then makes no binding.
     bool MatchesInPlace() const noexcept { return inPlace_ != 0; }
+    // Bit i: the before pattern looks into input i (its input i has inputs
+    // of its own), so that input's group must be explored before the rule
+    // applies. Patterns with more inputs than bits look into none past them.
+    uint32_t InputsLookedInto() const noexcept { return lookedInto_; }
     // Pushes the task that applies this rule to m and, above it, an
     // exploration of every input group that the pattern looks into and whose
     // exploration has not started (so they run first, input 0 first).
@@ -83,6 +87,7 @@ private:
     uint8_t plainPattern_ = 0;      // BindsAtMostOnce
     uint8_t readsMatches_ = 0;      // made as a rule that reads XiDbOptMatch
     uint8_t inPlace_ = 0;           // MatchesInPlace
+    uint32_t lookedInto_ = 0;       // InputsLookedInto
 };
 
 using XiDbOptRule = XiHandle<XiDbOptRuleImp>;

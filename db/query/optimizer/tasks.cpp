@@ -303,11 +303,12 @@ void XiDbOptScheduleRule(const XiDbOptRuleImp* rule, const XiHandle<XiDbOptConte
                          XiDbOptMultiExprImp* m, bool explore, double epsilon, bool last) {
     XiDbOptTaskStack::PushNew<XiDbOptTaskApplyRuleImp>(context, rule, m, explore, epsilon, last);
     m->SetScheduled(rule->Index());
-    const XiDbOptExprImp& before = *rule->Before();
-    if (before.Operator()->IsLeaf())
-        return;
-    for (int32_t i = before.InputCount() - 1; i >= 0; --i) {
-        if (before.InputRef(i).InputCount() == 0 || i >= m->InputCount())
+    // The inputs the pattern looks into, the last first.
+    uint32_t inputs = rule->InputsLookedInto();
+    while (inputs != 0) {
+        const int32_t i = 31 - std::countl_zero(inputs);
+        inputs &= ~(1u << i);
+        if (i >= m->InputCount())
             continue;
         // An optimized or explored group stays so: its exploration would
         // return at once.
