@@ -116,17 +116,42 @@ bool StrokesStraightEdges(const QStyle* style) {
 // The first column from which every row of the image repeats with the
 // period: each pixel there equals the one period to its right.
 int PeriodicFrom(const QImage& image, int period) {
+    // Rows are compared a block at a time from their right end; only the
+    // block holding a row's last difference is searched pixel by pixel.
+    constexpr int kBlock = 64;
+    const int width = image.width(), height = image.height();
     int from = 0;
-    for (int y = 0; y < image.height(); ++y) {
+    for (int y = 0; y < height; ++y) {
         const auto* row = reinterpret_cast<const uint32_t*>(image.constScanLine(y));
-        for (int x = image.width() - period - 1; x >= from; --x) {
-            if (row[x] != row[x + period]) {
+        for (int end = width - period; end > from;) {
+            const int begin = std::max(from, end - kBlock);
+            if (std::memcmp(row + begin, row + begin + period, static_cast<size_t>(end - begin) * 4) != 0) {
+                int x = end - 1;
+                while (row[x] == row[x + period])
+                    --x;
                 from = x + 1;
                 break;
             }
+            end = begin;
         }
     }
     return from;
+}
+
+// The image's pixels for writing in place. A painter's image holds its
+// pixels alone (Qt detaches it when painting begins and copies it deep while
+// painting); should one ever share them, detaching would move them away from
+// under its painter, so that image gets null.
+uchar* WritablePixels(QImage& image) {
+    return image.isDetached() ? image.bits() : nullptr;
+}
+
+// The rows of the image's rectangle as an image of its own over the same
+// pixels: what is drawn onto it lands on the image.
+QImage PixelsIn(uchar* bits, const QImage& image, const QRect& rect) {
+    const qsizetype stride = image.bytesPerLine();
+    return QImage(bits + rect.y() * stride + rect.x() * 4, rect.width(), rect.height(), stride,
+                  image.format());
 }
 
 // Copies count four-byte pixels of a row from column from to column to.
@@ -145,21 +170,19 @@ template <class Option> void DrawNarrowed(const Option& option, int width, QStyl
 
 } // namespace
 
-bool RwFrameCache::DrawStretched(QPainter* painter, const QStyleOption& option, QStyle* style,
-                                 const QImage& target, const QRect& onImage, const QRect& visible) {
+bool RwFrameCache::DrawStretched(const QStyleOption& option, QStyle* style, QImage& target,
+                                 const QRect& onImage, const QRect& visible) {
     // Only the right edge may be cut: every row must lie on the image.
     if (visible.left() != onImage.left() || visible.top() != onImage.top() ||
         visible.height() != onImage.height() || !StrokesStraightEdges(style))
         return false;
     assert(target.depth() == 32);
-    QImage pixels = target.copy(visible);
-    if (!StretchFrame(pixels, onImage.width(), option, style))
+    uchar* bits = WritablePixels(target);
+    if (!bits)
         return false;
-    const QPainter::CompositionMode mode = painter->compositionMode();
-    painter->setCompositionMode(QPainter::CompositionMode_Source);
-    painter->drawImage(option.rect.topLeft() + (visible.topLeft() - onImage.topLeft()), pixels);
-    painter->setCompositionMode(mode);
-    return true;
+    // Stretched in place: the frame's pixels are the image's own.
+    QImage pixels = PixelsIn(bits, target, visible);
+    return StretchFrame(pixels, onImage.width(), option, style);
 }
 
 bool RwFrameCache::StretchFrame(QImage& pixels, int width, const QStyleOption& option, QStyle* style) {
@@ -244,21 +267,25 @@ void RwFrameCache::FillPattern(QPainter* painter, const QRect& rect, const QBrus
             }
         }
     }
-    QImage pixels = target->copy(visible);
-    for (int y = 0; y < pixels.height(); ++y) {
+    uchar* bits = WritablePixels(*target);
+    if (!bits) {
+        painter->fillRect(rect, pattern);
+        return;
+    }
+    // Set in place, row by row: the painter draws straight onto the image.
+    const qsizetype stride = target->bytesPerLine();
+    const int width = visible.width();
+    for (int y = 0; y < visible.height(); ++y) {
         const auto* tileRow = reinterpret_cast<const uint32_t*>(tile.constScanLine(y % kPeriod));
-        auto* row = reinterpret_cast<uint32_t*>(pixels.scanLine(y));
+        auto* row = reinterpret_cast<uint32_t*>(bits + (visible.y() + y) * stride) + visible.x();
         for (int k = 0; k < kPeriod; ++k) {
             if (qAlpha(tileRow[k]) == 0)
                 continue;
-            for (int x = k; x < pixels.width(); x += kPeriod)
-                row[x] = tileRow[k];
+            const uint32_t pixel = tileRow[k];
+            for (int x = k; x < width; x += kPeriod)
+                row[x] = pixel;
         }
     }
-    const QPainter::CompositionMode mode = painter->compositionMode();
-    painter->setCompositionMode(QPainter::CompositionMode_Source);
-    painter->drawImage(rect.topLeft() + (visible.topLeft() - onImage.topLeft()), pixels);
-    painter->setCompositionMode(mode);
 }
 
 const RwFrameCache::Over* RwFrameCache::Find(const Key& key, const QImage& target,
@@ -294,7 +321,7 @@ void RwFrameCache::DrawLineEditFrame(QPainter* painter, const QStyleOption& opti
         Clear();
         style_ = style;
     }
-    if (DrawStretched(painter, option, style, *target, onImage, visible))
+    if (DrawStretched(option, style, *target, onImage, visible))
         return;
     Key key = KeyOf(option, 0);
     // A frame cut by the image's edge or the clip is drawn the same only at
@@ -339,12 +366,38 @@ void RwFrameCache::DrawFilledLineEditFrame(QPainter* painter, const QStyleOption
         Clear();
         style_ = style;
     }
-    painter->drawImage(option.rect.topLeft(),
-                       FrameFor(KeyOf(option, fill.color().rgba()), option, fill, style));
+    const Frame& frame = FrameFor(KeyOf(option, fill.color().rgba()), option, fill, style);
+    QRect onImage, visible;
+    QImage* target = frame.opaque ? TargetOf(painter, option.rect, onImage, visible) : nullptr;
+    uchar* bits = target ? WritablePixels(*target) : nullptr;
+    if (!bits) {
+        painter->drawImage(option.rect.topLeft(), frame.image);
+        return;
+    }
+    // An opaque frame over the image replaces its pixels: its rows are
+    // copied straight into the part of the image the painter may reach.
+    const QPoint from = visible.topLeft() - onImage.topLeft();
+    const qsizetype stride = target->bytesPerLine();
+    const size_t rowBytes = static_cast<size_t>(visible.width()) * 4;
+    for (int y = 0; y < visible.height(); ++y)
+        std::memcpy(bits + (visible.y() + y) * stride + visible.x() * 4,
+                    frame.image.constScanLine(from.y() + y) + from.x() * 4, rowBytes);
 }
 
-const QImage& RwFrameCache::FrameFor(const Key& key, const QStyleOption& option, const QBrush& fill,
-                                     QStyle* style) {
+bool RwFrameCache::IsOpaque(const QImage& image) {
+    assert(image.format() == QImage::Format_ARGB32_Premultiplied);
+    const int width = image.width(), height = image.height();
+    uint32_t all = 0xffffffffu; // the bits every pixel has
+    for (int y = 0; y < height; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(image.constScanLine(y));
+        for (int x = 0; x < width; ++x)
+            all &= row[x];
+    }
+    return qAlpha(all) == 255;
+}
+
+const RwFrameCache::Frame& RwFrameCache::FrameFor(const Key& key, const QStyleOption& option,
+                                                  const QBrush& fill, QStyle* style) {
     const auto found = frames_.find(key);
     if (found != frames_.end())
         return found->second;
@@ -352,13 +405,12 @@ const QImage& RwFrameCache::FrameFor(const Key& key, const QStyleOption& option,
         frames_.clear();
     QImage image(key.width, key.height, QImage::Format_ARGB32_Premultiplied);
     image.fill(fill.color());
-    if (StretchFrame(image, key.width, option, style))
-        return frames_.emplace(key, std::move(image)).first->second;
-    {
+    if (!StretchFrame(image, key.width, option, style)) {
         QPainter painter(&image);
         // The style draws at the option's place; only whole pixels move.
         painter.translate(-option.rect.x(), -option.rect.y());
         style->drawPrimitive(QStyle::PE_FrameLineEdit, &option, &painter, nullptr);
     }
-    return frames_.emplace(key, std::move(image)).first->second;
+    const bool opaque = IsOpaque(image);
+    return frames_.emplace(key, Frame{std::move(image), opaque}).first->second;
 }

@@ -86,13 +86,20 @@ private:
     // frame is drawn over a copy of the wide one's first columns and its
     // right corner, and one period of its middle repeats across the wide
     // one's middle. False, with nothing drawn, elsewhere.
-    static bool DrawStretched(QPainter* painter, const QStyleOption& option, QStyle* style,
-                              const QImage& target, const QRect& onImage, const QRect& visible);
+    static bool DrawStretched(const QStyleOption& option, QStyle* style, QImage& target, const QRect& onImage,
+                              const QRect& visible);
     // The same over pixels, an image of the frame's rows from its left edge
     // (width the frame's width, or fewer columns where the rest is cut):
     // true with the frame drawn onto them, false with them left as they were.
     static bool StretchFrame(QImage& pixels, int width, const QStyleOption& option, QStyle* style);
-    const QImage& FrameFor(const Key& key, const QStyleOption& option, const QBrush& fill, QStyle* style);
+    // A filled frame as drawn, and whether every pixel of it is opaque: then
+    // it replaces what lies under it, and its rows can be copied in.
+    struct Frame {
+        QImage image;
+        bool opaque;
+    };
+    static bool IsOpaque(const QImage& image);
+    const Frame& FrameFor(const Key& key, const QStyleOption& option, const QBrush& fill, QStyle* style);
 
     // A user's reports have a handful of column widths; past this many
     // frames the cache starts again rather than grow.
@@ -116,7 +123,7 @@ private:
     const Over* Find(const Key& key, const QImage& target, const QRect& onImage) const;
     void Clear();
 
-    std::unordered_map<Key, QImage, KeyHash> frames_;   // the filled frames, one per key
+    std::unordered_map<Key, Frame, KeyHash> frames_;    // the filled frames, one per key
     std::unordered_multimap<Key, Over, KeyHash> overs_; // the frames drawn over pixels
     size_t overPixels_ = 0;                             // pixels the overs_ hold
     const QStyle* style_ = nullptr;                     // the style they were drawn with
