@@ -441,8 +441,11 @@ void XiDbOptTaskOptimizeExpressionImp::Perform() {
 // ---- ApplyRule ----
 
 XiDbOptTaskApplyRuleImp::~XiDbOptTaskApplyRuleImp() {
-    if (!last_ || !m_)
-        return;
+    if (last_ && m_)
+        CompleteOnEnd();
+}
+
+void XiDbOptTaskApplyRuleImp::CompleteOnEnd() {
     XiDbOptGroupImp* group = m_->Group();
     if (explore_) {
         group->SetExplored();

@@ -217,6 +217,11 @@ private:
     // Pushes the costing of a new physical substitute, unless it would give
     // up at once.
     void PushCosting(XiDbOptMultiExprImp* n);
+    // The destructor's work for a task that still holds the last flag: the
+    // group explored, or its winner done and the group optimized. Out of
+    // line, so that the destructor of nearly every task, which holds no
+    // last flag, stays a test and a return.
+    [[gnu::noinline]] void CompleteOnEnd();
 
     const XiDbOptRuleImp* rule_; // the rule set's
     XiDbOptMultiExprImp* m_;     // the memo's
