@@ -162,7 +162,7 @@ void XiRwOutputLineImp::Restart(uint32_t kind, uint16_t level, const QFont& font
     leading_ = ascent_ = descent_ = 0;
     spoolIndex_ = 0;
     xiFont_.Reset(); // made again from the font when it is asked for
-    heightDpi_ = -1;
+    heightUnchecked_ = true;
     font_ = font;
     brush_ = brush;
     static const QColor black(Qt::black); // made once: a line is restarted for every row
@@ -218,8 +218,22 @@ int32_t XiRwOutputLineImp::Height(QPaintDevice* device) const {
     // fonts' line spacing at the device's vertical resolution, which is all
     // that the kept height depends on.
     const int32_t dpi = device ? device->logicalDpiY() : 0;
-    if (device && heightDpi_ == dpi)
-        return height_;
+    if (device && heightDpi_ == dpi) {
+        if (!heightUnchecked_)
+            return height_;
+        // Refilled for another row: the height holds while every column
+        // has the font and alignment measured and stays one line.
+        bool holds = true;
+        for (int32_t i = 0; holds && i < columns_.GetCount(); ++i) {
+            const XiRwOutputColumnImp& column = *ColumnAt(i);
+            const XiString* peeked = column.PeekText();
+            holds = column.lookMeasured_ && !IsHtml(peeked ? *peeked : column.Text());
+        }
+        if (holds) {
+            heightUnchecked_ = false;
+            return height_;
+        }
+    }
     // A text document is laid out only for HTML and word-wrapped columns;
     // the other columns are one line of their font. Lines are measured many
     // times while pages are laid out, so the document is made only when a
@@ -263,6 +277,11 @@ int32_t XiRwOutputLineImp::Height(QPaintDevice* device) const {
     if (device && !document) {
         heightDpi_ = dpi;
         height_ = height;
+        heightUnchecked_ = false;
+        for (int32_t i = 0; i < columns_.GetCount(); ++i)
+            ColumnAt(i)->lookMeasured_ = true;
+    } else if (device) {
+        heightDpi_ = -1;
     }
     return height;
 }
@@ -278,8 +297,10 @@ void XiRwOutputLineImp::Paint(QPainter& painter, QRectF& rect, XiRwPageBackgroun
     }
     QRectF work(rect.left(), rect.top(), rect.width(), Height(painter.device()));
     // Setting a font makes the painter resolve it against its device and
-    // look its font engine up again, so columns of one font set it once.
+    // look its font engine up again for the next text, so columns of one
+    // font set it once, and a painter that already has it keeps it.
     const QFont* font = nullptr;
+    bool fontSet = false;
     std::shared_ptr<const AsciiMetrics> metrics;
     // ASCII text has no right-to-left letter: it runs left to right unless
     // the painter turns it.
@@ -292,7 +313,10 @@ void XiRwOutputLineImp::Paint(QPainter& painter, QRectF& rect, XiRwPageBackgroun
         const QColor color = column.GetColor();
         if (!font || !(*font == column.GetFont())) {
             font = &column.GetFont();
-            painter.setFont(*font);
+            if (fontSet || !(painter.font() == *font)) {
+                painter.setFont(*font);
+                fontSet = true;
+            }
             metrics = nullptr;
         }
         SetTextPen(painter, pen, color.isValid() ? color : textColor_);
@@ -342,7 +366,7 @@ void XiRwOutputLineImp::Paint(QPainter& painter, QRectF& rect, XiRwPageBackgroun
         work.moveLeft(work.left() + width + 3.0); // columns are 3 pixels apart
     }
     rect.setTop(work.top() + work.height());
-    if (font)
+    if (fontSet)
         painter.setFont(savedFont);
     painter.setPen(savedPen);
 }

@@ -62,8 +62,12 @@ public:
     XiRwTokenListImp* RefillableContent() const noexcept {
         return content_.IsSet() && content_->GetRefCount() == 1 ? content_.Get() : nullptr;
     }
-    // The look for the next row, set together with a refilled content.
+    // The look for the next row, set together with a refilled content. A
+    // font or alignment other than the one its line measured makes the
+    // line measure again.
     void SetLook(uint16_t width, uint32_t alignment, const QFont& font, const QColor& color) {
+        if (alignment != alignment_ || !font_.isCopyOf(font))
+            lookMeasured_ = false;
         width_ = width;
         alignment_ = alignment;
         font_ = font;
@@ -80,11 +84,14 @@ public:
     int32_t WrappedLineCount(const XiFontHandle& font, int32_t scale) const;
 
 private:
+    friend class XiRwOutputLineImp; // keeps whether its height holds the column's look
+
     uint16_t width_;                     // hundredths of an inch
     XiHandle<XiRwTokenListImp> content_; // the evaluated template
     uint32_t alignment_;                 // XiRwColumnAlignment
     QFont font_;                         // the column font
     QColor color_;                       // invalid: the line's text colour
+    bool lookMeasured_ = false;          // font and alignment as its line measured its kept height
 };
 
 // What one page being painted holds below the lines painted on it so far.
@@ -161,7 +168,9 @@ public:
     int32_t XiHeight(int32_t scale) const;
     // The height in pixels of the device (null: the screen) for the Qt path;
     // 0 without columns. Kept per device resolution for lines of one-line
-    // columns until the line is restarted or given a column.
+    // columns until the line is given a column or restarted; a restarted
+    // line keeps it while its columns keep their fonts and alignments and
+    // no text is an HTML document.
     int32_t Height(QPaintDevice* device) const;
     // Fills the rectangle with the brush, draws the columns from its top
     // left and moves its top below the line. With a page, a plain white fill
@@ -189,6 +198,7 @@ private:
     mutable XiFontHandle xiFont_; // the line font for the XI path; made on first use
     mutable int32_t heightDpi_ = -1; // the vertical resolution height_ was measured at; -1: none
     mutable int32_t height_ = 0;
+    mutable bool heightUnchecked_ = false; // restarted since height_ was measured or checked
     QFont font_;                  // the line font
     QBrush brush_;                // the line's background
     XiHandleArray columns_{10};   // XiRwOutputColumnImp, left to right

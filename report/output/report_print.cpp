@@ -229,6 +229,13 @@ bool RWReportPrintImp::PrintPage() {
         if (!pageBlank_ && !printer_->newPage())
             return false;
         drawRect_ = pageRect_;
+        // A line sets the fonts of its columns that the painter lacks and
+        // puts the painter's back after it: a page painted with the font
+        // of its first line's first column leaves that font in place for
+        // every line of that font.
+        const XiRwOutputLineImp& first = *LineAt(page_, 0);
+        if (first.GetColumnCount() > 0)
+            painter_.setFont(first.ColumnAt(0)->GetFont());
         XiRwPageBackground background; // a fresh page is white paper
         if (headerHeight_ > 0)
             header_->Paint(painter_, drawRect_, &background);

@@ -218,6 +218,61 @@ TEST_F(OutputLineDrawingTest, EveryColumnDrawsAsItsTextLaidOutInItsBox) {
     }
 }
 
+// A painter that already holds a column's font draws every column as the
+// laid-out boxes do, and has its own font again after the line.
+TEST_F(OutputLineDrawingTest, APainterHoldingAFontDrawsTheSameAndKeepsItsFont) {
+    const QFont arial("Arial", 10);
+    const QFont arialAgain("Arial", 10); // equal to arial, not a copy of it
+    QFont bold = arial;
+    bold.setBold(true);
+    const QFont large("Times New Roman", 18);
+    const std::vector<Column> oneFont = {{100, "100001", kRwAlignLeft, arial},
+                                         {200, "Item AB1234", kRwAlignLeft, arial},
+                                         {150, "  12.25", kRwAlignRight, arial}};
+    const std::vector<Column> fonts = {{150, "plain", kRwAlignLeft, arial},
+                                       {150, "bold", kRwAlignLeft, bold},
+                                       {150, "plain again", kRwAlignLeft, arial},
+                                       {150, "large", kRwAlignLeft, large}};
+    struct Case {
+        const char* name;
+        const std::vector<Column>& columns;
+        QFont held; // the painter's font before the line
+    } const cases[] = {
+        {"one font, held", oneFont, arial},
+        {"one font, an equal one held", oneFont, arialAgain},
+        {"one font, another held", oneFont, large},
+        {"fonts that change, the first held", fonts, arial},
+        {"fonts that change, a later one held", fonts, bold},
+        {"fonts that change, the last held", fonts, large},
+    };
+    for (const int dpi : {96, 300}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(dpi) + " dpi");
+            const auto line = LineOf(c.columns);
+            RunRecorder drawn(dpi), expected(dpi);
+            const auto draw = [&](RunRecorder& device, bool throughLine) {
+                QPainter painter(&device);
+                QRectF rect(0, 0, 8 * dpi, 2 * dpi);
+                for (int row = 0; row < 2; ++row) {
+                    painter.setFont(c.held);
+                    const QFont before = painter.font();
+                    if (!throughLine) {
+                        DrawInBoxes(painter, *line, rect);
+                        continue;
+                    }
+                    line->Paint(painter, rect);
+                    EXPECT_TRUE(painter.font() == before && painter.font().key() == before.key());
+                }
+            };
+            draw(drawn, true);
+            draw(expected, false);
+            EXPECT_FALSE(expected.runs.empty());
+            EXPECT_TRUE(drawn.runs == expected.runs)
+                << "drawn:\n" << Describe(drawn.runs) << "laid out:\n" << Describe(expected.runs);
+        }
+    }
+}
+
 TEST_F(OutputLineDrawingTest, APdfOfLinesHoldsTheWordsOfTheLaidOutTextInTheirBoxes) {
     const std::filesystem::path folder =
         std::filesystem::path(testing::TempDir()) / ("output_line_pdf_" + std::to_string(::getpid()));

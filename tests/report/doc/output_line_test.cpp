@@ -281,4 +281,82 @@ TEST_F(OutputLineTest, APdfShowsTheColumnsAtTheirPlaces) {
     std::filesystem::remove_all(folder);
 }
 
+// A line refilled for the next row is as tall as a new line of the same
+// columns, whether or not it keeps the height measured before.
+TEST_F(OutputLineTest, ARefilledLineIsAsTallAsANewLineOfItsColumns) {
+    const QFont arial("Arial", 10);
+    const QFont large("Arial", 24);
+    const QFont times("Times New Roman", 18);
+    const QFont arialAgain("Arial", 10); // equal to arial, not a copy of it
+    struct Spec {
+        const char* text;
+        uint32_t alignment;
+        QFont font;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Spec> before, after;
+    } const cases[] = {
+        {"other texts in the same look",
+         {{"100001", kRwAlignLeft, arial}, {"Item AB1234", kRwAlignLeft, arial}},
+         {{"100002", kRwAlignLeft, arial}, {"a text far too wide for its column", kRwAlignLeft, arial}}},
+        {"a column's font grows",
+         {{"1", kRwAlignLeft, arial}, {"2", kRwAlignLeft, arial}},
+         {{"1", kRwAlignLeft, arial}, {"2", kRwAlignLeft, large}}},
+        {"a column's font shrinks",
+         {{"1", kRwAlignLeft, large}, {"2", kRwAlignRight, arial}},
+         {{"1", kRwAlignLeft, arial}, {"2", kRwAlignRight, arial}}},
+        {"another family", {{"1", kRwAlignLeft, arial}}, {{"1", kRwAlignLeft, times}}},
+        {"an equal font made apart", {{"1", kRwAlignLeft, arial}}, {{"1", kRwAlignLeft, arialAgain}}},
+        {"a column becomes word-wrapped",
+         {{"many words that cannot fit on one line of an inch", kRwAlignLeft, arial}},
+         {{"many words that cannot fit on one line of an inch", kRwAlignWrapped, arial}}},
+        {"a text becomes an HTML document",
+         {{"plain", kRwAlignLeft, arial}},
+         {{"<!DOCTYPE html><p>one</p><p>two</p><p>three</p>", kRwAlignLeft, arial}}},
+        {"an HTML document becomes plain text",
+         {{"<!DOCTYPE html><p>one</p><p>two</p><p>three</p>", kRwAlignLeft, arial}},
+         {{"plain", kRwAlignLeft, arial}}},
+        {"a text becomes empty", {{"x", kRwAlignLeft, large}}, {{"", kRwAlignLeft, large}}},
+    };
+    const auto lineOf = [](const std::vector<Spec>& specs) {
+        auto line = XiMake<XiRwOutputLineImp>(kRwOutDetail, 0, QFont("Arial", 14), QBrush(Qt::white));
+        for (const Spec& c : specs)
+            line->AppendColumn(
+                XiMake<XiRwOutputColumnImp>(100, Content(c.text), c.alignment, c.font, QColor()));
+        return line;
+    };
+    // What the Detail line does for the next row.
+    const auto refill = [](XiRwOutputLineImp& line, const std::vector<Spec>& specs) {
+        line.Restart(kRwOutDetail, 0, QFont("Arial", 14), QBrush(Qt::white));
+        for (size_t i = 0; i < specs.size(); ++i) {
+            XiRwOutputColumnImp& column = *line.ColumnAt(static_cast<int32_t>(i));
+            XiRwTokenListImp* content = column.RefillableContent();
+            ASSERT_NE(content, nullptr);
+            content->RemoveAll();
+            if (*specs[i].text)
+                content->Append(XiMake<XiRwTokenStringImp>(XiString(specs[i].text), 0));
+            column.SetLook(100, specs[i].alignment, specs[i].font, QColor());
+        }
+    };
+    for (const int dpi : {96, 300}) {
+        QImage device(10, 10, QImage::Format_RGB32);
+        device.setDotsPerMeterX(static_cast<int>(dpi / 0.0254 + 0.5));
+        device.setDotsPerMeterY(static_cast<int>(dpi / 0.0254 + 0.5));
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(dpi) + " dpi");
+            const auto line = lineOf(c.before);
+            EXPECT_EQ(line->Height(&device), lineOf(c.before)->Height(&device));
+            refill(*line, c.after);
+            const int32_t expected = lineOf(c.after)->Height(&device);
+            EXPECT_EQ(line->Height(&device), expected);
+            EXPECT_EQ(line->Height(&device), expected) << "measured again";
+            // And back, so that the height kept for the second look is
+            // not the first's.
+            refill(*line, c.before);
+            EXPECT_EQ(line->Height(&device), lineOf(c.before)->Height(&device));
+        }
+    }
+}
+
 } // namespace
