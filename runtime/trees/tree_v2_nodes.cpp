@@ -367,20 +367,27 @@ void XiCvTreeScriptNodeV2Imp::GetPath(XiString& out) {
     parent_->GetPath(out);
     XiHandle<XiResVariableContextImp> context;
     GetContext(context);
+    // The levels above showed their own records; this one's ends the path
+    // and stays shown.
+    ShowOwnRecord();
     AppendPathSegment(out, context);
 }
 
 void XiCvTreeScriptNodeV2Imp::AppendPathSegment(XiString& out,
                                                 const XiHandle<XiResVariableContextImp>& context) {
-    assert(parent_);
-    // The key, else the text; a node with neither adds an empty segment.
-    XiString segment;
-    if (pathName_.IsEvaluable())
-        segment = TextOf(EvaluateIn(pathName_, context));
-    else if (text_.IsEvaluable())
-        segment = TextOf(EvaluateIn(text_, context));
+    const XiString segment = PathSegment(context);
     out += '/';
     out += segment.c_str();
+}
+
+XiString XiCvTreeScriptNodeV2Imp::PathSegment(const XiHandle<XiResVariableContextImp>& context) {
+    assert(parent_);
+    // The key, else the text; a node with neither has an empty segment.
+    if (pathName_.IsEvaluable())
+        return TextOf(EvaluateIn(pathName_, context));
+    if (text_.IsEvaluable())
+        return TextOf(EvaluateIn(text_, context));
+    return XiString();
 }
 
 XiString XiCvTreeScriptNodeV2Imp::GetTipText(const XiCvTreeViewIndex& index) {

@@ -77,6 +77,9 @@ public:
     // node's context (GetContext's, fetched once by a caller that names
     // many places). REQUIRES: not the root.
     void AppendPathSegment(XiString& out, const XiHandle<XiResVariableContextImp>& context);
+    // This level's key alone, as AppendPathSegment appends it.
+    // REQUIRES: not the root.
+    XiString PathSegment(const XiHandle<XiResVariableContextImp>& context);
     XiString GetTipText(const XiCvTreeViewIndex& index);
     XiString GetHoverText(XiCvTreeDisplayNodeImp& row);
     int32_t GetChildCount() const noexcept { return children_.GetCount(); }
@@ -155,6 +158,10 @@ public:
     virtual void SetHidden(bool hidden) { (void)hidden; }
     virtual bool IsHidden() const { return false; }
     virtual bool IsRecursive() const { return false; }
+    // Makes the window's variables show this node's current record where
+    // other nodes share them (the levels of a recursive node), so that an
+    // expression of this level reads its own record.
+    virtual void ShowOwnRecord() {}
     virtual void BindNames();
     virtual void SetLevel(int16_t level);
 
@@ -304,6 +311,10 @@ public:
     int32_t InstanceOfKey(int32_t parentInstance, const XiDbRowGroup& key) override;
     void InvalidateCursor() override;
     bool IsRecursive() const override { return recursive_; }
+    void ShowOwnRecord() override {
+        if (recursive_)
+            ShowCursorInArguments();
+    }
     // A next-level copy, not the node the definition made.
     bool IsNextLevel() const noexcept { return recursive_ && !recursionTop_; }
     void BindNames() override;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/xin_services.h"
+#include "runtime/trees/tree_v2_path_pattern.h"
 
 namespace {
 
@@ -42,41 +43,69 @@ bool HasRecursiveNode(const XiCvTreeScriptNodeV2Imp& node) {
     return false;
 }
 
-// Calls fn(place) for every place in view order until it answers kStop;
-// the children of a place whose answer is kPastChildren are not visited.
-// Each place is made just before fn sees it, which leaves the nodes on its
-// records: without recursive nodes the places hold positions only (a copy
-// of every record walked is most of a walk's cost), and fn gives a place
-// it keeps its records with Kept.
+// The path of a place of a walk: its text and how many slashes it holds,
+// both valid only for the call that is given them.
+struct PlacePath {
+    const std::string& text;
+    int32_t slashes;
+};
+
+int32_t SlashCount(const char* text) {
+    int32_t n = 0;
+    for (const char* c = text; *c; ++c)
+        n += *c == '/' ? 1 : 0;
+    return n;
+}
+
+// Calls fn(place, path) for every place in view order until it answers
+// kStop; the children of a place whose answer is kPastChildren are not
+// visited. Each place is made just before fn sees it, which leaves the
+// nodes on its records: without recursive nodes the places hold positions
+// only (a copy of every record walked is most of a walk's cost), and fn
+// gives a place it keeps its records with Kept.
 template <class Fn> void WalkPlacesPruned(const XiCvTreeV2Imp& tree, Fn&& fn) {
     const bool recursive = HasRecursiveNode(tree.RootNode());
     const XiIndexRows rows = recursive ? XiIndexRows::kCopied : XiIndexRows::kNone;
-    // The paths of the ancestor rows of the last place, outermost first: in
-    // view order a place's parent row is among them, so that its path is
-    // the parent's and one segment. A level of a recursive node reads the
-    // argument rows it shares with the others: its paths are made whole.
+    // The ancestor rows of the last place, outermost first, each with the
+    // length and slashes of its path: in view order a place's parent row is
+    // among them, so that its path is the parent's and one segment, and one
+    // text holds the path of the last place. A level of a recursive node
+    // reads the argument rows it shares with the others: its paths are made
+    // whole.
     struct Level {
         const XiCvTreeScriptNodeV2Imp* node;
-        XiString path;
+        size_t length;
+        int32_t slashes;
     };
     std::vector<Level> levels;
+    std::string text;
     // Every node of the tree reads its expressions in the root's context.
     XiHandle<XiResVariableContextImp> context;
     tree.RootNode().GetContext(context);
     const auto pathOf = [&](const XiCvTreeViewIndex& place) {
         XiCvTreeScriptNodeV2Imp* node = place->GetNode();
-        if (recursive)
-            return tree.PathOf(place);
+        if (recursive) {
+            text = tree.PathOf(place).c_str();
+            return PlacePath{text, SlashCount(text.c_str())};
+        }
         while (!levels.empty() && levels.back().node != node->GetParent())
             levels.pop_back();
         node->PositionOn(place);
-        XiString path = levels.empty() ? XiString() : levels.back().path;
-        if (levels.empty() && !node->GetParent()->IsRoot())
-            node->GetPath(path); // not reached from its parent row: made whole
-        else
-            node->AppendPathSegment(path, context);
-        levels.push_back(Level{node, path});
-        return path;
+        if (levels.empty() && !node->GetParent()->IsRoot()) {
+            // Not reached from its parent row: made whole.
+            XiString path;
+            node->GetPath(path);
+            text = path.c_str();
+            levels.push_back(Level{node, text.size(), SlashCount(text.c_str())});
+            return PlacePath{text, levels.back().slashes};
+        }
+        const int32_t slashes = levels.empty() ? 0 : levels.back().slashes;
+        text.resize(levels.empty() ? 0 : levels.back().length);
+        const XiString segment = node->PathSegment(context);
+        text += '/';
+        text += segment.c_str();
+        levels.push_back(Level{node, text.size(), slashes + 1 + SlashCount(segment.c_str())});
+        return PlacePath{text, levels.back().slashes};
     };
     XiCvTreeViewIndex place;
     tree.TopViewIndex()->NextInView(place, rows);
@@ -99,13 +128,6 @@ template <class Fn> void WalkPlacesPruned(const XiCvTreeV2Imp& tree, Fn&& fn) {
 // it is found again by them.
 XiCvTreeViewIndex Kept(const XiCvTreeViewIndex& place) {
     return place->GetRows().IsSet() ? place : place->Clone(XiIndexRows::kCopied, XiIndexNode::kKept);
-}
-
-int32_t SlashCount(const XiString& text) {
-    int32_t n = 0;
-    for (const char* c = text.c_str(); *c; ++c)
-        n += *c == '/' ? 1 : 0;
-    return n;
 }
 
 } // namespace
@@ -260,16 +282,16 @@ bool XiCvTreeV2Imp::PathMatches(const XiString& path, const XiString& pattern, X
 bool XiCvTreeV2Imp::MayMatchBelow(const XiString& path, const XiString& pattern, XiPathDepth reach) {
     // From the top a path matches only a pattern of as many segments, and
     // every level below a place adds a segment to its path.
-    return reach == XiPathDepth::kAnyDepth || SlashCount(path) < SlashCount(pattern);
+    return reach == XiPathDepth::kAnyDepth || SlashCount(path.c_str()) < SlashCount(pattern.c_str());
 }
 
 void XiCvTreeV2Imp::SelectByPath(const XiString& patternText, XiPathDepth reach) {
     XiHandle<XiControlImp> keep(this);
-    const XiString pattern = WithSlash(patternText);
+    const XiCvTreePathPattern pattern(WithSlash(patternText), reach);
     XiHandleArray matches(10);
-    WalkPlacesPruned(*this, [&](const XiCvTreeViewIndex& place, const XiString& path) {
-        const Walk onward = MayMatchBelow(path, pattern, reach) ? Walk::kInto : Walk::kPastChildren;
-        if (!PathMatches(path, pattern, reach))
+    WalkPlacesPruned(*this, [&](const XiCvTreeViewIndex& place, const PlacePath& path) {
+        const Walk onward = pattern.MayMatchBelow(path.slashes) ? Walk::kInto : Walk::kPastChildren;
+        if (!pattern.Matches(path.text))
             return onward;
         XiCvTreeScriptNodeV2Imp* first =
             matches.GetCount() ? matches.AtAs<XiCvTreeDisplayNodeImp>(0)->GetNode() : nullptr;
@@ -323,14 +345,15 @@ void XiCvTreeV2Imp::SetHiddenByPath(const XiString& patternText, bool hidden, Xi
         return;
     }
     const XiString childPattern((std::string(parentPattern.c_str()) + "/" + last).c_str());
-    WalkPlacesPruned(*this, [&](const XiCvTreeViewIndex& place, const XiString& path) {
-        if (PathMatches(path, parentPattern, reach)) {
+    const XiCvTreePathPattern parents(parentPattern, reach);
+    WalkPlacesPruned(*this, [&](const XiCvTreeViewIndex& place, const PlacePath& path) {
+        if (parents.Matches(path.text)) {
             XiHandle<XiCvTreeDisplayNodeImp> row = RowForPlace(Kept(place));
             place->GetNode()->PositionOn(place);
             if (hideMatching(*place->GetNode(), childPattern) && hidden)
                 (void)row->ViewIndex()->Resync();
         }
-        return MayMatchBelow(path, parentPattern, reach) ? Walk::kInto : Walk::kPastChildren;
+        return parents.MayMatchBelow(path.slashes) ? Walk::kInto : Walk::kPastChildren;
     });
 }
 
@@ -349,12 +372,13 @@ void XiCvTreeV2Imp::SetStateByPath(const XiString& patternText, int16_t depth, b
     // Each row is kept in the cache until all have changed: expanding one
     // lays the panes out, which drops the rows no one keeps, and a row
     // expanded outside the cache would be forgotten.
-    WalkPlacesPruned(*this, [&](const XiCvTreeViewIndex& place, const XiString& path) {
-        if (PathMatches(path, pattern, reach)) {
+    const XiCvTreePathPattern wanted(pattern, reach);
+    WalkPlacesPruned(*this, [&](const XiCvTreeViewIndex& place, const PlacePath& path) {
+        if (wanted.Matches(path.text)) {
             rows.Append(RowForPlace(Kept(place)));
             rows.AtAs<XiCvTreeDisplayNodeImp>(rows.GetCount() - 1)->AddKeep();
         }
-        return MayMatchBelow(path, pattern, reach) ? Walk::kInto : Walk::kPastChildren;
+        return wanted.MayMatchBelow(path.slashes) ? Walk::kInto : Walk::kPastChildren;
     });
     // The rows are counted and the panes laid out once, at the end.
     const bool outerBatch = !expandBatch_;
@@ -398,31 +422,31 @@ XiString XiCvTreeV2Imp::SelectedViewName() {
 XiString XiCvTreeV2Imp::FindNodePath(const XiString& startText, const XiString& patternText,
                                      XiPathDepth reach) {
     const bool fromTop = startText.IsEmpty() || std::string(startText.c_str()) == "/";
-    const XiString start = WithSlash(startText), pattern = WithSlash(patternText);
+    const XiCvTreePathPattern start(WithSlash(startText), reach), pattern(WithSlash(patternText), reach);
     bool started = fromTop;
     XiString found;
-    WalkPlacesPruned(*this, [&](const XiCvTreeViewIndex&, const XiString& path) {
+    WalkPlacesPruned(*this, [&](const XiCvTreeViewIndex&, const PlacePath& path) {
         const bool wanted =
-            MayMatchBelow(path, pattern, reach) || (!started && MayMatchBelow(path, start, reach));
+            pattern.MayMatchBelow(path.slashes) || (!started && start.MayMatchBelow(path.slashes));
         const Walk onward = wanted ? Walk::kInto : Walk::kPastChildren;
         if (!started) {
-            started = PathMatches(path, start, reach);
+            started = start.Matches(path.text);
             return onward;
         }
-        if (!PathMatches(path, pattern, reach))
+        if (!pattern.Matches(path.text))
             return onward;
-        found = path;
+        found = XiString(path.text.c_str());
         return Walk::kStop;
     });
     return found;
 }
 
 bool XiCvTreeV2Imp::FocusByPath(const XiString& patternText, XiPathDepth reach) {
-    const XiString pattern = WithSlash(patternText);
+    const XiCvTreePathPattern pattern(WithSlash(patternText), reach);
     XiCvTreeViewIndex match;
-    WalkPlacesPruned(*this, [&](const XiCvTreeViewIndex& place, const XiString& path) {
-        if (!PathMatches(path, pattern, reach))
-            return MayMatchBelow(path, pattern, reach) ? Walk::kInto : Walk::kPastChildren;
+    WalkPlacesPruned(*this, [&](const XiCvTreeViewIndex& place, const PlacePath& path) {
+        if (!pattern.Matches(path.text))
+            return pattern.MayMatchBelow(path.slashes) ? Walk::kInto : Walk::kPastChildren;
         match = Kept(place);
         return Walk::kStop;
     });

@@ -172,6 +172,45 @@ TEST_F(SelfDrawnDatabaseTest, RecursiveNodesGrowOneLevelPerGenerationOfRecords) 
     }
 }
 
+// The levels of a recursive node share their argument rows: each place of
+// a path walk is named by its own record and those of the levels above,
+// closed rows too, also for a record another writer adds after the tree
+// was shown.
+TEST_F(SelfDrawnDatabaseTest, PathOperationsNameEachLevelOfARecursiveNode) {
+    InsertNodes({{11, 0}, {12, 11}, {13, 11}, {14, 12}, {17, 0}});
+    XiCvTreeV2Imp* tree = ShowV2({RecursiveNodes(Id("Nodes.Parent") == XiExpr(XiValue(int32_t{0})))});
+    ASSERT_NE(tree, nullptr);
+    ASSERT_EQ(tree->GetRowCount(), 2) << "the roots, closed";
+    InsertNodes({{15, 14}});
+    tree->RefreshRows();
+    const struct {
+        const char* start;
+        const char* pattern;
+        bool partial;
+        const char* found;
+    } finds[] = {
+        {"", "/*/*/14", false, "/11/12/14"},
+        {"", "15", true, "/11/12/14/15"},
+        {"/11/12", "/*/*", false, "/11/13"},
+        {"", "/1?/1*", false, "/11/12"},
+        {"/11/13", "/*", false, "/17"},
+        {"", "/*/*/*/*/*", false, ""},
+        {"", "/17/*", false, ""},
+        {"/11", "1*", true, "/11/12"},
+        {"", "/*/1*/*4", false, "/11/12/14"},
+    };
+    for (const auto& f : finds) {
+        SCOPED_TRACE(std::string(f.start) + " " + f.pattern);
+        const XiPathDepth depth = f.partial ? XiPathDepth::kAnyDepth : XiPathDepth::kFromTop;
+        EXPECT_STREQ(tree->FindNodePath(XiString(f.start), XiString(f.pattern), depth).c_str(), f.found);
+    }
+    tree->SelectByPath(XiString("/*/13"), XiPathDepth::kFromTop);
+    EXPECT_STREQ(tree->SelectedNodeName().c_str(), "/11/13");
+    ASSERT_TRUE(tree->FocusByPath(XiString("/11/12/14/15"), XiPathDepth::kFromTop));
+    ASSERT_NE(tree->GetFocusRow(), nullptr);
+    EXPECT_EQ(TextOf(*tree->GetFocusRow()), "15");
+}
+
 TEST_F(SelfDrawnDatabaseTest, ARecursiveNodeOverAnEmptyViewGrowsItsNextLevelWhenRecordsAppear) {
     XiCvTreeV2Imp* tree = ShowV2({RecursiveNodes(XiExpr())});
     ASSERT_NE(tree, nullptr);

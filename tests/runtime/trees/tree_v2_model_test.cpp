@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/trees/tree_v2_path_pattern.h"
 #include "tests/runtime/trees/tree_v2_fixture.h"
 #include "xi/classes/bitmap.h"
 #include "xi/classes/draw_context.h"
@@ -686,6 +687,34 @@ TEST_F(SelfDrawnTreeTest, PathWalksPassOverOnlyChildrenThatCannotMatch) {
     EXPECT_TRUE(XiCvTreeV2Imp::MayMatchBelow(XiString("/a"), XiString("/a/*"), XiPathDepth::kFromTop));
     EXPECT_FALSE(XiCvTreeV2Imp::MayMatchBelow(XiString("/a/b"), XiString("/a/*"), XiPathDepth::kFromTop));
     EXPECT_TRUE(XiCvTreeV2Imp::MayMatchBelow(XiString("/a/b"), XiString("/*"), XiPathDepth::kAnyDepth));
+}
+
+// The walks test each pattern split once against the path of every place:
+// it answers as PathMatches and MayMatchBelow do, for wildcards at the
+// start, middle and end, letter case, keys holding slashes, empty segments
+// (the first one too) and paths shorter or longer than the pattern. One
+// pattern meets every path in turn, as in a walk.
+TEST_F(SelfDrawnTreeTest, ASplitPatternAnswersAsThePathMatch) {
+    const char* paths[] = {"/a",  "/a/b", "/A/b",  "/ab/c",       "/a/b/c",  "/x/y/c",   "/",     "//",
+                           "//b", "/a/",  "/a//b", "/Sales/2024", "/s/2024", "/q/r/s/t", "/a*b/c"};
+    const char* patterns[] = {"/*",       "/a",       "/a/*", "/*/b",   "/?/b", "/a*/c", "/*b/c",
+                              "/A/*",     "/*/*/c",   "/x/*", "/",      "//b",  "/a/",   "/a//b",
+                              "/S*/20?4", "/*/*/*/*", "/a*",  "/*a*/*", "/b",   "/a*b/?"};
+    for (const char* patternText : patterns)
+        for (const XiPathDepth reach : {XiPathDepth::kFromTop, XiPathDepth::kAnyDepth}) {
+            const XiString pattern(patternText);
+            const XiCvTreePathPattern split(pattern, reach);
+            for (const char* path : paths) {
+                SCOPED_TRACE(std::string(path) + " " + patternText +
+                             (reach == XiPathDepth::kAnyDepth ? " at any depth" : ""));
+                EXPECT_EQ(split.Matches(path), XiCvTreeV2Imp::PathMatches(XiString(path), pattern, reach));
+                int32_t slashes = 0;
+                for (const char* c = path; *c; ++c)
+                    slashes += *c == '/' ? 1 : 0;
+                EXPECT_EQ(split.MayMatchBelow(slashes),
+                          XiCvTreeV2Imp::MayMatchBelow(XiString(path), pattern, reach));
+            }
+        }
 }
 
 TEST_F(SelfDrawnTreeTest, PathOperationsReachRowsBelowKeysWithSlashes) {
