@@ -12,6 +12,7 @@
 #include "core/values/operator_tables.h"
 #include "core/xin_services.h"
 #include "db/core/column_expr.h"
+#include "db/query/index_scan_pipe.h"
 #include "db/query/record.h"
 #include "script/model/variable_context.h"
 
@@ -45,6 +46,11 @@ XiDbFilterPipeImp::XiDbFilterPipeImp(const XiDbPipe& input, const XiExpr& condit
     : input_(input), condition_(condition), rowGroup_(rowGroup) {
     assert(input.IsSet() && rowGroup.IsSet());
     PlanConditionColumns();
+    if (readRow_ >= 0 && input_->ClassId() == XiDbKFSIndexScanPipeImp::StaticTypeId()) {
+        auto* scan = static_cast<XiDbKFSIndexScanPipeImp*>(input_.Get());
+        if (scan->GetRowIndex() == readRow_)
+            scan_ = scan;
+    }
 }
 
 void XiDbFilterPipeImp::PlanConditionColumns() {
@@ -147,29 +153,53 @@ bool XiDbFilterPipeImp::CollectColumns(const XiExpr& node) {
     return false; // a variable of no access row: another record may change it
 }
 
+XiDbColumnCopy XiDbFilterPipeImp::TestCopy() const {
+    return yield_ == XiDbYield::kRecordOnly ? XiDbColumnCopy::kListedOnly : XiDbColumnCopy::kCompletable;
+}
+
+bool XiDbFilterPipeImp::Holds(const XiExprContext& scope) {
+    if (condition_.IsEmpty())
+        return false;
+    if (const int32_t direct = directCode_ != 0 ? CompareDirectly(scope) : -1; direct >= 0)
+        return direct == 1;
+    XiValue value;
+    condition_->Evaluate(value, scope);
+    return value.IsSet() && value.AsBoolean();
+}
+
 bool XiDbFilterPipeImp::Passes(XiDbRecordImp& record, const XiExprContext& scope) {
     if (readRow_ < 0)
         record.CopyToRowGroup(*rowGroup_);
     else
-        record.CopyColumnsToRowGroup(*rowGroup_, readRow_, readColumns_,
-                                     yield_ == XiDbYield::kRecordOnly ? XiDbColumnCopy::kListedOnly
-                                                                      : XiDbColumnCopy::kCompletable);
-    if (condition_.IsEmpty())
-        return false;
-    bool passes;
-    if (const int32_t direct = directCode_ != 0 ? CompareDirectly(scope) : -1; direct >= 0) {
-        passes = direct == 1;
-    } else {
-        XiValue value;
-        condition_->Evaluate(value, scope);
-        passes = value.IsSet() && value.AsBoolean();
-    }
+        record.CopyColumnsToRowGroup(*rowGroup_, readRow_, readColumns_, TestCopy());
+    const bool passes = Holds(scope);
     if (passes && readRow_ >= 0 && yield_ == XiDbYield::kInRowGroup)
         record.CompleteRowGroup(*rowGroup_);
     return passes;
 }
 
+bool XiDbFilterPipeImp::PassesAt(int32_t at, const XiExprContext& scope) {
+    assert(scan_);
+    const uint32_t number = scan_->RecordNumberAt(at);
+    const XiDbRecordColumnsImp& columns = *scan_->Columns();
+    XiDbKFSRecordImp::CopyUnloadedColumnsToRowGroup(number, columns, *rowGroup_, readColumns_, TestCopy(),
+                                                    XiDbSetSelected::kJustBefore);
+    const bool passes = Holds(scope);
+    if (passes && yield_ == XiDbYield::kInRowGroup)
+        XiDbKFSRecordImp::CompleteUnloadedRowGroup(number, columns, *rowGroup_, XiDbSetSelected::kJustBefore);
+    return passes;
+}
+
 void XiDbFilterPipeImp::CompleteTested() {
+    if (partialAt_ >= 0) {
+        assert(scan_);
+        // The scan's list stays as it was made: the position still names
+        // the record tested.
+        (void)XiDbKFSRecordImp::CopyUnloadedToRowGroup(scan_->RecordNumberAt(partialAt_), *scan_->Columns(),
+                                                       *rowGroup_);
+        partialAt_ = -1;
+        return;
+    }
     if (partial_.IsEmpty())
         return;
     // The input may have read others since: the record is written again.
@@ -183,7 +213,7 @@ void XiDbFilterPipeImp::SetYield(XiDbYield yield) {
         CompleteTested();
 }
 
-void XiDbFilterPipeImp::SkipFailing(XiDbRecord& out) {
+XiExprContext XiDbFilterPipeImp::ConditionScope() {
     // A condition that makes no variables leaves its scope empty: one scope
     // serves every record of the pipe, sparing a scope made and freed per
     // record handed on.
@@ -193,6 +223,11 @@ void XiDbFilterPipeImp::SkipFailing(XiDbRecord& out) {
         if (condition_.IsSet() && !condition_->ContainsConvertToVariable())
             scope_ = scope;
     }
+    return scope;
+}
+
+void XiDbFilterPipeImp::SkipFailing(XiDbRecord& out) {
+    const XiExprContext scope = ConditionScope();
     while (out.IsSet()) {
         const bool passes = Passes(*out, scope);
         // The row group keeps the last record tested, whole: one that holds
@@ -206,12 +241,33 @@ void XiDbFilterPipeImp::SkipFailing(XiDbRecord& out) {
     CompleteTested();
 }
 
+void XiDbFilterPipeImp::SkipFailingAt(int32_t at, XiDbRecord& out) {
+    assert(scan_);
+    const XiExprContext scope = ConditionScope();
+    // The condition computes with the record's values and literals only,
+    // which selects no other database: one selection serves the run.
+    scan_->SelectTable();
+    partial_.Reset();
+    for (; at >= 0; at = scan_->StepForward()) {
+        const bool passes = PassesAt(at, scope);
+        partialAt_ = passes && yield_ == XiDbYield::kInRowGroup ? -1 : at;
+        if (passes)
+            return scan_->MakeRecordAt(out, at);
+    }
+    out.Reset();
+    CompleteTested();
+}
+
 void XiDbFilterPipeImp::First(XiDbRecord& out) {
+    if (scan_)
+        return SkipFailingAt(scan_->StartWalk() ? scan_->StepForward() : -1, out);
     input_->First(out);
     SkipFailing(out);
 }
 
 void XiDbFilterPipeImp::Next(XiDbRecord& out) {
+    if (scan_)
+        return SkipFailingAt(scan_->StepForward(), out);
     input_->Next(out);
     SkipFailing(out);
 }

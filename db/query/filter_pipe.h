@@ -6,6 +6,8 @@
 #include "db/core/row_group.h"
 #include "db/query/pipe.h"
 
+class XiDbKFSIndexScanPipeImp;
+
 // Passes on the records of its input for which a condition holds. The
 // condition names the query's columns through the row group's access rows,
 // so each candidate record is first written into the row group and the
@@ -49,8 +51,19 @@ public:
 private:
     // True when the condition's value is true for the record.
     bool Passes(XiDbRecordImp& record, const XiExprContext& scope);
+    // Passes for the record at the scan's list position, tested where it
+    // lies without a record made for it.
+    bool PassesAt(int32_t at, const XiExprContext& scope);
+    // The condition's value for what the row group holds.
+    bool Holds(const XiExprContext& scope);
+    // How a test copies the condition's columns, by what the consumer needs.
+    XiDbColumnCopy TestCopy() const;
+    // The scope the condition is evaluated in.
+    XiExprContext ConditionScope();
     // From the record in out on, the first one that passes, else end of data.
     void SkipFailing(XiDbRecord& out);
+    // SkipFailing over the scan from its list position at on (-1: the end).
+    void SkipFailingAt(int32_t at, XiDbRecord& out);
     // Writes the last record tested whole when the row group holds only its
     // condition's columns.
     void CompleteTested();
@@ -80,4 +93,10 @@ private:
     bool directColumnLeft_ = true;         // the column is the left operand
     XiDbYield yield_ = XiDbYield::kInRowGroup;
     XiDbRecord partial_; // the last record tested while the row group holds only its condition's columns
+    // The input when it is an index scan of readRow_'s table: its records
+    // are tested where they lie, and a record is made only for one that
+    // passes. Then partialAt_ stands for partial_: the scan's list position
+    // of that last record tested, -1 none.
+    XiDbKFSIndexScanPipeImp* scan_ = nullptr;
+    int32_t partialAt_ = -1;
 };

@@ -2,6 +2,7 @@
 
 #include "db/query/index_scan_pipe.h"
 
+#include <array>
 #include <cassert>
 
 #include "core/xin_services.h"
@@ -16,6 +17,66 @@ const XiDbRecordColumns& XiDbKFSIndexScanPipeImp::Columns() {
     return columns_.For(*table_, requested_, rowIndex_, list_.GetListedStamp());
 }
 
+namespace {
+
+// The lists earlier scans of this thread built, for scans made afresh (a
+// list whose view takes a new filter plans a new pipe each time) over an
+// index no change has reached since. The set's index stamp is renewed by
+// every insert, delete and overwrite of an entry, by a reload (a rollback)
+// and by every open, and no two states of any set's index share one: an
+// entry is found again only while the walk would list the same addresses.
+class KeptLists {
+public:
+    KeptLists() = default;
+    KeptLists(const KeptLists&) = delete;
+    KeptLists& operator=(const KeptLists&) = delete;
+    ~KeptLists() {
+        for (Entry& entry : entries_)
+            kfs_array_free(entry.list);
+    }
+
+    // Fills out (present and empty) with the list kept for the walk; false
+    // when none is kept or it cannot be copied.
+    bool Find(uint64_t indexStamp, int16_t type, uint8_t code, XiDbRecordNumberList& out) const {
+        assert(out.IsPresent() && out.GetCount() == 0);
+        for (const Entry& entry : entries_) {
+            if (entry.list && entry.indexStamp == indexStamp && entry.type == type && entry.code == code)
+                return kfs_array_append(out.Get(), entry.list->count, entry.list->data) == 1;
+        }
+        return false;
+    }
+    // Keeps a copy of the list the walk built, in place of the oldest one.
+    void Keep(uint64_t indexStamp, int16_t type, uint8_t code, const KfsArray& list) {
+        if (list.count < 1)
+            return;
+        Entry& entry = entries_[next_];
+        next_ = (next_ + 1) % entries_.size();
+        kfs_array_free(entry.list);
+        entry = Entry{indexStamp, type, code, kfs_array_new(4, list.count)};
+        if (entry.list && !kfs_array_append(entry.list, list.count, list.data)) {
+            kfs_array_free(entry.list);
+            entry.list = nullptr;
+        }
+    }
+
+private:
+    struct Entry {
+        uint64_t indexStamp = 0;
+        int16_t type = 0;
+        uint8_t code = 0;
+        KfsArray* list = nullptr; // element size 4; owned; null: unused
+    };
+    std::array<Entry, 4> entries_; // a few tables' or indexes' lists
+    size_t next_ = 0;              // the entry Keep replaces next
+};
+
+KeptLists& ThreadKeptLists() {
+    thread_local KeptLists lists;
+    return lists;
+}
+
+} // namespace
+
 bool XiDbKFSIndexScanPipeImp::BuildList() {
     const int32_t number = index_.IsSet() ? table_->FindIndexNumber(*index_) : -1;
     if (number < 0 || !table_->GetFieldBuffers() || !list_.Renew())
@@ -29,9 +90,19 @@ bool XiDbKFSIndexScanPipeImp::BuildList() {
             buffers[field]->count = 0;
     }
     table_->MakeDatabaseCurrent();
-    (void)kfs_scan_key(table_->GetTypeNumber(), kKfsScanGreaterEqual,
-                       static_cast<uint8_t>(kKfsCompoundBase + number), buffers, list_.Get(), 0);
+    const uint64_t stamp = kfs_index_stamp();
+    const int16_t type = table_->GetTypeNumber();
+    const auto code = static_cast<uint8_t>(kKfsCompoundBase + number);
+    if (stamp != 0 && ThreadKeptLists().Find(stamp, type, code, list_)) {
+        list_.NoteListed();
+        return list_.GetCount() > 0;
+    }
+    (void)kfs_scan_key(type, kKfsScanGreaterEqual, code, buffers, list_.Get(), 0);
     list_.NoteListed();
+    // A walk that met an error or damage may have listed only part of the
+    // index: it is not kept, so the next scan walks again.
+    if (stamp != 0 && kfs_last_error() == 0 && kfs_is_damaged() != 1 && kfs_index_stamp() == stamp)
+        ThreadKeptLists().Keep(stamp, type, code, *list_.Get());
     return list_.GetCount() > 0;
 }
 
@@ -115,6 +186,24 @@ void XiDbKFSIndexScanPipeImp::Next(XiDbRecord& out) {
         return;
     }
     MakeRecord(out, --position_, -1);
+}
+
+bool XiDbKFSIndexScanPipeImp::StartWalk() {
+    if (!Prepare())
+        return false;
+    position_ = list_.GetCount();
+    return true;
+}
+
+int32_t XiDbKFSIndexScanPipeImp::StepForward() {
+    if (position_ <= 0 || !list_.IsPresent())
+        return -1;
+    PrefetchAhead(--position_, -1);
+    return position_;
+}
+
+void XiDbKFSIndexScanPipeImp::SelectTable() {
+    table_->MakeDatabaseCurrent();
 }
 
 void XiDbKFSIndexScanPipeImp::Last(XiDbRecord& out) {

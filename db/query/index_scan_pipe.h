@@ -13,7 +13,10 @@ class XiDbKFS2TableImp;
 // the first First (or GetCount, or Last) and kept for the pipe's life: later
 // First calls replay them, and records added afterwards are not seen. The
 // list holds the last entry in index order first, so the position counts
-// down as Next walks forward.
+// down as Next walks forward. A scan made afresh over an index that nothing
+// has changed since an earlier scan of this thread listed it (no insert,
+// delete or update of an entry, no rollback, no reopen) copies that list
+// instead of walking the index again: it holds what the walk would list.
 //
 // States: no list (until the first successful walk) -> list built.
 class XiDbKFSIndexScanPipeImp : public XiDbPipeImp {
@@ -51,6 +54,29 @@ public:
                           XiDbSetSelected selected = XiDbSetSelected::kNo);
     bool WasRemovedAt(int32_t index);
 
+    // For a filter that tests the records where they lie (the record
+    // functions for records not loaded) and makes a record only for one it
+    // hands on: StartWalk starts the walk as First does without making its
+    // first record (false when there is nothing to yield); StepForward then
+    // gives the list position of the record Next would make (-1 at the
+    // end, where Next yields end of data), and MakeRecordAt the record Next
+    // would have made there. RecordNumberAt and Columns are what the record
+    // functions take for the position; SelectTable makes the table's
+    // database current, as the records' reads need.
+    bool StartWalk();
+    int32_t StepForward();
+    // REQUIRES: 0 <= at < the list's count.
+    void MakeRecordAt(XiDbRecord& out, int32_t at) {
+        out = XiDbRecord(new XiDbKFSRecordImp(RecordNumberAt(at), Columns()));
+    }
+    // REQUIRES: 0 <= at < the list's count.
+    uint32_t RecordNumberAt(int32_t at) const { return list_.At(at); }
+    // The column list the records share (the table is complete only in the
+    // source file).
+    const XiDbRecordColumns& Columns();
+    int32_t GetRowIndex() const noexcept { return rowIndex_; }
+    void SelectTable();
+
 private:
     // Opens the table and builds the list when absent; false when there is
     // nothing to yield.
@@ -61,9 +87,6 @@ private:
     void MakeRecord(XiDbRecord& out, int32_t at, int32_t step);
     // Brings in the record some steps on from position at of the list.
     void PrefetchAhead(int32_t at, int32_t step);
-    // The column list the records share (the table is complete only in the
-    // source file).
-    const XiDbRecordColumns& Columns();
 
     XiHandle<XiDbKFS2TableImp> table_;
     XiDbIndex index_;

@@ -327,6 +327,30 @@ bool XiDbKFSRecordImp::CopyUnloadedToRowGroup(uint32_t recordNumber, const XiDbR
     return row && CopyUnloadedToRow(recordNumber, columns, *row, selected);
 }
 
+namespace {
+
+// The fields up to the last listed column within the row's first n columns.
+int32_t ListedFieldLimit(const std::vector<int32_t>& columns, int32_t n) {
+    int32_t fieldLimit = 0;
+    for (const int32_t column : columns)
+        fieldLimit = column >= 0 && column < n ? std::max(fieldLimit, column + 1) : fieldLimit;
+    return fieldLimit;
+}
+
+// Decodes the listed columns from the table's field buffers.
+void DecodeListedFromBuffers(XiDbKFS2TableImp& table, XiDbRowImp& row, const std::vector<int32_t>& columns) {
+    KfsArray** buffers = table.GetFieldBuffers();
+    if (!buffers)
+        return;
+    const int32_t n = std::min(row.GetColumnCount(), table.GetFieldCount());
+    for (const int32_t column : columns) {
+        if (column >= 0 && column < n)
+            table.DecodeValue(column, buffers, *row.ColumnAt(column)->GetValue());
+    }
+}
+
+} // namespace
+
 void XiDbKFSRecordImp::CopyColumnsToRowGroup(XiDbRowGroupImp& group, int32_t rowIndex,
                                              const std::vector<int32_t>& columns, XiDbColumnCopy copy) {
     if (rowIndex != GetRowIndex())
@@ -334,38 +358,50 @@ void XiDbKFSRecordImp::CopyColumnsToRowGroup(XiDbRowGroupImp& group, int32_t row
     XiDbRowImp* row = AccessRowRow(group, GetRowIndex());
     if (!row)
         return;
-    const int32_t n = std::min(row->GetColumnCount(), Table()->GetFieldCount());
-    int32_t fieldLimit = INT32_MAX;
-    if (copy == XiDbColumnCopy::kListedOnly) {
-        fieldLimit = 0;
-        for (const int32_t column : columns)
-            fieldLimit = column >= 0 && column < n ? std::max(fieldLimit, column + 1) : fieldLimit;
-    }
-    const bool restored = RestoreBuffers();
+    if (RestoreBuffers())
+        return DecodeListedFromBuffers(*Table(), *row, columns);
+    CopyUnloadedColumnsToRow(recordNumber_, *columns_, *row, columns, copy, XiDbSetSelected::kNo);
+}
+
+void XiDbKFSRecordImp::CopyUnloadedColumnsToRow(uint32_t recordNumber, const XiDbRecordColumnsImp& list,
+                                                XiDbRowImp& row, const std::vector<int32_t>& columns,
+                                                XiDbColumnCopy copy, XiDbSetSelected selected) {
     // A completion that follows views the record again as this copy did
     // (nothing has changed in between): neither passes through the buffers.
-    if (!restored && DecodeInPlace(*row, &columns))
+    if (DecodeInPlaceAt(recordNumber, list, row, &columns, selected))
         return;
-    if (!restored)
-        (void)ReadIntoBuffers(fieldLimit);
-    KfsArray** buffers = Table()->GetFieldBuffers();
-    if (!buffers)
-        return;
-    for (const int32_t column : columns) {
-        if (column >= 0 && column < n)
-            Table()->DecodeValue(column, buffers, *row->ColumnAt(column)->GetValue());
-    }
+    XiDbKFS2TableImp& table = list.Table();
+    const int32_t fieldLimit =
+        copy == XiDbColumnCopy::kListedOnly
+            ? ListedFieldLimit(columns, std::min(row.GetColumnCount(), table.GetFieldCount()))
+            : INT32_MAX;
+    (void)ReadIntoBuffersAt(recordNumber, list, fieldLimit);
+    DecodeListedFromBuffers(table, row, columns);
+}
+
+void XiDbKFSRecordImp::CopyUnloadedColumnsToRowGroup(uint32_t recordNumber, const XiDbRecordColumnsImp& list,
+                                                     XiDbRowGroupImp& group,
+                                                     const std::vector<int32_t>& columns, XiDbColumnCopy copy,
+                                                     XiDbSetSelected selected) {
+    if (XiDbRowImp* row = AccessRowRow(group, list.GetRowIndex()))
+        CopyUnloadedColumnsToRow(recordNumber, list, *row, columns, copy, selected);
 }
 
 void XiDbKFSRecordImp::CompleteRowGroup(XiDbRowGroupImp& group) {
-    XiDbRowImp* row = AccessRowRow(group, GetRowIndex());
-    if (!row || !Table()->GetFieldBuffers())
+    CompleteUnloadedRowGroup(recordNumber_, *columns_, group);
+}
+
+void XiDbKFSRecordImp::CompleteUnloadedRowGroup(uint32_t recordNumber, const XiDbRecordColumnsImp& list,
+                                                XiDbRowGroupImp& group, XiDbSetSelected selected) {
+    XiDbRowImp* row = AccessRowRow(group, list.GetRowIndex());
+    XiDbKFS2TableImp& table = list.Table();
+    if (!row || !table.GetFieldBuffers())
         return;
     // The copy before viewed the record, or read it into the buffers where
     // it could not be viewed; the same state answers the same way now. A
     // copy restored from the kept bytes saw what the record still holds.
-    if (!DecodeInPlace(*row, nullptr))
-        Table()->BuffersToRow(Table()->GetFieldBuffers(), *row);
+    if (!DecodeInPlaceAt(recordNumber, list, *row, nullptr, selected))
+        table.BuffersToRow(table.GetFieldBuffers(), *row);
 }
 
 // --- memory records ----------------------------------------------------------------

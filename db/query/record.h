@@ -166,7 +166,7 @@ public:
     // columns of its own access row; any other row index writes it whole.
     // kListedOnly reads the fields up to the last listed one (the others
     // are checked, and their buffers left empty). A record the engine keeps
-    // in one piece per field is decoded where it lies (DecodeInPlace) and
+    // in one piece per field is decoded where it lies (DecodeInPlaceAt) and
     // leaves the buffers as they were.
     void CopyColumnsToRowGroup(XiDbRowGroupImp& group, int32_t rowIndex, const std::vector<int32_t>& columns,
                                XiDbColumnCopy copy) override;
@@ -188,6 +188,18 @@ public:
                                        XiDbRowGroupImp& group,
                                        XiDbSetSelected selected = XiDbSetSelected::kNo);
     static bool WasRemovedAt(uint32_t recordNumber, const XiDbRecordColumnsImp& columns);
+    // What CopyColumnsToRowGroup and CompleteRowGroup of a record not
+    // loaded yet do, for the record at the address listed with the columns
+    // list (whose row index the listed columns are of), without making one:
+    // a filter that tests records where they lie makes a record only for
+    // one it hands on. REQUIRES as for CopyUnloadedToRowGroup.
+    static void CopyUnloadedColumnsToRowGroup(uint32_t recordNumber, const XiDbRecordColumnsImp& list,
+                                              XiDbRowGroupImp& group, const std::vector<int32_t>& columns,
+                                              XiDbColumnCopy copy,
+                                              XiDbSetSelected selected = XiDbSetSelected::kNo);
+    static void CompleteUnloadedRowGroup(uint32_t recordNumber, const XiDbRecordColumnsImp& list,
+                                         XiDbRowGroupImp& group,
+                                         XiDbSetSelected selected = XiDbSetSelected::kNo);
 
     uint32_t GetRecordNumber() const noexcept { return recordNumber_; }
     int32_t GetRowIndex() const noexcept { return columns_->GetRowIndex(); }
@@ -244,9 +256,6 @@ private:
     // storage, the record was removed since it was listed, or the engine
     // keeps it in several chunks or pieces or finds it damaged (the read
     // into the buffers then reports it as before).
-    bool DecodeInPlace(XiDbRowImp& row, const std::vector<int32_t>* columns) {
-        return DecodeInPlaceAt(recordNumber_, *columns_, row, columns);
-    }
     static bool DecodeInPlaceAt(uint32_t recordNumber, const XiDbRecordColumnsImp& list, XiDbRowImp& row,
                                 const std::vector<int32_t>* columns,
                                 XiDbSetSelected selected = XiDbSetSelected::kNo);
@@ -256,6 +265,11 @@ private:
     // The copy into the row of a record that has kept nothing of a load.
     static bool CopyUnloadedToRow(uint32_t recordNumber, const XiDbRecordColumnsImp& columns, XiDbRowImp& row,
                                   XiDbSetSelected selected = XiDbSetSelected::kNo);
+    // The copy of the listed columns into the row of a record that has
+    // kept nothing of a load.
+    static void CopyUnloadedColumnsToRow(uint32_t recordNumber, const XiDbRecordColumnsImp& list,
+                                         XiDbRowImp& row, const std::vector<int32_t>& columns,
+                                         XiDbColumnCopy copy, XiDbSetSelected selected);
     // Puts the kept bytes back into the field buffers; false when they may
     // no longer be what the record reads.
     bool RestoreBuffers();

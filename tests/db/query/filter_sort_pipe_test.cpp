@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "core/expr/expr_unary.h"
 #include "core/values/operator_tables.h"
@@ -252,6 +253,92 @@ TEST_F(FilterPipeTest, KeptRecordsLeaveTheRowGroupAsTheWholeYield) {
                 EXPECT_FALSE(steps.back().second.empty()) << "end of data shows the row group";
             }
         }
+    }
+}
+
+// Over an index scan of its own access row's table the filter tests each
+// record where it lies and makes a record only for one it hands on; behind
+// any other input it tests the records the input makes. Both answer the
+// same: the records yielded, their values, the row group after each step
+// and at end of data, whether the consumer keeps the records or not, with
+// records deleted or changed under the walk, and when the walk is replayed.
+TEST_F(FilterPipeTest, ATestWhereTheRecordsLieAnswersAsATestOfMadeRecords) {
+    using Change = std::function<void()>;
+    const Change none = [] {};
+    const auto inTransaction = [this](const std::function<bool()>& change) {
+        ASSERT_TRUE(db->BeginTransaction(false));
+        EXPECT_TRUE(change());
+        ASSERT_TRUE(db->EndTransaction(true));
+    };
+    // Scanned by Num: 4 (5), 1 (10), 2 (20), 5 (25), 3 (30).
+    const Change deleteAhead = [&] {
+        inTransaction([&] { return t->DeleteRecord(*Row(*t, {"5", "e", "25", "1.5"}), XiHandleBase()); });
+    };
+    const Change updateAhead = [&] {
+        inTransaction([&] {
+            return t->UpdateRecord(*Row(*t, {"5", "e", "25", "1.5"}), *Row(*t, {"5", "e", "12", "1.5"}));
+        });
+    };
+    const Change addAhead = [this] { Fill(*t, {{"6", "f", "27", nullptr}}); };
+    struct Case {
+        const char* name;
+        int32_t code, limit; // T.Num <code> limit
+        int from, back;      // the consumer keeps the records after step from until step back
+        const Change* change;
+        int changeAt; // the step after which the table changes
+    } cases[] = {
+        {"none passes", kXiOpGreater, 99, 99, 99, &none, 0},
+        {"all pass", kXiOpGreater, 0, 99, 99, &none, 0},
+        {"some pass, the last tested passing", kXiOpGreater, 15, 99, 99, &none, 0},
+        {"some pass, the last tested failing", kXiOpLess, 22, 99, 99, &none, 0},
+        {"kept from the start to the end", kXiOpGreater, 15, 0, 99, &none, 0},
+        {"kept for two steps", kXiOpLess, 22, 0, 2, &none, 0},
+        {"kept while none passes", kXiOpGreater, 99, 0, 99, &none, 0},
+        {"a record ahead deleted", kXiOpGreater, 7, 99, 99, &deleteAhead, 1},
+        {"a record ahead deleted while kept", kXiOpGreater, 7, 0, 99, &deleteAhead, 1},
+        {"a record ahead changed to fail", kXiOpGreater, 15, 99, 99, &updateAhead, 0},
+        {"a record ahead changed to fail while kept", kXiOpGreater, 15, 0, 99, &updateAhead, 0},
+        {"a record added after the scan listed its index", kXiOpGreater, 15, 99, 99, &addAhead, 0},
+    };
+    // The ids yielded, their names as their records answer, and the row
+    // group after each step (empty while the records are only kept), then
+    // what a replay from First yields.
+    const auto walk = [&](const Case& c, bool behindAnotherInput) {
+        TearDown();
+        SetUp();
+        Fill(*t, {{"4", "d", "5", "4.5"}, {"5", "e", "25", "1.5"}});
+        XiDbPipe input = ScanOf(*t, 0, "I");
+        if (behindAnotherInput)
+            input = XiDbPipe(new querytest::CountingPipe(input));
+        XiDbFilterPipeImp filter(input, NumIs(c.code, c.limit), group);
+        filter.AddAttribute(At(0, 0));
+        filter.AddAttribute(At(0, 1));
+        Texts steps;
+        XiDbRecord r;
+        int step = 0;
+        for (filter.First(r);; filter.Next(r), ++step) {
+            if (step == c.from)
+                filter.SetYield(XiDbYield::kRecordOnly);
+            if (step == c.back)
+                filter.SetYield(XiDbYield::kInRowGroup);
+            const bool kept = step > c.from && step < c.back && r.IsSet();
+            steps.push_back((r.IsSet() ? ValueText(*r, 0, 0) + ":" + ValueText(*r, 0, 1) : "end") + " " +
+                            (kept ? "" : GroupText()));
+            if (r.IsEmpty() || step > 10)
+                break;
+            if (step == c.changeAt)
+                (*c.change)();
+        }
+        steps.push_back("replay");
+        for (const std::string& id : Drain(filter, {{0, 0}}))
+            steps.push_back(id);
+        steps.push_back(GroupText());
+        return steps;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Texts general = walk(c, true);
+        EXPECT_EQ(walk(c, false), general);
     }
 }
 

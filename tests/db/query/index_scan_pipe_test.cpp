@@ -1,5 +1,7 @@
 // The index scan over real file-database tables.
 
+#include <functional>
+
 #include "db/query/index_scan_pipe.h"
 #include "tests/db/query/query_test_support.h"
 
@@ -39,6 +41,86 @@ TEST_F(IndexScanTest, FirstAndNextWalkTheIndexAndASecondFirstReplaysTheList) {
     EXPECT_EQ(scan->GetCount(), 3);
     // Another index gives another order.
     EXPECT_EQ(Drain(*Scan("N"), {{0, 0}}), (std::vector<std::string>{"3", "1", "2", "4"}));
+}
+
+// A scan made after another one over the same index lists what a walk of
+// the index lists at that moment: every change of the index in between
+// (its entries, a rollback, a compression that moves the records, a
+// reopen) reaches it, and a change the index does not hold leaves its
+// order as it was.
+TEST_F(IndexScanTest, AFreshScanListsTheIndexAsItStandsAfterAnEarlierScan) {
+    using Change = std::function<void()>;
+    auto inTransaction = [this](const std::function<bool()>& change) {
+        ASSERT_TRUE(db->BeginTransaction(false));
+        EXPECT_TRUE(change());
+        ASSERT_TRUE(db->EndTransaction(true));
+    };
+    struct Case {
+        const char* name;
+        Change change;
+        std::vector<std::string> after; // ids in the order of index I (Num)
+    } cases[] = {
+        {"nothing", [] {}, {"2", "3", "1"}},
+        {"a record added",
+         [this] {
+             Fill(*t, {{"4", "d", "5", nullptr}});
+         },
+         {"4", "2", "3", "1"}},
+        {"a record deleted",
+         [&] {
+             inTransaction([&] {
+                 return t->DeleteRecord(*Row(*t, {"3", "a", "20", nullptr}), XiHandleBase());
+             });
+         },
+         {"2", "1"}},
+        {"the indexed field updated",
+         [&] {
+             inTransaction([&] {
+                 return t->UpdateRecord(*Row(*t, {"2", "c", "10", nullptr}),
+                                        *Row(*t, {"2", "c", "40", nullptr}));
+             });
+         },
+         {"3", "1", "2"}},
+        {"a field outside the index updated",
+         [&] {
+             inTransaction([&] {
+                 return t->UpdateRecord(*Row(*t, {"3", "a", "20", nullptr}),
+                                        *Row(*t, {"3", "a", "20", "2.5"}));
+             });
+         },
+         {"2", "3", "1"}},
+        {"a record added, scanned and rolled back",
+         [this] {
+             ASSERT_TRUE(db->BeginTransaction(false));
+             ASSERT_TRUE(t->InsertRecord(*Row(*t, {"4", "d", "5", nullptr}), false));
+             EXPECT_EQ(Drain(*Scan(), {{0, 0}}), (std::vector<std::string>{"4", "2", "3", "1"}));
+             ASSERT_TRUE(db->AbortTransaction());
+         },
+         {"2", "3", "1"}},
+        {"the set compressed after a deletion",
+         [&] {
+             inTransaction([&] {
+                 return t->DeleteRecord(*Row(*t, {"1", "b", "30", nullptr}), XiHandleBase());
+             });
+             EXPECT_EQ(Drain(*Scan(), {{0, 0}}), (std::vector<std::string>{"2", "3"}));
+             EXPECT_TRUE(db->Compress());
+         },
+         {"2", "3"}},
+        {"the set reopened", [this] { EXPECT_TRUE(db->Reopen()); }, {"2", "3", "1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        FillThree();
+        ASSERT_EQ(Drain(*Scan(), {{0, 0}}), (std::vector<std::string>{"2", "3", "1"}));
+        c.change();
+        EXPECT_EQ(Drain(*Scan(), {{0, 0}}), c.after);
+        auto counted = Scan();
+        EXPECT_EQ(counted->GetCount(), static_cast<int32_t>(c.after.size()));
+        // The other index of the table is listed apart.
+        EXPECT_EQ(Drain(*Scan("N"), {{0, 0}}).size(), c.after.size());
+    }
 }
 
 TEST_F(IndexScanTest, AnEmptyTableYieldsNothingAndCountsZero) {
