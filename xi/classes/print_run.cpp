@@ -22,6 +22,7 @@
 namespace {
 
 int32_t g_settings[4] = {30, 4, 6, 6};
+bool g_share_clips = true; // PrintRunShareClipsSet
 
 constexpr uint32_t kDefaultColor = 0x80000000u;
 constexpr uint32_t kAttrVisible = 64;
@@ -322,6 +323,43 @@ void ClipTo(XiPrintRunState* s, XiRect r) {
         r = XiRect{-2, -2, -1, -1}; // nothing shows
     }
     XinWindowClipSet(s->window, &r);
+    s->page_clip = false;
+}
+
+void ClipToPage(XiPrintRunState* s) {
+    ClipTo(s, ScaleRect(s, s->page_rect));
+    s->page_clip = true;
+}
+
+// Whether a transparent line drawn at (x, baseline) needs no clip of its
+// own: its ink stays inside rect and the page. The glyph boxes are added
+// up one glyph at a time, so the shaped run (kerning, rounded advances)
+// may end a little past them: half a unit a glyph is kept free on the right.
+bool InkInside(XiPrintRunState* s, CXinFont* font, const char* line, int32_t length, int32_t x,
+               int32_t baseline, const XiRect& rect) {
+    XiRect ink{};
+    if (!font || length <= 0 || !XinWindowTextInkGet(s->window, font, line, length, &ink))
+        return false;
+    if (ink.left == ink.right)
+        return true; // nothing inked
+    const XiRect page = ScaleRect(s, s->page_rect);
+    const int32_t slack = length / 2 + 2;
+    return x + ink.left >= std::max(rect.left, page.left) &&
+           x + ink.right + slack <= std::min(rect.right, page.right) &&
+           baseline + ink.top >= std::max(rect.top, page.top) &&
+           baseline + ink.bottom <= std::min(rect.bottom, page.bottom);
+}
+
+// The left end of a line of the block: placed by its width when centred
+// or right-aligned.
+int32_t LineLeft(CXinFont* font, const XiRect& rect, uint32_t attributes, bool alignment_off,
+                 const char* line, int32_t length) {
+    if (alignment_off || !(attributes & (kXiPrintCentred | kXiPrintRightAligned)))
+        return rect.left;
+    const int32_t width = TextWidth(font, line, length);
+    if (attributes & kXiPrintCentred)
+        return rect.left + (rect.right - rect.left - width) / 2;
+    return rect.right - width;
 }
 
 // A block of text lines in a rectangle (screen units).
@@ -330,7 +368,6 @@ void TextBlock(XiPrintRunState* s, const XiFontHandle& font_handle, const char* 
     if (!(attributes & kAttrVisible) || (attributes & kAttrHidden) || !text)
         return;
     CXinFont* font = XinOf(font_handle);
-    ClipTo(s, rect);
     SetItemPen(s);
     MapFont(s, font);
     XinWindowColorTextForeSet(s->window, fore ? fore : kDefaultColor);
@@ -358,15 +395,22 @@ void TextBlock(XiPrintRunState* s, const XiFontHandle& font_handle, const char* 
     if (!alignment_off && (attributes & kXiPrintVCentred) && total < rect.bottom - rect.top)
         y += (rect.bottom - rect.top - total + 1) / 2;
     int32_t baseline = y + leading + ascent;
+    // A page records each change of clip as a graphics state of its own:
+    // a single transparent line whose ink stays inside its rectangle is
+    // drawn under the page's clip, which the cells of a list then share.
+    int32_t first_x = 0;
+    const bool single = lines.size() == 1 && lines[0].second > 0;
+    if (single)
+        first_x = LineLeft(font, rect, attributes, alignment_off, lines[0].first, lines[0].second);
+    if (single && !back && !s->preview && g_share_clips &&
+        InkInside(s, font, lines[0].first, lines[0].second, first_x, baseline, rect)) {
+        if (!s->page_clip)
+            ClipToPage(s);
+    } else {
+        ClipTo(s, rect);
+    }
     for (const auto& [line, length] : lines) {
-        int32_t x = rect.left;
-        if (!alignment_off && (attributes & (kXiPrintCentred | kXiPrintRightAligned))) {
-            const int32_t width = TextWidth(font, line, length);
-            if (attributes & kXiPrintCentred)
-                x = rect.left + (rect.right - rect.left - width) / 2;
-            else
-                x = rect.right - width;
-        }
+        const int32_t x = single ? first_x : LineLeft(font, rect, attributes, alignment_off, line, length);
         if (length > 0) {
             const XiPoint at = PlacedPoint(s, baseline, x);
             XinWindowTextDraw(s->window, font, at.horizontal, at.vertical, line, length);
@@ -698,7 +742,7 @@ void DrawList(XiPrintRunState* s, const XiPrintItemRecord& item) {
     XiDrawBrush brush;
     brush.Set(XiColor(0xFFFFFFu), kXiBrushHollow);
     XinWindowBrushSet(s->window, &brush);
-    ClipTo(s, ScaleRect(s, s->page_rect));
+    ClipToPage(s);
     Outline(s, layout.frame);
     Outline(s, Inset(layout.frame, 1));
     const int32_t body = PrintRunScaleY(s, layout.body_top);
@@ -815,6 +859,10 @@ std::string Quoted(const std::string& text) {
 
 int32_t PrintSettingGet(int32_t index) {
     return index >= 0 && index < 4 ? g_settings[index] : 0;
+}
+
+void PrintRunShareClipsSet(bool share) {
+    g_share_clips = share;
 }
 
 void PrintSettingSet(int32_t index, int32_t value) {
@@ -1020,6 +1068,7 @@ void PrintRunDrawPage(XiPrintRunState* s) {
     XiDrawTools tools;
     XinDrawToolsNormalGet(&tools);
     XinWindowDrawToolsSet(s->window, &tools);
+    s->page_clip = false; // a new page's window: its clip is not known
     DrawWatermark(s);
     if (!s->current->items)
         return;
@@ -1029,7 +1078,7 @@ void PrintRunDrawPage(XiPrintRunState* s) {
             DrawControl(s, item);
             break;
         case kXiPrintItemRectangle:
-            ClipTo(s, ScaleRect(s, s->page_rect));
+            ClipToPage(s);
             Outline(s, ScaleRect(s, Convert(s, item.rect)));
             break;
         case kXiPrintItemText:
@@ -1040,6 +1089,7 @@ void PrintRunDrawPage(XiPrintRunState* s) {
         }
     }
     XinWindowClipSet(s->window, nullptr);
+    s->page_clip = false;
 }
 
 // ---- outputs ----

@@ -123,6 +123,7 @@ struct XiPrintRunState {
     XiPrintPageLayout* first_layout = nullptr; // &first_layout_own or &other_layout
     XiPrintPageLayout* current = nullptr;
     XiObj* button_bar = nullptr; // the preview's button interface, or null
+    bool page_clip = false;      // the window's clip is the page's, set by the run since the page began
 };
 
 // A run over the job record (never null; a page without list gives a state
@@ -141,6 +142,10 @@ bool PrintRunMeasure(XiPrintRunState* state);
 bool PrintRunLayOutPage(XiPrintRunState* state);
 void PrintRunSelectBand(XiPrintRunState* state);
 void PrintRunDrawPage(XiPrintRunState* state);
+// Whether a one-line text whose ink stays inside its rectangle is drawn
+// under the page's clip instead of a clip of its own (on unless set off).
+// The pages look the same either way; off serves to compare the two.
+void PrintRunShareClipsSet(bool share);
 // Makes the layout current and places its columns.
 void PrintRunUseLayout(XiPrintRunState* state, XiPrintPageLayout* layout);
 // A form-unit rectangle of the page in printer units: negative values

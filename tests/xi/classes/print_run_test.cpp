@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -261,6 +263,83 @@ TEST_F(PrintRun, ExportQuotesEveryFieldAndDoublesQuotes) {
     EXPECT_EQ(read, "Header %d line\nName|Two\n|lines\nr1c0|r1c1\nsay \"hi\", 100%|r2c1\nr3c0|" +
                         std::string(60, 'x') + "\n");
     job->ExportList(itf, XiString((out_ / "no" / "such.csv").c_str()));
+}
+
+// Texts of every kind of fit, each printed in every column of the list
+// below: short ones, ones wider than a column, kerned pairs, near-fits of
+// growing length, accents, blanks and more than one line.
+const char* const kClipTexts[] = {
+    "r1c0",
+    "WWWWWWWWWWWWWWWWWWWW",
+    "AVAVAVAVAVAV",
+    "To Ta Te Tr Ty",
+    "LTLTLTYoYoYo",
+    "xxxx",
+    "xxxxxx",
+    "xxxxxxxx",
+    "xxxxxxxxxx",
+    "mmmmmmmmmmm",
+    "\xC0\xC9\xCE\xD5\xDC \xE7\xE0",
+    "   ",
+    "two\nlines",
+    "",
+    "jgpqy|[]{}",
+};
+
+std::string ClipCellText(uintptr_t row, int32_t) {
+    return kClipTexts[(row - 1) % std::size(kClipTexts)];
+}
+
+TEST_F(PrintRun, TextsSharingThePageClipLookAsWithClipsOfTheirOwn) {
+    AddList({{24, "Narrow"}, {48, "Middle"}, {96, "Wide"}}, 160);
+    CreateIt();
+    Rows().count = static_cast<int32_t>(std::size(kClipTexts));
+    Rows().text = ClipCellText;
+    struct Case {
+        const char* name;
+        int32_t family, size; // the cells' own font; size 0: the list's
+        uint32_t fore;
+    } cases[] = {
+        {"the list's font", 0, 0, 0},
+        {"a proportional font with kerning", 2, 10, 0},
+        {"a font taller than the row", 3, 16, 0},
+        {"a coloured text", 3, 9, 0xFF0000u},
+    };
+    auto print = [&](const std::string& name, bool share) {
+        PrintRunShareClipsSet(share);
+        auto control = XiMake<XiPrintControlImp>(XiRect{8, 8, -8, -8}, 10);
+        control->SetOwnFont(true);
+        control->SetCellColors(true);
+        auto page = XiMake<XiPrintPageImp>();
+        page->Add(control);
+        auto job = XiMake<XiPrintImp>();
+        job->SetPage(page);
+        job->SetSelectedColumnsOnly(false);
+        job->PrintToPdf(itf, XiString(Out(name + ".pdf").c_str()));
+        PrintRunShareClipsSet(true);
+        return Out(name + ".pdf");
+    };
+    auto pixels = [&](const std::string& pdf) {
+        (void)qn_test::CommandOutput("pdftoppm -r 150 -f 1 -l 1 '" + pdf + "' '" + pdf + "' 2>/dev/null");
+        std::ifstream in(pdf + "-1.ppm", std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rows().font = XiFontHandle();
+        if (c.size)
+            XiFontGet(Rows().font, c.family, c.size, false, false, false);
+        Rows().fore = c.fore;
+        const std::string shared = print("shared", true), own = print("own", false);
+        ASSERT_EQ(qn_test::PdfPages(own), 1);
+        const std::string own_pixels = pixels(own);
+        ASSERT_GT(own_pixels.size(), 1000u) << "the page was rendered";
+        EXPECT_TRUE(pixels(shared) == own_pixels) << "the shared clip changed the page";
+        EXPECT_EQ(PageText(shared, 1), PageText(own, 1));
+        EXPECT_LT(std::filesystem::file_size(shared), std::filesystem::file_size(own))
+            << "texts inside their cells share the clip";
+    }
+    Rows().font = XiFontHandle(); // fonts go before the process's font list does
 }
 
 TEST_F(PrintRun, WordWrapBreaksAtSpacesInsideLongWordsAndKeepsOneCharacterALine) {
