@@ -8,6 +8,7 @@
 #include "db/storage/kfs_journal.h"
 #include "db/storage/kfs_read_map.h"
 #include "db/storage/kfs_seal.h"
+#include "platform/os/file_copy.h"
 #include "platform/os/raw_file.h"
 #include "platform/os/string_compare.h"
 
@@ -121,8 +122,10 @@ bool OpenFiles(bool create, const char* base) {
     // the one created now.
     // Its removal is made durable, or it could come back over the new set
     // (the new set's first sync of its folder would do so too).
-    // So do the files a reorganisation keeps beside it.
-    if (!plat::RawCanOpen(g_kfs.names[kKfsIdx]) && !plat::RawCanOpen(g_kfs.names[kKfsDef])) {
+    // So do the files a reorganisation keeps beside it. A tree that is
+    // there but cannot be opened (no right to it, a folder in its place)
+    // is no sign of a set that is gone: what would bring its set back stays.
+    if (!plat::EntryExists(g_kfs.names[kKfsIdx]) && !plat::EntryExists(g_kfs.names[kKfsDef])) {
         KfsRemoveReorganisationFiles(g_kfs.names);
         if (plat::RawRemove(g_kfs.names[kKfsTrl]) && g_kfsSync)
             (void)plat::RawSyncFolderOf(g_kfs.names[kKfsTrl]);

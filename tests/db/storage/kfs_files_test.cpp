@@ -141,6 +141,54 @@ TEST_F(KfsFilesTest, ASetNamedInAnotherLetterCaseOpensItsOwnFiles) {
         EXPECT_EQ(ReadBytes(base + ext), before[i++]) << ext;
 }
 
+// A journal with something to undo: one entry saving the first bytes of
+// the index, as a writer stopped between two commits leaves it.
+std::vector<uint8_t> PendingJournal() {
+    std::vector<uint8_t> entry(28 + 4, 0);
+    std::memcpy(entry.data(), "QTJ1", 4);
+    KfsPut32(entry.data() + 16, 4); // bytes saved; file 0 (.idx), kind 0, offset 0
+    KfsPut32(entry.data() + 20, 1); // generation
+    std::memcpy(entry.data() + 28, "save", 4);
+    KfsPut32(entry.data() + 24, KfsCheckValue(entry.data(), entry.size()));
+    return entry;
+}
+
+// What a stopped writer left beside a set (its journal) is removed only
+// when no tree of the set is there at all: a tree that is there but cannot
+// be opened is no sign that the set is gone, and its journal stays byte for
+// byte for an open that can undo it.
+TEST_F(KfsFilesTest, AJournalIsRemovedAsLeftoverOnlyWhereNoTreeOfItsSetIsThere) {
+    struct Case {
+        const char* name;
+        bool idxThere, defThere; // a folder in the tree's place: there, but no file to open
+        int create;
+    } const cases[] = {
+        {"neither tree, a new set made", false, false, 1}, {"neither tree, not made", false, false, 0},
+        {"both trees unopenable", true, true, 0},          {"the index unopenable", true, false, 1},
+        {"the definitions unopenable", false, true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string base = Path(std::string("s") + std::to_string(&c - cases));
+        WriteBytes(base + ".trl", PendingJournal());
+        if (c.idxThere)
+            std::filesystem::create_directory(base + ".idx");
+        if (c.defThere)
+            std::filesystem::create_directory(base + ".def");
+        const bool gone = !c.idxThere && !c.defThere;
+        EXPECT_EQ(kfs_open(c.create, base.c_str()), gone && c.create ? 1 : 0);
+        if (gone) {
+            EXPECT_FALSE(Exists(base + ".trl")) << "a journal of a set that is gone is not the new set's";
+        } else {
+            EXPECT_EQ(ReadBytes(base + ".trl"), PendingJournal());
+            EXPECT_TRUE(std::filesystem::is_directory(base + ".idx") == c.idxThere &&
+                        std::filesystem::is_directory(base + ".def") == c.defThere);
+        }
+        while (kfs_close()) {
+        }
+    }
+}
+
 // Blocks added and filled while write-through was off reach .inf when it is
 // switched on before the commit: the set reopens with all of them.
 TEST_F(KfsFilesTest, ChangesMadeBeforeWriteThroughWasSwitchedOnReachInf) {
