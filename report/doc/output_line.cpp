@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -50,7 +51,9 @@ QString ToQt(const XiString& text) {
 // A column text of this marker is an HTML document (the marker's case
 // counts; its characters are the same in 1252 and in Unicode).
 bool IsHtml(const XiString& text) {
-    return text.FindText("<!DOCTYPE html") != nullptr;
+    // Most texts hold no '<' at all: looked for first, it rules them out at once.
+    return std::memchr(text.c_str(), '<', static_cast<size_t>(text.GetLength())) != nullptr &&
+           text.FindText("<!DOCTYPE html") != nullptr;
 }
 
 // What drawing a column as one line at a point needs to know of the
@@ -124,6 +127,19 @@ bool DrawsAsOneLine(const AsciiMetrics& m, const XiString& text, const QRectF& b
         width += m.advance[c - AsciiMetrics::kFirst] + m.slack;
     }
     return width <= box.width();
+}
+
+// The ASCII text as a string that the painter draws and lets go: one per
+// thread, refilled for every text, so that drawing a column makes no
+// string of its own.
+const QString& AsciiText(const XiString& text) {
+    thread_local QString drawn;
+    const int32_t length = text.GetLength();
+    drawn.resize(length);
+    QChar* out = drawn.data();
+    for (int32_t i = 0; i < length; ++i)
+        out[i] = QLatin1Char(text.c_str()[i]);
+    return drawn;
 }
 
 } // namespace
@@ -332,8 +348,7 @@ void XiRwOutputLineImp::Paint(QPainter& painter, QRectF& rect, XiRwPageBackgroun
         } else if (leftLine && DrawsAsOneLine(*metrics, raw, work)) {
             // A text that certainly fits needs no line breaking and no clip:
             // drawn at its baseline, it is what the laid-out box would draw.
-            painter.drawText(QPointF(work.left(), work.top() + metrics->ascent),
-                             QString::fromLatin1(raw.c_str(), raw.GetLength()));
+            painter.drawText(QPointF(work.left(), work.top() + metrics->ascent), AsciiText(raw));
         } else {
             const QString text = ToQt(raw);
             if (IsHtml(raw)) {
