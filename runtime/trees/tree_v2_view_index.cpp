@@ -218,18 +218,21 @@ void XiCvTreeViewIndexImp::NextPastChildren(XiCvTreeViewIndex& out, XiIndexRows 
 
 void XiCvTreeViewIndexImp::NextPlace(XiCvTreeViewIndex& out, bool intoChildren, XiIndexRows rows) const {
     out.Reset();
-    // The place of this row, as a place of its own (the row's children hang
-    // under it).
-    XiCvTreeViewIndex cur = XiMake<XiCvTreeViewIndexImp>(node_, position_, rows_, parent_);
     XiCvTreeScriptNodeV2Imp* node = node_.Get();
-    // 1. The first instance of the first shown child definition that has one.
-    if (intoChildren) {
-        out = FirstChildPlace(*node, 0, cur, rows);
+    // 1. The first instance of the first shown child definition that has
+    //    one, under the place of this row as a place of its own (the row's
+    //    children hang under it).
+    if (intoChildren && node->GetChildCount() > 0) {
+        out = FirstChildPlace(*node, 0, XiMake<XiCvTreeViewIndexImp>(node_, position_, rows_, parent_), rows);
         if (out.IsSet())
             return;
     }
     // 2. The next instance of this definition, then later sibling
     //    definitions, climbing one level each time neither gives a place.
+    //    The climb reads the fields of the place it stands on (this one
+    //    first) and keeps the places it makes in cur.
+    const XiCvTreeViewIndexImp* at = this;
+    XiCvTreeViewIndex cur;
     while (node->GetParent()) {
         XiCvTreeScriptNodeV2Imp* parent = node->GetParent();
         const bool ownsLevel = node->GetDatabaseNode() == node;
@@ -237,7 +240,7 @@ void XiCvTreeViewIndexImp::NextPlace(XiCvTreeViewIndex& out, bool intoChildren, 
         // it, an action node's place is the parent row's own.
         XiCvTreeViewIndex parentRow;
         if (ownsLevel) {
-            const XiCvTreeViewIndex& up = cur->GetParent();
+            const XiCvTreeViewIndex& up = at->GetParent();
             parentRow = up.IsSet()
                             ? XiMake<XiCvTreeViewIndexImp>(XiHandle<XiCvTreeScriptNodeV2Imp>(parent),
                                                            up->GetPosition(), up->GetRows(), up->GetParent())
@@ -245,15 +248,15 @@ void XiCvTreeViewIndexImp::NextPlace(XiCvTreeViewIndex& out, bool intoChildren, 
             const int32_t group =
                 parentRow.IsSet() && parentRow->GetPosition() >= 0 ? parentRow->GetPosition() : 0;
             if (parentRow.IsSet() &&
-                cur->GetPosition() + 1 < node->FirstInstance(group) + node->InstanceCount(group)) {
+                at->GetPosition() + 1 < node->FirstInstance(group) + node->InstanceCount(group)) {
                 // The parent row's place is new and used no further: the
                 // next instance hangs under it.
-                node->MakeViewIndex(out, parentRow, cur->GetPosition() + 1, rows);
+                node->MakeViewIndex(out, parentRow, at->GetPosition() + 1, rows);
                 return;
             }
         } else {
             parentRow = XiMake<XiCvTreeViewIndexImp>(XiHandle<XiCvTreeScriptNodeV2Imp>(parent),
-                                                     cur->GetPosition(), cur->GetRows(), cur->GetParent());
+                                                     at->GetPosition(), at->GetRows(), at->GetParent());
         }
         if (parentRow.IsEmpty())
             return;
@@ -262,7 +265,8 @@ void XiCvTreeViewIndexImp::NextPlace(XiCvTreeViewIndex& out, bool intoChildren, 
             return;
         if (parent->IsRoot())
             return;
-        cur = parentRow;
+        cur = std::move(parentRow);
+        at = cur.Get();
         node = parent;
     }
 }
