@@ -134,6 +134,14 @@ XiDbOptMultiExprImp::XiDbOptMultiExprImp(XiDbOptSearchSpaceImp& space, const XiD
 XiDbOptMultiExprImp::XiDbOptMultiExprImp(XiDbOptSearchSpaceImp& space, const XiDbOptOp& op,
                                          XiDbOptGroupImp* const* inputs, int32_t count, uint32_t hash)
     : op_(op), class_(ClassOf(op)), space_(&space), hash_(hash) {
+    // What AppendInput leaves for each input in turn: the first ones in
+    // place, without a list.
+    if (count <= kNearInputs) {
+        for (int32_t i = 0; i < count; ++i)
+            near_[i] = inputs[i];
+        count_ = count;
+        return;
+    }
     for (int32_t i = 0; i < count; ++i)
         AppendInput(inputs[i]);
 }
