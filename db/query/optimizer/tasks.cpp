@@ -15,6 +15,16 @@ bool g_epsilonZero = false;
 // ones, so no floor is raised from them.
 bool g_cutShort = false;
 constexpr int32_t kTaskStackStep = 512;
+// The process-wide rule set's handle (the very object Instance answers),
+// found once per search: every multi-expression a search optimizes asks
+// for the rules, and the handle's place never changes. Null while no
+// search runs.
+XiHandle<XiDbOptRuleSetImp>* g_searchRules = nullptr;
+
+// The rule set's handle: empty once released, as Instance answers.
+XiHandle<XiDbOptRuleSetImp>& RuleSet() {
+    return g_searchRules ? *g_searchRules : XiDbOptRuleSetImp::Instance();
+}
 
 bool IsItem(const XiDbOptOpImp& op) {
     return op.IsItem();
@@ -235,6 +245,7 @@ void XiDbOptTaskStack::Run() {
     while (waiting.GetCount() > 0)
         waiting.RemoveAt(waiting.GetCount() - 1);
     running_ = &stack;
+    g_searchRules = &XiDbOptRuleSetImp::Instance();
     while (!stack.empty()) {
         XiDbOptTask task = std::move(stack.back());
         stack.pop_back();
@@ -243,6 +254,7 @@ void XiDbOptTaskStack::Run() {
         task->Perform();
     }
     running_ = nullptr;
+    g_searchRules = nullptr;
     XiDbOptForgetKeptRequirements();
     RulesByTop().Clear();
 }
@@ -352,7 +364,7 @@ void XiDbOptTaskOptimizeGroupImp::Perform() {
     // that delivers the order itself is costed first, so that a sort over
     // it is never taken at once as good enough when it is only dearer. The
     // enforcer's task then completes the group.
-    XiHandle<XiDbOptRuleSetImp>& rules = XiDbOptRuleSetImp::Instance();
+    XiHandle<XiDbOptRuleSetImp>& rules = RuleSet();
     const bool enforce = required->OrderKind() == XiDbOptPhysicalPropImp::kOrdered && !settled &&
                          rules.IsSet() && rules->Count() > 6;
     if (enforce)
@@ -383,7 +395,7 @@ void XiDbOptTaskOptimizeExpressionImp::Perform() {
         XiDbOptTaskStack::PushNew<XiDbOptTaskOptimizeInputsImp>(context_, m_, epsilon_, true);
         return;
     }
-    const XiHandle<XiDbOptRuleSetImp>& set = XiDbOptRuleSetImp::Instance();
+    const XiHandle<XiDbOptRuleSetImp>& set = RuleSet();
     if (set.IsNull())
         return; // released: no rules, no plan
     const XiDbOptRuleSetImp& rules = *set;
