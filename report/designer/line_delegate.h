@@ -5,6 +5,7 @@
 
 #include "core/object.h"
 #include "report/designer/frame_cache.h"
+#include "report/designer/text_cache.h"
 #include "report/doc/report_line.h"
 
 class QComboBox;
@@ -22,8 +23,8 @@ class QTreeWidgetItem;
 // editing, geometry and the slots, which reach each widget by its index in
 // children(). Edits go straight into the report's line objects when the view
 // commits; every commit emits setRptChanged() once. The delegate keeps no
-// state between calls but copies of the frames it has drawn, which paint as
-// drawing them again would. GUI thread only.
+// state between calls but copies of the frames it has drawn and layouts of
+// the texts it has drawn, which paint as drawing them again would. GUI thread only.
 class RWDelegate : public QStyledItemDelegate {
     Q_OBJECT
 
@@ -92,4 +93,5 @@ private:
                       const XiRwReportLineImp& line) const;
 
     mutable RwFrameCache frames_; // the fields' frames, drawn once per look
+    mutable RwTextCache texts_;   // the texts of the forms, laid out once
 };

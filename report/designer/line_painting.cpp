@@ -29,17 +29,17 @@ QStyle* Style() {
 }
 
 // A text into its rectangle, top left and wrapped at words.
-void DrawText(QPainter* painter, const QRect& rect, const QString& text) {
-    painter->drawText(QRectF(rect), text, QTextOption());
+void DrawText(RwTextCache& texts, QPainter* painter, const QRect& rect, const QString& text) {
+    texts.DrawWrapped(painter, rect, text);
 }
 
 // A line-edit frame with its value; inset moves the value's left edge.
-void DrawField(RwFrameCache& frames, QPainter* painter, const QStyleOption& field, const QString& value,
-               int inset) {
+void DrawField(RwFrameCache& frames, RwTextCache& texts, QPainter* painter, const QStyleOption& field,
+               const QString& value, int inset) {
     frames.DrawLineEditFrame(painter, field, Style());
     QRect text = field.rect;
     text.setLeft(text.left() + inset);
-    DrawText(painter, text, value);
+    DrawText(texts, painter, text, value);
 }
 
 void DrawCombo(QPainter* painter, const QStyleOptionComboBox& combo) {
@@ -59,9 +59,9 @@ QStyleOptionComboBox PlainField(const QRect& rect) {
 // bands of a third of its height each), the painter's font and its bold
 // form, the query's name and the line's style.
 struct QueryForm {
-    QueryForm(RwFrameCache& frames, QPainter* painter, const QStyleOptionViewItem& option,
+    QueryForm(RwFrameCache& frames, RwTextCache& texts, QPainter* painter, const QStyleOptionViewItem& option,
               const XiRwReportLineImp& line)
-        : frames(frames), painter(painter), option(option), line(line), x(option.rect.x()),
+        : frames(frames), texts(texts), painter(painter), option(option), line(line), x(option.rect.x()),
           y(option.rect.y()), h(option.rect.height()), h3(h / 3), savedFont(painter->font()),
           bold(savedFont) {
         bold.setBold(true);
@@ -70,14 +70,18 @@ struct QueryForm {
         queryName = XiRwToQt(name);
         style = StyleOf(line);
     }
-    void Label(const QString& text, const QRect& rect) const { DrawText(painter, rect, text); }
+    void Label(const QString& text, const QRect& rect) const { DrawText(texts, painter, rect, text); }
     void BoldLabel(const QString& text, const QRect& rect) const {
         painter->setFont(bold);
-        DrawText(painter, rect, text);
+        DrawText(texts, painter, rect, text);
         painter->setFont(savedFont);
+    }
+    void Field(const QStyleOption& field, const QString& value, int inset) const {
+        DrawField(frames, texts, painter, field, value, inset);
     }
 
     RwFrameCache& frames;
+    RwTextCache& texts;
     QPainter* painter;
     const QStyleOptionViewItem& option;
     const XiRwReportLineImp& line;
@@ -121,8 +125,8 @@ void PaintCompactQuery(const QueryForm& form) {
     QPainter* painter = form.painter;
     const int x = form.x, y = form.y, h = form.h;
     painter->setFont(form.bold);
-    DrawText(painter, QRect(x, y, 250, h), "Query Name: " + form.queryName);
-    DrawText(painter, QRect(x + 300, y, 250, h),
+    DrawText(form.texts, painter, QRect(x, y, 250, h), "Query Name: " + form.queryName);
+    DrawText(form.texts, painter, QRect(x + 300, y, 250, h),
              "Table Name: " + XiRwPropertyText(form.line, kRwQueryTableName));
     painter->setFont(form.savedFont);
 }
@@ -131,7 +135,7 @@ void PaintStandardQuery(const QueryForm& form, const QueryFormFields& fields) {
     QPainter* painter = form.painter;
     const int x = form.x, y = form.y, h3 = form.h3;
     form.BoldLabel("Query Name", QRect(x, y, 73, h3));
-    DrawField(form.frames, painter, fields.nameField, form.queryName, 3);
+    form.Field(fields.nameField, form.queryName, 3);
     form.Label("Base Table", QRect(x + 250, y, 80, h3));
     DrawCombo(painter, fields.tableCombo);
     form.Label("Index", QRect(x + 495, y, 80, h3));
@@ -144,33 +148,30 @@ void PaintStandardQuery(const QueryForm& form, const QueryFormFields& fields) {
     form.Label("Force Output", QRect(x + 745, y, 73, h3));
     fields.CheckBox(form);
     form.Label("Filter", QRect(x, y + h3, 73, h3));
-    DrawField(form.frames, painter, fields.secondBand, XiRwPropertyText(form.line, kRwQueryFilterString), 3);
+    form.Field(fields.secondBand, XiRwPropertyText(form.line, kRwQueryFilterString), 3);
     form.Label("Required Children", QRect(x + 75, y + 2 * h3, 110, h3));
-    DrawField(form.frames, painter, fields.thirdBand, XiRwPropertyText(form.line, kRwQueryRequiredChildren),
-              0);
+    form.Field(fields.thirdBand, XiRwPropertyText(form.line, kRwQueryRequiredChildren), 0);
 }
 
 void PaintAggregateQuery(const QueryForm& form, const QueryFormFields& fields) {
     QPainter* painter = form.painter;
     const int x = form.x, y = form.y, h = form.h, h3 = form.h3;
     form.BoldLabel("Query Name", QRect(x, y + 4, 73, h3 - 4));
-    DrawField(form.frames, painter, fields.nameField, form.queryName, 3);
+    form.Field(fields.nameField, form.queryName, 3);
     form.Label("Base Table", QRect(x + 250, y + 4, 80, h3 - 4));
     DrawCombo(painter, fields.tableCombo);
     form.Label("Force Output", QRect(x + 725, y + 4, 73, h3 - 4));
     fields.CheckBox(form);
     form.Label("Filter", QRect(x, y + h3 + 4, 73, h3));
-    DrawField(form.frames, painter, fields.secondBand, XiRwPropertyText(form.line, kRwQueryFilterString), 3);
+    form.Field(fields.secondBand, XiRwPropertyText(form.line, kRwQueryFilterString), 3);
     const int top = y + 2 * h3 + 4, height = h - 2 * h3 - 4;
     form.Label("Group By", QRect(x + 75, top, 60, h3));
-    DrawField(form.frames, painter, PlainField(QRect(x + 125, top, 200, height)),
-              XiRwPropertyText(form.line, kRwQueryGroupBy), 0);
+    form.Field(PlainField(QRect(x + 125, top, 200, height)), XiRwPropertyText(form.line, kRwQueryGroupBy), 0);
     form.Label("Sort By", QRect(x + 335, top, 60, h3));
-    DrawField(form.frames, painter, PlainField(QRect(x + 385, top, 200, height)),
-              XiRwPropertyText(form.line, kRwQuerySortBy), 0);
+    form.Field(PlainField(QRect(x + 385, top, 200, height)), XiRwPropertyText(form.line, kRwQuerySortBy), 0);
     form.Label("Aggregates", QRect(x + 605, top, 70, h3));
-    DrawField(form.frames, painter, PlainField(QRect(x + 675, top, 250, height)),
-              XiRwPropertyText(form.line, kRwQueryAggregates), 0);
+    form.Field(PlainField(QRect(x + 675, top, 250, height)), XiRwPropertyText(form.line, kRwQueryAggregates),
+               0);
 }
 
 // The script takes the second and third bands together.
@@ -178,7 +179,7 @@ void PaintScriptQuery(const QueryForm& form, const QueryFormFields& fields) {
     QPainter* painter = form.painter;
     const int x = form.x, y = form.y, h = form.h, h3 = form.h3;
     form.BoldLabel("Query Name", QRect(x, y + 4, 73, h3 - 4));
-    DrawField(form.frames, painter, fields.nameField, form.queryName, 3);
+    form.Field(fields.nameField, form.queryName, 3);
     form.Label("Base Table", QRect(x + 244, y + 4, 80, h3 - 4));
     DrawCombo(painter, fields.tableCombo);
     form.Label("Force Output", QRect(x + 745, y + 4, 73, h3 - 4));
@@ -186,29 +187,26 @@ void PaintScriptQuery(const QueryForm& form, const QueryFormFields& fields) {
     form.Label("Script", QRect(x, y + h3 + 4, 73, h3));
     QStyleOption script = fields.secondBand;
     script.rect = QRect(x + 75, y + h3, 780, h - h3);
-    DrawField(form.frames, painter, script, XiRwPropertyText(form.line, kRwQueryViewString), 3);
+    form.Field(script, XiRwPropertyText(form.line, kRwQueryViewString), 3);
 }
 
 void PaintTemplateQuery(const QueryForm& form, const QueryFormFields& fields) {
     QPainter* painter = form.painter;
     const int x = form.x, y = form.y, h3 = form.h3;
     form.BoldLabel("Query Name", QRect(x, y + 4, 73, h3 - 4));
-    DrawField(form.frames, painter, fields.nameField, form.queryName, 3);
+    form.Field(fields.nameField, form.queryName, 3);
     form.Label("Template", QRect(x + 250, y + 4, 80, h3 - 4));
     DrawCombo(painter, fields.tableCombo);
     form.Label("Prefix", QRect(x + 475, y + 4, 80, h3 - 4));
-    DrawField(form.frames, painter, PlainField(QRect(x + 520, y + 4, 80, h3 - 4)),
-              XiRwPropertyText(form.line, kRwQueryPrefix), 3);
+    form.Field(PlainField(QRect(x + 520, y + 4, 80, h3 - 4)), XiRwPropertyText(form.line, kRwQueryPrefix), 3);
     form.Label("Suffix", QRect(x + 615, y + 4, 80, h3 - 4));
-    DrawField(form.frames, painter, PlainField(QRect(x + 650, y + 4, 80, h3 - 4)),
-              XiRwPropertyText(form.line, kRwQuerySuffix), 5);
+    form.Field(PlainField(QRect(x + 650, y + 4, 80, h3 - 4)), XiRwPropertyText(form.line, kRwQuerySuffix), 5);
     form.Label("Force Output", QRect(x + 745, y + 4, 73, h3 - 4));
     fields.CheckBox(form);
     form.Label("Filter", QRect(x, y + h3 + 4, 73, h3));
-    DrawField(form.frames, painter, fields.secondBand, XiRwPropertyText(form.line, kRwQueryFilterString), 3);
+    form.Field(fields.secondBand, XiRwPropertyText(form.line, kRwQueryFilterString), 3);
     form.Label("Required Children", QRect(x + 75, y + 2 * h3 + 4, 110, h3));
-    DrawField(form.frames, painter, fields.thirdBand, XiRwPropertyText(form.line, kRwQueryRequiredChildren),
-              0);
+    form.Field(fields.thirdBand, XiRwPropertyText(form.line, kRwQueryRequiredChildren), 0);
 }
 
 const char* CaptionOf(int kind) {
@@ -282,10 +280,10 @@ void RWDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
         paintQueryOpen(painter, option, *line, index.data(kRwDisplayModeRole).toInt());
         break;
     case kRwLineQueryClose:
-        DrawText(painter, r, CloseCaption(*line));
+        DrawText(texts_, painter, r, CloseCaption(*line));
         break;
     default:
-        DrawText(painter, r, CaptionOf(kind));
+        DrawText(texts_, painter, r, CaptionOf(kind));
         break;
     }
 }
@@ -313,16 +311,16 @@ void RWDelegate::paintDetail(QPainter* painter, const QStyleOptionViewItem& opti
         frames_.DrawFilledLineEditFrame(painter, frame, brush, Style());
         switch (detail.GetColumnAlignment(i)) {
         case 0:
-            painter->drawText(frame.rect, Qt::AlignLeft, text);
+            texts_.Draw(painter, frame.rect, Qt::AlignLeft, text);
             break;
         case 1:
-            painter->drawText(frame.rect, Qt::AlignRight, text);
+            texts_.Draw(painter, frame.rect, Qt::AlignRight, text);
             break;
         case 2:
-            painter->drawText(frame.rect, Qt::AlignHCenter | Qt::AlignVCenter, text);
+            texts_.Draw(painter, frame.rect, Qt::AlignHCenter | Qt::AlignVCenter, text);
             break;
         case 3:
-            painter->drawText(frame.rect, Qt::TextWordWrap, text);
+            texts_.Draw(painter, frame.rect, Qt::TextWordWrap, text);
             break;
         default:
             break; // an alignment without a meaning shows no text
@@ -359,17 +357,17 @@ void RWDelegate::paintSection(QPainter* painter, const QStyleOptionViewItem& opt
     children.rect = QRect(x + 290, y + 4, 450, h2 - 4);
     QStyleOption filter = option;
     filter.rect = QRect(x + 290, y + h2 + 4, 450, h - h2 - 4);
-    DrawText(painter, QRect(x, y + 4, 138, h2 - 4), "Section: Nested Children:");
+    DrawText(texts_, painter, QRect(x, y + 4, 138, h2 - 4), "Section: Nested Children:");
     Style()->drawControl(QStyle::CE_CheckBox, &nested, painter, nullptr);
-    DrawText(painter, QRect(x + 180, y + 4, 130, h2), "Required Children:");
-    DrawField(frames_, painter, children, XiRwPropertyText(line, kRwSectionRequiredChildren), 3);
-    DrawText(painter, QRect(x + 180, y + h2 + 4, 88, h2), "Filter:");
-    DrawField(frames_, painter, filter, XiRwPropertyText(line, kRwSectionFilter), 3);
+    DrawText(texts_, painter, QRect(x + 180, y + 4, 130, h2), "Required Children:");
+    DrawField(frames_, texts_, painter, children, XiRwPropertyText(line, kRwSectionRequiredChildren), 3);
+    DrawText(texts_, painter, QRect(x + 180, y + h2 + 4, 88, h2), "Filter:");
+    DrawField(frames_, texts_, painter, filter, XiRwPropertyText(line, kRwSectionFilter), 3);
 }
 
 void RWDelegate::paintQueryOpen(QPainter* painter, const QStyleOptionViewItem& option,
                                 const XiRwReportLineImp& line, int mode) const {
-    const QueryForm form(frames_, painter, option, line);
+    const QueryForm form(frames_, texts_, painter, option, line);
     if (mode == 1) {
         PaintCompactQuery(form);
         return;
