@@ -40,8 +40,11 @@ void XiResActionWhileImp::Bind(const XiResVariableContext& context) {
 ExecuteStatus XiResActionWhileImp::Execute(const XiResVariableContext& context, const XiValue& result) {
     if (body_.IsEmpty())
         return kXiExecuteGoOn; // a loop without a body would never end
-    if (plainGroupBody_)
-        return static_cast<XiResActionGroupImp*>(body_.Get())->ExecuteAsLoopBody(context, result);
+    if (plainGroupBody_) {
+        auto* body = static_cast<XiResActionGroupImp*>(body_.Get());
+        return body->IsPureLoop() ? body->ExecuteAsPureLoop(context, result)
+                                  : body->ExecuteAsLoopBody(context, result);
+    }
     for (;;) {
         const ExecuteStatus status = body_->Execute(context, result);
         if (status == kXiExecuteBreak)

@@ -7,11 +7,6 @@ XiError& NoteReceiver() {
     return receiver;
 }
 
-XiError& PlainReceiver() {
-    static XiError receiver;
-    return receiver;
-}
-
 } // namespace
 
 void SetActionNoteErrors(const XiError& receiver) {
@@ -19,7 +14,7 @@ void SetActionNoteErrors(const XiError& receiver) {
 }
 
 void SetActionErrors(const XiError& receiver) {
-    PlainReceiver() = receiver;
+    ActionPlainReceiver() = receiver;
 }
 
 void GetActionNoteErrors(XiError& out) {
@@ -27,16 +22,11 @@ void GetActionNoteErrors(XiError& out) {
 }
 
 void GetActionErrors(XiError& out) {
-    out = PlainReceiver();
+    out = ActionPlainReceiver();
 }
 
 void ReportActionNote(int32_t code, const XiString& text) {
     const XiError receiver = NoteReceiver(); // a report may replace the receiver
     if (receiver.IsSet())
         (void)receiver->Report(code, text);
-}
-
-void ClearActionErrors() {
-    if (PlainReceiver().IsSet())
-        PlainReceiver()->Clear();
 }

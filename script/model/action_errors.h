@@ -17,5 +17,14 @@ void GetActionNoteErrors(XiError& out);
 void GetActionErrors(XiError& out);
 // Reports through the note receiver; nothing without one.
 void ReportActionNote(int32_t code, const XiString& text);
+// The plain receiver itself; in the header so that ClearActionErrors,
+// which every group that runs to its end calls, costs no call.
+inline XiError& ActionPlainReceiver() {
+    static XiError receiver;
+    return receiver;
+}
 // Clears the plain receiver when there is one.
-void ClearActionErrors();
+inline void ClearActionErrors() {
+    if (XiError& receiver = ActionPlainReceiver(); receiver.IsSet())
+        receiver->Clear();
+}

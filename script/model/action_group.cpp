@@ -83,6 +83,9 @@ void XiResActionGroupImp::Bind(const XiResVariableContext& context) {
         // the statement's call and its second try of the form.
         compact_.push_back(statements_.AtAs<XiResActionImp>(i)->GetCompactForm());
     }
+    pureLoop_ = !compact_.empty();
+    for (const XiCompactStatement& form : compact_)
+        pureLoop_ = pureLoop_ && IsPure(form);
 }
 
 ExecuteStatus XiResActionGroupImp::Execute(const XiResVariableContext& context, const XiValue& result) {
@@ -114,20 +117,7 @@ ExecuteStatus XiResActionGroupImp::RunStatements(const XiResVariableContext& con
         scope->Register();
     }
     for (int32_t i = 0; i < statements_.GetCount(); ++i) {
-        ExecuteStatus status;
-        // The forms serve while they are the list's (asked at every step:
-        // a list changed after Bind has none, and Bind leaves one per
-        // statement).
-        if (!compact_.empty() && compact_[static_cast<size_t>(i)].kind != XiCompactStatement::kNone) {
-            status = RunCompactly(compact_[static_cast<size_t>(i)], i, result);
-        } else {
-            // The list may not change while a statement runs, but the
-            // statement is held all the same.
-            const XiResAction statement(statements_.AtAs<XiResActionImp>(i));
-            SetExecuting(true);
-            status = statement->Execute(localScope_, result);
-            SetExecuting(false);
-        }
+        const ExecuteStatus status = RunStatementInline(i, result);
         if (status != kXiExecuteGoOn) {
             if (!bare())
                 EndRun();
@@ -138,6 +128,20 @@ ExecuteStatus XiResActionGroupImp::RunStatements(const XiResVariableContext& con
         EndRun();
     ClearActionErrors();
     return kXiExecuteGoOn;
+}
+
+ExecuteStatus XiResActionGroupImp::RunStatementInline(int32_t index, const XiValue& result) {
+    // The forms serve while they are the list's (asked at every step: a
+    // list changed after Bind has none, and Bind leaves one per statement).
+    if (!compact_.empty() && compact_[static_cast<size_t>(index)].kind != XiCompactStatement::kNone)
+        return RunCompactly(compact_[static_cast<size_t>(index)], index, result);
+    // The list may not change while a statement runs, but the statement is
+    // held all the same.
+    const XiResAction statement(statements_.AtAs<XiResActionImp>(index));
+    SetExecuting(true);
+    const ExecuteStatus status = statement->Execute(localScope_, result);
+    SetExecuting(false);
+    return status;
 }
 
 ExecuteStatus XiResActionGroupImp::RunCompactly(const XiCompactStatement& form, int32_t index,
@@ -281,4 +285,96 @@ void AppendToActionGroup(XiResAction& target, const XiResAction& statement, bool
         group->Append(statement);
     else
         group->InsertFirst(statement);
+}
+
+// Apart from ExecuteAsLoopBody: each keeps the inlining of its own run.
+ExecuteStatus XiResActionGroupImp::ExecuteAsPureLoop(const XiResVariableContext& context,
+                                                     const XiValue& result) {
+    for (;;) {
+        const ExecuteStatus status = RunLoopPass(context, result);
+        if (status == kXiExecuteBreak)
+            return kXiExecuteGoOn;
+        if (status == kXiExecuteAbort || status == kXiExecuteReturn)
+            return status;
+    }
+}
+
+// Out of line: the pass runs statements this way only where their compact
+// code declines, and the loop's own code stays small.
+[[gnu::noinline]] ExecuteStatus XiResActionGroupImp::RunStatement(int32_t index, const XiValue& result) {
+    return RunStatementInline(index, result);
+}
+
+ExecuteStatus XiResActionGroupImp::RunLoopPass(const XiResVariableContext& context, const XiValue& result) {
+    XiResVariableContextImp* scope = localScope_.Get();
+    if (scope->GetParentPointer() != context.Get())
+        scope->SetParent(context);
+    // A scope with anything to set up runs the general way.
+    const auto bare = [&] { return plainScope_ && scope->GetVariableCount() == 0; };
+    if (!bare() || compact_.empty())
+        return RunStatements(context, result);
+    // A statement leaves the flag cleared, as does a compact run here.
+    SetExecuting(false);
+    // What RunCompactly asks before each statement, no focus target and no
+    // error pending in the scope, holds from one statement to the next
+    // while only pure compact code runs between them: that code runs no
+    // script, reports nothing and links no context. It is asked again
+    // after anything else ran (a branch, a statement's general way), and
+    // the forms are taken again then, as that may have changed the list.
+    const XiCompactStatement* forms = compact_.data();
+    bool quiet = !scope->FocusTarget() && !scope->HasPendingError();
+    for (int32_t i = 0; i < statements_.GetCount(); ++i) {
+        ExecuteStatus status = kXiExecuteGoOn;
+        int32_t number = 0;
+        if (forms && quiet && RunPure(forms[i], number)) {
+            const XiCompactStatement& form = forms[i];
+            if (form.kind == XiCompactStatement::kDo)
+                continue;
+            if (form.kind == XiCompactStatement::kJump) {
+                if ((number != 0) != form.onTrue || form.jump == kXiExecuteGoOn)
+                    continue;
+                status = form.jump;
+            } else {
+                XiResActionImp* branch = form.branches[number != 0 ? 1 : 0];
+                if (!branch)
+                    continue;
+                // Held while its branch runs script, as RunCompactly holds it.
+                const XiResAction statement(statements_.AtAs<XiResActionImp>(i));
+                SetExecuting(true);
+                status = branch->Execute(localScope_, result);
+                SetExecuting(false);
+            }
+        } else {
+            status = RunStatement(i, result);
+        }
+        if (status != kXiExecuteGoOn) {
+            if (!bare())
+                EndRun();
+            return status;
+        }
+        forms = compact_.empty() ? nullptr : compact_.data();
+        quiet = !scope->FocusTarget() && !scope->HasPendingError();
+    }
+    if (!bare())
+        EndRun();
+    ClearActionErrors();
+    return kXiExecuteGoOn;
+}
+
+bool XiResActionGroupImp::IsPure(const XiCompactStatement& form) {
+    // The checks of the expression's own compact run but the pending error;
+    // a condition must give a flag.
+    constexpr unsigned kPureKinds =
+        1U << XiCompactStatement::kDo | 1U << XiCompactStatement::kJump | 1U << XiCompactStatement::kBranch;
+    if (((1U << form.kind) & kPureKinds) == 0)
+        return false;
+    const ActionExpression& expression = *form.expression;
+    const XiExprCode& code = expression.Code;
+    const XiExprImp* root = code.GetRoot();
+    return root && root == expression.Bound.Get() &&
+           (form.kind == XiCompactStatement::kDo || code.GetTypeCode() == kXiTypeBoolean);
+}
+
+bool XiResActionGroupImp::RunPure(const XiCompactStatement& form, int32_t& number) {
+    return IsPure(form) && form.expression->Code.Run(number);
 }

@@ -42,6 +42,11 @@ public:
     // answers break (0 then), abort or return (that status). Only for a
     // group of this very class, whose Execute is this class's.
     ExecuteStatus ExecuteAsLoopBody(const XiHandle<XiResVariableContextImp>& context, const XiValue& result);
+    // What ExecuteAsLoopBody does, for a group whose statements were all
+    // pure (see IsPure) when it was bound: the checks that pure compact
+    // code cannot change are made once for a stretch of such statements.
+    ExecuteStatus ExecuteAsPureLoop(const XiHandle<XiResVariableContextImp>& context, const XiValue& result);
+    bool IsPureLoop() const noexcept { return pureLoop_; }
     void Clone(XiResAction& out) const override;
     // Passed to every statement in order.
     void CheckReturn(const XiValueType& resultType, const XiError& errors) override;
@@ -88,6 +93,23 @@ private:
     // Execute's body, for Execute and the loop.
     [[gnu::always_inline]] inline ExecuteStatus
     RunStatements(const XiHandle<XiResVariableContextImp>& context, const XiValue& result);
+
+    // One run of the statements for the loop: as RunStatements, with the
+    // checks that pure compact code cannot change made once for a stretch
+    // of such statements.
+    [[gnu::always_inline]] inline ExecuteStatus RunLoopPass(const XiHandle<XiResVariableContextImp>& context,
+                                                            const XiValue& result);
+    // The form is a Do, a jump or a branch whose expression has compact
+    // code for its bound tree, a condition's giving a flag.
+    [[gnu::always_inline]] static inline bool IsPure(const XiCompactStatement& form);
+    // The form's expression run by its compact code where IsPure holds and
+    // the code answers: true with its number. The caller has found no
+    // focus target and no error pending.
+    [[gnu::always_inline]] static inline bool RunPure(const XiCompactStatement& form, int32_t& number);
+    // The statement at index as RunStatements runs it: inline there, out
+    // of line for the loop's pass.
+    [[gnu::always_inline]] inline ExecuteStatus RunStatementInline(int32_t index, const XiValue& result);
+    ExecuteStatus RunStatement(int32_t index, const XiValue& result);
     // Runs the statement at index by its compact form, else its general
     // way, as Execute runs a statement.
     [[gnu::always_inline]] inline ExecuteStatus RunCompactly(const XiCompactStatement& form, int32_t index,
@@ -104,6 +126,9 @@ private:
     // Bind ran before: binding again changes what a kept flat form was
     // made from.
     bool bound_ = false;
+    // Every statement was pure (IsPure) when bound: a loop runs the body by
+    // RunLoopPass, which asks each statement again, else by RunStatements.
+    bool pureLoop_ = false;
 };
 
 // The group creator hook. The registration of the run-time group stores its

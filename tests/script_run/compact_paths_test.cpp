@@ -443,6 +443,20 @@ const Row kRows[] = {
      "Else { Do(i += 1) } } } "
      "Do(h = 0) While { Do(h++) If { Condition(h > 2) Then { Abort(h < 2) Do(r = 0) } } }",
      true},
+    // A loop whose statements all have compact code runs stretches of them
+    // with one check of the focus and the pending error: the stretch goes
+    // on after a statement that declines (a remainder by 0, a null operand)
+    // and after a branch that called a function reporting inside, a
+    // Continue and a Break answered between them, a text joined last.
+    {"StretchesOfCompactStatements",
+     "Variable { Name(u) Type(LongInt) } "
+     "Function { Name(f) Argument { Name(k) Type(LongInt) } Result { Type(LongInt) } "
+     "Body { Do(z = z + 10 % k) Return(k) } }\n"
+     "Do(n = 0) While { Break(n >= 8) Do(n++) Do(r = r + 12 % (n - 3)) "
+     "If { Condition(n % 3 == 1) Then { Do(i = i + f{ k(n - 4) }) } Else { Do(u = n) } } "
+     "Do(r = r * 3 + u) Continue(n % 4 == 2) Do(i = i - r % 7) "
+     "If { Condition(n == 7) Then { Break(r != 0) } } Do(t = t + \"x\") }",
+     true},
 };
 
 // What a run leaves: every variable's text and every report.
