@@ -155,10 +155,17 @@ QImage PixelsIn(uchar* bits, const QImage& image, const QRect& rect) {
 }
 
 // Copies count four-byte pixels of a row from column from to column to.
+// The images may be one and the same; their rows are reached from their
+// first pixel, the target's taken (and detached) before the source's.
 void CopyPixels(const QImage& source, int from, QImage& target, int to, int count) {
-    for (int y = 0; y < target.height(); ++y)
-        std::memcpy(target.scanLine(y) + to * 4, source.constScanLine(y) + from * 4,
-                    static_cast<size_t>(count) * 4);
+    uchar* out = target.bits() + to * 4;
+    const uchar* in = source.constBits() + from * 4;
+    const qsizetype outStride = target.bytesPerLine(), inStride = source.bytesPerLine();
+    const size_t bytes = static_cast<size_t>(count) * 4;
+    const int height = target.height();
+    assert(source.height() >= height);
+    for (int y = 0; y < height; ++y)
+        std::memcpy(out + y * outStride, in + y * inStride, bytes);
 }
 
 // The style's frame for a copy of the option, width pixels wide.
