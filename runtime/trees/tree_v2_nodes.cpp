@@ -781,6 +781,11 @@ int32_t XiCvTreeDatabaseNodeV2Imp::FirstInstance(int32_t parentInstance) const {
 }
 
 int32_t XiCvTreeDatabaseNodeV2Imp::ParentInstanceOf(int32_t instance) const {
+    // A walk asks for the instances of one group after another: the group
+    // the view read last is tried before the search.
+    if (group_ >= 0 && static_cast<size_t>(group_) < ends_.size() && instance >= FirstInstance(group_) &&
+        instance < ends_[static_cast<size_t>(group_)])
+        return group_;
     // The ends are running totals: the first end above the instance is its
     // parent's.
     const auto end = std::upper_bound(ends_.begin(), ends_.end(), instance);
