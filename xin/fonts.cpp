@@ -9,6 +9,7 @@
 #include "platform/ui/controls.h"
 #include "platform/window/window.h"
 #include "xin/app.h"
+#include "xin/drawing.h"
 #include "xin/main_frame.h"
 #include "xin/small.h"
 
@@ -299,11 +300,20 @@ void XinFontUnmap(CXinFont* font) {
 
 namespace {
 
-// The printer context of a print window, else null.
-HDC PrinterDCOf(const XinWindow* w) {
-    if (!w || w->kind != XinKindPopup || !w->print_job)
+// The drawing state of a print window, else null. Each text drawn on a
+// page asks for it: the record's own window keeps the state it found, so
+// this is not looked up through the window's handle every time.
+XIDC* PrintStateOf(XinWindow* w) {
+    if (!w || w->kind != XinKindPopup || !w->print_job || !HwndOf(w))
         return nullptr;
-    XIDC* xidc = DrawingStateOf(w);
+    XIDC* xidc = XinWindowDrawContextGet(w, nullptr);
+    assert(xidc == DrawingStateOf(w)); // the handle leads back to the record's own window
+    return xidc;
+}
+
+// The printer context of a print window, else null.
+HDC PrinterDCOf(XinWindow* w) {
+    XIDC* xidc = PrintStateOf(w);
     return xidc ? xidc->DC() : nullptr;
 }
 
@@ -352,10 +362,12 @@ void ChooseDeviceFont(const XinWindow* w, HDC dc, int32_t point_size, LOGFONT& l
 } // namespace
 
 void XinFontPrinterRemake(XinWindow* w, CXinFont* font, bool device_fallback) {
-    HDC dc = PrinterDCOf(w);
-    if (!font || !dc)
+    if (!font)
         return;
-    XIDC* xidc = DrawingStateOf(w);
+    XIDC* xidc = PrintStateOf(w);
+    HDC dc = xidc ? xidc->DC() : nullptr;
+    if (!dc)
+        return;
     const LOGFONT current = LogFontOf(font);
     LOGFONT lf = current;
     if (device_fallback)
