@@ -492,7 +492,7 @@ void XiDbOptSearchSpaceImp::ResolveDuplicate(XiDbOptGroupImp* theirs, XiDbOptGro
     }
 }
 
-XiDbOptMultiExpr XiDbOptSearchSpaceImp::Insert(const XiDbOptMultiExpr& m, XiDbOptGroup& group) {
+XiDbOptMultiExpr XiDbOptSearchSpaceImp::Insert(XiDbOptMultiExpr m, XiDbOptGroup& group) {
     if (group.IsNull()) {
         group = XiMake<XiDbOptGroupImp>(m, nextGroupId_++);
         groups_.Append(group);
@@ -525,7 +525,7 @@ XiDbOptMultiExpr XiDbOptSearchSpaceImp::CopyIn(const XiDbOptExprImp& expression,
             return {};
         }
     }
-    return Insert(m, group);
+    return Insert(std::move(m), group);
 }
 
 XiDbOptMultiExpr XiDbOptSearchSpaceImp::CopyIn(const XiDbOptOp& op, XiDbOptGroupImp* const* inputs,

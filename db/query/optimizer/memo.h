@@ -478,8 +478,9 @@ private:
     XiDbOptGroupImp* InputGroup(const XiDbOptExprImp& input);
     // group in/out as for CopyIn, for a duplicate found in theirs.
     void ResolveDuplicate(XiDbOptGroupImp* theirs, XiDbOptGroup& group) const;
-    // Adds the new multi-expression to group (made when empty) and the hash.
-    XiDbOptMultiExpr Insert(const XiDbOptMultiExpr& m, XiDbOptGroup& group);
+    // Adds the new multi-expression to group (made when empty) and the hash,
+    // and hands it back.
+    XiDbOptMultiExpr Insert(XiDbOptMultiExpr m, XiDbOptGroup& group);
 
     XiDbOptGroup root_;
     XiHandleArray groups_{10}; // XiDbOptGroupImp in creation order
