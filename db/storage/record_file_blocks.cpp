@@ -471,6 +471,33 @@ bool Block0HasOddSlot(KfsDataFile* file) {
     return false;
 }
 
+// The removal log of the last data file closed, emptied, for the next one
+// opened: a session that removed many records leaves it large, and giving
+// its memory back at each close (and growing it again in the next session)
+// cost more than the rest of its data file's close. One is kept (the log's
+// limit bounds its length). Never destroyed: a set may be closed while the
+// process ends.
+KfsRemovalLog*& SpareRemovals() {
+    static KfsRemovalLog* spare = nullptr;
+    return spare;
+}
+
+KfsRemovalLog* TakeSpareRemovals() {
+    KfsRemovalLog* log = SpareRemovals();
+    SpareRemovals() = nullptr;
+    return log ? log : new (std::nothrow) KfsRemovalLog;
+}
+
+void KeepSpareRemovals(KfsRemovalLog* log) {
+    if (!log || SpareRemovals()) {
+        delete log;
+        return;
+    }
+    log->order.Clear();
+    log->latest.Clear();
+    SpareRemovals() = log;
+}
+
 } // namespace
 
 int KfsDataOpen(KfsDataFile* file, const char* datPath, const char* infPath, KfsJournal* journal) {
@@ -560,7 +587,7 @@ int KfsDataOpen(KfsDataFile* file, const char* datPath, const char* infPath, Kfs
     file->wroteBlocks = false;
     file->infChanged = false;
     file->changes = KfsNextChangeStamp();
-    file->removals = new (std::nothrow) KfsRemovalLog;
+    file->removals = TakeSpareRemovals();
     file->removalsSince = file->changes;
     return 1;
 }
@@ -586,7 +613,7 @@ int KfsDataClose(KfsDataFile* file, int* keptDat, int* keptInf) {
     DropRoomTree(file);
     kfs_array_free(file->fill);
     file->fill = nullptr;
-    delete file->removals;
+    KeepSpareRemovals(file->removals);
     file->removals = nullptr;
     file->changes = KfsNextChangeStamp();
     file->removalsSince = file->changes;

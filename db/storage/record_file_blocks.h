@@ -11,7 +11,6 @@
 #include <cassert>
 #include <cstdint>
 #include <cstring>
-#include <deque>
 #include <utility>
 #include <vector>
 
@@ -20,9 +19,12 @@
 #include "db/storage/record_file.h"
 
 // Each removed address with the stamp of its latest removal, in one array
-// of slots (open addressing, linear probing; stamp 0 marks a free slot, as
-// stamps start at 1): a session that removed many records lets them go in
-// one step at its close instead of one node at a time.
+// of slots (open addressing, linear probing): a session that removed many
+// records lets them go in one step at its close instead of one node at a
+// time. A slot is free when its stamp is at or below the floor: stamps
+// start at 1 and only grow, so that a clear raises the floor past every
+// stamp set so far and frees all slots at once, keeping the array for
+// the removals that follow.
 class KfsRemovalStamps {
 public:
     bool Empty() const noexcept { return count_ == 0; }
@@ -37,8 +39,9 @@ public:
 private:
     struct Slot {
         uint32_t address;
-        uint64_t stamp; // 0: free
+        uint64_t stamp; // at or below floor_: free
     };
+    bool Free(const Slot& slot) const noexcept { return slot.stamp <= floor_; }
     size_t Home(uint32_t address) const noexcept {
         return (address * size_t{0x9E3779B97F4A7C15u}) >> shift_;
     }
@@ -47,11 +50,38 @@ private:
     std::vector<Slot> slots_; // a power of two of them, or none
     size_t count_ = 0;        // slots in use
     int shift_ = 64;          // 64 - log2(slots_.size())
+    uint64_t floor_ = 0;      // stamps cleared
+    uint64_t top_ = 0;        // the highest stamp set
+};
+
+// Removals of records in the order they were made, oldest first, in a ring
+// over one array: clearing it keeps its room.
+class KfsRemovalOrder {
+public:
+    using Removal = std::pair<uint32_t, uint64_t>; // address, stamp
+    size_t Size() const noexcept { return size_; }
+    // REQUIRES: Size() > 0.
+    const Removal& Front() const noexcept {
+        assert(size_ > 0);
+        return ring_[head_];
+    }
+    void PopFront() noexcept {
+        assert(size_ > 0);
+        head_ = (head_ + 1) & (ring_.size() - 1);
+        --size_;
+    }
+    void PushBack(uint32_t address, uint64_t stamp);
+    void Clear() noexcept { head_ = size_ = 0; }
+
+private:
+    std::vector<Removal> ring_; // a power of two of them, or none
+    size_t head_ = 0;           // the oldest
+    size_t size_ = 0;
 };
 
 // Removals of records, newest last; latest holds each address's latest.
 struct KfsRemovalLog {
-    std::deque<std::pair<uint32_t, uint64_t>> order;
+    KfsRemovalOrder order;
     KfsRemovalStamps latest;
 };
 

@@ -22,7 +22,7 @@ namespace kfsrecord {
 // Forgets every removal: the log holds those after the stamp from now on.
 void ResetRemovals(KfsDataFile* file, uint64_t since) {
     if (file->removals) {
-        file->removals->order.clear();
+        file->removals->order.Clear();
         file->removals->latest.Clear();
     }
     file->removalsSince = since;
@@ -36,22 +36,33 @@ uint64_t KfsRemovalStamps::Find(uint32_t address) const noexcept {
     const size_t mask = slots_.size() - 1;
     for (size_t i = Home(address);; i = (i + 1) & mask) {
         const Slot& slot = slots_[i];
-        if (slot.stamp == 0 || slot.address == address)
+        if (Free(slot))
+            return 0;
+        if (slot.address == address)
             return slot.stamp;
     }
 }
 
 void KfsRemovalStamps::Set(uint32_t address, uint64_t stamp) {
     assert(stamp > 0);
+    // A stamp a clear has passed already would read as free: the cleared
+    // slots are emptied for real first, and the floor goes.
+    if (stamp <= floor_) {
+        for (Slot& slot : slots_)
+            if (Free(slot))
+                slot = Slot{0, 0};
+        floor_ = 0;
+    }
+    top_ = std::max(top_, stamp);
     // At most half full, so that every probe meets a free slot soon.
     if ((count_ + 1) * 2 > slots_.size())
         Grow();
     const size_t mask = slots_.size() - 1;
     for (size_t i = Home(address);; i = (i + 1) & mask) {
         Slot& slot = slots_[i];
-        if (slot.stamp != 0 && slot.address != address)
+        if (!Free(slot) && slot.address != address)
             continue;
-        count_ += slot.stamp == 0 ? 1 : 0;
+        count_ += Free(slot) ? 1 : 0;
         slot = Slot{address, stamp};
         return;
     }
@@ -62,13 +73,13 @@ void KfsRemovalStamps::EraseIfAt(uint32_t address, uint64_t stamp) noexcept {
         return;
     const size_t mask = slots_.size() - 1;
     size_t hole = Home(address);
-    while (slots_[hole].stamp != 0 && slots_[hole].address != address)
+    while (!Free(slots_[hole]) && slots_[hole].address != address)
         hole = (hole + 1) & mask;
-    if (slots_[hole].stamp == 0 || slots_[hole].stamp != stamp)
+    if (Free(slots_[hole]) || slots_[hole].stamp != stamp)
         return;
     // The slots behind the hole that probed past it move back into it, so
     // that no probe stops early at the freed slot.
-    for (size_t next = (hole + 1) & mask; slots_[next].stamp != 0; next = (next + 1) & mask) {
+    for (size_t next = (hole + 1) & mask; !Free(slots_[next]); next = (next + 1) & mask) {
         const size_t home = Home(slots_[next].address);
         const bool between = hole <= next ? (hole < home && home <= next) : (hole < home || home <= next);
         if (between)
@@ -81,9 +92,7 @@ void KfsRemovalStamps::EraseIfAt(uint32_t address, uint64_t stamp) noexcept {
 }
 
 void KfsRemovalStamps::Clear() noexcept {
-    if (count_ == 0)
-        return;
-    std::fill(slots_.begin(), slots_.end(), Slot{0, 0});
+    floor_ = std::max(floor_, top_);
     count_ = 0;
 }
 
@@ -96,8 +105,21 @@ void KfsRemovalStamps::Grow() {
         --shift_;
     count_ = 0;
     for (const Slot& slot : old)
-        if (slot.stamp != 0)
+        if (!Free(slot))
             Set(slot.address, slot.stamp);
+}
+
+void KfsRemovalOrder::PushBack(uint32_t address, uint64_t stamp) {
+    if (size_ == ring_.size()) {
+        // Full: the removals move, oldest first, into a ring twice as long.
+        std::vector<Removal> longer(ring_.empty() ? 64 : ring_.size() * 2);
+        for (size_t i = 0; i < size_; ++i)
+            longer[i] = ring_[(head_ + i) & (ring_.size() - 1)];
+        ring_ = std::move(longer);
+        head_ = 0;
+    }
+    ring_[(head_ + size_) & (ring_.size() - 1)] = Removal{address, stamp};
+    ++size_;
 }
 
 namespace {
@@ -119,13 +141,13 @@ void NoteRemoval(KfsDataFile* file, uint32_t address) {
         file->removalsSince = file->changes;
         return;
     }
-    if (log->order.size() >= kKfsRemovalLogLimit) {
-        const auto [oldAddress, oldStamp] = log->order.front();
-        log->order.pop_front();
+    if (log->order.Size() >= kKfsRemovalLogLimit) {
+        const auto [oldAddress, oldStamp] = log->order.Front();
+        log->order.PopFront();
         log->latest.EraseIfAt(oldAddress, oldStamp);
         file->removalsSince = oldStamp;
     }
-    log->order.emplace_back(address, file->changes);
+    log->order.PushBack(address, file->changes);
     log->latest.Set(address, file->changes);
 }
 

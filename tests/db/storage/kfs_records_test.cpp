@@ -161,6 +161,38 @@ TEST_F(KfsRecordsTest, RemovalsAreKnownAgainstTheStampOfAListing) {
     EXPECT_EQ(kfs_record_removed_since(addresses[2], later), 1) << "kept again once a list was taken";
 }
 
+// A set opened after another one closed knows only its own removals, at
+// places the other set's removals used too.
+TEST_F(KfsRecordsTest, ASetKnowsNothingOfTheRemovalsOfASetClosedBeforeIt) {
+    int16_t type = 0;
+    const auto fill = [&](const std::string& base, std::vector<uint32_t>& addresses) {
+        ASSERT_EQ(kfs_open(1, Path(base).c_str()), 1);
+        type = DefineType({{kKfsTypeI32, 4}, {kKfsTypeI32, 4}}, {1}, {0});
+        Values v(2);
+        for (int32_t i = 1; i <= 300; ++i) {
+            v.I32(0, i).I32(1, i);
+            addresses.push_back(Insert(type, v));
+        }
+        ASSERT_EQ(kfs_commit(), 1);
+    };
+    std::vector<uint32_t> first;
+    ASSERT_NO_FATAL_FAILURE(fill("first", first));
+    (void)kfs_listing_stamp(); // the removals that follow are logged
+    for (size_t i = 0; i < first.size(); i += 2)
+        ASSERT_EQ(kfs_delete(type, first[i], nullptr), 1);
+    ASSERT_EQ(kfs_close(), 1);
+
+    std::vector<uint32_t> second;
+    ASSERT_NO_FATAL_FAILURE(fill("second", second));
+    ASSERT_EQ(second, first) << "the second set's records take the same places";
+    const uint64_t listed = kfs_listing_stamp();
+    ASSERT_EQ(kfs_delete(type, second[5], nullptr), 1);
+    for (size_t i = 0; i < second.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(kfs_record_removed_since(second[i], listed), i == 5 ? 1 : 0);
+    }
+}
+
 TEST_F(KfsRecordsTest, TheRecordStampChangesWithEveryChangeOfTheRecords) {
     const int16_t type = DefineType({{kKfsTypeI32, 4}, {kKfsTypeI32, 4}}, {1}, {0});
     Values v(2);

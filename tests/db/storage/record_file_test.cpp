@@ -61,6 +61,39 @@ TEST(KfsRemovalStampsTest, AnswersAsAMapThroughGrowthErasesAndClears) {
     }
 }
 
+// After a clear, stamps need not go on from the highest one set before:
+// stamps at or below it answer as a map would too, and every address the
+// clear forgot stays forgotten.
+TEST(KfsRemovalStampsTest, StampsBelowAClearedOneAnswerAsAMapWould) {
+    KfsRemovalStamps stamps;
+    std::unordered_map<uint32_t, uint64_t> model;
+    std::mt19937 random(11);
+    for (int round = 0; round < 40; ++round) {
+        // Stamps drawn anywhere in a range that overlaps the rounds before.
+        const uint64_t from = 1 + static_cast<uint64_t>(random() % 2000);
+        for (int step = 0; step < 400; ++step) {
+            const uint32_t a = static_cast<uint32_t>(random() % 500) * 4096u;
+            if (random() % 4 != 0) {
+                const uint64_t stamp = from + random() % 300;
+                stamps.Set(a, stamp);
+                model[a] = stamp;
+            } else if (const auto it = model.find(a); it != model.end()) {
+                stamps.EraseIfAt(a, it->second);
+                model.erase(it);
+            }
+        }
+        for (uint32_t probe = 0; probe < 500; ++probe) {
+            const auto it = model.find(probe * 4096u);
+            ASSERT_EQ(stamps.Find(probe * 4096u), it == model.end() ? 0 : it->second)
+                << "round " << round << ", address " << probe * 4096u;
+        }
+        ASSERT_EQ(stamps.Empty(), model.empty());
+        stamps.Clear();
+        model.clear();
+        ASSERT_TRUE(stamps.Empty());
+    }
+}
+
 TEST_F(RecordFileTest, FirstRecordLandsInBlockZeroSlotOne) {
     Open();
     int16_t type = DefineType({{kKfsTypeString, 0}});
