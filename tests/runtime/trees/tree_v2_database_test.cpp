@@ -19,6 +19,23 @@ using namespace treev2test;
 // The row of a tree, not the record row of the first generation's fixture.
 using treev2test::Row;
 
+// A path search from the place of a start path, and the path it finds
+// (empty when none).
+struct PathFind {
+    const char* start;
+    const char* pattern;
+    bool partial; // the pattern may match at any depth
+    const char* found;
+};
+
+template <size_t N> void ExpectFinds(XiCvTreeV2Imp& tree, const PathFind (&finds)[N]) {
+    for (const PathFind& f : finds) {
+        SCOPED_TRACE(std::string(f.start) + " " + f.pattern);
+        const XiPathDepth depth = f.partial ? XiPathDepth::kAnyDepth : XiPathDepth::kFromTop;
+        EXPECT_STREQ(tree.FindNodePath(XiString(f.start), XiString(f.pattern), depth).c_str(), f.found);
+    }
+}
+
 TEST_F(SelfDrawnDatabaseTest, ATopLevelDatabaseNodeShowsOneRowPerRecordOfItsView) {
     InsertGroups({3, 1, 2});
     XiCvTreeV2Imp* tree = ShowV2({DatabaseNode("Groups", XiExpr(), {DFlag(3625)})});
@@ -77,21 +94,12 @@ TEST_F(SelfDrawnDatabaseTest, PathOperationsNameEachPlaceByItsRecords) {
         {DatabaseNode("Groups", XiExpr(), {DatabaseNode("Nodes", Id("Nodes.Parent") == Id("Groups.Id"))})});
     ASSERT_NE(tree, nullptr);
     ASSERT_EQ(tree->GetRowCount(), 3) << "the groups, closed";
-    const struct {
-        const char* start;
-        const char* pattern;
-        bool partial;
-        const char* found;
-    } finds[] = {
+    const PathFind finds[] = {
         {"", "/*/21", false, "/2/21"}, {"/1/13", "/*/*", false, "/2/21"}, {"/2/21", "/*/*", false, "/3/31"},
         {"", "31", true, "/3/31"},     {"/1", "/*", false, "/2"},         {"", "/*/4*", false, ""},
         {"", "/3/31/*", false, ""},    {"/3/31", "*", true, ""},
     };
-    for (const auto& f : finds) {
-        SCOPED_TRACE(std::string(f.start) + " " + f.pattern);
-        const XiPathDepth depth = f.partial ? XiPathDepth::kAnyDepth : XiPathDepth::kFromTop;
-        EXPECT_STREQ(tree->FindNodePath(XiString(f.start), XiString(f.pattern), depth).c_str(), f.found);
-    }
+    ExpectFinds(*tree, finds);
     tree->SelectByPath(XiString("/*/31"), XiPathDepth::kFromTop);
     EXPECT_STREQ(tree->SelectedNodeName().c_str(), "/3/31");
     XiHandleArray selected(10);
@@ -183,12 +191,7 @@ TEST_F(SelfDrawnDatabaseTest, PathOperationsNameEachLevelOfARecursiveNode) {
     ASSERT_EQ(tree->GetRowCount(), 2) << "the roots, closed";
     InsertNodes({{15, 14}});
     tree->RefreshRows();
-    const struct {
-        const char* start;
-        const char* pattern;
-        bool partial;
-        const char* found;
-    } finds[] = {
+    const PathFind finds[] = {
         {"", "/*/*/14", false, "/11/12/14"},
         {"", "15", true, "/11/12/14/15"},
         {"/11/12", "/*/*", false, "/11/13"},
@@ -199,11 +202,7 @@ TEST_F(SelfDrawnDatabaseTest, PathOperationsNameEachLevelOfARecursiveNode) {
         {"/11", "1*", true, "/11/12"},
         {"", "/*/1*/*4", false, "/11/12/14"},
     };
-    for (const auto& f : finds) {
-        SCOPED_TRACE(std::string(f.start) + " " + f.pattern);
-        const XiPathDepth depth = f.partial ? XiPathDepth::kAnyDepth : XiPathDepth::kFromTop;
-        EXPECT_STREQ(tree->FindNodePath(XiString(f.start), XiString(f.pattern), depth).c_str(), f.found);
-    }
+    ExpectFinds(*tree, finds);
     tree->SelectByPath(XiString("/*/13"), XiPathDepth::kFromTop);
     EXPECT_STREQ(tree->SelectedNodeName().c_str(), "/11/13");
     ASSERT_TRUE(tree->FocusByPath(XiString("/11/12/14/15"), XiPathDepth::kFromTop));
