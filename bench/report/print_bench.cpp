@@ -10,6 +10,9 @@
 //   drawing   each side draws every cell text of every row at its place,
 //             the run also its grid (frame, heading rules, column and row
 //             lines) and headings, which the writer draws as well
+//   clipping  each side measures every cell text and clips it to its cell
+//             only where it would not fit (the run measures its ink, the
+//             writer its advance); the others are drawn unclipped
 //   results   each round answers the number of pages in its file (counted
 //             in the PDF's page objects) and the number of rows drawn
 // The writer is the physical limit: the run draws through the same kind of
@@ -19,6 +22,7 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QFontMetrics>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
@@ -156,6 +160,7 @@ public:
             QFont font("Arial");
             font.setPointSize(8);
             painter.setFont(font);
+            const QFontMetrics metrics = painter.fontMetrics();
             int64_t row = 1;
             for (int p = 0; p < kPages; ++p) {
                 if (p)
@@ -182,9 +187,13 @@ public:
                         painter.drawLine(g.frame.left, y - 1, g.frame.right, y - 1);
                     }
                     for (int c = 0; c < kCols; ++c) {
-                        painter.setClipRect(QRect(g.text_x[c], y, g.right_x[c] - g.text_x[c], g.height));
-                        painter.drawText(g.text_x[c], y + g.baseline,
-                                         QString::fromLatin1(Text(static_cast<uintptr_t>(row), c).c_str()));
+                        const QString text = QString::fromLatin1(Text(static_cast<uintptr_t>(row), c).c_str());
+                        const int width = g.right_x[c] - g.text_x[c];
+                        if (metrics.horizontalAdvance(text) > width)
+                            painter.setClipRect(QRect(g.text_x[c], y, width, g.height));
+                        else
+                            painter.setClipping(false);
+                        painter.drawText(g.text_x[c], y + g.baseline, text);
                     }
                 }
             }
