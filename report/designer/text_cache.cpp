@@ -6,7 +6,11 @@
 #include <QTextLayout>
 #include <QTextOption>
 
+#include <QFontMetricsF>
+
+#include <algorithm>
 #include <cassert>
+#include <cmath>
 
 // One text as one font, flags and width lay it out: the layout of its one
 // line and the sizes drawText places it by. A null layout marks a text that
@@ -16,11 +20,11 @@ struct RwTextCache::Entry {
     int dpiX, dpiY;
     Qt::LayoutDirection direction;
     int flags;
-    int wrapWidth;
+    QSize wrap;
     std::unique_ptr<QTextLayout> layout;
-    qreal naturalWidth = 0; // the line's width without trailing spaces: where its bounds lie
-    qreal advance = 0;      // the line's advance: where it is drawn
-    qreal height = 0;       // the line's ascent and descent, as drawText adds them
+    qreal naturalWidth = 0; // the widest line without trailing spaces: where the bounds lie
+    qreal advance = 0;      // a single line's advance: where it is drawn
+    qreal height = 0;       // the lines' ascents, descents and leading, as drawText adds them
 };
 
 RwTextCache::RwTextCache() = default;
@@ -34,6 +38,12 @@ constexpr int kCentred = Qt::AlignHCenter | Qt::AlignVCenter;
 bool KnownFlags(int flags) {
     return flags == Qt::AlignLeft || flags == Qt::AlignRight || flags == kCentred ||
            flags == Qt::TextWordWrap || flags == kWrapped;
+}
+
+// What a wrapping text's layout depends on: the rectangle's width, and its
+// height, below which no line is laid out.
+QSize WrapOf(const QRect& rect) {
+    return QSize(std::max(0, rect.width()), std::max(0, rect.height()));
 }
 
 } // namespace
@@ -62,7 +72,7 @@ bool RwTextCache::CanKeep(const QPainter* painter, const QString& text) {
     return true;
 }
 
-const RwTextCache::Entry* RwTextCache::Find(const QPainter* painter, int flags, int wrapWidth,
+const RwTextCache::Entry* RwTextCache::Find(const QPainter* painter, int flags, const QSize& wrap,
                                             const QString& text) {
     const QFont& font = painter->font();
     const QPaintDevice* device = painter->device();
@@ -71,37 +81,51 @@ const RwTextCache::Entry* RwTextCache::Find(const QPainter* painter, int flags, 
     assert(direction != Qt::RightToLeft);
     std::vector<std::unique_ptr<Entry>>& entries = byText_[text];
     for (const std::unique_ptr<Entry>& entry : entries) {
-        if (entry->flags == flags && entry->wrapWidth == wrapWidth && entry->dpiX == dpiX &&
-            entry->dpiY == dpiY && entry->direction == direction && entry->font == font)
+        if (entry->flags == flags && entry->wrap == wrap && entry->dpiX == dpiX && entry->dpiY == dpiY &&
+            entry->direction == direction && entry->font == font)
             return entry->layout ? entry.get() : nullptr;
     }
     if (entries_ >= kMaxEntries) {
         byText_.clear();
         entries_ = layouts_ = 0;
-        return Find(painter, flags, wrapWidth, text);
+        return Find(painter, flags, wrap, text);
     }
 
     // Laid out as drawText lays it out: the painter's font and direction, the
-    // line left aligned (drawText aligns it itself), as wide as the rectangle
-    // when the text wraps and unbounded otherwise.
-    auto entry = std::make_unique<Entry>(Entry{font, dpiX, dpiY, direction, flags, wrapWidth, nullptr});
+    // lines left aligned (drawText aligns them itself), as wide as the
+    // rectangle when the text wraps and unbounded otherwise, each on a whole
+    // pixel below the last one and its leading, no more of them once they
+    // reach the rectangle's bottom.
+    auto entry = std::make_unique<Entry>(Entry{font, dpiX, dpiY, direction, flags, wrap, nullptr});
     auto layout = std::make_unique<QTextLayout>(text, font);
     QTextOption option;
     option.setTextDirection(direction);
     option.setAlignment(Qt::AlignLeft);
     layout->setTextOption(option);
     layout->setCacheEnabled(true);
+    const qreal leading = QFontMetricsF(font).leading();
+    qreal height = -leading, width = 0;
     layout->beginLayout();
-    QTextLine line = layout->createLine();
-    line.setLineWidth(wrapWidth >= 0 ? qreal(wrapWidth) : qreal(0x01000000));
-    line.setPosition(QPointF(0, 0));
-    const bool oneLine = !layout->createLine().isValid();
+    for (;;) {
+        QTextLine line = layout->createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(wrap.isValid() ? qreal(wrap.width()) : qreal(0x01000000));
+        height += leading;
+        height = std::ceil(height);
+        line.setPosition(QPointF(0, height));
+        height += line.ascent() + line.descent();
+        width = std::max(width, line.naturalTextWidth());
+        if (wrap.isValid() && height >= wrap.height())
+            break;
+    }
     layout->endLayout();
-    if (oneLine) {
-        const QTextLine laid = layout->lineAt(0);
-        entry->naturalWidth = laid.naturalTextWidth();
-        entry->advance = laid.horizontalAdvance();
-        entry->height = laid.ascent() + laid.descent();
+    // Only a wrapped text is drawn top left line by line; any other keeps
+    // its one line.
+    if (wrap.isValid() || layout->lineCount() == 1) {
+        entry->naturalWidth = width;
+        entry->advance = layout->lineAt(0).horizontalAdvance();
+        entry->height = height;
         entry->layout = std::move(layout);
         ++layouts_;
     }
@@ -131,7 +155,9 @@ void RwTextCache::DrawEntry(QPainter* painter, const QRect& rect, int flags, con
         lineOffset = r.width() - entry.advance;
     else if (flags & Qt::AlignHCenter)
         lineOffset = (r.width() - entry.advance) / 2;
-    entry.layout->lineAt(0).draw(painter, QPointF(r.x() + lineOffset, r.y() + yoff));
+    const QPointF at(r.x() + lineOffset, r.y() + yoff);
+    for (int i = 0; i < entry.layout->lineCount(); ++i)
+        entry.layout->lineAt(i).draw(painter, at);
     if (clip)
         painter->restore();
 }
@@ -139,7 +165,7 @@ void RwTextCache::DrawEntry(QPainter* painter, const QRect& rect, int flags, con
 void RwTextCache::Draw(QPainter* painter, const QRect& rect, int flags, const QString& text) {
     const Entry* entry = nullptr;
     if (KnownFlags(flags) && CanKeep(painter, text))
-        entry = Find(painter, flags, flags & Qt::TextWordWrap ? std::max(0, rect.width()) : -1, text);
+        entry = Find(painter, flags, flags & Qt::TextWordWrap ? WrapOf(rect) : QSize(), text);
     if (!entry) {
         painter->drawText(rect, flags, text);
         return;
@@ -148,8 +174,7 @@ void RwTextCache::Draw(QPainter* painter, const QRect& rect, int flags, const QS
 }
 
 void RwTextCache::DrawWrapped(QPainter* painter, const QRect& rect, const QString& text) {
-    const Entry* entry =
-        CanKeep(painter, text) ? Find(painter, kWrapped, std::max(0, rect.width()), text) : nullptr;
+    const Entry* entry = CanKeep(painter, text) ? Find(painter, kWrapped, WrapOf(rect), text) : nullptr;
     if (!entry) {
         painter->drawText(QRectF(rect), text, QTextOption());
         return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFont>
+#include <QSize>
 #include <QString>
 
 #include <memory>
@@ -19,9 +20,10 @@ class QTextOption;
 // drawText makes for it, for its font, flags and (when it wraps) its width,
 // and drawn at each rectangle's place with the offsets and the clip drawText
 // gives it there, so that it lands pixel for pixel as drawText draws it.
-// Only one-line texts of plain characters, left to right, on a raster
-// painter are kept; every other text, and every other painter, is drawn by
-// drawText itself. Owned by one delegate; GUI thread only.
+// Only texts of plain characters, left to right, on a raster painter are
+// kept, on one line unless they wrap top left; every other text, and every
+// other painter, is drawn by drawText itself. Owned by one delegate; GUI
+// thread only.
 class RwTextCache {
 public:
     RwTextCache();
@@ -43,9 +45,9 @@ public:
 private:
     struct Entry;
     // The entry for the text as painter and flags lay it out; null where
-    // drawText must draw it. wrapWidth is the rectangle's width for a
-    // wrapping text, -1 otherwise.
-    const Entry* Find(const QPainter* painter, int flags, int wrapWidth, const QString& text);
+    // drawText must draw it. wrap is the rectangle's size for a wrapping
+    // text, invalid otherwise.
+    const Entry* Find(const QPainter* painter, int flags, const QSize& wrap, const QString& text);
     static bool CanKeep(const QPainter* painter, const QString& text);
     static void DrawEntry(QPainter* painter, const QRect& rect, int flags, const Entry& entry);
 
