@@ -1,5 +1,7 @@
 #include "db/query/optimizer/binding.h"
 
+#include <bit>
+
 #include "db/query/optimizer/rule.h"
 
 namespace {
@@ -220,6 +222,17 @@ bool XiDbOptMatchWalk::Reads(const XiDbOptExprImp& pattern) {
     return true;
 }
 
+uint32_t XiDbOptMatchWalk::OperatorInputsOf(const XiDbOptExprImp& pattern) noexcept {
+    if (pattern.Operator()->IsLeaf())
+        return 0;
+    uint32_t inputs = 0;
+    for (int32_t i = 0; i < pattern.InputCount() && i < kMaxInputs; ++i) {
+        if (!pattern.InputRef(i).Operator()->IsLeaf())
+            inputs |= 1u << i;
+    }
+    return inputs;
+}
+
 bool XiDbOptMatchWalk::Advance() {
     if (state_ == 2)
         return false;
@@ -251,9 +264,11 @@ bool XiDbOptMatchWalk::First() {
         return false;
     const int32_t n = m_.Operator()->Arity();
     assert(n <= kMaxInputs && "Reads admits no more inputs");
-    for (int32_t i = 0; i < n; ++i) {
-        if (pattern_.InputRef(i).Operator()->IsLeaf())
-            continue;
+    // The inputs where the pattern has an operator, the first first.
+    for (uint32_t inputs = operatorInputs_; inputs != 0; inputs &= inputs - 1) {
+        const int32_t i = std::countr_zero(inputs);
+        if (i >= n)
+            break;
         const int32_t at = Find(i, 0);
         if (at < 0)
             return false;

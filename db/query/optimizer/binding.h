@@ -79,12 +79,21 @@ public:
     static constexpr int32_t kMaxInputs = 4;
 
     XiDbOptMatchWalk(XiDbOptMultiExprImp& m, const XiDbOptExprImp& pattern) noexcept
-        : m_(m), pattern_(pattern) {}
+        : m_(m), pattern_(pattern), operatorInputs_(OperatorInputsOf(pattern)) {}
+    // The same with the pattern's OperatorInputsOf already known (a rule
+    // finds it once). REQUIRES: operatorInputs == OperatorInputsOf(pattern).
+    XiDbOptMatchWalk(XiDbOptMultiExprImp& m, const XiDbOptExprImp& pattern, uint32_t operatorInputs) noexcept
+        : m_(m), pattern_(pattern), operatorInputs_(operatorInputs) {
+        assert(operatorInputs == OperatorInputsOf(pattern));
+    }
     XiDbOptMatchWalk(const XiDbOptMatchWalk&) = delete;
     XiDbOptMatchWalk& operator=(const XiDbOptMatchWalk&) = delete;
 
     // Whether a walk can read the pattern's matches.
     static bool Reads(const XiDbOptExprImp& pattern);
+    // Bit i: the pattern's input i is an operator, not a leaf (none for a
+    // bare leaf; only the first kMaxInputs inputs).
+    static uint32_t OperatorInputsOf(const XiDbOptExprImp& pattern) noexcept;
     // The next match; false when there is none. The first call gives the first.
     bool Advance();
     // REQUIRES: the last Advance answered true.
@@ -106,6 +115,7 @@ private:
 
     XiDbOptMultiExprImp& m_;
     const XiDbOptExprImp& pattern_;
+    uint32_t operatorInputs_; // OperatorInputsOf(pattern_)
     int32_t state_ = 0;
     int32_t count_ = 0;                            // inputs of the matched operator
     uint8_t nested_ = 0;                           // some input of the pattern is an operator

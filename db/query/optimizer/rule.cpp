@@ -29,6 +29,7 @@ void XiDbOptRuleImp::Define(int32_t index, uint32_t mask, int32_t arity, const X
             lookedInto_ |= 1u << i;
     }
     inPlace_ = readsMatches_ && XiDbOptMatchWalk::Reads(*before_) ? 1 : 0;
+    operatorInputs_ = XiDbOptMatchWalk::OperatorInputsOf(*before_);
 }
 
 int32_t XiDbOptRuleImp::Promise(const XiDbOptOpImp&, const XiDbOptContextImp&) const {

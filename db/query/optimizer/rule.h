@@ -52,6 +52,8 @@ public:
     // of its own), so that input's group must be explored before the rule
     // applies. Patterns with more inputs than bits look into none past them.
     uint32_t InputsLookedInto() const noexcept { return lookedInto_; }
+    // XiDbOptMatchWalk::OperatorInputsOf the before pattern, found once.
+    uint32_t PatternOperatorInputs() const noexcept { return operatorInputs_; }
     // Pushes the task that applies this rule to m and, above it, an
     // exploration of every input group that the pattern looks into and whose
     // exploration has not started (so they run first, input 0 first).
@@ -88,6 +90,7 @@ private:
     uint8_t readsMatches_ = 0;      // made as a rule that reads XiDbOptMatch
     uint8_t inPlace_ = 0;           // MatchesInPlace
     uint32_t lookedInto_ = 0;       // InputsLookedInto
+    uint32_t operatorInputs_ = 0;   // PatternOperatorInputs
 };
 
 using XiDbOptRule = XiHandle<XiDbOptRuleImp>;

@@ -523,7 +523,7 @@ void XiDbOptTaskApplyRuleImp::Perform() {
     // to walk and no expression made per match.
     if (rule_->MatchesInPlace()) {
         const auto& rule = static_cast<const XiDbOptBuiltRuleImp&>(*rule_);
-        XiDbOptMatchWalk walk(*m_, *rule.Before());
+        XiDbOptMatchWalk walk(*m_, *rule.Before(), rule.PatternOperatorInputs());
         while (walk.Advance())
             ApplyTo(rule, walk.Current());
         m_->SetFired(rule_->Index());
