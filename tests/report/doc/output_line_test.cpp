@@ -28,17 +28,17 @@ XiHandle<XiRwTokenListImp> Content(const char* text) {
     return list;
 }
 
-struct ColumnSpec {
+struct ColumnLook {
     uint16_t width;
     const char* text;
     uint32_t alignment;
     QColor color;
 };
 
-XiHandle<XiRwOutputLineImp> LineOf(std::initializer_list<ColumnSpec> columns, uint32_t kind = kRwOutDetail) {
+XiHandle<XiRwOutputLineImp> LineOf(std::initializer_list<ColumnLook> columns, uint32_t kind = kRwOutDetail) {
     const QFont font("Arial", 14);
     auto line = XiMake<XiRwOutputLineImp>(kind, 0, font, QBrush(Qt::white));
-    for (const ColumnSpec& c : columns)
+    for (const ColumnLook& c : columns)
         line->AppendColumn(XiMake<XiRwOutputColumnImp>(c.width, Content(c.text), c.alignment, font, c.color));
     return line;
 }
@@ -288,14 +288,14 @@ TEST_F(OutputLineTest, ARefilledLineIsAsTallAsANewLineOfItsColumns) {
     const QFont large("Arial", 24);
     const QFont times("Times New Roman", 18);
     const QFont arialAgain("Arial", 10); // equal to arial, not a copy of it
-    struct Spec {
+    struct Look {
         const char* text;
         uint32_t alignment;
         QFont font;
     };
     struct Case {
         const char* name;
-        std::vector<Spec> before, after;
+        std::vector<Look> before, after;
     } const cases[] = {
         {"other texts in the same look",
          {{"100001", kRwAlignLeft, arial}, {"Item AB1234", kRwAlignLeft, arial}},
@@ -319,24 +319,24 @@ TEST_F(OutputLineTest, ARefilledLineIsAsTallAsANewLineOfItsColumns) {
          {{"plain", kRwAlignLeft, arial}}},
         {"a text becomes empty", {{"x", kRwAlignLeft, large}}, {{"", kRwAlignLeft, large}}},
     };
-    const auto lineOf = [](const std::vector<Spec>& specs) {
+    const auto lineOf = [](const std::vector<Look>& looks) {
         auto line = XiMake<XiRwOutputLineImp>(kRwOutDetail, 0, QFont("Arial", 14), QBrush(Qt::white));
-        for (const Spec& c : specs)
+        for (const Look& c : looks)
             line->AppendColumn(
                 XiMake<XiRwOutputColumnImp>(100, Content(c.text), c.alignment, c.font, QColor()));
         return line;
     };
     // What the Detail line does for the next row.
-    const auto refill = [](XiRwOutputLineImp& line, const std::vector<Spec>& specs) {
+    const auto refill = [](XiRwOutputLineImp& line, const std::vector<Look>& looks) {
         line.Restart(kRwOutDetail, 0, QFont("Arial", 14), QBrush(Qt::white));
-        for (size_t i = 0; i < specs.size(); ++i) {
+        for (size_t i = 0; i < looks.size(); ++i) {
             XiRwOutputColumnImp& column = *line.ColumnAt(static_cast<int32_t>(i));
             XiRwTokenListImp* content = column.RefillableContent();
             ASSERT_NE(content, nullptr);
             content->RemoveAll();
-            if (*specs[i].text)
-                content->Append(XiMake<XiRwTokenStringImp>(XiString(specs[i].text), 0));
-            column.SetLook(100, specs[i].alignment, specs[i].font, QColor());
+            if (*looks[i].text)
+                content->Append(XiMake<XiRwTokenStringImp>(XiString(looks[i].text), 0));
+            column.SetLook(100, looks[i].alignment, looks[i].font, QColor());
         }
     };
     for (const int dpi : {96, 300}) {
