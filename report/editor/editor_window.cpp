@@ -21,6 +21,7 @@
 #include "report/doc/report_makers.h"
 #include "report/doc/report_module.h"
 #include "report/editor/detail_row.h"
+#include "report/editor/display_names.h"
 #include "report/editor/editor_controls.h"
 #include "report/editor/editor_row.h"
 #include "report/editor/query_open_row.h"
@@ -237,21 +238,6 @@ int32_t XiRwReportEditorWindowImp::MenuLimit() {
     // Below two items "More" would hold every name again, without end.
     return std::max(2, height / line);
 }
-
-namespace {
-
-// What the menus show and type for a table: its second name, which is its
-// name unless the schema gave another.
-const XiString& TableDisplayName(const XiDbTableImp& table) {
-    return table.GlobalName().Get().IsEmpty() ? table.GetName() : table.GlobalName().Get();
-}
-
-// For a field: its second name, else its name.
-const XiString& FieldDisplayName(const XiDbFieldImp& field) {
-    return field.GetGlobalName().IsEmpty() ? field.GetName() : field.GetGlobalName();
-}
-
-} // namespace
 
 XiDbTableImp* XiRwReportEditorWindowImp::ResolveTable(const XiString& reference) const {
     XiRwReportImp& report = *GetReportPointer();

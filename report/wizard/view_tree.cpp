@@ -11,6 +11,7 @@
 #include "db/core/foreign_key.h"
 #include "db/core/row_group.h"
 #include "db/views/foreign_key_row.h"
+#include "report/editor/display_names.h"
 #include "report/wizard/report_wizard.h"
 #include "report/wizard/wizard_window.h"
 #include "runtime/app/application.h"
@@ -34,11 +35,6 @@ void ShowError(XiStringId id, const XiString& argument = XiString()) {
     XiMake<XiCvErrorDialogImp>()->Report(kCodeDialog, message);
 }
 
-// The long name where the definition gives one, else the name.
-const XiString& DisplayName(const XiDbTableImp& table) {
-    return table.GlobalName().Get().IsEmpty() ? table.GetName() : table.GlobalName().Get();
-}
-
 bool HasRowNamed(const XiDbRowGroupImp& group, const XiString& name) {
     for (int32_t i = 0; i < group.GetAccessRowCount(); ++i)
         if (strcasecmp(group.AccessRowAt(i)->GetName().c_str(), name.c_str()) == 0)
@@ -60,7 +56,7 @@ void XiRwViewTreeNodeImp::BuildElements() {
     AddElement(XiMake<XiNodeBitmapElementImp>(XiHandle<XiBitmapImp>()));
     const XiDbTableImp* table = row_->GetTable();
     auto text = XiMake<XiNodeTextElementImp>(XiHierNodeHandle(this),
-                                             table ? DisplayName(*table) : row_->GetName(), font);
+                                             table ? TableDisplayName(*table) : row_->GetName(), font);
     if (tree)
         text->CalcSize(tree->GetTreeWindow(), XiRect{});
     AddElement(text);

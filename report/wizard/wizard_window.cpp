@@ -12,6 +12,7 @@
 #include "db/views/foreign_key_row.h"
 #include "db/views/search_row.h"
 #include "report/doc/report_environment.h"
+#include "report/editor/display_names.h"
 #include "report/wizard/report_wizard.h"
 #include "report/wizard/view_tree.h"
 #include "runtime/app/application.h"
@@ -34,11 +35,6 @@ void HideControl(XiCvInterfaceImp& interface, int32_t id) {
 void SetText(const XiDbColumn& column, const XiString& text) {
     if (column.IsSet())
         (void)column->GetValue()->AssignFrom(XiValue(text));
-}
-
-// The long name where the definition gives one, else the name.
-const XiString& DisplayName(const XiDbTableImp& table) {
-    return table.GlobalName().Get().IsEmpty() ? table.GetName() : table.GlobalName().Get();
 }
 
 // Whether a dependent row of the access row already follows the key.
@@ -134,7 +130,7 @@ void XiRwWizardWindowImp::FillFields() {
                 continue;
             buffer->ResetColumns();
             SetText(tableName, row->GetName());
-            SetText(fieldName, field->GetGlobalName().IsEmpty() ? field->GetName() : field->GetGlobalName());
+            SetText(fieldName, FieldDisplayName(*field));
             // A refused row has been reported by the table's own checks.
             (void)fields->InsertRecord(*buffer, false);
         }
@@ -160,7 +156,7 @@ void XiRwWizardWindowImp::InsertTable(XiDbTableImp& table, const XiString& forei
     SetText(tablesRow_->FindColumn(XiString("Database")),
             table.GetDatabase() ? table.GetDatabase()->GetName() : XiString());
     SetText(tablesRow_->FindColumn(XiString("Table")), table.GetName());
-    SetText(tablesRow_->FindColumn(XiString("LongName")), DisplayName(table));
+    SetText(tablesRow_->FindColumn(XiString("LongName")), TableDisplayName(table));
     SetText(tablesRow_->FindColumn(XiString("ForeignKey")), foreignKey);
     (void)tablesTable_->InsertRecord(*tablesRow_, false);
 }
