@@ -39,11 +39,13 @@ inline int32_t ClampInsertIndex(int32_t index, int32_t count) noexcept {
 }
 
 // Storage of value slots: every slot made empty, and on release every slot
-// released, the last first (what new[] and delete[] do).
+// released, the last first (what new[] and delete[] do). The slots from
+// `used` on hold empty values, as the arrays keep them: handle storage
+// releases only the ones below.
 template <class T> T* NewSlots(size_t capacity) {
     return new T[capacity];
 }
-template <class T> void DeleteSlots(T* slots) noexcept {
+template <class T> void DeleteSlots(T* slots, int32_t /*used*/) noexcept {
     delete[] slots;
 }
 
@@ -81,12 +83,21 @@ template <> XiHandleBase* NewSlots<XiHandleBase>(size_t capacity) {
     return slots;
 }
 
-template <> void DeleteSlots<XiHandleBase>(XiHandleBase* slots) noexcept {
+// A handle array's storage holds empty handles past its count (insertion
+// moves them up, removal empties the one it frees), and an empty handle's
+// destructor does nothing: only the slots below `used` are released, the
+// last first, as the whole storage's release would.
+template <> void DeleteSlots<XiHandleBase>(XiHandleBase* slots, int32_t used) noexcept {
     if (!slots)
         return;
     void* raw = reinterpret_cast<char*>(slots) - kSlotHeaderBytes;
     const size_t capacity = *static_cast<size_t*>(raw);
-    for (size_t i = capacity; i > 0; --i)
+    assert(used >= 0 && static_cast<size_t>(used) <= capacity);
+#ifndef NDEBUG
+    for (size_t i = static_cast<size_t>(used); i < capacity; ++i)
+        assert(slots[i].IsNull() && "a handle array's slot past its count holds a handle");
+#endif
+    for (size_t i = static_cast<size_t>(used); i > 0; --i)
         std::destroy_at(slots + (i - 1));
     const size_t bytes = SlotBytes(capacity);
     if (bytes <= kPooledSlotBytes) {
@@ -112,7 +123,8 @@ template <class T> void InsertSlot(T*& slots, int32_t& count, int32_t step, T el
         grown[index] = std::move(element);
         for (int32_t j = index; j < count; ++j)
             grown[j + 1] = std::move(slots[j]);
-        DeleteSlots(slots);
+        // Every slot was moved out: none holds a value any more.
+        DeleteSlots(slots, 0);
         slots = grown;
     } else {
         for (int32_t j = count; j > index; --j)
@@ -151,7 +163,9 @@ void XiPtrArray::InsertAt(void* element, int32_t index) {
         delete[] slots_;
         slots_ = grown;
     } else {
-        std::memmove(slots_ + index + 1, slots_ + index, sizeof(void*) * static_cast<size_t>(count_ - index));
+        // An append, by far the most common insertion, moves nothing.
+        if (index < count_)
+            std::memmove(slots_ + index + 1, slots_ + index, sizeof(void*) * static_cast<size_t>(count_ - index));
         slots_[index] = element;
     }
     ++count_;
@@ -211,9 +225,10 @@ void XiHandleArray::RemoveAll() noexcept {
     // Detach the storage first: releasing an element may run code that
     // looks at this array, which must then see it empty.
     XiHandleBase* old = slots_;
+    const int32_t used = count_;
     slots_ = nullptr;
     count_ = 0;
-    DeleteSlots(old);
+    DeleteSlots(old, used);
 }
 
 int32_t XiHandleArray::FindIndex(const void* key, XiHandleCompareFn compare) const {
