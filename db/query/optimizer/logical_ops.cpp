@@ -41,6 +41,12 @@ const XiDbOptLogicalPropImp& InputProp(const XiDbOptLogicalPropImp* const* input
     return *inputs[i];
 }
 
+// x to the power of n. Most joins are on one pair, and x to the power of
+// one is x itself, which std::pow also answers, at the cost of a call.
+double PowerOf(double x, int n) {
+    return n == 1 ? x : std::pow(x, n);
+}
+
 void CopyForeignKeys(const XiDbOptLogicalPropImp& from, XiDbOptLogicalPropImp& to) {
     for (int32_t i = 0; i < from.ForeignKeys().GetCount(); ++i)
         to.AddForeignKey(from.GetForeignKey(i));
@@ -166,9 +172,9 @@ XiHandle<XiDbOptLogicalPropImp> XiDbOptEqJoinOpImp::DeriveLogicalProp(const XiHa
         const double cr = r.Cardinality();
         const int pairs = LeftAttributes().GetCount();
         if (cr < cl)
-            card = cr == 0.0 ? cl : cl / std::pow(cr, pairs);
+            card = cr == 0.0 ? cl : cl / PowerOf(cr, pairs);
         else
-            card = cl == 0.0 ? cr : cr / std::pow(cl, pairs);
+            card = cl == 0.0 ? cr : cr / PowerOf(cl, pairs);
     }
     auto prop = XiMake<XiDbOptLogicalPropImp>(card, 0.0);
     prop->AddRowsOf(l);
