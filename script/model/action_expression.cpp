@@ -196,7 +196,7 @@ void ActionExpression::CompileCalls() {
 }
 
 // Inline: both runs of the calls make them.
-[[gnu::always_inline]] inline bool ActionExpression::MakeCalls(const XiExprContext* context,
+[[gnu::always_inline]] inline bool ActionExpression::MakeCalls(const XiExprContext& context,
                                                                XiErrorImp* errors, size_t& made,
                                                                int32_t& number,
                                                                const XiResVariableContext* runtime) {
@@ -207,10 +207,8 @@ void ActionExpression::CompileCalls() {
         XiValue& value = Calls.values[made];
         // Collected as function nodes of that very class: no virtual call.
         auto* call = static_cast<XiExprFunctionImp*>(Calls.calls[made]);
-        if (!runtime)
-            call->XiExprFunctionImp::Evaluate(value, *context);
-        else if (!call->EvaluateScriptCall(value, *runtime))
-            call->XiExprFunctionImp::Evaluate(value, XiExprContext(*runtime));
+        if (!runtime || !call->EvaluateScriptCall(value, *runtime))
+            call->XiExprFunctionImp::Evaluate(value, context);
         ++made;
         // (A call that hands out nothing ran nothing: the general way
         // asks it again.)
@@ -243,7 +241,7 @@ bool ActionExpression::EvaluateCalls(XiValue& out, const XiExprContext& context,
     XiErrorImp* errors = context.IsSet() ? context->GetErrors().Get() : nullptr;
     size_t made = 0;
     int32_t number = 0;
-    if (!MakeCalls(&context, errors, made, number)) {
+    if (!MakeCalls(context, errors, made, number)) {
         ResumeCalls(made, out, context);
         return true;
     }
@@ -280,10 +278,11 @@ bool ActionExpression::RunCallsStatement(const XiResVariableContext& context, co
     // A pending error is put aside and back by the general way.
     if (errors && errors->GetCode() != 0)
         return false;
+    const XiExprContext runtime(context);
     Calls.running = true;
     size_t made = 0;
     int32_t number = 0;
-    if (MakeCalls(nullptr, errors, made, number, &context)) {
+    if (MakeCalls(runtime, errors, made, number, &context)) {
         // A Do hands its value to no one: an assignment has stored, an
         // operator's number goes nowhere.
         if (result)
@@ -295,7 +294,7 @@ bool ActionExpression::RunCallsStatement(const XiResVariableContext& context, co
         return true;
     }
     XiValue value;
-    ResumeCalls(made, value, XiExprContext(context));
+    ResumeCalls(made, value, runtime);
     if (errors && errors->GetCode() != 0)
         ReportLeftErrors(errors);
     status = kXiExecuteGoOn;

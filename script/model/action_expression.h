@@ -140,10 +140,9 @@ struct ActionExpression {
     // The calls made in order while each hands out a LongInt number and
     // leaves no error, then the compact form: true with its number, made
     // the calls made. With runtime given (the statements' own context,
-    // which then stands for context as well), a call of a script function
-    // is made without the general evaluation's dispatch; without it, in
-    // context. REQUIRES: Calls.running.
-    bool MakeCalls(const XiExprContext* context, XiErrorImp* errors, size_t& made, int32_t& number,
+    // the same object as context), a call of a script function is made
+    // without the general evaluation's dispatch. REQUIRES: Calls.running.
+    bool MakeCalls(const XiExprContext& context, XiErrorImp* errors, size_t& made, int32_t& number,
                    const XiResVariableContext* runtime = nullptr);
     // The general evaluation into out after MakeCalls declined, given the
     // results of the made calls; the run of the calls ends.

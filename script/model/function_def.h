@@ -54,8 +54,6 @@ public:
     virtual void GetName(XiString& out) const;
     virtual void GetBody(XiResAction& out) const;
     virtual void GetBodyNode(XiHandle<XiResNodeImp>& out) const;
-    // The node GetBodyNode gives, without a handle of its own; null when none.
-    virtual const XiResNodeImp* BodyNodePointer() const noexcept { return nullptr; }
     // Whether a read argument may be declared; true here.
     virtual bool AcceptArgument(const XiHandle<XiResArgumentImp>& argument, XiResourceImp& reader);
     // The statement that performs a call read from the call reader (a reader

@@ -32,7 +32,6 @@ public:
 
     void GetBody(XiResAction& out) const override;
     void GetBodyNode(XiHandle<XiResNodeImp>& out) const override;
-    const XiResNodeImp* BodyNodePointer() const noexcept override { return bodyNode_.Get(); }
     bool AcceptArgument(const XiHandle<XiResArgumentImp>& argument, XiResourceImp& reader) override;
     void MakeCall(XiResAction& out, XiResourceImp& callReader,
                   const XiHandle<XiResVariableContextImp>& context, int32_t mode) override;

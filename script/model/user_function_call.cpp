@@ -653,8 +653,9 @@ XiResActionUserFunctionImp::RunCompactMethod(const XiResVariableContext& context
         XiFlatEpoch() != memoEpoch_ || start->MemberContext().Get() != memoScope_ ||
         memoScope_->FunctionPointerAt(memoIndex_) != memoMethod_)
         return false;
-    const XiResNodeImp* bodyNode = memoMethod_->BodyNodePointer();
-    if (!bodyNode || frame.bodyNode.IsNot(bodyNode) || !frame.objectClass.SameObject(held))
+    XiResNode bodyNode;
+    memoMethod_->GetBodyNode(bodyNode);
+    if (bodyNode.IsEmpty() || !frame.bodyNode.SameObject(bodyNode) || !frame.objectClass.SameObject(held))
         return false;
     // The formal's own value, given back after a general call, holds no
     // object that the call would let go of (a reference variable lets go
@@ -692,12 +693,9 @@ XiResActionUserFunctionImp::RunCompactMethod(const XiResVariableContext& context
     XiValueImp* memberValues[kMaxFlatSlots];
     for (int32_t i = 0; i < members; ++i) {
         XiValueImp* value = XiExprCode::PlainMemberValue(*object, flat->MemberName(i));
-        if (!value || !value->PeekLongInt(slots[base + i]))
+        if (!value || !value->PeekLongInt(slots[base + i]) ||
+            std::find(memberValues, memberValues + i, value) != memberValues + i)
             return false;
-        for (int32_t j = 0; j < i; ++j) {
-            if (memberValues[j] == value)
-                return false;
-        }
         memberValues[i] = value;
     }
     frame.scope->SetOuterContext(context);
