@@ -241,21 +241,40 @@ void XiDbFilterPipeImp::SkipFailing(XiDbRecord& out) {
     CompleteTested();
 }
 
-void XiDbFilterPipeImp::SkipFailingAt(int32_t at, XiDbRecord& out) {
+int32_t XiDbFilterPipeImp::PassingFrom(int32_t at, XiDbSetSelected selected) {
     assert(scan_);
     const XiExprContext scope = ConditionScope();
     // The condition computes with the record's values and literals only,
     // which selects no other database: one selection serves the run.
-    scan_->SelectTable();
+    if (selected == XiDbSetSelected::kNo)
+        scan_->SelectTable();
     partial_.Reset();
     for (; at >= 0; at = scan_->StepForward()) {
         const bool passes = PassesAt(at, scope);
         partialAt_ = passes && yield_ == XiDbYield::kInRowGroup ? -1 : at;
         if (passes)
-            return scan_->MakeRecordAt(out, at);
+            return at;
     }
-    out.Reset();
     CompleteTested();
+    return -1;
+}
+
+void XiDbFilterPipeImp::SkipFailingAt(int32_t at, XiDbRecord& out) {
+    const int32_t passing = PassingFrom(at, XiDbSetSelected::kNo);
+    if (passing >= 0)
+        scan_->MakeRecordAt(out, passing);
+    else
+        out.Reset();
+}
+
+int32_t XiDbFilterPipeImp::FirstAt() {
+    assert(scan_);
+    return PassingFrom(scan_->StartWalk() ? scan_->StepForward() : -1, XiDbSetSelected::kNo);
+}
+
+int32_t XiDbFilterPipeImp::NextAt(XiDbSetSelected selected) {
+    assert(scan_);
+    return PassingFrom(scan_->StepForward(), selected);
 }
 
 void XiDbFilterPipeImp::First(XiDbRecord& out) {

@@ -48,6 +48,18 @@ public:
     // True when the condition is one column compared with a literal.
     bool ComparesDirectly() const noexcept { return directCode_ != 0; }
 
+    // The input when the filter tests its records where they lie (an index
+    // scan of the condition's table), else null. For a consumer that keeps
+    // only where the passing records lie (a range): FirstAt and NextAt do
+    // what First and Next do, but answer the scan's list position of the
+    // record they would yield (the scan's MakeRecordAt makes it) instead of
+    // the record, -1 where they yield end of data. With kJustBefore the
+    // caller has made the scan's table's database current and nothing has
+    // selected another since (the tests select none).
+    XiDbKFSIndexScanPipeImp* TestedScan() const noexcept { return scan_; }
+    int32_t FirstAt();
+    int32_t NextAt(XiDbSetSelected selected = XiDbSetSelected::kNo);
+
 private:
     // True when the condition's value is true for the record.
     bool Passes(XiDbRecordImp& record, const XiExprContext& scope);
@@ -64,6 +76,9 @@ private:
     void SkipFailing(XiDbRecord& out);
     // SkipFailing over the scan from its list position at on (-1: the end).
     void SkipFailingAt(int32_t at, XiDbRecord& out);
+    // SkipFailingAt answering the passing record's list position (-1: end
+    // of data) instead of making the record.
+    int32_t PassingFrom(int32_t at, XiDbSetSelected selected);
     // Writes the last record tested whole when the row group holds only its
     // condition's columns.
     void CompleteTested();

@@ -71,6 +71,9 @@ public:
     }
     // REQUIRES: 0 <= at < the list's count.
     uint32_t RecordNumberAt(int32_t at) const { return list_.At(at); }
+    // The list's count (0 while it is absent); at counts down from it, the
+    // index order's index of position at is count - 1 - at.
+    int32_t ListedCount() const noexcept { return list_.GetCount(); }
     // The column list the records share (the table is complete only in the
     // source file).
     const XiDbRecordColumns& Columns();

@@ -259,6 +259,11 @@ XiDbPipe PlanPipes(XiDbKFS2QueryBuilder& query, const XiDbRangeArgumentsImp& arg
     return pipe;
 }
 
+bool& KeepsPassedPlaces() {
+    thread_local bool on = true;
+    return on;
+}
+
 void MakeRange(XiHandle<XiDbRangeImp>& out, XiDbKFS2TableImp& table, const XiDbRangeArguments& arguments) {
     out = XiHandle<XiDbRangeImp>(new XiDbKFS2TableRangeImp(table, arguments));
 }
@@ -279,6 +284,10 @@ int64_t XiDbKFS2PlansReused() {
     return ThreadPlans().reused;
 }
 
+void XiDbKFS2SetPassedPlacesKept(bool on) {
+    KeepsPassedPlaces() = on;
+}
+
 XiDbKFS2TableRangeImp::XiDbKFS2TableRangeImp(XiDbKFS2TableImp& table, const XiDbRangeArguments& arguments)
     : table_(&table), removalsAtOpen_(kfs_latest_removal_stamp()) {
     Open(arguments);
@@ -297,6 +306,11 @@ void XiDbKFS2TableRangeImp::Open(const XiDbRangeArguments& arguments) {
     pipe_ = PlanPipes(query, *arguments, database && database->Options().IsDebug());
     numbered_ = pipe_.IsSet() && pipe_->ClassId() == XiDbKFSIndexScanPipeImp::StaticTypeId()
                     ? static_cast<XiDbKFSIndexScanPipeImp*>(pipe_.Get())
+                    : nullptr;
+    filtered_ = KeepsPassedPlaces() && pipe_.IsSet() &&
+                        pipe_->ClassId() == XiDbFilterPipeImp::StaticTypeId() &&
+                        static_cast<XiDbFilterPipeImp*>(pipe_.Get())->TestedScan()
+                    ? static_cast<XiDbFilterPipeImp*>(pipe_.Get())
                     : nullptr;
     if (pipe_.IsSet()) {
         XiDbSortOrder delivered;
@@ -341,6 +355,17 @@ void XiDbKFS2TableRangeImp::Fetch() {
             ++numberedCount_;
         return;
     }
+    if (filtered_) {
+        // Only where the record lies is kept: At makes it when asked.
+        const int32_t at = fetched_.empty() ? filtered_->FirstAt() : filtered_->NextAt();
+        if (at < 0 || !table_->CheckSound()) {
+            exhausted_ = 1;
+            return;
+        }
+        passedAt_.push_back(at);
+        fetched_.emplace_back();
+        return;
+    }
     XiDbRecord record;
     if (fetched_.empty()) {
         pipe_->First(record);
@@ -362,9 +387,29 @@ void XiDbKFS2TableRangeImp::FetchKeptTo(int32_t index) {
     // each one whole into the row group, and leaves the group as it would
     // have once the run is over.
     pipe_->SetYield(XiDbYield::kRecordOnly);
+    if (filtered_)
+        FetchFilteredTo(index);
     while (FetchedCount() <= index && !exhausted_)
         Fetch();
     pipe_->SetYield(XiDbYield::kInRowGroup);
+}
+
+void XiDbKFS2TableRangeImp::FetchFilteredTo(int32_t index) {
+    if (fetched_.empty() && !exhausted_)
+        Fetch(); // the filter's first record starts the scan's walk
+    // The run's tests select no other database than the table's, made
+    // current once here: after each passing record the set's damage flag
+    // answers what the table's soundness check would.
+    table_->MakeDatabaseCurrent();
+    while (FetchedCount() <= index && !exhausted_) {
+        const int32_t at = filtered_->NextAt(XiDbSetSelected::kJustBefore);
+        if (at < 0 || (kfs_is_damaged() == 1 && !table_->CheckSound())) {
+            exhausted_ = 1;
+            return;
+        }
+        passedAt_.push_back(at);
+        fetched_.emplace_back();
+    }
 }
 
 void XiDbKFS2TableRangeImp::FetchAll() {
@@ -396,9 +441,9 @@ int32_t XiDbKFS2TableRangeImp::PresentFrom(int32_t index, int32_t step) {
 bool XiDbKFS2TableRangeImp::RemovedAt(int32_t i) const {
     assert(i >= 0 && i < FetchedCount());
     const XiDbRecord& record = fetched_[static_cast<size_t>(i)];
-    // Only a scan's list leaves an entry empty.
-    assert(record.IsSet() || numbered_);
-    return record.IsNull() ? numbered_->WasRemovedAt(i) : record->WasRemoved();
+    // Only a scan's list, or a filter's over one, leaves an entry empty.
+    assert(record.IsSet() || numbered_ || filtered_);
+    return record.IsNull() ? ListingScan().WasRemovedAt(ListedIndexAt(i)) : record->WasRemoved();
 }
 
 bool XiDbKFS2TableRangeImp::DeliverPresent(int32_t i, XiDbRowGroupImp& out, SetChecked checked) {
@@ -410,8 +455,9 @@ bool XiDbKFS2TableRangeImp::DeliverPresent(int32_t i, XiDbRowGroupImp& out, SetC
     else
         // The check just before selected the table's set, which nothing
         // since has changed: the copy does not select it again.
-        viewed = numbered_->CopyToRowGroupAt(
-            i, out, checked == SetChecked::kJustBefore ? XiDbSetSelected::kJustBefore : XiDbSetSelected::kNo);
+        viewed = ListingScan().CopyToRowGroupAt(
+            ListedIndexAt(i), out,
+            checked == SetChecked::kJustBefore ? XiDbSetSelected::kJustBefore : XiDbSetSelected::kNo);
     // A record that could not be read is never handed out as data; the
     // range ends there with the table's error.
     if (!(viewed && checked == SetChecked::kJustBefore) && !table_->CheckSound()) {

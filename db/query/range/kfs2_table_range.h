@@ -8,6 +8,7 @@
 #include "core/block_pool.h"
 #include "db/core/range.h"
 #include "db/core/row.h"
+#include "db/query/filter_pipe.h"
 #include "db/query/index_scan_pipe.h"
 #include "db/query/pipe.h"
 
@@ -83,14 +84,29 @@ private:
     void FetchAll();
     // Fetches until the list holds more than index records; false at the end.
     bool FetchTo(int32_t index);
+    // FetchKeptTo over a filter that tests a scan's records where they lie.
+    void FetchFilteredTo(int32_t index);
     // The record fetched at i, made first where the list only counted it.
     // REQUIRES: 0 <= i < FetchedCount().
     XiDbRecordImp* At(int32_t i) const {
         assert(i >= 0 && i < FetchedCount());
         XiDbRecord& record = fetched_[static_cast<size_t>(i)];
-        if (numbered_ && record.IsNull())
-            numbered_->RecordAt(record, i);
+        if (record.IsNull()) {
+            if (numbered_)
+                numbered_->RecordAt(record, i);
+            else
+                filtered_->TestedScan()->MakeRecordAt(record, passedAt_[static_cast<size_t>(i)]);
+        }
         return record.Get();
+    }
+    // The scan that lists the record fetched at i, and its index along the
+    // scan's index order, for a record the list only counted.
+    // REQUIRES: numbered_ or filtered_ set; 0 <= i < FetchedCount().
+    XiDbKFSIndexScanPipeImp& ListingScan() const { return numbered_ ? *numbered_ : *filtered_->TestedScan(); }
+    int32_t ListedIndexAt(int32_t i) const {
+        if (numbered_)
+            return i;
+        return filtered_->TestedScan()->ListedCount() - 1 - passedAt_[static_cast<size_t>(i)];
     }
     // The record at i was removed since its address was listed.
     // REQUIRES: 0 <= i < FetchedCount().
@@ -127,17 +143,22 @@ private:
         assert(numberedCount_ >= 0 && static_cast<size_t>(numberedCount_) <= fetched_.size());
     }
 
-    XiDbKFS2TableImp* table_;           // not counted
-    XiDbPipe pipe_;                     // empty: the query has no plan
-    XiDbSortOrder sortOrder_;           // the arguments' order, else the pipe's; may stay empty
-    int32_t position_ = -1;             // of the current record; -1 none
-    uint8_t exhausted_ = 0;             // the pipe answered end of data
+    XiDbKFS2TableImp* table_; // not counted
+    XiDbPipe pipe_;           // empty: the query has no plan
+    XiDbSortOrder sortOrder_; // the arguments' order, else the pipe's; may stay empty
+    int32_t position_ = -1;   // of the current record; -1 none
+    uint8_t exhausted_ = 0;   // the pipe answered end of data
     // In pipe order. Over an index scan (numbered_ set) the list is as long
     // as the scan's and its first numberedCount_ entries count as fetched;
     // an entry stays empty until a record object is asked for (a row that
     // is only handed out is copied from the scan's list), so At fills it.
+    // Over a filter that tests a scan's records where they lie (filtered_
+    // set) every entry starts empty too, and passedAt_ holds the scan's
+    // list position of each record that passed.
     mutable std::vector<XiDbRecord> fetched_;
     XiDbKFSIndexScanPipeImp* numbered_ = nullptr; // pipe_ when it is an index scan, else null
+    XiDbFilterPipeImp* filtered_ = nullptr;       // pipe_ when it is such a filter, else null
+    std::vector<int32_t> passedAt_;
     int32_t numberedCount_ = 0;
     std::vector<XiValue> deliveredKey_; // per order column, the values the last move wrote out
     int32_t deliveredAt_ = -1;          // the position they belong to; -1 none
@@ -155,3 +176,8 @@ void XiDbRegisterKFS2TableRange();
 // kept plans), and how many did so.
 void XiDbKFS2SetPlanReuse(bool on);
 int64_t XiDbKFS2PlansReused();
+
+// Whether ranges opened on this thread behind a filter that tests an index
+// scan's records where they lie keep only where each passing record lies
+// (on unless turned off), instead of the record the filter would make.
+void XiDbKFS2SetPassedPlacesKept(bool on);

@@ -7,6 +7,7 @@
 
 #include "core/expr/expr_binary.h"
 #include "core/expr/expr_variable.h"
+#include "core/values/operator_tables.h"
 #include "core/values/value.h"
 #include "db/fileeng/kfs2_range.h"
 #include "db/query/range/kfs2_table_range.h"
@@ -869,6 +870,139 @@ TEST_F(RangeTest, ARangeOverTheScanAnswersAsOneThatKeepsItsRecords) {
         EXPECT_EQ(answers[1], e.filtered) << "the range that keeps its records";
     }
     EXPECT_TRUE(t->CheckSound());
+}
+
+// Behind a filter that tests the scan's records where they lie the range
+// keeps only where each passing record lies, making a record where one is
+// asked for; with that turned off it keeps the records the filter makes.
+// Both answer every count, move, search and comparison alike, and deliver
+// the same rows: for filters passing none, all and some records, along the
+// primary index and others, with records inserted, changed and deleted
+// between two counts, a range opened before such a change and read on
+// after it, an index entry changed between two scans, and changes inside a
+// transaction that is rolled back.
+TEST_F(RangeTest, ARangeKeepingWhereItsRecordsLieAnswersAsOneKeepingTheRecords) {
+    // Made after the fixture is set up again for each case, over its row
+    // group; the range keeps places or records as the side asks.
+    const auto open = [&](const std::vector<std::pair<int32_t, bool>>& order, int32_t bound, int side) {
+        const XiExpr amount(new XiExprVariableImp(rows->GetColumn(*At(0, 3))->GetVariable(), 0));
+        const XiExpr value(new XiExprValueImp(XiValue(XiMake<XiValueImp>(bound))));
+        XiDbKFS2SetPassedPlacesKept(side == 0);
+        XiHandle<XiDbKFS2TableRangeImp> range =
+            RangeOver(order, XiExpr(new XiExprBinaryImp(kXiOpGreater, amount, value)));
+        XiDbKFS2SetPassedPlacesKept(true);
+        return range;
+    };
+    // Id, Name, Num, Amount: Num runs against the ids, Amount takes turns.
+    const auto record = [](int32_t id, int32_t amount) {
+        return std::vector<std::string>{std::to_string(id), "n" + std::to_string(id), std::to_string(40 - id),
+                                        std::to_string(amount)};
+    };
+    const auto write = [&](const std::vector<std::string>& before, const std::vector<std::string>* after) {
+        const auto row = [&](const std::vector<std::string>& v) {
+            return Row(*t, {v[0].c_str(), v[1].c_str(), v[2].c_str(), v[3].c_str()});
+        };
+        if (!after)
+            EXPECT_TRUE(t->DeleteRecord(*row(before), XiHandleBase()));
+        else if (before.empty())
+            EXPECT_TRUE(Insert(*t, *row(*after)));
+        else
+            EXPECT_TRUE(t->UpdateRecord(*row(before), *row(*after)));
+    };
+    const auto inTransaction = [&](const std::function<void()>& change, bool commit) {
+        ASSERT_TRUE(db->BeginTransaction(false));
+        change();
+        ASSERT_TRUE(db->EndTransaction(commit));
+    };
+    const std::vector<std::string> r4 = record(4, 9), r4fails = record(4, 1), r5 = record(5, 2),
+                                   r6 = record(6, 8), r6moved = {"6", "n6", "1", "8"}, r11 = record(11, 7),
+                                   none;
+    const std::function<void()> insert = [&] { inTransaction([&] { write(none, &r11); }, true); };
+    const std::function<void()> changeToFail = [&] { inTransaction([&] { write(r4, &r4fails); }, true); };
+    const std::function<void()> remove = [&] { inTransaction([&] { write(r6, nullptr); }, true); };
+    const std::function<void()> moveInNum = [&] { inTransaction([&] { write(r6, &r6moved); }, true); };
+    const std::function<void()> rolledBack = [&] {
+        inTransaction(
+            [&] {
+                write(none, &r11);
+                write(r5, nullptr);
+                write(r4, &r4fails);
+            },
+            false);
+    };
+    const std::function<void()> unchanged = [] {};
+    // What a range answers, and the rows it delivers on the way.
+    auto probe = [&](XiDbKFS2TableRangeImp& range, XiDbRowGroupImp& out) {
+        std::string text = std::to_string(range.GetRecordCount(false));
+        const auto row = [&](bool moved) {
+            text += moved ? " " + std::to_string(range.GetPosition()) + ":" : " -";
+            for (int32_t c = 0; moved && c < 4; ++c) {
+                const XiValue& value = out.GetColumn(*At(0, c))->GetValue();
+                text += (c ? "," : "") + std::string(value->IsNull() ? "null" : value.AsString().c_str());
+            }
+        };
+        row(range.MoveFirst(out));
+        row(range.MoveNext(out));
+        row(range.MoveLast(out));
+        row(range.MovePrevious(out));
+        row(range.MoveTo(2, out));
+        row(range.Seek(*Key(5), out));
+        row(range.FindRecord(*Key(3), out));
+        text += " " + std::to_string(range.CompareRecords(0, 1)) + std::to_string(range.CompareRecords(2, 1));
+        return text;
+    };
+    struct Case {
+        const char* name;
+        int32_t bound;                               // Amount > bound
+        std::vector<std::pair<int32_t, bool>> order; // of the range
+        const std::function<void()>* change;         // between the two counts
+    } cases[] = {
+        {"none passes", 99, {{0, false}}, &insert},
+        {"all pass", -1, {{0, false}}, &remove},
+        {"some pass, a record inserted", 4, {{0, false}}, &insert},
+        {"some pass, one changed to fail", 4, {{0, false}}, &changeToFail},
+        {"some pass, one deleted", 4, {{0, false}}, &remove},
+        {"some pass, changes rolled back", 4, {{0, false}}, &rolledBack},
+        {"along Num, one deleted", 4, {{2, false}}, &remove},
+        {"along Num, its entry changed", 4, {{2, false}}, &moveInNum},
+        {"along Num descending, one changed to fail", 4, {{2, true}}, &changeToFail},
+        {"along the name, nothing changed", 4, {{1, false}}, &unchanged},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        for (int32_t id = 1; id <= 9; ++id) {
+            const std::vector<std::string> v = id == 4   ? r4
+                                               : id == 5 ? r5
+                                               : id == 6 ? r6
+                                                         : record(id, id * 7 % 10);
+            write(none, &v);
+        }
+        std::vector<std::string> answers[2];
+        // Ranges read before the change: one its first record only, one
+        // through (its count), and one that is probed before and after.
+        XiHandle<XiDbKFS2TableRangeImp> early[2], counted[2], probed[2];
+        XiDbRowGroup outs[2] = {XiMake<XiDbRowGroupImp>(*rows), XiMake<XiDbRowGroupImp>(*rows)};
+        for (int side = 0; side < 2; ++side) {
+            early[side] = open(c.order, c.bound, side);
+            counted[side] = open(c.order, c.bound, side);
+            probed[side] = open(c.order, c.bound, side);
+            ASSERT_TRUE(early[side].IsSet() && counted[side].IsSet() && probed[side].IsSet());
+            answers[side].push_back(std::to_string(early[side]->MoveFirst(*outs[side])) + " " +
+                                    std::to_string(counted[side]->GetRecordCount(false)));
+            answers[side].push_back("before: " + probe(*probed[side], *outs[side]));
+        }
+        (*c.change)();
+        for (int side = 0; side < 2; ++side) {
+            XiHandle<XiDbKFS2TableRangeImp> fresh = open(c.order, c.bound, side);
+            answers[side].push_back("after: " + probe(*fresh, *outs[side]));
+            answers[side].push_back("read on: " + probe(*early[side], *outs[side]));
+            answers[side].push_back("counted: " + probe(*counted[side], *outs[side]));
+            answers[side].push_back("probed: " + probe(*probed[side], *outs[side]));
+        }
+        EXPECT_EQ(answers[0], answers[1]);
+    }
 }
 
 TEST_F(RangeTest, GroupedQueriesDescribeTheirResultAndDumpWithTheDebugFlag) {
