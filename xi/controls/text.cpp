@@ -58,7 +58,9 @@ void XiTextImp::SetText(const XiString& text) {
         XiTakeMnemonic(shown, this);
         XiControlImp::SetText(shown);
     }
-    if (!IsCreated())
+    // Only layout boxes are measured and arranged: a text outside them
+    // keeps its rectangle whatever it shows.
+    if (!IsCreated() || !IsInLayoutBox())
         return;
     XiRelayoutInterfaceOf(*this);
 }

@@ -263,5 +263,37 @@ TEST_F(BoxTest, DetachingGivesBackEachParentsReferenceOnce) {
     EXPECT_TRUE(field->IsDetached());
 }
 
+// A text's new text lays the window out again where a box holds the text:
+// the box measures it again, and its neighbour moves. A text outside every box
+// keeps its rectangle.
+TEST_F(BoxTest, ANewTextInABoxMovesItsNeighbours) {
+    auto boxed = XiMake<XiTextImp>(31, XiRect{}, XiString("a"));
+    auto neighbour = XiMake<XiTextImp>(32, XiRect{}, XiString("b"));
+    auto free = XiMake<XiTextImp>(33, XiRect{200, 10, 216, 40}, XiString("c"));
+    auto box = XiMake<XiBoxImp>(0, true);
+    itf->AddChild(box);
+    itf->AddChild(boxed);
+    itf->AddChild(neighbour);
+    itf->AddChild(free);
+    box->AddChild(boxed);
+    box->AddChild(neighbour);
+    CreateWith({});
+    itf->Relayout();
+    XiRect before, after, boxedBefore, boxedAfter, freeBefore, freeAfter;
+    neighbour->GetRect(before);
+    boxed->GetRect(boxedBefore);
+    free->GetRect(freeBefore);
+    boxed->SetText(XiString("a much longer text than before"));
+    neighbour->GetRect(after);
+    boxed->GetRect(boxedAfter);
+    const int32_t grown = (boxedAfter.right - boxedAfter.left) - (boxedBefore.right - boxedBefore.left);
+    EXPECT_GT(grown, TextWidth("a much longer text than") - TextWidth("a"));
+    EXPECT_GT(after.left, before.left);
+    EXPECT_GE(after.left, boxedAfter.right) << "the neighbour stays beside the grown text";
+    free->SetText(XiString("a much longer text than before"));
+    free->GetRect(freeAfter);
+    EXPECT_EQ(freeAfter, freeBefore);
+}
+
 } // namespace
 } // namespace xi_test
