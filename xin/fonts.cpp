@@ -311,12 +311,6 @@ XIDC* PrintStateOf(XinWindow* w) {
     return xidc;
 }
 
-// The printer context of a print window, else null.
-HDC PrinterDCOf(XinWindow* w) {
-    XIDC* xidc = PrintStateOf(w);
-    return xidc ? xidc->DC() : nullptr;
-}
-
 // Goes on (10) over device fonts, stops (0) at any other family.
 int DeviceFontProbe(const LOGFONT* font, const TEXTMETRIC*, DWORD, LPARAM) {
     return std::strncmp(font->lfFaceName, "Device Font", 11) == 0 ? 10 : 0;
@@ -369,14 +363,26 @@ void XinFontPrinterRemake(XinWindow* w, CXinFont* font, bool device_fallback) {
     if (!dc)
         return;
     const LOGFONT current = LogFontOf(font);
+    const int32_t height = XinFontHeightFor(font->point_size, GetDeviceCaps(dc, LOGPIXELSY));
+    const bool madeHere = font->printer_mapped && font->printer_window == w && font->printer_dc == dc;
+    // A font this printer made from the same size, fallback and resolution
+    // and still holding what was made would be made the same again (the
+    // face chosen for a face is kept for itself), so nothing is chosen anew.
+    if (madeHere && font->printer_points == font->point_size && font->printer_fallback == device_fallback &&
+        font->printer_made.lfHeight == height && SameLogFont(current, font->printer_made)) {
+        xidc->FontSet(nullptr); // deselected, as callers expect
+        return;
+    }
     LOGFONT lf = current;
     if (device_fallback)
         ChooseDeviceFont(w, dc, font->point_size, lf);
     lf.lfWidth = 0;
-    lf.lfHeight = XinFontHeightFor(font->point_size, GetDeviceCaps(dc, LOGPIXELSY));
+    lf.lfHeight = height;
     xidc->FontSet(nullptr); // a selected font cannot be deleted; deselected either way, as callers expect
-    if (font->printer_mapped && font->printer_window == w && font->printer_dc == dc &&
-        SameLogFont(current, lf))
+    font->printer_points = font->point_size;
+    font->printer_fallback = device_fallback;
+    font->printer_made = lf;
+    if (madeHere && SameLogFont(current, lf))
         return; // already made for this printer from the same description, metrics read there
     font->DeleteObject();
     font->CreateFontIndirect(&lf);
@@ -389,9 +395,8 @@ void XinFontPrinterRemake(XinWindow* w, CXinFont* font, bool device_fallback) {
 void XinWindowFontMap(XinWindow* w, CXinFont* font) {
     if (!font || !HwndOf(w))
         return;
-    if (PrinterDCOf(w)) {
+    if (XIDC* xidc = PrintStateOf(w); xidc && xidc->DC()) {
         XinFontPrinterRemake(w, font);
-        XIDC* xidc = DrawingStateOf(w);
         xidc->FontSet(*font);
         font->mapped_window = w;
         xidc->WindowFontSet(*font);

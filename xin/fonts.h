@@ -39,6 +39,11 @@ public:
     // font drawn line after line on one page be made only when it changes.
     const XinWindow* printer_window = nullptr;
     plat::HDC printer_dc = nullptr;
+    // What that making started from: the point size, whether a device font
+    // could stand in, and the description it made.
+    int32_t printer_points = 0;
+    bool printer_fallback = false;
+    plat::LOGFONT printer_made{};
     plat::TEXTMETRIC metrics{};
     int32_t average_char_width = 0; // 0 = not yet measured
     // The ink boxes of the characters 0 to 255 (empty until read) and the

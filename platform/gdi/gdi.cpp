@@ -9,33 +9,61 @@ namespace plat {
 namespace gdi {
 namespace {
 
+// The handles that are live, with the one found last: a drawing call asks
+// after the same context and font again and again.
+class LiveSet {
+public:
+    bool Has(const void* p) {
+        if (p == last_) {
+            return true;
+        }
+        if (set_.count(p) == 0) {
+            return false;
+        }
+        last_ = p;
+        return true;
+    }
+    bool Insert(const void* p) { return set_.insert(p).second; }
+    void Erase(const void* p) {
+        if (p == last_) {
+            last_ = nullptr;
+        }
+        set_.erase(p);
+    }
+    const std::unordered_set<const void*>& All() const { return set_; }
+
+private:
+    std::unordered_set<const void*> set_;
+    const void* last_ = nullptr; // in set_, or null
+};
+
 // Live objects and live contexts, apart: a handle of one kind is never
 // taken for the other.
-std::unordered_set<const void*>& Live() {
+LiveSet& Live() {
     // Never destroyed: what it holds may be used until the process ends.
-    static auto* live = new std::unordered_set<const void*>;
+    static auto* live = new LiveSet;
     return *live;
 }
 
-std::unordered_set<const void*>& LiveDCs() {
+LiveSet& LiveDCs() {
     // Never destroyed: what it holds may be used until the process ends.
-    static auto* live = new std::unordered_set<const void*>;
+    static auto* live = new LiveSet;
     return *live;
 }
 
 } // namespace
 
 DC* ToDC(HDC hdc) {
-    return hdc != nullptr && LiveDCs().count(hdc) ? reinterpret_cast<DC*>(hdc) : nullptr;
+    return hdc != nullptr && LiveDCs().Has(hdc) ? reinterpret_cast<DC*>(hdc) : nullptr;
 }
 
 Object* ToObject(HGDIOBJ h) {
-    return h != nullptr && Live().count(h) ? static_cast<Object*>(h) : nullptr;
+    return h != nullptr && Live().Has(h) ? static_cast<Object*>(h) : nullptr;
 }
 
 HDC MakeDC(std::unique_ptr<DC> dc) {
     DC* raw = dc.release();
-    LiveDCs().insert(raw);
+    LiveDCs().Insert(raw);
     SetDefaultFont(*raw);
     raw->pen = static_cast<Pen*>(GetStockObject(BLACK_PEN));
     raw->brush = static_cast<Brush*>(GetStockObject(WHITE_BRUSH));
@@ -71,13 +99,13 @@ void FreeDC(DC* dc) {
             o->selected--;
         }
     }
-    LiveDCs().erase(dc);
+    LiveDCs().Erase(dc);
     delete dc;
 }
 
 template <class T> T* Register(std::unique_ptr<T> o) {
     T* raw = o.release();
-    const bool fresh = Live().insert(static_cast<Object*>(raw)).second;
+    const bool fresh = Live().Insert(static_cast<Object*>(raw));
     assert(fresh);
     (void)fresh;
     return raw;
@@ -101,7 +129,7 @@ void Canvas::Flush() {
 }
 
 void DetachCanvas(const Canvas* canvas) {
-    for (const void* p : LiveDCs()) {
+    for (const void* p : LiveDCs().All()) {
         DC* dc = static_cast<DC*>(const_cast<void*>(p));
         if (dc->canvas == canvas) {
             dc->canvas = nullptr; // the context outlives its pixels: it draws nothing now
@@ -325,7 +353,7 @@ BOOL DeleteObject(HGDIOBJ object) {
     if (o->kind == Kind::kBitmap) {
         static_cast<Bitmap*>(o)->canvas.Flush();
     }
-    Live().erase(o);
+    Live().Erase(o);
     delete o;
     return TRUE;
 }

@@ -292,31 +292,38 @@ int EnumFontFamiliesEx(HDC hdc, const LOGFONT* lf, FONTENUMPROC proc, LPARAM dat
         return 0;
     }
     const std::vector<std::string>* own = dc->print ? PrinterFonts(*dc->print) : nullptr;
-    std::vector<std::string> families;
-    if (own) {
-        families = *own;
-    } else {
-        for (const QString& family : QFontDatabase::families()) {
-            families.push_back(Cp1252FromUtf8(family.toStdString()));
-        }
-    }
     const std::string_view wanted(lf->lfFaceName, strnlen(lf->lfFaceName, LF_FACESIZE));
     const DWORD type = own ? DEVICE_FONTTYPE : TRUETYPE_FONTTYPE;
     int answer = 1;
-    for (const std::string& family : families) {
+    // Offers one family to proc when it is the one wanted; false once proc stops.
+    const auto offer = [&](const std::string& family) {
         if (!wanted.empty() &&
             !std::equal(wanted.begin(), wanted.end(), family.begin(), family.end(), [](char a, char b) {
                 return ToLower1252(static_cast<unsigned char>(a)) ==
                        ToLower1252(static_cast<unsigned char>(b));
             })) {
-            continue;
+            return true;
         }
         LOGFONT found;
         found.lfCharSet = ANSI_CHARSET;
         std::strncpy(found.lfFaceName, family.c_str(), LF_FACESIZE - 1);
         TEXTMETRIC metrics;
         answer = proc(&found, &metrics, type, data);
-        if (answer == 0) {
+        return answer != 0;
+    };
+    // Each family is offered as it is read: a probe that stops at the first
+    // family reads no more of them.
+    if (own) {
+        for (const std::string& family : *own) {
+            if (!offer(family)) {
+                break;
+            }
+        }
+        return answer;
+    }
+    const QStringList families = QFontDatabase::families();
+    for (const QString& family : families) {
+        if (!offer(Cp1252FromUtf8(family.toStdString()))) {
             break;
         }
     }

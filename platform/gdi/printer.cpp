@@ -31,8 +31,12 @@ struct PrintJob {
     int pages = 0; // pages started in the open document
     ABORTPROC abort_proc = nullptr;
     HDC hdc = nullptr;
+    // The printer's resolution while the painter is open (a printer being
+    // painted on keeps its resolution; every text drawn asks for it), else 0.
+    int painting_dpi = 0;
 
-    QRect PagePixels() const { return printer->pageLayout().paintRectPixels(printer->resolution()); }
+    int Resolution() const { return painting_dpi > 0 ? painting_dpi : printer->resolution(); }
+    QRect PagePixels() const { return printer->pageLayout().paintRectPixels(Resolution()); }
     // The painter is open exactly while a document is, and a page is one
     // the document counted.
     bool StateIsConsistent() const {
@@ -45,6 +49,7 @@ struct PrintJob {
             canvas.painter.reset();
         }
         canvas.applied = nullptr;
+        painting_dpi = 0;
         state = State::kIdle;
     }
 };
@@ -53,7 +58,7 @@ int PrinterDeviceCaps(const PrintJob& job, int index) {
     switch (index) {
     case LOGPIXELSX:
     case LOGPIXELSY:
-        return job.printer->resolution();
+        return job.Resolution();
     case BITSPIXEL:
         return 24;
     case PLANES:
@@ -306,6 +311,7 @@ int StartDoc(HDC hdc, const DOCINFO* info) {
     job->canvas.painter = std::move(painter);
     job->canvas.applied = nullptr;
     job->canvas.font_serial = 0;
+    job->painting_dpi = job->printer->resolution();
     job->state = PrintJob::State::kDocument;
     job->pages = 0;
     assert(job->StateIsConsistent());

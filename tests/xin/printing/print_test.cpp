@@ -35,6 +35,14 @@ protected:
         XinTest::TearDown();
     }
     std::string Path(const char* name) const { return (folder_ / name).string(); }
+    // A record for the named test printer, made without the dialog.
+    static XinPrinterRecord* RecordFor(const char* printer) {
+        XinPrintSetup setup;
+        XinPrintRecordInit(&setup);
+        setup.show_dialog = 0;
+        std::strcpy(setup.printer_name, printer);
+        return XinPrintRecordCreate(&setup);
+    }
     static std::string AbortText() {
         char text[64] = {};
         plat::GetWindowText(plat::GetDlgItem(XinPrintStateGet().abort_dialog, kXinPrintAbortTextId), text,
@@ -409,6 +417,97 @@ TEST_F(PrintTest, AFontDrawnAgainOnAPageIsMadeAgainOnlyAfterItChanged) {
         EXPECT_NE(text.find(drawn), std::string::npos) << drawn;
 }
 
+// A font drawn again and again on a page, changed or not in between, holds
+// after each draw what a fresh copy of it drawn once the same way holds.
+TEST_F(PrintTest, AFontDrawnAgainHoldsWhatAFreshCopyDrawnOnceHolds) {
+    const std::vector<std::string> device = {"Device Font 10cpi", "Device Font 12cpi", "Device Font 17cpi"};
+    plat::SetTestPrinters({{"Dots", Path("dots.pdf"), 300, device}, {"Office", Path("office.pdf"), 300, {}}});
+    enum Step { kAtPoint, kInRectangle, kSize7, kSize10, kSize11, kBold, kFaceBehind, kScreen };
+    struct Row {
+        const char* name;
+        const char* printer;
+        std::vector<Step> steps;
+    };
+    const Row rows[] = {
+        {"the same draw again", "Dots", {kAtPoint, kAtPoint, kAtPoint}},
+        {"a point after a rectangle", "Dots", {kInRectangle, kAtPoint, kInRectangle, kAtPoint}},
+        {"sizes across the device faces", "Dots", {kSize7, kAtPoint, kSize10, kAtPoint, kSize11, kAtPoint}},
+        {"a face set behind the font's back",
+         "Dots",
+         {kAtPoint, kFaceBehind, kAtPoint, kFaceBehind, kInRectangle}},
+        {"back from the screen", "Dots", {kAtPoint, kScreen, kAtPoint, kBold, kAtPoint}},
+        {"a printer of the system's fonts", "Office", {kInRectangle, kAtPoint, kFaceBehind, kAtPoint, kBold}},
+    };
+    auto logFont = [](const CXinFont* f) {
+        plat::LOGFONT lf;
+        f->GetLogFont(&lf);
+        return lf;
+    };
+    auto draw = [](XinWindow* window, CXinFont* f, Step step) {
+        if (step == kInRectangle) {
+            const XiRect r{100, 100, 300, 600};
+            XinWindowTextRectDraw(window, f, &r, 3, 0, "Again", 5);
+        } else {
+            XinWindowTextDraw(window, f, 100, 200, "Again", 5);
+        }
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        XinPrinterRecord* record = RecordFor(row.printer);
+        ASSERT_NE(record, nullptr);
+        XinWindow* window = XinPrintWindowCreate(record, "Again");
+        ASSERT_NE(window, nullptr);
+        ASSERT_EQ(XinPrintPageStart(record, &window), 1);
+        CXinFont* font = XinFontCreate();
+        int index = 0;
+        for (Step step : row.steps) {
+            SCOPED_TRACE(index++);
+            switch (step) {
+            case kSize7:
+            case kSize10:
+            case kSize11:
+                XinFontSizeSet(font, step == kSize7 ? 7 : step == kSize10 ? 10 : 11);
+                continue;
+            case kBold:
+                XinFontBoldSet(font, 1);
+                continue;
+            case kFaceBehind: {
+                // The object made again from another face at the screen's
+                // size, as a font dialog does, without the font's own setters.
+                plat::LOGFONT lf = logFont(font);
+                std::strcpy(lf.lfFaceName, "Arial");
+                lf.lfHeight = XinFontHeightFor(font->point_size, 96);
+                font->DeleteObject();
+                font->CreateFontIndirect(&lf);
+                continue;
+            }
+            case kScreen:
+                XinWindowFontMap(DocRecord(), font);
+                continue;
+            case kAtPoint:
+            case kInRectangle:
+                break;
+            }
+            CXinFont* fresh = nullptr;
+            XinFontCopy(&fresh, font);
+            draw(window, fresh, step);
+            draw(window, font, step);
+            const plat::LOGFONT drawn = logFont(font), once = logFont(fresh);
+            EXPECT_STREQ(drawn.lfFaceName, once.lfFaceName);
+            EXPECT_EQ(drawn.lfHeight, once.lfHeight);
+            EXPECT_EQ(drawn.lfWeight, once.lfWeight);
+            EXPECT_EQ(font->metrics.tmHeight, fresh->metrics.tmHeight);
+            EXPECT_EQ(font->metrics.tmAveCharWidth, fresh->metrics.tmAveCharWidth);
+            XinFontDestroy(fresh);
+        }
+        XinPrintPageEnd(record);
+        XinPrintWindowDestroy(window);
+        plat::PumpUntilIdle();
+        XinPrintRecordDestroy(record);
+        XinFontDestroy(font);
+    }
+}
+
 TEST_F(PrintTest, TextAtAPointFallsBackToADeviceFontOnlyOnAPrinterOfNothingElse) {
     const std::vector<std::string> device = {"Device Font 10cpi", "Device Font 12cpi", "Device Font 17cpi"};
     plat::SetTestPrinters({{"Dots", Path("dots.pdf"), 300, device},
@@ -432,11 +531,7 @@ TEST_F(PrintTest, TextAtAPointFallsBackToADeviceFontOnlyOnAPrinterOfNothingElse)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        XinPrintSetup setup;
-        XinPrintRecordInit(&setup);
-        setup.show_dialog = 0;
-        std::strcpy(setup.printer_name, row.printer);
-        XinPrinterRecord* record = XinPrintRecordCreate(&setup);
+        XinPrinterRecord* record = RecordFor(row.printer);
         ASSERT_NE(record, nullptr);
         XinWindow* window = XinPrintWindowCreate(record, "Faces");
         ASSERT_NE(window, nullptr);
