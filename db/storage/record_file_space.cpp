@@ -149,10 +149,11 @@ KfsBlock* NewBlock(KfsDataFile* file) {
 // A block with room for length bytes beside the reserve: the oldest cached
 // one, else the lowest-numbered, else a new one.
 KfsBlock* BlockWithRoom(KfsDataFile* file, int32_t length) {
-    auto hasRoom = [&](int32_t i) {
+    // The room of element i; none for an element that holds no block.
+    auto roomAt = [&](int32_t i) {
         const CacheEntry& entry = EntryAt(file, i);
-        return entry.number >= 0 &&
-               file->blockSize - KfsFillLevel(file, entry.number) - kKfsBlockReserve >= length;
+        return entry.number >= 0 ? file->blockSize - KfsFillLevel(file, entry.number) - kKfsBlockReserve
+                                 : INT32_MIN + 1;
     };
 #ifndef NDEBUG
     for (int32_t i = 0; i < file->roomlessPrefix; ++i) {
@@ -162,12 +163,24 @@ KfsBlock* BlockWithRoom(KfsDataFile* file, int32_t length) {
     }
 #endif
     // The numbers beside the cache's pointers: the walk reads no block.
-    int32_t i = length >= file->roomlessBelow ? file->roomlessPrefix : 0;
-    while (i < file->cacheCount && !hasRoom(i))
-        ++i;
-    // Every element before i has less room than length.
+    int32_t i = 0;
+    int32_t below = INT32_MIN; // above the room of every element before i
+    if (length >= file->roomlessBelow) {
+        i = file->roomlessPrefix;
+        below = file->roomlessBelow;
+    }
+    for (; i < file->cacheCount; ++i) {
+        const int32_t room = roomAt(i);
+        if (room >= length)
+            break;
+        below = std::max(below, room + 1);
+    }
+    // Every element before i has less room than below (at most length): the
+    // largest room among them, not the length asked, so that a shorter chunk
+    // that still fits none of them passes them too (chunks of records of
+    // texts vary in length from one record to the next).
     file->roomlessPrefix = i;
-    file->roomlessBelow = length;
+    file->roomlessBelow = below;
     if (i < file->cacheCount)
         return Writable(file, i);
     const int32_t b = LowestBlockWithRoom(file, length);

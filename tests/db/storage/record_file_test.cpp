@@ -635,6 +635,53 @@ TEST_F(RecordFileTest, AChunkTakesTheOldestCachedBlockWithRoomMadeSinceTheLastPl
     }
 }
 
+// Records of texts of many lengths, inserted and deleted at random, each
+// go to the lowest block with room for their chunk, as the fill levels
+// before the insert say, whatever the lengths placed before: a chunk
+// shorter than the last one may fit a block that one passed, a longer one
+// none of those. The blocks all stay cached, in the order they were made.
+TEST_F(RecordFileTest, EachChunkTakesTheFirstCachedBlockWithRoomWhateverTheLengthsBefore) {
+    struct Case {
+        const char* name;
+        int32_t shortest, longest; // text lengths
+    } cases[] = {{"lengths of every size", 1, 600},
+                 {"lengths close together", 40, 80},
+                 {"mostly short, some long", 1, 2000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(kfs_open(1, Path(std::string("lengths_") + std::to_string(&c - cases)).c_str()), 1);
+        const int16_t type = DefineType({{kKfsTypeString, 0}});
+        KfsDataFile* file = &g_kfs.data;
+        std::mt19937 random(static_cast<uint32_t>(&c - cases) + 7);
+        std::vector<uint32_t> live;
+        for (int step = 0; step < 3000; ++step) {
+            if (!live.empty() && (random() % 4 == 0 || live.size() >= 200)) {
+                const size_t at = random() % live.size();
+                ASSERT_EQ(kfs_delete(type, live[at], nullptr), 1);
+                live[at] = live.back();
+                live.pop_back();
+                continue;
+            }
+            int32_t length = c.shortest + static_cast<int32_t>(random() % (c.longest - c.shortest + 1));
+            if (c.longest > 1000 && random() % 8 != 0)
+                length = c.shortest + static_cast<int32_t>(random() % 50);
+            const int32_t chunk = 2 + kfsrecord::Even(length + 1 + 2); // a last chunk of one text field
+            int32_t expected = 0;
+            while (expected < KfsBlockCount(file) &&
+                   file->blockSize - KfsFillLevel(file, expected) - kKfsBlockReserve < chunk)
+                ++expected;
+            Values v(1);
+            v.Text(0, std::string(static_cast<size_t>(length), 'a' + static_cast<char>(step % 26)));
+            uint32_t address;
+            ASSERT_EQ(kfs_insert(type, v.get(), &address), 1);
+            ASSERT_EQ(static_cast<int32_t>(address / 4096), expected) << "step " << step << ", chunk " << chunk;
+            ASSERT_LT(KfsBlockCount(file), kKfsDataCacheLimit) << "every block stays cached";
+            live.push_back(address);
+        }
+        ASSERT_EQ(kfs_close(), 1);
+    }
+}
+
 // The same over a file of hundreds of full blocks, grown in one session
 // (and so past several sizes of what placement keeps to find room fast):
 // blocks freed anywhere, in any order, are taken lowest first once no
