@@ -3,7 +3,6 @@
 // the pair of files.
 
 #include <algorithm>
-#include <bit>
 #include <cassert>
 #include <cstdlib>
 #include <cstring>
@@ -102,23 +101,6 @@ bool WriteInfAt(KfsDataFile* file, int64_t offset, const void* bytes, int32_t n)
     return true;
 }
 
-// Writes the fill levels of blocks from to end (not included) at offset of
-// .inf. Where the byte order is the file's, the fill table in memory holds
-// them as .inf stores them and is written as it stands: no copy is made, so
-// that a commit after many new blocks asks the heap for no large block
-// (for which the allocator would first merge every small block freed since
-// its last such request, the records of a whole import among them).
-bool WriteFillLevels(KfsDataFile* file, int64_t offset, int32_t from, int32_t end) {
-    assert(0 <= from && from < end && end <= file->fill->count);
-    const auto count = static_cast<size_t>(end - from);
-    if constexpr (std::endian::native == std::endian::little)
-        return WriteInfAt(file, offset, kfs_array_at(file->fill, from), static_cast<int32_t>(2 * count));
-    std::vector<uint8_t> table(2 * count);
-    for (size_t i = 0; i < count; ++i)
-        KfsPut16(&table[2 * i], KfsFillLevel(file, from + static_cast<int32_t>(i)));
-    return WriteInfAt(file, offset, table.data(), static_cast<int32_t>(table.size()));
-}
-
 // Writes the pending write-through changes; a failed write keeps them for
 // the next flush.
 bool WritePending(KfsDataFile* file) {
@@ -131,7 +113,10 @@ bool WritePending(KfsDataFile* file) {
     }
     if (file->pendingLow < 0)
         return true;
-    if (!WriteFillLevels(file, PendingOffset(file), file->pendingLow, file->pendingHigh + 1))
+    std::vector<uint8_t> table(static_cast<size_t>(PendingBytes(file)));
+    for (int32_t b = file->pendingLow; b <= file->pendingHigh; ++b)
+        KfsPut16(&table[2 * static_cast<size_t>(b - file->pendingLow)], KfsFillLevel(file, b));
+    if (!WriteInfAt(file, PendingOffset(file), table.data(), static_cast<int32_t>(table.size())))
         return false;
     file->pendingLow = file->pendingHigh = -1;
     return true;
@@ -243,7 +228,12 @@ bool WriteInf(KfsDataFile* file) {
     KfsPut16(header + 8, static_cast<uint16_t>(file->blockSize));
     if (!WriteInfAt(file, 0, header, kInfHeader))
         return false;
-    return file->fill->count == 0 || WriteFillLevels(file, kInfHeader, 0, file->fill->count);
+    if (file->fill->count == 0)
+        return true;
+    std::vector<uint8_t> table(2 * static_cast<size_t>(file->fill->count));
+    for (int32_t b = 0; b < file->fill->count; ++b)
+        KfsPut16(&table[2 * static_cast<size_t>(b)], KfsFillLevel(file, b));
+    return WriteInfAt(file, kInfHeader, table.data(), static_cast<int32_t>(table.size()));
 }
 
 // Reads .inf into the fill table; nothing in it is trusted: a short file,
