@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
+#include <QPen>
 #include <QRegion>
 
 #include <memory>
@@ -30,6 +31,11 @@ struct Canvas {
     int bits = 32;                 // the depth callers see (GetObject, GetDIBits)
     Bitmap* bitmap = nullptr;      // the bitmap these pixels belong to, if any
     uint64_t font_serial = 0;      // the font the painter holds (Font::serial), 0: unknown
+    // The pen text was last drawn with and its colour: set again, a pen
+    // sharing its data is found equal to the painter's at once.
+    QPen text_pen;
+    COLORREF text_pen_color = 0;
+    bool text_pen_made = false;
     // The clip that the applied context set on the painter, in device
     // pixels: its bounds, and whether those bounds are the whole clip.
     QRect clip_bounds;

@@ -172,7 +172,13 @@ void DrawRun(QPainter* p, const DC& dc, const Font& font, int x, int top, const 
         p->setFont(font.qfont);
         dc.canvas->font_serial = font.serial;
     }
-    p->setPen(ToQColor(dc.text_color));
+    Canvas& canvas = *dc.canvas;
+    if (!canvas.text_pen_made || canvas.text_pen_color != dc.text_color) {
+        canvas.text_pen = QPen(ToQColor(dc.text_color));
+        canvas.text_pen_color = dc.text_color;
+        canvas.text_pen_made = true;
+    }
+    p->setPen(canvas.text_pen);
     p->drawText(QPoint(x, top + font.tm.tmAscent), s);
 }
 
