@@ -18,7 +18,9 @@
 //       record (A4 at 300 dpi); against a QPdfWriter at A4 300 dpi drawing
 //       the same header and five texts per row, as many rows on a page as
 //       the consumer put on its first page (measured once before the
-//       rounds). Both answer the pages of their file and the rows drawn.
+//       rounds); each text measured and clipped to its column only where it
+//       does not fit, as the consumer does. Both answer the pages of their
+//       file and the rows drawn.
 //       The writer is the floor: the consumer draws through the same kind
 //       of PDF engine.
 #include <benchmark/benchmark.h>
@@ -61,6 +63,7 @@ constexpr int32_t kPreviewRows = 7500;
 constexpr int32_t kPrintRows = 10000;
 constexpr int kColumns = 5;
 constexpr uint16_t kColumnWidth = 120; // hundredths of an inch
+constexpr uint16_t kHeaderWidth = 600; // the page header's one column
 
 const bool kFontsPinned = bench::PinWindowEnvironment();
 
@@ -79,7 +82,7 @@ XiHandle<XiRwReportImp> MakeReport(int32_t rows) {
         return static_cast<XiRwReportDetailImp&>(*made);
     };
     XiRwReportDetailImp& header = detail(kRwDetailPageHeader);
-    header.SetColumnWidth(0, 600);
+    header.SetColumnWidth(0, kHeaderWidth);
     header.ColumnAt(0)->SetTemplate(XiString("Orders"));
     group.InsertAt(XiMake<reporttest::OpenLine>(self, kRwLineQueryOpen, "O", rows), group.GetLineCount() - 1);
     XiRwReportDetailImp& line = detail(kRwDetailDetail);
@@ -167,18 +170,36 @@ public:
             painter.setFont(font);
             const QFontMetrics metrics(font, &writer);
             const int pitch = metrics.height();
+            // A report cuts each text at its column's edges: a text is
+            // measured and clipped to its column only where it does not fit,
+            // as the consumer leaves out the clips that would cut nothing.
+            // Both sides measure by a table per character made once per
+            // font (the consumer keeps each character's ink box).
+            int advances[256];
+            for (int c = 0; c < 256; ++c)
+                advances[c] = metrics.horizontalAdvance(QChar(c));
+            const auto drawInColumn = [&](int x, int y, int width, const QString& text) {
+                int advance = 0;
+                for (const QChar ch : text)
+                    advance += ch.unicode() < 256 ? advances[ch.unicode()] : metrics.horizontalAdvance(ch);
+                if (advance > width)
+                    painter.setClipRect(QRect(x, y, width, pitch));
+                else
+                    painter.setClipping(false);
+                painter.drawText(x, y + metrics.ascent(), text);
+            };
             int64_t drawn = 0;
             bool first = true;
             while (drawn < kPrintRows) {
                 if (!first)
                     writer.newPage();
                 first = false;
-                painter.drawText(0, metrics.ascent(), QStringLiteral("Orders"));
+                drawInColumn(0, 0, kHeaderWidth * 3, QStringLiteral("Orders"));
                 int y = 150; // half an inch
                 for (int r = 0; r < rowsPerPage_ && drawn < kPrintRows; ++r, ++drawn, y += pitch)
                     for (int c = 0; c < kColumns; ++c)
-                        painter.drawText(c * kColumnWidth * 3, y + metrics.ascent(),
-                                         QString::fromLatin1(ColumnText(c)));
+                        drawInColumn(c * kColumnWidth * 3, y, kColumnWidth * 3,
+                                     QString::fromLatin1(ColumnText(c)));
             }
             painter.end();
             return Answer(bench::CountPdfPages(peerPdf_), drawn);
