@@ -135,10 +135,26 @@ XiDbOptMultiExprImp::XiDbOptMultiExprImp(XiDbOptSearchSpaceImp& space, const XiD
                                          XiDbOptGroupImp* const* inputs, int32_t count, uint32_t hash)
     : op_(op), class_(ClassOf(op)), space_(&space), hash_(hash) {
     // What AppendInput leaves for each input in turn: the first ones in
-    // place, without a list.
+    // place, without a list. Copied one by one: the compiler makes a loop
+    // of them a call of memcpy, dearer than the copy of so few.
     if (count <= kNearInputs) {
-        for (int32_t i = 0; i < count; ++i)
-            near_[i] = inputs[i];
+        static_assert(kNearInputs == 4, "one case per input in place");
+        switch (count) {
+        case 4:
+            near_[3] = inputs[3];
+            [[fallthrough]];
+        case 3:
+            near_[2] = inputs[2];
+            [[fallthrough]];
+        case 2:
+            near_[1] = inputs[1];
+            [[fallthrough]];
+        case 1:
+            near_[0] = inputs[0];
+            break;
+        default:
+            break;
+        }
         count_ = count;
         return;
     }
@@ -349,8 +365,14 @@ XiDbOptMultiExpr XiDbOptGroupImp::FirstLogicalMultiExpr() const {
 }
 
 void XiDbOptGroupImp::AddMultiExpr(const XiDbOptMultiExpr& m) {
+    AddMultiExpr(m, IsKindOfLogicalOrItem(*m->Operator()) ? XiDbOptMemoList::kLogical
+                                                          : XiDbOptMemoList::kPhysical);
+}
+
+void XiDbOptGroupImp::AddMultiExpr(const XiDbOptMultiExpr& m, XiDbOptMemoList list) {
+    assert((list == XiDbOptMemoList::kLogical) == IsKindOfLogicalOrItem(*m->Operator()));
     m->SetGroup(this);
-    if (IsKindOfLogicalOrItem(*m->Operator()))
+    if (list == XiDbOptMemoList::kLogical)
         logical_.Append(m);
     else
         physical_.Append(m);
@@ -492,16 +514,18 @@ void XiDbOptSearchSpaceImp::ResolveDuplicate(XiDbOptGroupImp* theirs, XiDbOptGro
     }
 }
 
-XiDbOptMultiExpr XiDbOptSearchSpaceImp::Insert(XiDbOptMultiExpr m, XiDbOptGroup& group) {
+XiDbOptMultiExpr XiDbOptSearchSpaceImp::Insert(XiDbOptMultiExpr m, XiDbOptGroup& group,
+                                               XiDbOptMemoList list) {
+    assert((list == XiDbOptMemoList::kLogical) == XiDbOptGroupImp::IsKindOfLogicalOrItem(*m->Operator()));
     if (group.IsNull()) {
         group = XiMake<XiDbOptGroupImp>(m, nextGroupId_++);
         groups_.Append(group);
     } else {
-        group->AddMultiExpr(m);
+        group->AddMultiExpr(m, list);
     }
     group->SetChanged();
     ++entryCount_;
-    if (XiDbOptGroupImp::IsKindOfLogicalOrItem(*m->Operator()))
+    if (list == XiDbOptMemoList::kLogical)
         HashInsert(*m);
     return m;
 }
@@ -519,13 +543,14 @@ XiDbOptMultiExpr XiDbOptSearchSpaceImp::CopyIn(const XiDbOptExprImp& expression,
         return CopyIn(expression.Operator(), inputs, count, group);
     }
     XiDbOptMultiExpr m = XiMake<XiDbOptMultiExprImp>(*this, expression);
-    if (XiDbOptGroupImp::IsKindOfLogicalOrItem(*m->Operator())) {
+    const bool logical = XiDbOptGroupImp::IsKindOfLogicalOrItem(*m->Operator());
+    if (logical) {
         if (XiDbOptMultiExprImp* duplicate = FindDuplicate(*m)) {
             ResolveDuplicate(duplicate->Group(), group);
             return {};
         }
     }
-    return Insert(std::move(m), group);
+    return Insert(std::move(m), group, logical ? XiDbOptMemoList::kLogical : XiDbOptMemoList::kPhysical);
 }
 
 XiDbOptMultiExpr XiDbOptSearchSpaceImp::CopyIn(const XiDbOptOp& op, XiDbOptGroupImp* const* inputs,
@@ -534,7 +559,8 @@ XiDbOptMultiExpr XiDbOptSearchSpaceImp::CopyIn(const XiDbOptOp& op, XiDbOptGroup
         assert(inputs[i] && "an input without a group");
     // A physical one is always added, and never looked up by its hash.
     if (!XiDbOptGroupImp::IsKindOfLogicalOrItem(*op))
-        return Insert(XiMake<XiDbOptMultiExprImp>(*this, op, inputs, count), group);
+        return Insert(XiMake<XiDbOptMultiExprImp>(*this, op, inputs, count), group,
+                      XiDbOptMemoList::kPhysical);
     // The hash and the duplicate check of an expression's copy, over the
     // groups its inputs would have been copied into.
     uint32_t hash = op->Hash();
@@ -544,7 +570,8 @@ XiDbOptMultiExpr XiDbOptSearchSpaceImp::CopyIn(const XiDbOptOp& op, XiDbOptGroup
         ResolveDuplicate(duplicate->Group(), group);
         return {};
     }
-    return Insert(XiMake<XiDbOptMultiExprImp>(*this, op, inputs, count, hash), group);
+    return Insert(XiMake<XiDbOptMultiExprImp>(*this, op, inputs, count, hash), group,
+                  XiDbOptMemoList::kLogical);
 }
 
 XiDbOptMultiExprImp* XiDbOptSearchSpaceImp::FindDuplicate(const XiDbOptMultiExprImp& m) const {

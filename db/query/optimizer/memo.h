@@ -310,6 +310,10 @@ private:
     int32_t capacity_ = kInPlace;
 };
 
+// Which of a group's two lists a multi-expression belongs to: logical and
+// item operators go to the logical one, which the memo's hash table indexes.
+enum class XiDbOptMemoList { kLogical, kPhysical };
+
 // Multi-expressions that produce the same result, with the group's logical
 // property, lower bound and winners. Owned by the search space.
 class XiDbOptGroupImp : public XiImp {
@@ -323,6 +327,10 @@ public:
     int32_t Id() const noexcept { return id_; }
     XiDbOptMultiExpr FirstLogicalMultiExpr() const;
     void AddMultiExpr(const XiDbOptMultiExpr& m);
+    // The same for a caller that knows the list already (the memo, which
+    // tells it by the operator before it makes m).
+    // REQUIRES: list is the one m's operator belongs to.
+    void AddMultiExpr(const XiDbOptMultiExpr& m, XiDbOptMemoList list);
     // The one after m in m's list, or empty.
     XiDbOptMultiExpr NextMultiExpr(const XiDbOptMultiExprImp& m) const;
     const XiDbOptHandleList<8>& LogicalList() const noexcept { return logical_; }
@@ -478,9 +486,10 @@ private:
     XiDbOptGroupImp* InputGroup(const XiDbOptExprImp& input);
     // group in/out as for CopyIn, for a duplicate found in theirs.
     void ResolveDuplicate(XiDbOptGroupImp* theirs, XiDbOptGroup& group) const;
-    // Adds the new multi-expression to group (made when empty) and the hash,
-    // and hands it back.
-    XiDbOptMultiExpr Insert(XiDbOptMultiExpr m, XiDbOptGroup& group);
+    // Adds the new multi-expression to group (made when empty) and, when
+    // logical, to the hash, and hands it back. REQUIRES: list is the one m's
+    // operator belongs to; a group to join when physical.
+    XiDbOptMultiExpr Insert(XiDbOptMultiExpr m, XiDbOptGroup& group, XiDbOptMemoList list);
 
     XiDbOptGroup root_;
     XiHandleArray groups_{10}; // XiDbOptGroupImp in creation order
