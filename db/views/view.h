@@ -412,6 +412,14 @@ private:
     // the step reads into, or the view's own group while the range is to be
     // made again (which empties that group), else the key itself.
     XiDbRowGroup StepKey(const XiDbRowGroup& key, const XiDbRowGroup& out);
+    // True when the range is open, is not to be made again and stands on
+    // the key's record (a scrollable range, not read through): a step then
+    // moves on from where the range stands and needs no copy of the key,
+    // even when the key is the group it reads into.
+    bool StandsOnKey(const XiDbRowGroup& key);
+    // The scrollable range's move to its next record into out (set); at
+    // the end, a range that is to be made again refreshes the clients.
+    bool MoveOn(XiDbRowGroup& out);
     // A copy of the group in the kept one when no one else holds it and the
     // two are of one make, else a new whole copy that becomes the kept one:
     // a step per record then copies values instead of building groups.

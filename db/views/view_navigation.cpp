@@ -68,6 +68,14 @@ bool XiDbViewImp::FirstFromList(XiDbRowGroup& out) {
     return records_->First(entry) == XiDbLoadedRecordList::kLoaded && CopyEntryOut(entry, out);
 }
 
+bool XiDbViewImp::MoveOn(XiDbRowGroup& out) {
+    if (range_->MoveNext(*out))
+        return true;
+    if (range_->NeedsRequery())
+        RefreshClients(GetTable(), true);
+    return false;
+}
+
 XiDbRowGroup XiDbViewImp::StepKey(const XiDbRowGroup& key, const XiDbRowGroup& out) {
     if (key.IsEmpty())
         return key;
@@ -78,7 +86,18 @@ XiDbRowGroup XiDbViewImp::StepKey(const XiDbRowGroup& key, const XiDbRowGroup& o
     return key;
 }
 
+bool XiDbViewImp::StandsOnKey(const XiDbRowGroup& key) {
+    return key.IsSet() && range_.IsSet() && !range_->NeedsRequery() && fetch_.scrollable_ &&
+           !fetch_.readThrough_ && range_->StandsOn(*key->GetFirstRow());
+}
+
 bool XiDbViewImp::Next(const XiDbRowGroup& key, XiDbRowGroup& out) {
+    // The walk from record to record: the range moves on from the key's
+    // record, which nothing reads again, so the key is not copied first.
+    if (StandsOnKey(key)) {
+        EnsureTarget(out, *this);
+        return MoveOn(out);
+    }
     // A body that changed the table made the range go: the key is copied
     // before the range made again empties the view's group.
     const XiDbRowGroup own = StepKey(key, out);
@@ -96,11 +115,7 @@ bool XiDbViewImp::Next(const XiDbRowGroup& key, XiDbRowGroup& out) {
             if (range_->CompareKeys(*own, *out) != 1)
                 return true;
         }
-        if (range_->MoveNext(*out))
-            return true;
-        if (range_->NeedsRequery())
-            RefreshClients(GetTable(), true);
-        return false;
+        return MoveOn(out);
     }
     if (fetch_.readThrough_) {
         EnsureTarget(out, *this);

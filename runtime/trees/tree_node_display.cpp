@@ -89,7 +89,9 @@ void XiCvTreeAbstractNodeImp::BuildElements() {
         return;
     XiHandle<XiHierNodeImp> keep(this);
     const XiExprContext context = GetContext(true);
-    AddElement(XiMake<XiNodeBitmapElementImp>(bitmap_));
+    // The first bitmap element: the one the bitmap chosen below goes to.
+    const XiHandle<XiNodeBitmapElementImp> bitmap = XiMake<XiNodeBitmapElementImp>(bitmap_);
+    AddElement(bitmap);
     for (int32_t i = 0; i < moreBitmaps_.GetCount(); ++i)
         AddElement(XiMake<XiNodeBitmapElementImp>(XiHandle<XiBitmapImp>(moreBitmaps_.AtAs<XiBitmapImp>(i))));
     XiNodeTextElementImp* textElement = nullptr;
@@ -142,8 +144,7 @@ void XiCvTreeAbstractNodeImp::BuildElements() {
             }
         }
     }
-    if (XiHandle<XiNodeElementImp> bitmap = FindBitmapElement(); bitmap.IsSet())
-        bitmap->SetBitmap(ChooseBitmap(context));
+    bitmap->SetBitmap(ChooseBitmap(context));
     for (int32_t i = 0; i < GetChildCount(); ++i)
         ChildNodeAt(i)->BuildElements();
     if (!Expressions().expanded.IsEmpty() && Expressions().expanded.IsEvaluable()) {

@@ -436,6 +436,33 @@ TEST_F(RangeTest, AViewSteppingWithItsOwnGroupAsKeyWalksEveryRecord) {
     }
 }
 
+// Two walks over one view, each stepping with its own group as key, two
+// steps of one against one of the other: each goes on from its own record,
+// not from the one where the other's step left the range.
+TEST_F(RangeTest, TwoWalksOverOneViewEachGoOnFromTheirOwnRecord) {
+    FillT(6);
+    XiDbView view = XiMake<XiDbViewImp>(*t);
+    auto id = [&](const XiDbRowGroup& group) {
+        return std::string(group->GetColumn(*At(0, 0))->GetValue().AsString().c_str());
+    };
+    XiDbRowGroup fast, slow;
+    bool moreFast = view->First(fast), moreSlow = view->First(slow);
+    ASSERT_TRUE(view->IsScrollable());
+    ASSERT_FALSE(fast.SameObject(slow));
+    std::string walked;
+    while ((moreFast || moreSlow) && walked.size() < 80) {
+        for (int32_t i = 0; i < 2 && moreFast; ++i) {
+            walked += "f" + id(fast) + " ";
+            moreFast = view->Next(fast, fast);
+        }
+        if (moreSlow) {
+            walked += "s" + id(slow) + " ";
+            moreSlow = view->Next(slow, slow);
+        }
+    }
+    EXPECT_EQ(walked, "f1 f2 s1 f3 f4 s2 f5 f6 s3 s4 s5 s6 ");
+}
+
 // Walks over two databases' tables, stepped in turn, each with a step of
 // the other's in between (a read, or a record written): every step reads
 // its own table's records, in order, whichever set the other left selected.
