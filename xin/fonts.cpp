@@ -67,7 +67,7 @@ void ReadMetrics(CXinFont* font, HDC dc) {
 // Makes the GDI font again from lf and, when mapped, reads its metrics on
 // its window's client device context.
 void Remake(CXinFont* font, const LOGFONT& lf) {
-    font->printer_window = nullptr;
+    font->printer_job = nullptr;
     font->printer_dc = nullptr;
     font->DeleteObject();
     font->CreateFontIndirect(&lf);
@@ -100,12 +100,13 @@ bool SameLogFont(const LOGFONT& x, const LOGFONT& y) {
            std::strncmp(x.lfFaceName, y.lfFaceName, LF_FACESIZE) == 0;
 }
 
-// What the printer's font enumeration said about one face on one print
-// window: whether a device font stands in for it. The families a printer
-// offers do not change while its window lives, and enumerating them for
-// every text drawn was most of the time of a printed report.
+// What the printer's font enumeration said about one face in one print
+// job's context: whether a device font stands in for it. The families a
+// printer offers do not change while its job lives; enumerating them for
+// every text drawn was most of the time of a printed report, and again for
+// every page's new print window a part of it.
 struct DeviceFaceAnswer {
-    const XinWindow* window;
+    const void* job; // the print job (its printer record) the context belongs to
     HDC dc;
     BYTE char_set;
     char face[LF_FACESIZE];
@@ -117,10 +118,10 @@ std::vector<DeviceFaceAnswer>& DeviceFaceAnswers() {
     return answers;
 }
 
-void ForgetDeviceFaces(const XinWindow* w) {
+void ForgetDeviceFaces(const void* job) {
     auto& answers = DeviceFaceAnswers();
     answers.erase(std::remove_if(answers.begin(), answers.end(),
-                                 [w](const DeviceFaceAnswer& a) { return a.window == w; }),
+                                 [job](const DeviceFaceAnswer& a) { return a.job == job; }),
                   answers.end());
 }
 
@@ -141,15 +142,21 @@ CXinFont::~CXinFont() {
 void XinFontsWindowGone(const XinWindow* w) {
     if (!w)
         return;
-    for (CXinFont* font : LiveFonts()) {
+    for (CXinFont* font : LiveFonts())
         if (font->mapped_window == w)
             font->mapped_window = nullptr;
-        if (font->printer_window == w) {
-            font->printer_window = nullptr;
+}
+
+void XinFontsPrintJobGone(const void* job) {
+    if (!job)
+        return;
+    for (CXinFont* font : LiveFonts()) {
+        if (font->printer_job == job) {
+            font->printer_job = nullptr;
             font->printer_dc = nullptr;
         }
     }
-    ForgetDeviceFaces(w);
+    ForgetDeviceFaces(job);
 }
 
 int32_t XinFontHeightFor(int32_t points, int32_t pixels_per_inch) {
@@ -328,14 +335,17 @@ bool DeviceFontStandsIn(HDC dc, const LOGFONT& lf) {
            10; // else some family is not a device font
 }
 
-// DeviceFontStandsIn, asked of the printer once per window, face and character set.
+// DeviceFontStandsIn, asked of the printer once per print job, context,
+// face and character set: the pages' print windows of one job share it.
 bool DeviceFontStandsInKept(const XinWindow* w, HDC dc, const LOGFONT& lf) {
+    const void* job = w->print_job;
+    assert(job); // only print windows choose device fonts
     auto& answers = DeviceFaceAnswers();
     for (const DeviceFaceAnswer& a : answers)
-        if (a.window == w && a.dc == dc && a.char_set == lf.lfCharSet &&
+        if (a.job == job && a.dc == dc && a.char_set == lf.lfCharSet &&
             std::strncmp(a.face, lf.lfFaceName, LF_FACESIZE) == 0)
             return a.substitute;
-    DeviceFaceAnswer a{w, dc, lf.lfCharSet, {}, DeviceFontStandsIn(dc, lf)};
+    DeviceFaceAnswer a{job, dc, lf.lfCharSet, {}, DeviceFontStandsIn(dc, lf)};
     std::memcpy(a.face, lf.lfFaceName, sizeof(a.face));
     answers.push_back(a);
     return a.substitute;
@@ -364,7 +374,8 @@ void XinFontPrinterRemake(XinWindow* w, CXinFont* font, bool device_fallback) {
         return;
     const LOGFONT current = LogFontOf(font);
     const int32_t height = XinFontHeightFor(font->point_size, GetDeviceCaps(dc, LOGPIXELSY));
-    const bool madeHere = font->printer_mapped && font->printer_window == w && font->printer_dc == dc;
+    const void* job = w->print_job;
+    const bool madeHere = font->printer_mapped && font->printer_job == job && font->printer_dc == dc;
     // A font this printer made from the same size, fallback and resolution
     // and still holding what was made would be made the same again (the
     // face chosen for a face is kept for itself), so nothing is chosen anew.
@@ -387,7 +398,7 @@ void XinFontPrinterRemake(XinWindow* w, CXinFont* font, bool device_fallback) {
     font->DeleteObject();
     font->CreateFontIndirect(&lf);
     font->printer_mapped = 1;
-    font->printer_window = w;
+    font->printer_job = job;
     font->printer_dc = dc;
     ReadMetrics(font, dc);
 }
@@ -413,7 +424,7 @@ void XinWindowFontMap(XinWindow* w, CXinFont* font) {
             font->DeleteObject();
             font->CreateFontIndirect(&lf);
             font->printer_mapped = 0;
-            font->printer_window = nullptr;
+            font->printer_job = nullptr;
             font->printer_dc = nullptr;
         }
         ReadMetrics(font, dc);

@@ -34,10 +34,12 @@ public:
     int32_t point_size = 0;
     XinWindow* mapped_window = nullptr; // null when unmapped; never a deleted record
     int32_t printer_mapped = 0;
-    // The print window and context the GDI object was last made for by the
-    // printer re-making; null once anything else makes it again. Lets a
-    // font drawn line after line on one page be made only when it changes.
-    const XinWindow* printer_window = nullptr;
+    // The print job (its printer record) and context the GDI object was
+    // last made for by the printer re-making; null once anything else makes
+    // it again or the job ends. Lets a font drawn line after line, page
+    // after page (each page has a print window of its own), be made only
+    // when it changes.
+    const void* printer_job = nullptr;
     plat::HDC printer_dc = nullptr;
     // What that making started from: the point size, whether a device font
     // could stand in, and the description it made.
@@ -73,6 +75,10 @@ int16_t XinFontIsMapped(const CXinFont* font);
 void XinFontUnmap(CXinFont* font);
 // Unmaps every live font mapped to w; called as w's record is deleted.
 void XinFontsWindowGone(const XinWindow* w);
+// Forgets what the fonts learnt of a print job's printer and which fonts
+// were made for its context; called as the job's record ends or starts
+// again, before its context is deleted.
+void XinFontsPrintJobGone(const void* job);
 // A print window's font is made at the printer's resolution (and left
 // selected in its context); mapping it to any other window again makes it
 // at that window's resolution.

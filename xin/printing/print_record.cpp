@@ -6,6 +6,7 @@
 
 #include "xin/app.h"
 #include "xin/drawing.h"
+#include "xin/fonts.h"
 #include "xin/main_frame.h"
 #include "xin/popup_frame.h"
 #include "xin/printing/print.h"
@@ -88,6 +89,7 @@ int32_t XinPdfDocument::PageWidth() const {
 }
 
 XinPrinterRecord* XinPrinterRecord::Init(const char* file, char** error, bool landscape) {
+    XinFontsPrintJobGone(this); // a context made anew may take an old one's address
     page_counter = 0;
     screen_width = printer_width = 0;
     handler_routine = nullptr;
@@ -124,6 +126,7 @@ void XinPrinterRecord::Destroy() {
     destroyed_ = true;
     if (handler_routine)
         handler_routine(this);
+    XinFontsPrintJobGone(this);
     if (print_dialog && print_dialog->hDC)
         DeleteDC(print_dialog->hDC);
     print_dialog.reset();

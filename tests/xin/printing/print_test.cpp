@@ -556,4 +556,77 @@ TEST_F(PrintTest, TextAtAPointFallsBackToADeviceFontOnlyOnAPrinterOfNothingElse)
     }
 }
 
+// Each page of a job has a print window of its own. A font is made for the
+// job's printer once, on its first page, and kept over the later pages; a
+// job that follows on another printer (its record and context may take the
+// freed addresses) makes its fonts for that printer, from what that one
+// offers: a font new to the job at a point, one kept from job to job in a
+// rectangle (which keeps its face).
+TEST_F(PrintTest, AFontIsMadeOncePerJobForWhatItsOwnPrinterOffers) {
+    const std::vector<std::string> device = {"Device Font 10cpi", "Device Font 12cpi", "Device Font 17cpi"};
+    plat::SetTestPrinters({{"Dots", Path("dots.pdf"), 300, device},
+                           {"Mixed", Path("mixed.pdf"), 300, {"Device Font 10cpi", "Roman"}},
+                           {"Office", Path("office.pdf"), 600, {}}});
+    const struct {
+        const char* printer;
+        const char* file;
+        int32_t dpi;
+        const char* face;
+    } jobs[] = {
+        {"Dots", "dots.pdf", 300, "Device Font 17cpi"}, {"Office", "office.pdf", 600, "Courier New"},
+        {"Dots", "dots.pdf", 300, "Device Font 17cpi"}, {"Mixed", "mixed.pdf", 300, "Courier New"},
+        {"Dots", "dots.pdf", 300, "Device Font 17cpi"},
+    };
+    constexpr int kPages = 3;
+    CXinFont* kept = XinFontCreate();
+    XinFontSizeSet(kept, 7);
+    for (const auto& job : jobs) {
+        SCOPED_TRACE(job.printer);
+        XinPrinterRecord* record = RecordFor(job.printer);
+        ASSERT_NE(record, nullptr);
+        XinWindow* window = XinPrintWindowCreate(record, "Pages");
+        ASSERT_NE(window, nullptr);
+        CXinFont* fresh = XinFontCreate();
+        XinFontSizeSet(fresh, 7);
+        struct Made {
+            plat::HFONT handle = nullptr;
+            int32_t height = 0;
+        } made[2];
+        for (int page = 1; page <= kPages; ++page) {
+            SCOPED_TRACE(page);
+            ASSERT_EQ(XinPrintPageStart(record, &window), 1);
+            XinWindowTextDraw(window, fresh, 100, 200, "Pages", 5);
+            const XiRect r{300, 100, 500, 900};
+            XinWindowTextRectDraw(window, kept, &r, 3, 0, "Pages", 5);
+            int index = 0;
+            for (CXinFont* font : {fresh, kept}) {
+                SCOPED_TRACE(font == fresh ? "at a point" : "in a rectangle");
+                plat::LOGFONT lf;
+                font->GetLogFont(&lf);
+                EXPECT_STREQ(lf.lfFaceName, font == fresh ? job.face : "Courier New");
+                EXPECT_EQ(lf.lfHeight, XinFontHeightFor(7, job.dpi));
+                Made& m = made[index++];
+                if (page == 1) {
+                    m = {*font, font->metrics.tmHeight};
+                    EXPECT_GT(m.height, 7 * job.dpi / 72 / 2); // measured for this printer
+                } else {
+                    EXPECT_EQ(static_cast<plat::HFONT>(*font), m.handle);
+                    EXPECT_EQ(font->metrics.tmHeight, m.height);
+                }
+            }
+            ASSERT_EQ(XinPrintPageEnd(record), 1);
+        }
+        XinPrintWindowDestroy(window);
+        plat::PumpUntilIdle();
+        XinPrintRecordDestroy(record);
+        XinFontDestroy(fresh);
+        const std::string text = qn_test::PdfText(Path(job.file));
+        int drawn = 0;
+        for (size_t at = text.find("Pages"); at != std::string::npos; at = text.find("Pages", at + 1))
+            ++drawn;
+        EXPECT_EQ(drawn, 2 * kPages) << text;
+    }
+    XinFontDestroy(kept);
+}
+
 } // namespace
