@@ -378,7 +378,12 @@ XiDbChangeEntry::XiDbChangeEntry(uint32_t kind_, const XiHandle<XiDbTableImp>& t
 
 XiDbChangeEntry::XiDbChangeEntry(uint32_t kind_, const XiHandle<XiDbTableImp>& table_,
                                  const XiDbRowImp* after_, const XiValue* sharedAfter)
-    : XiDbChangeEntry(nullptr, kind_, table_, after_, sharedAfter) {}
+    : XiDbChangeEntry(nullptr, kind_, table_, nullptr, after_, sharedAfter, XiDbEntryUse::kDelivered) {}
+
+XiDbChangeEntry::XiDbChangeEntry(uint32_t kind_, const XiHandle<XiDbTableImp>& table_,
+                                 const XiDbRowImp* before_, const XiDbRowImp* after_, const XiValue* shared,
+                                 XiDbEntryUse use)
+    : XiDbChangeEntry(nullptr, kind_, table_, before_, after_, shared, use) {}
 
 XiDbChangeEntry::XiDbChangeEntry(XiDbChangeArena* arena, uint32_t kind_, const XiHandle<XiDbTableImp>& table_,
                                  const XiDbRowImp* before_, const XiDbRowImp* after_,
@@ -392,5 +397,9 @@ XiDbChangeEntry::XiDbChangeEntry(XiDbChangeArena* arena, uint32_t kind_, const X
       after(after_, keptAfter, arena) {}
 
 XiDbChangeEntry::XiDbChangeEntry(XiDbChangeArena* arena, uint32_t kind_, const XiHandle<XiDbTableImp>& table_,
-                                 const XiDbRowImp* after_, const XiValue* sharedAfter)
-    : kind(kind_), inArena(arena ? 1 : 0), table(table_), after(after_, sharedAfter, arena) {}
+                                 const XiDbRowImp* before_, const XiDbRowImp* after_, const XiValue* shared,
+                                 XiDbEntryUse use)
+    : kind(kind_), undoOnly(use == XiDbEntryUse::kUndoOnly ? 1 : 0), inArena(arena ? 1 : 0), table(table_),
+      before(before_, shared, arena), after(after_, shared, arena) {
+    assert((before_ == nullptr) != (after_ == nullptr));
+}

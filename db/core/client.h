@@ -138,6 +138,10 @@ private:
 // before and after (later changes of the caller's rows do not reach it), and
 // for a delete the client that made it. A plain record owned by whoever
 // holds it: a database's change lists or the caller of NotifyChange.
+// Whether a logged entry is delivered to the table's clients at the end of
+// its transaction or serves only an undo.
+enum class XiDbEntryUse : uint8_t { kDelivered, kUndoOnly };
+
 struct XiDbChangeEntry {
     // Entries made with new come from a pool, as the few made outside a log
     // do; a database's log makes its own in its arena (MakeLogged).
@@ -162,6 +166,11 @@ struct XiDbChangeEntry {
     // values given (XiDbKeptRow).
     XiDbChangeEntry(uint32_t kind, const XiHandle<XiDbTableImp>& table, const XiDbRowImp* after,
                     const XiValue* sharedAfter);
+    // An entry of one row, an insert's row after or a delete's row before,
+    // that shares the values given (XiDbKeptRow); the other row stays empty.
+    // REQUIRES: exactly one of before and after is set.
+    XiDbChangeEntry(uint32_t kind, const XiHandle<XiDbTableImp>& table, const XiDbRowImp* before,
+                    const XiDbRowImp* after, const XiValue* shared, XiDbEntryUse use);
     XiDbChangeEntry(const XiDbChangeEntry&) = delete;
     XiDbChangeEntry& operator=(const XiDbChangeEntry&) = delete;
 
@@ -191,6 +200,7 @@ private:
     XiDbChangeEntry(XiDbChangeArena* arena, uint32_t kind, const XiHandle<XiDbTableImp>& table,
                     const XiDbRowImp* before, const XiDbRowImp* after, uint64_t keptAfter);
     XiDbChangeEntry(XiDbChangeArena* arena, uint32_t kind, const XiHandle<XiDbTableImp>& table,
-                    const XiDbRowImp* after, const XiValue* sharedAfter);
+                    const XiDbRowImp* before, const XiDbRowImp* after, const XiValue* shared,
+                    XiDbEntryUse use);
     static XiBlockPool*& PoolSlot() noexcept;
 };

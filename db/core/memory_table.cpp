@@ -99,6 +99,24 @@ bool MayShare(const XiValue& lent, const XiValue& own) {
     return std::memcmp(lent->GetText(), own->GetText(), static_cast<size_t>(own->GetLength())) == 0;
 }
 
+// The entry's stored values where they are what a copy of the record into
+// the row would hold, so that a change entry may share them instead: a
+// compact record of the row's width whose every value has the code and the
+// type object of the row's column and is copied, not cloned, by a row copy.
+// Null otherwise.
+const XiValue* ValuesAsCopied(const XiDbMemoryIndexEntry& entry, const XiDbRowImp& row) {
+    if (!entry.IsCompact() || entry.count != row.GetColumnCount())
+        return nullptr;
+    for (int32_t i = 0; i < entry.count; ++i) {
+        const XiValueImp& stored = *entry.values[i];
+        const XiValueImp& column = *row.ColumnAt(i)->GetValue();
+        if (CopiedByAssigning(stored.GetTypeCode()) || stored.GetTypeCode() != column.GetTypeCode() ||
+            stored.GetType().Get() != column.GetType().Get())
+            return nullptr;
+    }
+    return entry.values;
+}
+
 void PrefetchValues(const XiDbMemoryIndexEntry& entry) {
     for (int32_t i = 0; i < entry.count; ++i)
         __builtin_prefetch(entry.values[i].Get());
@@ -673,7 +691,14 @@ bool XiDbMemoryTableImp::DeleteAll() {
         XiDbRowImp row(*this);
         XiSkipListIterator walk(*ListAt(0));
         for (bool on = walk.First(); on; on = walk.Next()) {
-            static_cast<const XiDbMemoryIndexEntry*>(walk.Current())->CopyInto(row);
+            const auto& entry = *static_cast<const XiDbMemoryIndexEntry*>(walk.Current());
+            // Where the entry shares the stored values, the row gives it only
+            // its shape: a deleted record's values never change again.
+            if (const XiValue* stored = ValuesAsCopied(entry, row)) {
+                LogChangeOf(kXiDbChangeDelete, &row, nullptr, XiHandleBase(), stored);
+                continue;
+            }
+            entry.CopyInto(row);
             LogChangeOf(kXiDbChangeDelete, &row, nullptr, XiHandleBase());
         }
     }

@@ -195,9 +195,11 @@ public:
     bool LogTableChange();
     // Logs a record change: one entry per change, or in bulk mode the
     // whole-table entry (plus the change for the undo when the table needs it).
-    // sharedAfter: the table's stored values of the row after (TakeStoredValues).
+    // shared: the table's stored values of the change's one row, an
+    // insert's row after (TakeStoredValues) or a delete's row before, one
+    // per column of that row, held and never changed in place.
     void LogChangeOf(uint32_t kind, const XiDbRowImp* before, const XiDbRowImp* after,
-                     const XiHandleBase& extra, const XiValue* sharedAfter = nullptr);
+                     const XiHandleBase& extra, const XiValue* shared = nullptr);
     // One bit per column position (below 64) that some index has a part on.
     uint64_t IndexedColumns() const;
     // Tells the clients at once that the table was closed.
@@ -359,7 +361,7 @@ private:
     bool HasPostChange() const noexcept { return processing_.HasPostChange(); }
     // Hands a new entry of the change to the database's log.
     void LogRecordChange(uint32_t kind, const XiDbRowImp* before, const XiDbRowImp* after,
-                         const XiHandleBase& extra, const XiValue* sharedAfter = nullptr);
+                         const XiHandleBase& extra, const XiValue* shared = nullptr);
     // Rolls the database's current transaction back (restrict rules).
     void RollBackCurrent();
     // Walks the foreign keys that refer to this table for the parent row,

@@ -144,26 +144,35 @@ int32_t XiDbTableImp::AdmitChange() {
 }
 
 void XiDbTableImp::LogRecordChange(uint32_t kind, const XiDbRowImp* before, const XiDbRowImp* after,
-                                   const XiHandleBase& extra, const XiValue* sharedAfter) {
+                                   const XiHandleBase& extra, const XiValue* shared) {
     if (!database_ || !database_->ChangeLog().KeepsChanges())
         return;
     XiDbChangeArena& arena = database_->ChangeLog().GetChangeArena();
-    if (sharedAfter && !before && extra.IsEmpty()) {
+    if (shared && (before == nullptr) != (after == nullptr) && extra.IsEmpty()) {
         // The table's stored values are the row's: the entry shares them.
-        database_->LogChange(XiDbChangeEntry::MakeLogged(arena, kind, XiDbTable(this), after, sharedAfter));
+        database_->LogChange(XiDbChangeEntry::MakeLogged(arena, kind, XiDbTable(this), before, after, shared,
+                                                         XiDbEntryUse::kDelivered));
         return;
     }
     database_->LogChange(XiDbChangeEntry::MakeLogged(arena, kind, XiDbTable(this), before, after, extra));
 }
 
 void XiDbTableImp::LogChangeOf(uint32_t kind, const XiDbRowImp* before, const XiDbRowImp* after,
-                               const XiHandleBase& extra, const XiValue* sharedAfter) {
+                               const XiHandleBase& extra, const XiValue* shared) {
     if (!LogTableChange()) {
-        LogRecordChange(kind, before, after, extra, sharedAfter);
+        LogRecordChange(kind, before, after, extra, shared);
         return;
     }
     if (!database_ || !UndoesFromLog() || !database_->ChangeLog().KeepsChanges())
         return;
+    if (shared && before && !after) {
+        // The undo of a delete stores the row before again: the entry shares
+        // the values the table held rather than copying every one.
+        database_->LogChange(XiDbChangeEntry::MakeLogged(database_->ChangeLog().GetChangeArena(), kind,
+                                                         XiDbTable(this), before, nullptr, shared,
+                                                         XiDbEntryUse::kUndoOnly));
+        return;
+    }
     // The undo finds an inserted or updated record by its key values and
     // writes back only the row before: of the row after it needs no more.
     database_->LogChange(XiDbChangeEntry::MakeLogged(database_->ChangeLog().GetChangeArena(), kind,

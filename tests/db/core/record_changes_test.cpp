@@ -325,6 +325,72 @@ TEST_F(RecordChangesTest, AnAbortTakesAMemoryTablesChangesBack) {
     }
 }
 
+// Records deleted all at once come back whole on an abort, every column and
+// every null as it was, also where records inserted after took their keys;
+// a committed level delivers each deleted record whole. One record is
+// stored from a row of another table of the same field names, whose values
+// have type objects of their own.
+TEST_F(RecordChangesTest, RecordsDeletedAllAtOnceComeBackWhole) {
+    class Deletes : public XiDbClientImp {
+    public:
+        void OnDelete(XiDbTableImp&, const XiDbRowImp& row) override { log += Whole(row); }
+        static std::string Whole(const XiDbRowImp& row) {
+            std::string out;
+            for (int32_t i = 0; i < row.GetColumnCount(); ++i) {
+                const XiValue& value = row.ColumnAt(i)->GetValue();
+                out += std::string(value->IsNull() ? "-" : value.AsString().c_str()) +
+                       (i + 1 < row.GetColumnCount() ? ":" : " ");
+            }
+            return out;
+        }
+        std::string log;
+    };
+    const struct {
+        const char* name;
+        bool tableLevel;
+        bool abort;
+        const char* walk;    // the records by key after the level ends
+        const char* deleted; // the deleted records delivered, whole
+    } cases[] = {
+        {"row by row, aborted", false, true, "1:Ann:Oslo 2:Bob:- 3:Cid:Rome ", ""},
+        {"table-level, aborted", true, true, "1:Ann:Oslo 2:Bob:- 3:Cid:Rome ", ""},
+        {"row by row, committed", false, false, "1:Zed:- ", "1:Ann:Oslo 2:Bob:- 3:Cid:Rome "},
+    };
+    const char* fields = " Field{Name(Id) DataType(LongInt)} Field{Name(Name) DataType(VarString) Length(20)} "
+                         "Field{Name(Town) DataType(VarString) Length(20) AllowNull(true)} Key{Part(Id)}";
+    XiDbTable other = Memory((std::string("Name(Other)") + fields).c_str());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        XiDbTable people = Memory((std::string("Name(People)") + fields).c_str());
+        ASSERT_TRUE(database->BeginTransaction(false));
+        ASSERT_TRUE(Insert(*people, {"1", "Ann", "Oslo"}));
+        ASSERT_TRUE(Insert(*people, {"2", "Bob", nullptr}));
+        ASSERT_TRUE(people->InsertRecord(*Row(*other, {"3", "Cid", "Rome"}), false));
+        ASSERT_TRUE(database->EndTransaction(true));
+        auto client = XiMake<Deletes>();
+        people->AddClient(XiDbClient(client.Get()), XiDbRow(), XiExpr(), 0xFF);
+
+        ASSERT_TRUE(database->BeginTransaction(c.tableLevel));
+        ASSERT_TRUE(people->DeleteAll());
+        ASSERT_TRUE(Insert(*people, {"1", "Zed", nullptr}));
+        if (c.abort)
+            ASSERT_TRUE(database->AbortTransaction());
+        else
+            ASSERT_TRUE(database->EndTransaction(true));
+
+        XiDbRowGroup group = XiMake<XiDbRowGroupImp>(*people);
+        XiDbRange range;
+        people->CreateRange(range, XiMake<XiDbRangeArgumentsImp>(XiExpr(), group));
+        std::string walk;
+        for (bool more = range->MoveFirst(*group); more; more = range->MoveNext(*group))
+            walk += Deletes::Whole(*group->GetFirstRow());
+        EXPECT_EQ(walk, c.walk);
+        EXPECT_EQ(client->log, c.deleted);
+        people->RemoveClient(client.Get());
+        ASSERT_TRUE(database->RemoveTable(people.Get()));
+    }
+}
+
 TEST_F(RecordChangesTest, AnEngineAbortAnnouncesEachChangedTableOnceLatestFirst) {
     XiDbTable first(new StoredTable("First", database.Get()));
     XiDbTable second(new StoredTable("Second", database.Get()));
