@@ -165,6 +165,9 @@ public:
         const uint32_t top = TopOf(rules, type);
         return explore ? top & logical_ : top;
     }
+    // Of the rules of the set last asked for, those with a logical
+    // substitute.
+    uint32_t Logical() const noexcept { return logical_; }
     void Clear() noexcept {
         rules_ = nullptr;
         known_.clear();
@@ -417,14 +420,20 @@ void XiDbOptTaskOptimizeExpressionImp::Perform() {
                               (static_cast<int64_t>(promise) << 32) | static_cast<uint32_t>(rule->Index())};
     };
     if (rules.Count() <= TopRules::kMostRules) {
-        // The candidates from the highest index down, as the loop below
-        // meets them.
-        uint32_t candidates = RulesByTop().For(rules, m_->OperatorClass(), explore_ != 0) & ~m_->FiredRules();
-        while (candidates != 0) {
-            const int32_t i = 31 - std::countl_zero(candidates);
-            candidates &= ~(1u << i);
-            consider(rules.At(i));
-        }
+        // The candidates from the highest index down, those without a
+        // logical substitute first: their promises are mostly the higher,
+        // so the sort below finds them mostly in order already.
+        TopRules& top = RulesByTop();
+        const uint32_t candidates = top.For(rules, m_->OperatorClass(), explore_ != 0) & ~m_->FiredRules();
+        const auto considerAll = [&](uint32_t part) {
+            while (part != 0) {
+                const int32_t i = 31 - std::countl_zero(part);
+                part &= ~(1u << i);
+                consider(rules.At(i));
+            }
+        };
+        considerAll(candidates & ~top.Logical());
+        considerAll(candidates & top.Logical());
     } else {
         const XiTypeId type = m_->OperatorClass();
         for (int32_t i = rules.Count() - 1; i >= 0; --i) {
@@ -434,8 +443,8 @@ void XiDbOptTaskOptimizeExpressionImp::Perform() {
             consider(rule);
         }
     }
-    // Higher order first; a stable insertion sort: a handful of moves, and
-    // no buffer to allocate.
+    // Higher order first (no two moves have the same order); an insertion
+    // sort: a handful of moves, and no buffer to allocate.
     for (int32_t i = 1; i < count; ++i) {
         const Move move = moves[i];
         int32_t j = i;
