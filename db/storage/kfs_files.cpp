@@ -28,9 +28,11 @@ const char* const kExtensions[kKfsNameCount] = {".idx", ".dat", ".inf", ".err", 
 
 uint16_t g_error = 0;
 int g_lastOpenError = 0;
-KfsArray* g_sets = nullptr; // KfsFileSet, while a set is open
-int32_t g_current = -1;     // index of the current set
-bool g_loaded = false;      // g_kfs holds the current set's state
+// KfsFileSet; made at the first open and kept when the last set closes, so
+// that a close and open again do not make and clear its room anew.
+KfsArray* g_sets = nullptr;
+int32_t g_current = -1; // index of the current set
+bool g_loaded = false;  // g_kfs holds the current set's state
 FILE* g_report = nullptr;
 std::string g_damagedPath; // the file named by the last damage finding
 std::string g_finding;     // the last verification problem
@@ -185,8 +187,6 @@ void RemoveSet(int32_t i) {
     kfs_array_remove(g_sets, i, 1);
     g_loaded = false;
     if (g_sets->count == 0) {
-        kfs_array_free(g_sets);
-        g_sets = nullptr;
         g_current = -1;
         return;
     }

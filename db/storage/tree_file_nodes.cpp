@@ -88,11 +88,12 @@ uint8_t* CacheSlot(KfsTree* tree) {
     if (tree->cache->count < tree->cacheLimit) {
         // Every caller fills the node and the slack behind it and sets the
         // positions before anything reads them, so a buffer a drop gave up
-        // serves as it is.
+        // serves as it is, and a new one need not be cleared (an open
+        // reads each node it meets into a new buffer).
         uint8_t* node = tree->spareNode;
         tree->spareNode = nullptr;
         if (!node)
-            node = static_cast<uint8_t*>(std::calloc(1, kCacheBufferSize));
+            node = static_cast<uint8_t*>(std::malloc(kCacheBufferSize));
         if (!node)
             return nullptr;
         const CacheEntry entry{node, kKfsNone};

@@ -748,7 +748,9 @@ protected:
             KfsTree* tree = &trees_[t];
             auto e = Entry(step.key, pointer);
             auto probe = Entry(step.key, 0);
-            uint8_t buffer[kKfsNodeBuffer];
+            // Cleared: on the end entry (6 bytes) KeyOf reads past what the
+            // cursor copies, and both trees must show the same bytes there.
+            uint8_t buffer[kKfsNodeBuffer] = {};
             switch (step.kind) {
             case TreeStep::kInsert:
                 answers[t] = kfs_tree_search(probe.data(), tree, 0);
