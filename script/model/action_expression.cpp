@@ -191,8 +191,11 @@ void ActionExpression::CompileCalls() {
     std::vector<XiExprCode::Operand> operands;
     for (size_t i = 0; i < Calls.calls.size(); ++i)
         operands.push_back(XiExprCode::Operand{Calls.calls[i], &Calls.values[i]});
-    if (!Calls.code.Compile(Bound, operands))
+    if (!Calls.code.Compile(Bound, operands)) {
         Calls.Clear();
+        return;
+    }
+    Calls.flatFirst = static_cast<const XiExprFunctionImp*>(Calls.calls.front())->MayCallFlat();
 }
 
 // Inline: both runs of the calls make them.
@@ -201,7 +204,6 @@ void ActionExpression::CompileCalls() {
                                                                int32_t& number,
                                                                const XiResVariableContext* runtime) {
     const size_t count = Calls.calls.size();
-    made = 0;
     bool numbers = true;
     while (numbers && made < count) {
         XiValue& value = Calls.values[made];
@@ -216,6 +218,23 @@ void ActionExpression::CompileCalls() {
         numbers = value.IsSet() && value->PeekLongInt(result) && !(errors && errors->GetCode() != 0);
     }
     return numbers && Calls.code.Run(number);
+}
+
+size_t ActionExpression::RunFlatCalls(const XiResVariableContext& runtime, const XiErrorImp* errors) {
+    const size_t count = Calls.calls.size();
+    size_t made = 0;
+    while (made < count) {
+        // Nothing in a flat form reports, but its focus checks might: the
+        // run then ends, as MakeCalls ends it (the caller checks after the
+        // last call).
+        if (made > 0 && errors && errors->GetCode() != 0)
+            break;
+        // Collected as function nodes of that very class: no virtual call.
+        if (!static_cast<XiExprFunctionImp*>(Calls.calls[made])->ScriptCall(Calls.values[made], runtime))
+            break;
+        ++made;
+    }
+    return made;
 }
 
 void ActionExpression::ResumeCalls(size_t made, XiValue& out, const XiExprContext& context) {
@@ -265,33 +284,30 @@ bool ActionExpression::EvaluateCalls(XiValue& out, const XiExprContext& context,
     return true;
 }
 
-bool ActionExpression::RunCallsStatement(const XiResVariableContext& context, const XiValue* result,
-                                         ExecuteStatus& status) {
-    // What Evaluate would take the general way before any call: an
-    // unbound or unchecked argument, a run from inside one of the calls, a
-    // Return that stores anything but a number into a LongInt result.
-    if (Unresolved || !Checked || Calls.running || Calls.code.GetRoot() != Bound.Get())
-        return false;
-    if (result && (result->IsEmpty() || (*result)->GetTypeCode() != kXiTypeLongInt || Calls.target))
-        return false;
-    XiErrorImp* errors = context.IsSet() ? context->GetErrors().Get() : nullptr;
-    // A pending error is put aside and back by the general way.
-    if (errors && errors->GetCode() != 0)
-        return false;
+[[gnu::always_inline]] inline void ActionExpression::FinishCalls(const XiValue* result, int32_t number,
+                                                                 size_t flat, ExecuteStatus& status) {
+    // A Do hands its value to no one: an assignment has stored, an
+    // operator's number goes nowhere.
+    if (result)
+        (void)(*result)->StoreLongInt(number);
+    // The flat calls' values are the form's own, kept for the next run.
+    for (size_t i = flat; i < Calls.values.size(); ++i)
+        Calls.values[i].Reset();
+    Calls.running = false;
+    status = result ? kXiExecuteReturn : kXiExecuteGoOn;
+}
+
+[[gnu::always_inline]] inline void ActionExpression::RunCallsFrom(const XiResVariableContext& context,
+                                                                  XiErrorImp* errors, const XiValue* result,
+                                                                  size_t flat, ExecuteStatus& status) {
     const XiExprContext runtime(context);
-    Calls.running = true;
-    size_t made = 0;
+    size_t made = flat;
     int32_t number = 0;
-    if (MakeCalls(runtime, errors, made, number, &context)) {
-        // A Do hands its value to no one: an assignment has stored, an
-        // operator's number goes nowhere.
-        if (result)
-            (void)(*result)->StoreLongInt(number);
-        for (XiValue& value : Calls.values)
-            value.Reset();
-        Calls.running = false;
-        status = result ? kXiExecuteReturn : kXiExecuteGoOn;
-        return true;
+    // (No error was pending before the first call.)
+    if (!(flat > 0 && errors && errors->GetCode() != 0) &&
+        MakeCalls(runtime, errors, made, number, &context)) {
+        FinishCalls(result, number, flat, status);
+        return;
     }
     XiValue value;
     ResumeCalls(made, value, runtime);
@@ -305,6 +321,42 @@ bool ActionExpression::RunCallsStatement(const XiResVariableContext& context, co
         Release();
         status = kXiExecuteReturn;
     }
+}
+
+// Out of line: the run where every call is flat stays small.
+[[gnu::noinline]] void ActionExpression::FinishCallsStatement(const XiResVariableContext& context,
+                                                              XiErrorImp* errors, const XiValue* result,
+                                                              size_t flat, ExecuteStatus& status) {
+    RunCallsFrom(context, errors, result, flat, status);
+}
+
+bool ActionExpression::RunCallsStatement(const XiResVariableContext& context, const XiValue* result,
+                                         ExecuteStatus& status) {
+    // What Evaluate would take the general way before any call: an
+    // unbound or unchecked argument, a run from inside one of the calls, a
+    // Return that stores anything but a number into a LongInt result.
+    if (Unresolved || !Checked || Calls.running || Calls.code.GetRoot() != Bound.Get())
+        return false;
+    if (result && (result->IsEmpty() || (*result)->GetTypeCode() != kXiTypeLongInt || Calls.target))
+        return false;
+    XiErrorImp* errors = context.IsSet() ? context->GetErrors().Get() : nullptr;
+    // A pending error is put aside and back by the general way.
+    if (errors && errors->GetCode() != 0)
+        return false;
+    Calls.running = true;
+    size_t flat = 0;
+    if (Calls.flatFirst) {
+        flat = RunFlatCalls(context, errors);
+        int32_t number = 0;
+        if (flat == Calls.calls.size() && !(errors && errors->GetCode() != 0) && Calls.code.Run(number)) {
+            // Every call ran flat: their values are the form's own, kept.
+            FinishCalls(result, number, flat, status);
+            return true;
+        }
+        FinishCallsStatement(context, errors, result, flat, status);
+        return true;
+    }
+    RunCallsFrom(context, errors, result, 0, status);
     return true;
 }
 

@@ -115,14 +115,21 @@ struct ActionExpression {
             calls.clear();
             values.clear();
             target = nullptr;
+            flatFirst = false;
         }
         XiExprCode code;
         std::vector<XiExprImp*> calls; // in the order of the general evaluation
-        std::vector<XiValue> values;   // their results while a run lasts: the code's slots
-        XiValue result;                // the last value handed out, used again once let go
+        // Their results while a run lasts: the code's slots. A call made
+        // through its flat form leaves the form's own value, kept after
+        // the run; any other is let go when the run ends.
+        std::vector<XiValue> values;
+        XiValue result; // the last value handed out, used again once let go
         // An assignment's plain variable: the value handed out is its own.
         const XiExprImp* target = nullptr;
         bool running = false;
+        // The first call may run flat (see XiExprFunctionImp::MayCallFlat):
+        // else the flat calls are not tried.
+        bool flatFirst = false;
     };
     CallOperands Calls;
 
@@ -137,13 +144,30 @@ struct ActionExpression {
     // with no error pending: true with the statement's status; false,
     // nothing done, where the statement's general way must run.
     bool RunCallsStatement(const XiResVariableContext& context, const XiValue* result, ExecuteStatus& status);
-    // The calls made in order while each hands out a LongInt number and
-    // leaves no error, then the compact form: true with its number, made
-    // the calls made. With runtime given (the statements' own context,
+    // The calls from the first made in order through their functions'
+    // flat forms while each takes that way, each number kept in the slot's
+    // value, one of the form's own that stays for the next run; the number
+    // of calls made, the run ending after a call that left an error in
+    // errors (which the caller checks after the last one). REQUIRES:
+    // Calls.running, no call made yet.
+    size_t RunFlatCalls(const XiResVariableContext& runtime, const XiErrorImp* errors);
+    // The calls from made on made in order while each hands out a LongInt
+    // number and leaves no error, then the compact form: true with its
+    // number, made the calls made. With runtime given (the statements' own context,
     // the same object as context), a call of a script function is made
     // without the general evaluation's dispatch. REQUIRES: Calls.running.
     bool MakeCalls(const XiExprContext& context, XiErrorImp* errors, size_t& made, int32_t& number,
                    const XiResVariableContext* runtime = nullptr);
+    // RunCallsStatement's end where the compact form gave the number: the
+    // result stored, the values of calls from flat on let go.
+    void FinishCalls(const XiValue* result, int32_t number, size_t flat, ExecuteStatus& status);
+    // RunCallsStatement after the flat calls: the calls from flat on made,
+    // or the general evaluation given the calls made (RunCallsFrom out of
+    // line); errors is the context's collection.
+    void FinishCallsStatement(const XiResVariableContext& context, XiErrorImp* errors, const XiValue* result,
+                              size_t flat, ExecuteStatus& status);
+    void RunCallsFrom(const XiResVariableContext& context, XiErrorImp* errors, const XiValue* result,
+                      size_t flat, ExecuteStatus& status);
     // The general evaluation into out after MakeCalls declined, given the
     // results of the made calls; the run of the calls ends.
     void ResumeCalls(size_t made, XiValue& out, const XiExprContext& context);

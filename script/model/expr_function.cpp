@@ -128,6 +128,26 @@ void XiExprFunctionImp::Evaluate(XiValue& out, const XiExprContext& context) {
     return true;
 }
 
+bool XiExprFunctionImp::ScriptCall(XiValue& own, const XiResVariableContext& context) {
+    if (!scriptCall_ || preset_.IsSet() || preparePending_)
+        return false;
+    auto& call = static_cast<XiResActionUserFunctionImp&>(*statement_.Get());
+    int32_t number = 0;
+    if (!call.RunFlatNumber(context, number))
+        return false;
+    // What Evaluate would hand out: a fresh value of the result type (a
+    // LongInt one: RunFlatNumber checked it) holding the number.
+    const XiValueType& type = call.GetResultType();
+    if (own.IsEmpty() || own->GetRefCount() != 1 || own->GetType().Get() != type.Get())
+        own = XiValue(type);
+    (void)own->StoreLongInt(number);
+    return true;
+}
+
+bool XiExprFunctionImp::MayCallFlat() const noexcept {
+    return scriptCall_ && !static_cast<const XiResActionUserFunctionImp&>(*statement_.Get()).IsMethodCall();
+}
+
 bool XiExprFunctionImp::WriteBinary(const XiHandle<XiResOutputImp>& output) {
     if (output.IsEmpty())
         return false;

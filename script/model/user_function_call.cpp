@@ -302,7 +302,8 @@ bool XiResActionUserFunctionImp::TakesFlatForm() const noexcept {
     return true;
 }
 
-[[gnu::always_inline]] inline bool XiResActionUserFunctionImp::RunFlat(const XiValue& result) {
+[[gnu::always_inline]] inline bool XiResActionUserFunctionImp::RunFlatForm(const XiValue* result,
+                                                                           int32_t& number) {
     XiResCallFrames& store = *sharedFrames_;
     const uint64_t epoch = XiFlatEpoch();
     if (store.flatEpoch != epoch || store.flatBody != body_) {
@@ -311,8 +312,8 @@ bool XiResActionUserFunctionImp::TakesFlatForm() const noexcept {
             return false;
     }
     const XiFlatFunction* flat = store.flat.get();
-    if (!flat || !XiFlatFunction::IsEnabled() || flat->GetSlotCount() != argumentCount_ || result.IsEmpty() ||
-        result->GetTypeCode() != kXiTypeLongInt)
+    if (!flat || !XiFlatFunction::IsEnabled() || flat->GetSlotCount() != argumentCount_ ||
+        (result && (result->IsEmpty() || (*result)->GetTypeCode() != kXiTypeLongInt)))
         return false;
     // What the body group checks and sets up around its statements: its
     // scope linked under the local one, with the locals the form has slots
@@ -332,11 +333,33 @@ bool XiResActionUserFunctionImp::TakesFlatForm() const noexcept {
     }
     ++gFlatRuns;
     body_->SetExecuting(true);
-    const int32_t number = flat->Run(numbers);
+    number = flat->Run(numbers);
     body_->SetExecuting(false);
     --gFlatRuns;
+    return true;
+}
+
+[[gnu::always_inline]] inline bool XiResActionUserFunctionImp::RunFlat(const XiValue& result) {
+    int32_t number = 0;
+    if (!RunFlatForm(&result, number))
+        return false;
     (void)result->StoreLongInt(number);
     return true;
+}
+
+bool XiResActionUserFunctionImp::RunFlatNumber(const XiResVariableContext& context, int32_t& number) {
+    // Execute's way to PlainCall and its flat run: a focus check that has a
+    // target to validate is left to Execute, as is any other way.
+    if (!flatCompact_ || methodCall_ || body_->IsExecuting() || GetResultType().IsEmpty() ||
+        GetResultType()->GetTypeCode() != kXiTypeLongInt || (context.IsSet() && context->FocusTarget()))
+        return false;
+    // A form to compile again is left to the general call too, which
+    // counts its calls towards the next try as it always does.
+    const XiResCallFrames& store = *sharedFrames_;
+    if (store.flatEpoch != XiFlatEpoch() || store.flatBody != body_)
+        return false;
+    localContext_->SetOuterContext(context);
+    return RunFlatForm(nullptr, number);
 }
 
 ExecuteStatus XiResActionUserFunctionImp::PlainCall(const XiResVariableContext& context,

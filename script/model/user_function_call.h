@@ -112,6 +112,15 @@ public:
         qualified_ = qualified ? 1 : 0;
     }
     const XiString& GetName() const noexcept { return name_; }
+    // Made as a method call (modes 1 and 2), which no flat form stands for.
+    bool IsMethodCall() const noexcept { return methodCall_ != 0; }
+    // A plain call made as Execute makes it, through the function's flat
+    // form, its number into number: true where the form ran; false,
+    // nothing done (no focus check made), where Execute must run instead:
+    // the context has a focus target to check, the call is of another kind
+    // or its result type is not LongInt, or the form is missing or does not
+    // take the actuals' values.
+    bool RunFlatNumber(const XiHandle<XiResVariableContextImp>& context, int32_t& number);
     // The function's shared idle frames (not owned; the definition outlives
     // its calls); without it the call keeps idle frames of its own.
     void SetFrameStore(XiResCallFrames* store) noexcept { sharedFrames_ = store; }
@@ -167,6 +176,9 @@ private:
     // stored, where the form ran; false, before any step, where the general
     // way must run (no form, or an argument or result it does not take).
     bool RunFlat(const XiValue& result);
+    // RunFlat's steps, the number into number; a result given must be a
+    // LongInt value (checked where RunFlat checks it).
+    bool RunFlatForm(const XiValue* result, int32_t& number);
     // Compiles the function's flat form when the bindings seem settled.
     [[gnu::noinline]] void RenewFlat(XiResCallFrames& store, uint64_t epoch);
     ExecuteStatus PlainCall(const XiHandle<XiResVariableContextImp>& context, const XiValue& result);

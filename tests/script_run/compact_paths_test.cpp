@@ -930,6 +930,37 @@ const FlatRow kFlatRows[] = {
      "Do(n = 0) While { Break(n >= 6) Do(z = 3 - n) Do(r = m{ k(n) } + add{ a(n) b(r) } + o.put{ x(n) }) "
      "Do(i = q{ k(z) } + add{ a(i) b(n) } * 2 - o.put{ x(1) }) Do(n++) } Do(t = o.v)",
      nullptr, true},
+    // Calls forms whose calls run flat on most turns and give way on some:
+    // the later call's actual divides by zero on one turn, after the
+    // earlier call ran flat; the rest after two flat calls divides by the
+    // number of one, zero on one turn; a lone call assigned to the
+    // variable its actual reads; a flat call beside a call outside the
+    // form and a method call, in both orders.
+    {"FlatCallsThatGiveWay",
+     "Class { Name(A) Variable { Name(v) Type(LongInt) } Constructor { Body { Do(v = 1) } } "
+     "Method { Name(put) Argument { Name(x) Type(LongInt) } Result { Type(LongInt) } "
+     "Body { Do(v = v * 3 + x) Return(v % 1000) } } }\n"
+     "Variable { Name(o) New(A{ }) }\n"
+     "Function { Name(add) Argument { Name(a) Type(LongInt) } Argument { Name(b) Type(LongInt) } "
+     "Result { Type(LongInt) } Body { Return(a + b) } }\n"
+     "Function { Name(h) Argument { Name(k) Type(LongInt) } Result { Type(LongInt) } "
+     "Body { Do(z = z + k) Return(z) } }\n"
+     "Do(n = 0) While { Break(n >= 7) Do(z = 3 - n % 4) "
+     "Do(r = add{ a(100 % z) b(n) } + add{ a(r) b(1) } % 1000003) "
+     "Do(d = z * 1000 % add{ a(n) b(0 - 3) } + add{ a(n) b(r) }) Do(i = add{ a(i) b(n) }) "
+     "Do(i = i + h{ k(1) } * add{ a(n) b(i) } - o.put{ x(n) } + add{ a(z) b(1) }) Do(z = 3 - n % 4) "
+     "Do(n++) }",
+     nullptr, true},
+    // A Return of calls whose calls run flat, in a body outside the flat
+    // form: the rest divides by the number of one call, zero on one turn,
+    // after both calls ran.
+    {"FlatCallsReturned",
+     "Function { Name(add) Argument { Name(a) Type(LongInt) } Argument { Name(b) Type(LongInt) } "
+     "Result { Type(LongInt) } Body { Return(a + b) } }\n"
+     "Function { Name(g) Argument { Name(k) Type(LongInt) } Result { Type(LongInt) } "
+     "Body { Do(z = z + 1) Return(k * 1000 % add{ a(k) b(0 - 3) } + add{ a(k) b(z) }) } }\n"
+     "Do(n = 0) While { Break(n >= 8) Do(r = r * 7 + g{ k(n) } % 1000003) Do(n++) }",
+     nullptr, true},
     // A function defined in a loop body's own scope, shadowing a global one.
     {"LocalDefinition",
      "Function { Name(f) Argument { Name(k) Type(LongInt) } Result { Type(LongInt) } Body { Return(k + 1) } "
