@@ -459,7 +459,7 @@ void XiCvMatrixListImp::UpdateMatrixColumn(const XiDbRowImp& oldRecord, const Xi
     if (columnView_->CompareRecords(before, after) != 0) {
         // Another place in the order: a new column there.
         XiHandle<XiControlImp> keep(column);
-        column->Remove();
+        Columns().RemoveShownColumn(*column);
         AddMatrixColumn(newRecord, false);
         return;
     }
@@ -469,7 +469,7 @@ void XiCvMatrixListImp::UpdateMatrixColumn(const XiDbRowImp& oldRecord, const Xi
 void XiCvMatrixListImp::DeleteMatrixColumn(const XiDbRowImp& record) {
     if (XiCvMatrixColumnImp* column = FindMatrixColumn(record)) {
         XiHandle<XiControlImp> keep(column);
-        column->Remove();
+        Columns().RemoveShownColumn(*column);
     }
     if (XiCvInterfaceImp* interface = RuntimeInterface())
         interface->AddChangedControl(XiHandle<XiControlImp>(this));
@@ -498,7 +498,7 @@ void XiCvMatrixListImp::RebuildMatrixColumns() {
         UpdateMatrixColumn(*key, row);
     }
     for (const XiHandle<XiCvMatrixColumnImp>& column : left)
-        column->Remove();
+        Columns().RemoveShownColumn(*column);
     if (XiCvInterfaceImp* interface = RuntimeInterface())
         interface->AddChangedControl(XiHandle<XiControlImp>(this));
 }

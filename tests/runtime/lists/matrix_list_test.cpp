@@ -108,6 +108,36 @@ TEST_F(MatrixListTest, ColumnsFollowTheColumnViewChangedElsewhere) {
     }
 }
 
+TEST_F(MatrixListTest, AColumnThatLeavesIsNoLongerTheFocusColumn) {
+    // The focus keeps its column as a plain pointer: a column the column
+    // view takes away must not stay behind there to be read after it is gone.
+    const struct {
+        const char* name;
+        std::function<void()> change;
+    } cases[] = {
+        {"its record deleted", [&] { DeleteColumn(20); }},
+        {"its record moved to another place", [&] { UpdateColumn(20, 5, "b"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fresh();
+        Fill({1, 2}, {{10, 10, "a"}, {20, 20, "b"}}, {});
+        XiCvMatrixListImp* list = Show(MatrixDefinition());
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(list->MatrixColumns().size(), 2u);
+        XiCvMatrixColumnImp* leaving = list->MatrixColumns()[1];
+        XiDbRowGroup record;
+        ASSERT_TRUE(list->GetView()->GetRecordAt(1, record));
+        ASSERT_TRUE(list->FocusRecord(record, leaving));
+        ASSERT_EQ(list->Focus().GetColumn(), leaving);
+        c.change();
+        EXPECT_EQ(list->Focus().GetColumn(), nullptr);
+        // The current row's cell is made of the first column instead.
+        EXPECT_TRUE(list->SetCurrentRow(0));
+        EXPECT_EQ(list->CurrentRow().GetIndex(), 0);
+    }
+}
+
 TEST_F(MatrixListTest, ASecondRefreshKeepsTheColumnsAndTheClients) {
     Fill({1, 2}, {{10, 1, "a"}, {20, 2, "b"}}, {{1, 10, 1, 0, 3}});
     XiCvMatrixListImp* list = Show(MatrixDefinition());
