@@ -144,10 +144,6 @@ bool XiExprFunctionImp::ScriptCall(XiValue& own, const XiResVariableContext& con
     return true;
 }
 
-bool XiExprFunctionImp::MayCallFlat() const noexcept {
-    return scriptCall_ && !static_cast<const XiResActionUserFunctionImp&>(*statement_.Get()).IsMethodCall();
-}
-
 bool XiExprFunctionImp::WriteBinary(const XiHandle<XiResOutputImp>& output) {
     if (output.IsEmpty())
         return false;

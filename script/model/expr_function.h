@@ -53,16 +53,15 @@ public:
     bool EvaluateScriptCall(XiValue& out, const XiHandle<XiResVariableContextImp>& context);
 
     // The call of a script function with a LongInt result made through
-    // the function's flat form (see XiResActionUserFunctionImp::
-    // RunFlatNumber), for a calls form that keeps the number in a value of
+    // its flat form (see XiResActionUserFunctionImp::RunFlatNumber), for
+    // a calls form that keeps the number in a value of
     // its own: the number stored into own, which is made anew, of the
     // result type, unless it already is a value of that type held nowhere
     // else. The node's own result value is left as it was. False, nothing
     // done (own unchanged), where EvaluateScriptCall or Evaluate must run.
     bool ScriptCall(XiValue& own, const XiHandle<XiResVariableContextImp>& context);
-    // Whether ScriptCall may ever run the call: a script function's call
-    // that is no method call.
-    bool MayCallFlat() const noexcept;
+    // Whether ScriptCall may ever run the call: a script function's.
+    bool MayCallFlat() const noexcept { return scriptCall_ != 0; }
 
     const XiResAction& GetStatement() const noexcept { return statement_; }
     // Whether the statement was bound (Prepare ran).

@@ -348,10 +348,15 @@ bool XiResActionUserFunctionImp::TakesFlatForm() const noexcept {
 }
 
 bool XiResActionUserFunctionImp::RunFlatNumber(const XiResVariableContext& context, int32_t& number) {
-    // Execute's way to PlainCall and its flat run: a focus check that has a
-    // target to validate is left to Execute, as is any other way.
-    if (!flatCompact_ || methodCall_ || body_->IsExecuting() || GetResultType().IsEmpty() ||
-        GetResultType()->GetTypeCode() != kXiTypeLongInt || (context.IsSet() && context->FocusTarget()))
+    // Execute's way to MethodCall's compact run or to PlainCall's flat run:
+    // a focus check that has a target to validate is left to Execute, as is
+    // any other way.
+    if (GetResultType().IsEmpty() || GetResultType()->GetTypeCode() != kXiTypeLongInt ||
+        (context.IsSet() && context->FocusTarget()))
+        return false;
+    if (methodCall_)
+        return !IsConstructorOrDestructor() && RunCompactMethod(context, nullptr, number);
+    if (!flatCompact_ || body_->IsExecuting())
         return false;
     // A form to compile again is left to the general call too, which
     // counts its calls towards the next try as it always does.
@@ -583,8 +588,11 @@ XiResActionUserFunctionImp::RecursiveCall(const XiResVariableContext& context, c
 // which costs a method call more than this call saves.
 [[gnu::noinline]] ExecuteStatus XiResActionUserFunctionImp::MethodCall(const XiResVariableContext& context,
                                                                        const XiValue& result) {
-    if (RunCompactMethod(context, result))
+    int32_t number = 0;
+    if (RunCompactMethod(context, &result, number)) {
+        (void)result->StoreLongInt(number);
         return kXiExecuteGoOn;
+    }
     std::unique_ptr<Frame> frame = TakeFrame(true);
     const XiResVariableContext scope = frame->scope;
     const XiHandleArray& formals = frame->formals;
@@ -638,15 +646,17 @@ const XiFlatFunction* XiResActionUserFunctionImp::MethodForm(Frame& frame) {
 }
 
 [[gnu::always_inline]] inline bool
-XiResActionUserFunctionImp::RunCompactMethod(const XiResVariableContext& context, const XiValue& result) {
+XiResActionUserFunctionImp::RunCompactMethod(const XiResVariableContext& context, const XiValue* result,
+                                             int32_t& number) {
     // Each check stands for a step of the general way that would go
     // otherwise than the form: asked in that way's order, before anything
     // is changed.
     const int32_t count = argumentCount_;
     std::vector<std::unique_ptr<Frame>>& idle = (sharedFrames_ ? *sharedFrames_ : ownFrames_).idle[1];
     if (qualified_ || idle.empty() || gFlatRuns != 0 || !XiFlatFunction::IsEnabled() || count < 1 ||
-        count > kMaxFlatSlots || actuals_.GetCount() != count || result.IsEmpty() ||
-        result->GetTypeCode() != kXiTypeLongInt || GetResultTypeCode() != kXiTypeLongInt)
+        count > kMaxFlatSlots || actuals_.GetCount() != count ||
+        (result && (result->IsEmpty() || (*result)->GetTypeCode() != kXiTypeLongInt)) ||
+        GetResultTypeCode() != kXiTypeLongInt)
         return false;
     // The frame the general way would take, with a body kept for the
     // method's class, its scope linked where that way leaves it.
@@ -724,10 +734,9 @@ XiResActionUserFunctionImp::RunCompactMethod(const XiResVariableContext& context
     frame.scope->SetOuterContext(context);
     ++gFlatRuns;
     frame.body->SetExecuting(true);
-    const int32_t number = flat->RunMethod(slots, memberValues);
+    number = flat->RunMethod(slots, memberValues);
     frame.body->SetExecuting(false);
     --gFlatRuns;
-    (void)result->StoreLongInt(number);
     return true;
 }
 

@@ -112,14 +112,13 @@ public:
         qualified_ = qualified ? 1 : 0;
     }
     const XiString& GetName() const noexcept { return name_; }
-    // Made as a method call (modes 1 and 2), which no flat form stands for.
-    bool IsMethodCall() const noexcept { return methodCall_ != 0; }
-    // A plain call made as Execute makes it, through the function's flat
-    // form, its number into number: true where the form ran; false,
-    // nothing done (no focus check made), where Execute must run instead:
-    // the context has a focus target to check, the call is of another kind
-    // or its result type is not LongInt, or the form is missing or does not
-    // take the actuals' values.
+    // The call made as Execute makes it, through the function's flat form
+    // (a plain call) or its body's (a method call, see RunCompactMethod),
+    // its number into number: true where the form ran; false, nothing done
+    // (no focus check made), where Execute must run instead: the context
+    // has a focus target to check, the call is of another kind or its
+    // result type is not LongInt, or the form is missing or does not take
+    // the call's values.
     bool RunFlatNumber(const XiHandle<XiResVariableContextImp>& context, int32_t& number);
     // The function's shared idle frames (not owned; the definition outlives
     // its calls); without it the call keeps idle frames of its own.
@@ -185,11 +184,14 @@ private:
     ExecuteStatus RecursiveCall(const XiHandle<XiResVariableContextImp>& context, const XiValue& result);
     ExecuteStatus MethodCall(const XiHandle<XiResVariableContextImp>& context, const XiValue& result);
     // A method call through the flat form of the body its idle frame holds,
-    // without taking the frame or passing the arguments: true, with the
-    // result stored, where the form ran; false, nothing changed, where the
+    // without taking the frame or passing the arguments: true, with its
+    // number, where the form ran; false, nothing changed, where the
     // general way must run (it would report something, take another way or
     // build another body, or the form does not take the call's values).
-    bool RunCompactMethod(const XiHandle<XiResVariableContextImp>& context, const XiValue& result);
+    // A result given must be a LongInt value (checked among the first
+    // checks).
+    bool RunCompactMethod(const XiHandle<XiResVariableContextImp>& context, const XiValue* result,
+                          int32_t& number);
     // The frame's flat form for its body, compiled anew when the body or
     // the bindings changed; null when there is none.
     const XiFlatFunction* MethodForm(Frame& frame);
