@@ -403,6 +403,19 @@ void XiDbKFS2TableImp::DecodeValue(int32_t field, KfsArray** buffers, XiValueImp
     DecodeAnyValue(field, buffers, value);
 }
 
+bool XiDbKFS2TableImp::PeekPlainLongInt(int32_t field, const KfsArray& buffer, int32_t& out) const {
+    assert(field >= 0 && field < GetFieldCount());
+    if (static_cast<size_t>(field) >= decodeSteps_.size())
+        return false;
+    const DecodeStep& step = decodeSteps_[static_cast<size_t>(field)];
+    int32_t n;
+    if (step.kind != kDecodePlainLongInt || step.type.Get() != FieldAt(field)->ValueType().Get() ||
+        !GetLittleEndian(&buffer, n) || n == kNullLong)
+        return false;
+    out = n;
+    return true;
+}
+
 void XiDbKFS2TableImp::DecodeAnyValue(int32_t field, KfsArray** buffers, XiValueImp& value) const {
     const KfsArray* buffer = buffers[field];
     const XiValueTypeImp& type = *FieldAt(field)->ValueType();

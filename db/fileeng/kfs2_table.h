@@ -126,6 +126,12 @@ public:
     // Decodes buffer i of the list into the value (of field i's type).
     // REQUIRES: 0 <= field < GetFieldCount().
     void DecodeValue(int32_t field, KfsArray** buffers, XiValueImp& value) const;
+    // The number a field planned as a plain LongInt holds in the buffer, as
+    // DecodeValue would store it in a LongInt value, read from the bytes
+    // without a value; false (out unchanged) for null, for bytes too short
+    // to hold it and for any other field (DecodeValue serves then).
+    // REQUIRES: 0 <= field < GetFieldCount().
+    bool PeekPlainLongInt(int32_t field, const KfsArray& buffer, int32_t& out) const;
     [[nodiscard]] bool RowToBuffers(const XiDbRowImp& row, KfsArray** buffers);
     void BuffersToRow(KfsArray** buffers, XiDbRowImp& row) const;
 

@@ -39,6 +39,24 @@ XiHandle<XiVariableImp> ColumnVariableOf(const XiExprImp& node) {
     return XiHandle<XiVariableImp>();
 }
 
+// The answer (1 or 0) of comparison operator code for two LongInt numbers.
+int32_t CompareLongInts(int32_t code, int32_t a, int32_t b) {
+    switch (code) {
+    case kXiOpLessEqual:
+        return a <= b;
+    case kXiOpGreaterEqual:
+        return a >= b;
+    case kXiOpLess:
+        return a < b;
+    case kXiOpGreater:
+        return a > b;
+    case kXiOpEqual:
+        return a == b;
+    default:
+        return a != b;
+    }
+}
+
 } // namespace
 
 XiDbFilterPipeImp::XiDbFilterPipeImp(const XiDbPipe& input, const XiExpr& condition,
@@ -100,20 +118,34 @@ int32_t XiDbFilterPipeImp::CompareDirectly(const XiExprContext& scope) const {
     if (literal.IsEmpty() || column.IsEmpty() || !(directColumnLeft_ ? column : literal)->PeekLongInt(a) ||
         !(directColumnLeft_ ? literal : column)->PeekLongInt(b))
         return -1;
-    switch (directCode_) {
-    case kXiOpLessEqual:
-        return a <= b;
-    case kXiOpGreaterEqual:
-        return a >= b;
-    case kXiOpLess:
-        return a < b;
-    case kXiOpGreater:
-        return a > b;
-    case kXiOpEqual:
-        return a == b;
-    default:
-        return a != b;
-    }
+    return CompareLongInts(directCode_, a, b);
+}
+
+XiDbFilterPipeImp::PeekRun XiDbFilterPipeImp::PlanPeekRun(const XiExprContext& scope) const {
+    // A failing record's column is read by nothing but the test: the row
+    // group is written whole by the record that ends the run (a passing one,
+    // or the last tested at end of data) or when it is due (CompleteTested).
+    PeekRun run;
+    if (!scan_ || directCode_ == 0 || readColumns_.size() != 1 || condition_->ContainsConvertToVariable() ||
+        condition_->GetTypeCode() != kXiTypeBoolean)
+        return run;
+    // The literal and the column's value object are the run's: the test
+    // reads nothing else and changes neither. A column whose value is not
+    // the variable's own LongInt takes the ordinary copy.
+    XiValue literal;
+    directLiteral_->Evaluate(literal, scope);
+    const XiValue& value = directColumn_->GetValueHandle();
+    const XiDbRowImp* row = readRow_ < rowGroup_->GetAccessRowCount()
+                                ? rowGroup_->AccessRowAt(readRow_)->GetRow().Get()
+                                : nullptr;
+    const int32_t column = readColumns_.front();
+    if (literal.IsEmpty() || !literal->PeekLongInt(run.literal) || value.IsEmpty() ||
+        value->GetTypeCode() != kXiTypeLongInt || !row || column >= row->GetColumnCount() ||
+        row->ColumnAt(column)->GetValue().Get() != value.Get())
+        return run;
+    run.column = column;
+    run.rowColumns = row->GetColumnCount();
+    return run;
 }
 
 bool XiDbFilterPipeImp::CollectColumns(const XiExpr& node) {
@@ -178,10 +210,20 @@ bool XiDbFilterPipeImp::Passes(XiDbRecordImp& record, const XiExprContext& scope
     return passes;
 }
 
-bool XiDbFilterPipeImp::PassesAt(int32_t at, const XiExprContext& scope) {
+bool XiDbFilterPipeImp::PassesAt(int32_t at, const XiDbRecordColumnsImp& columns, const PeekRun& run,
+                                 const XiExprContext& scope) {
     assert(scan_);
     const uint32_t number = scan_->RecordNumberAt(at);
-    const XiDbRecordColumnsImp& columns = *scan_->Columns();
+    if (int32_t n = 0;
+        run.column >= 0 && XiDbKFSRecordImp::PeekLongIntAt(number, columns, run.column, run.rowColumns, n,
+                                                           XiDbSetSelected::kJustBefore)) {
+        const bool passes = CompareLongInts(directCode_, directColumnLeft_ ? n : run.literal,
+                                            directColumnLeft_ ? run.literal : n) == 1;
+        if (passes && yield_ == XiDbYield::kInRowGroup)
+            (void)XiDbKFSRecordImp::CopyUnloadedToRowGroup(number, columns, *rowGroup_,
+                                                           XiDbSetSelected::kJustBefore);
+        return passes;
+    }
     XiDbKFSRecordImp::CopyUnloadedColumnsToRowGroup(number, columns, *rowGroup_, readColumns_, TestCopy(),
                                                     XiDbSetSelected::kJustBefore);
     const bool passes = Holds(scope);
@@ -209,6 +251,7 @@ void XiDbFilterPipeImp::CompleteTested() {
 
 void XiDbFilterPipeImp::SetYield(XiDbYield yield) {
     yield_ = yield;
+    peekPlanned_ = false;
     if (yield == XiDbYield::kInRowGroup)
         CompleteTested();
 }
@@ -249,8 +292,15 @@ int32_t XiDbFilterPipeImp::PassingFrom(int32_t at, XiDbSetSelected selected) {
     if (selected == XiDbSetSelected::kNo)
         scan_->SelectTable();
     partial_.Reset();
+    // The records' column list and the direct test are the same for every
+    // record of the run: the walk makes nothing and changes no value.
+    const XiDbRecordColumnsImp& columns = *scan_->Columns();
+    if (selected == XiDbSetSelected::kNo || !peekPlanned_) {
+        peekRun_ = PlanPeekRun(scope);
+        peekPlanned_ = true;
+    }
     for (; at >= 0; at = scan_->StepForward()) {
-        const bool passes = PassesAt(at, scope);
+        const bool passes = PassesAt(at, columns, peekRun_, scope);
         partialAt_ = passes && yield_ == XiDbYield::kInRowGroup ? -1 : at;
         if (passes)
             return at;

@@ -24,7 +24,10 @@ class XiDbKFSIndexScanPipeImp;
 //
 // A condition that only compares such a column with a literal compares two
 // LongInt numbers itself, as the comparison operator would, without the
-// expression's evaluation; other values take the evaluation.
+// expression's evaluation; other values take the evaluation. Over an index
+// scan whose records it tests where they lie, it reads the number of a
+// plain LongInt field from the record's bytes: a failing record then writes
+// nothing into the row group, and a passing one writes itself whole.
 class XiDbFilterPipeImp : public XiDbPipeImp {
     XI_TYPE_OWN(XiDbFilterPipeImp)
 
@@ -55,7 +58,9 @@ public:
     // record they would yield (the scan's MakeRecordAt makes it) instead of
     // the record, -1 where they yield end of data. With kJustBefore the
     // caller has made the scan's table's database current and nothing has
-    // selected another since (the tests select none).
+    // selected another since (the tests select none), and nothing but its
+    // own bookkeeping has run since the FirstAt or NextAt before (the
+    // direct test planned for that call's run serves this one too).
     XiDbKFSIndexScanPipeImp* TestedScan() const noexcept { return scan_; }
     int32_t FirstAt();
     int32_t NextAt(XiDbSetSelected selected = XiDbSetSelected::kNo);
@@ -63,9 +68,19 @@ public:
 private:
     // True when the condition's value is true for the record.
     bool Passes(XiDbRecordImp& record, const XiExprContext& scope);
+    // A run's direct test read from the record's bytes: a direct comparison
+    // of a plain LongInt column compares the number the record holds with
+    // the literal's, without a value decoded.
+    struct PeekRun {
+        int32_t column = -1;    // the column compared; -1: no such test for the run
+        int32_t rowColumns = 0; // the columns of its access row
+        int32_t literal = 0;    // the literal's number
+    };
+    PeekRun PlanPeekRun(const XiExprContext& scope) const;
     // Passes for the record at the scan's list position, tested where it
-    // lies without a record made for it.
-    bool PassesAt(int32_t at, const XiExprContext& scope);
+    // lies without a record made for it; columns are the scan's records'.
+    bool PassesAt(int32_t at, const XiDbRecordColumnsImp& columns, const PeekRun& run,
+                  const XiExprContext& scope);
     // The condition's value for what the row group holds.
     bool Holds(const XiExprContext& scope);
     // How a test copies the condition's columns, by what the consumer needs.
@@ -114,4 +129,6 @@ private:
     // of that last record tested, -1 none.
     XiDbKFSIndexScanPipeImp* scan_ = nullptr;
     int32_t partialAt_ = -1;
+    PeekRun peekRun_;          // the direct test of the last run over the scan
+    bool peekPlanned_ = false; // peekRun_ was planned since the yield was last set
 };

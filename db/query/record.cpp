@@ -200,6 +200,25 @@ bool XiDbKFSRecordImp::DecodeInPlaceAt(uint32_t recordNumber, const XiDbRecordCo
     return true;
 }
 
+bool XiDbKFSRecordImp::PeekLongIntAt(uint32_t recordNumber, const XiDbRecordColumnsImp& list, int32_t column,
+                                     int32_t rowColumns, int32_t& out, XiDbSetSelected selected) {
+    // The same steps as DecodeInPlaceAt for one listed column, up to the
+    // decode itself.
+    XiDbKFS2TableImp& table = list.Table();
+    if (selected == XiDbSetSelected::kNo)
+        table.MakeDatabaseCurrent();
+    const int32_t count = table.GetFieldBufferCount();
+    if (!table.GetFieldBuffers() || count <= 0 || column < 0 ||
+        column >= std::min(rowColumns, table.GetFieldCount()))
+        return false;
+    if (kfs_latest_removal_stamp() > list.GetListedStamp())
+        return false;
+    KfsArray** views = FieldViews(count);
+    if (kfs_view_fields(table.GetTypeNumber(), recordNumber, views[0], count, column + 1) != 1)
+        return false;
+    return table.PeekPlainLongInt(column, *views[column], out);
+}
+
 bool XiDbKFSRecordImp::WasRemoved() {
     return WasRemovedAt(recordNumber_, *columns_);
 }

@@ -200,6 +200,17 @@ public:
     static void CompleteUnloadedRowGroup(uint32_t recordNumber, const XiDbRecordColumnsImp& list,
                                          XiDbRowGroupImp& group,
                                          XiDbSetSelected selected = XiDbSetSelected::kNo);
+    // The number a LongInt value of the column would hold once
+    // CopyUnloadedColumnsToRowGroup of that column alone had written it
+    // into a row of rowColumns columns, read from the record where the
+    // engine keeps it, with no value written: true only for a column of a
+    // field planned as a plain LongInt that holds a number (not null),
+    // where that copy would have decoded the record where it lies. A false
+    // answer reads nothing that the copy would not read again (the caller
+    // takes the copy then). REQUIRES as for CopyUnloadedToRowGroup.
+    static bool PeekLongIntAt(uint32_t recordNumber, const XiDbRecordColumnsImp& list, int32_t column,
+                              int32_t rowColumns, int32_t& out,
+                              XiDbSetSelected selected = XiDbSetSelected::kNo);
 
     uint32_t GetRecordNumber() const noexcept { return recordNumber_; }
     int32_t GetRowIndex() const noexcept { return columns_->GetRowIndex(); }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/expr/expr_binary.h"
+#include "core/expr/expr_context.h"
 #include "core/expr/expr_variable.h"
 #include "core/values/operator_tables.h"
 #include "core/values/value.h"
@@ -16,6 +17,7 @@
 #include "db/storage/record_file.h"
 #include "db/views/aggregate.h"
 #include "db/views/view.h"
+#include "script/model/variable_context.h"
 #include "tests/db/query/query_test_support.h"
 
 namespace {
@@ -1029,6 +1031,93 @@ TEST_F(RangeTest, ARangeKeepingWhereItsRecordsLieAnswersAsOneKeepingTheRecords) 
             answers[side].push_back("probed: " + probe(*probed[side], *outs[side]));
         }
         EXPECT_EQ(answers[0], answers[1]);
+    }
+}
+
+// A filter that compares a LongInt column of no index with a literal
+// selects what the condition's evaluation selects, record by record,
+// whether the range counts its records in one run or steps to them: for
+// every comparison, the literal on either side or of another type, null and
+// extreme numbers, along the primary index and another.
+TEST_F(RangeTest, AFilterComparingALongIntSelectsWhatItsEvaluationSelects) {
+    XiHandle<XiDbKFS2DatabaseImp> other =
+        Define("Name( P ) Version( \"1\" )\n"
+               "Table { Name( L )\n"
+               "  Field { Name( Id ) DataType( LongInt ) }\n"
+               "  Field { Name( Tag ) DataType( VarString ) Length( 20 ) }\n"
+               "  Field { Name( Num ) DataType( LongInt ) }\n"
+               "  Key { Part( Id ) }\n"
+               "  Index { Name( ByTag ) Part( Tag ) } }\n");
+    ASSERT_TRUE(other->Create(XiString("p"), XiString(), XiString(), XiString()));
+    XiDbKFS2TableImp& l = *Table(XiDbDatabase(other.Get()), "L");
+    // The tags run against the ids, so that the two orders differ.
+    static const char* const nums[] = {"5", nullptr, "-3",          "2147483647", "0",
+                                       "5", nullptr, "-2147483647", "7"};
+    static const char* const ids[] = {"1", "2", "3", "4", "5", "6", "7", "8", "9"};
+    static const char* const tags[] = {"i", "h", "g", "f", "e", "d", "c", "b", "a"};
+    std::vector<std::vector<const char*>> records;
+    for (int32_t i = 0; i < 9; ++i)
+        records.push_back({ids[i], tags[i], nums[i]});
+    Fill(l, records);
+    XiDbRowGroup group = XiMake<XiDbRowGroupImp>(l);
+    const auto rangeOver = [&](int32_t orderColumn, const XiExpr& filter) {
+        auto arguments = XiMake<XiDbRangeArgumentsImp>(filter, group);
+        arguments->sortOrder = XiMake<XiDbSortOrderImp>();
+        (void)arguments->sortOrder->AddOrderColumn(XiMake<XiDbOrderColumnImp>(At(0, orderColumn), false));
+        XiDbRange range;
+        l.CreateRange(range, arguments);
+        EXPECT_TRUE(range.IsSet());
+        return range;
+    };
+    const auto id = [&] { return group->GetColumn(*At(0, 0))->GetValue().AsLongInt(); };
+    const XiExpr num(new XiExprVariableImp(group->GetColumn(*At(0, 2))->GetVariable(), 0));
+    struct Case {
+        const char* name;
+        int32_t code;
+        bool literalLeft;
+        XiValue literal;
+    } cases[] = {
+        {"Num > 5", kXiOpGreater, false, XiValue(XiMake<XiValueImp>(5))},
+        {"Num < 5", kXiOpLess, false, XiValue(XiMake<XiValueImp>(5))},
+        {"Num >= 5", kXiOpGreaterEqual, false, XiValue(XiMake<XiValueImp>(5))},
+        {"Num <= 0", kXiOpLessEqual, false, XiValue(XiMake<XiValueImp>(0))},
+        {"Num = 5", kXiOpEqual, false, XiValue(XiMake<XiValueImp>(5))},
+        {"Num <> 5", kXiOpNotEqual, false, XiValue(XiMake<XiValueImp>(5))},
+        {"-3 < Num", kXiOpLess, true, XiValue(XiMake<XiValueImp>(-3))},
+        {"2147483647 = Num", kXiOpEqual, true, XiValue(XiMake<XiValueImp>(2147483647))},
+        {"Num > -2147483647", kXiOpGreater, false, XiValue(XiMake<XiValueImp>(-2147483647))},
+        {"Num > 4.5 (a Double)", kXiOpGreater, false, XiValue(XiMake<XiValueImp>(4.5))},
+    };
+    for (const int32_t orderColumn : {0, 1}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (orderColumn == 0 ? " along Id" : " along Tag"));
+            const XiExpr literal(new XiExprValueImp(c.literal));
+            const XiExpr condition(
+                new XiExprBinaryImp(c.code, c.literalLeft ? literal : num, c.literalLeft ? num : literal));
+            // The evaluation's answer over every record, in the range's order.
+            std::vector<int32_t> expected;
+            XiDbRange all = rangeOver(orderColumn, XiExpr());
+            const XiExprContext scope(XiMake<XiResVariableContextImp>());
+            for (bool moved = all->MoveFirst(*group); moved; moved = all->MoveNext(*group)) {
+                XiValue value;
+                condition->Evaluate(value, scope);
+                if (value.IsSet() && value.AsBoolean())
+                    expected.push_back(id());
+            }
+
+            XiDbRange counted = rangeOver(orderColumn, condition);
+            EXPECT_EQ(counted->GetRecordCount(false), static_cast<int32_t>(expected.size()));
+            std::vector<int32_t> delivered;
+            for (int32_t i = 0; counted->MoveTo(i, *group); ++i)
+                delivered.push_back(id());
+            EXPECT_EQ(delivered, expected) << "after the count";
+
+            XiDbRange stepped = rangeOver(orderColumn, condition);
+            delivered.clear();
+            for (bool moved = stepped->MoveFirst(*group); moved; moved = stepped->MoveNext(*group))
+                delivered.push_back(id());
+            EXPECT_EQ(delivered, expected) << "step by step";
+        }
     }
 }
 
