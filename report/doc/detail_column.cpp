@@ -27,6 +27,23 @@ constexpr const char* kNotShownText = "A field of this type cannot be shown as t
 // The first version whose numeric pictures are written in the current form.
 constexpr int32_t kPictureFormVersion = 107;
 
+// font, or a copy of an equal font its line already holds (the line's own
+// or an earlier column's). A page compares each column's font with the one
+// before as it draws a line; copies compare at once, separately read equal
+// fonts field by field. The same resolve mask keeps a copy drawing as the
+// font itself would.
+QFont SharedWithLine(const XiRwReportDetailImp& line, const QFont& font) {
+    const auto same = [&font](const QFont& held) {
+        return held.resolveMask() == font.resolveMask() && held == font;
+    };
+    if (same(line.GetFont()))
+        return line.GetFont();
+    for (int32_t i = line.GetColumnCount() - 1; i >= 0; --i)
+        if (const QFont& held = line.ColumnAt(i)->GetFont(); same(held))
+            return held;
+    return font;
+}
+
 std::string StdOf(const XiString& text) {
     return std::string(text.c_str(), static_cast<size_t>(text.GetLength()));
 }
@@ -129,7 +146,7 @@ XiRwReportColumnImp::XiRwReportColumnImp(const XiRwReportColumnImp& other, XiRwR
 bool XiRwReportColumnImp::ReadProperty(XiResourceImp& reader) {
     switch (reader.GetKeywordId()) {
     case kRwKwFont:
-        font_ = XiRwReportDetailImp::ReadFont(reader);
+        font_ = SharedWithLine(*line_, XiRwReportDetailImp::ReadFont(reader));
         return true;
     case kRwKwColumnTemplate:
         SetTemplate(reader.GetString());

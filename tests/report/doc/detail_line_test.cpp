@@ -310,7 +310,52 @@ TEST_F(DetailLineTest, TheTextFormReadsBackAsWritten) {
     EXPECT_TRUE(read.GetColumnFont(0).bold());
     EXPECT_EQ(Widths(read), Widths(*detail));
     EXPECT_STREQ(read.ColumnAt(1)->GetTemplate().c_str(), "second");
-    EXPECT_FALSE(read.GetColumnColor(1).isValid()) << "a column without a colour keeps printing in the line's";
+    EXPECT_FALSE(read.GetColumnColor(1).isValid())
+        << "a column without a colour keeps printing in the line's";
+}
+
+// Columns read back each in the font written for it, whether it repeats
+// the line's font, an earlier column's, or differs from one only in a style.
+TEST_F(DetailLineTest, ColumnFontsReadBackEachAsWritten) {
+    QFont line(QStringLiteral("Courier New"), 10);
+    detail->SetFont(line);
+    QFont bold(QStringLiteral("Times"), 9);
+    bold.setBold(true);
+    QFont italic = line;
+    italic.setItalic(true);
+    const struct {
+        const char* name;
+        QFont font;
+    } columns[] = {
+        {"the line's font", line},      {"bold", bold},
+        {"bold again", bold},           {"bold no more", QFont("Times", 9)},
+        {"the line's, italic", italic}, {"larger", QFont("Courier New", 11)},
+        {"the line's again", line},
+    };
+    const int count = static_cast<int>(sizeof columns / sizeof columns[0]);
+    for (int c = 1; c < count; ++c)
+        detail->InsertColumn(true, c - 1);
+    for (int c = 0; c < count; ++c)
+        detail->SetColumnFont(columns[c].font, c);
+
+    XiResNodeBuilder builder(DetailSchema());
+    ASSERT_TRUE(report->Lines().WriteText(builder));
+    auto errors = XiMake<XiErrorGroupImp>(0);
+    XiResource reader = XiMake<XiResourceImp>(builder.Root(), XiError(errors));
+    report->Lines().Clear();
+    while (reader->Next())
+        EXPECT_TRUE(report->Lines().ReadTextLine(*reader));
+    EXPECT_EQ(errors->GetErrorCount(), 0);
+    XiRwReportDetailImp& read = LineAt(1);
+    ASSERT_EQ(read.GetColumnCount(), count);
+    for (int c = 0; c < count; ++c) {
+        SCOPED_TRACE(columns[c].name);
+        const QFont& font = read.GetColumnFont(c);
+        EXPECT_EQ(font.family(), columns[c].font.family());
+        EXPECT_EQ(font.pointSize(), columns[c].font.pointSize());
+        EXPECT_EQ(font.bold(), columns[c].font.bold());
+        EXPECT_EQ(font.italic(), columns[c].font.italic());
+    }
 }
 
 TEST_F(DetailLineTest, ACopyKeepsTheLinesLook) {
