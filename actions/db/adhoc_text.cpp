@@ -277,8 +277,9 @@ void StoreField(const AdHocTransfer& t, XiDbRowImp& row, int32_t fieldIndex, con
     if (fieldIndex >= t.mappedCount || t.columnMap[fieldIndex].target < 0)
         return;
     XiDbColumnImp* column = row.ColumnAtOrNull(t.columnMap[fieldIndex].target);
-    // The work tables' text columns take the field in place.
-    if (column && !column->GetValue()->StoreJoinedText(field, length, "", 0))
+    // The work tables' text columns take the field in place (a field never
+    // holds a zero byte: a zero ends the record).
+    if (column && !column->GetValue()->StoreMeasuredText(field, length))
         (void)column->GetValue()->SetFromData(kXiTypeVarString, field);
 }
 
