@@ -302,11 +302,12 @@ TEST_F(AdHocTransferTest, DelimitedFieldsKeepEveryByteUpToTheLimit) {
         // One work row carries every record: a text shorter, empty or longer
         // than the one before it is stored whole and no more.
         {"fields shrinking and growing from record to record",
-         "a," + full.substr(0, 100) + "\nb,xy\nc,\nd," + full.substr(0, 70) + "\ne,0123456789abcdefghij\nf,q\n",
+         "a," + full.substr(0, 100) + "\nb,xy\nc,\nd," + full.substr(0, 70) +
+             "\ne,0123456789abcdefghij\nf,q\n",
          ",",
          "true",
-         {"0|a|" + full.substr(0, 100), "1|b|xy", "2|c|", "3|d|" + full.substr(0, 70), "4|e|0123456789abcdefghij",
-          "5|f|q"}},
+         {"0|a|" + full.substr(0, 100), "1|b|xy", "2|c|", "3|d|" + full.substr(0, 70),
+          "4|e|0123456789abcdefghij", "5|f|q"}},
         {"quotes are not counted",
          "\"" + full.substr(0, 1000) + "\"" + full.substr(1000) + ",b\n",
          ",",
