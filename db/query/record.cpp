@@ -152,16 +152,22 @@ struct FieldViewLists {
     int32_t made = 0;                // views.size()
 };
 
-KfsArray** FieldViews(int32_t count) {
-    thread_local FieldViewLists lists;
-    if (lists.made < count) {
-        lists.views.resize(static_cast<size_t>(count));
-        lists.pointers.resize(lists.views.size());
-        for (size_t i = 0; i < lists.views.size(); ++i)
-            lists.pointers[i] = &lists.views[i];
-        lists.made = count;
-    }
+thread_local FieldViewLists t_fieldViews;
+
+// Grows the lists to count views (out of line: the lists are made once).
+[[gnu::noinline]] KfsArray** FieldViewsGrown(int32_t count) {
+    FieldViewLists& lists = t_fieldViews;
+    lists.views.resize(static_cast<size_t>(count));
+    lists.pointers.resize(lists.views.size());
+    for (size_t i = 0; i < lists.views.size(); ++i)
+        lists.pointers[i] = &lists.views[i];
+    lists.made = count;
     return lists.pointers.data();
+}
+
+inline KfsArray** FieldViews(int32_t count) {
+    FieldViewLists& lists = t_fieldViews;
+    return lists.made >= count ? lists.pointers.data() : FieldViewsGrown(count);
 }
 
 } // namespace
