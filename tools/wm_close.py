@@ -20,7 +20,10 @@ def main():
     delete = shown.intern_atom("WM_DELETE_WINDOW")
     event = protocol.event.ClientMessage(window=window, client_type=protocols, data=(32, [delete, X.CurrentTime, 0, 0, 0]))
     window.send_event(event, event_mask=X.NoEventMask)
-    shown.flush()
+    # A round trip before the connection closes: a server may drop the
+    # requests of a client that closes right after writing them (about a
+    # quarter of these messages were lost to Xvfb 21.1 after a bare flush).
+    shown.sync()
     shown.close()
     return 0
 
