@@ -16,13 +16,16 @@ xvfb_tools="Xvfb xdotool xwininfo"
 . "$root/tests/app/qncorvel_probe.sh"
 newcomer="Bob Dylan"
 
-# The shop with WorkingCopy( True ), made into its binary project.
+# The shop with WorkingCopy( True ), made into its binary project. It is made
+# in a folder of its own: the maker copies the script definition to
+# "../common" beside the target, which must stay inside the scratch folder.
 cp -r "$examples" "$work/examples"
 sed -i 's/WorkingCopy( False )/WorkingCopy( True )/' "$work/examples/shop/application.qna"
 grep -q 'WorkingCopy( True )' "$work/examples/shop/application.qna" || fail "the shop opens no working copy to change"
-ASAN_OPTIONS=detect_leaks=0 "$make_binary_project" "$work/examples/shop/shop.qnp" "$work/shop.qnb" 0.30 \
+mkdir -p "$work/made"
+ASAN_OPTIONS=detect_leaks=0 "$make_binary_project" "$work/examples/shop/shop.qnp" "$work/made/shop.qnb" 0.30 \
     >"$work/make.log" 2>&1 || { cat "$work/make.log"; fail "the working-copy shop was not made"; }
-qn_copy_project "$work/shop.qnb" shop.qnb
+qn_copy_project "$work/made/shop.qnb" shop.qnb
 cp "$examples/shop/customers.rpt" .
 
 box() { xwininfo -root -tree 2>/dev/null | grep -F '"Quorvantel Corvel":' | head -n1 | awk '{print $1}'; }
