@@ -110,6 +110,17 @@ protected:
             EXPECT_TRUE(report->Lines().ReadTextLine(*reader));
         unknown = errors->GetErrorCount();
     }
+    // The report's lines written in the text form and read back in their place.
+    void ReadBackWrittenLines() {
+        XiResNodeBuilder builder(DetailSchema());
+        ASSERT_TRUE(report->Lines().WriteText(builder));
+        auto errors = XiMake<XiErrorGroupImp>(0);
+        XiResource reader = XiMake<XiResourceImp>(builder.Root(), XiError(errors));
+        report->Lines().Clear();
+        while (reader->Next())
+            EXPECT_TRUE(report->Lines().ReadTextLine(*reader));
+        EXPECT_EQ(errors->GetErrorCount(), 0);
+    }
     XiRwReportDetailImp& LineAt(int32_t index) const {
         XiRwReportLineImp* line = report->Lines().LineAt(index);
         EXPECT_TRUE(line->IsKindOf(XiRwReportDetailImp::StaticTypeId()));
@@ -285,14 +296,7 @@ TEST_F(DetailLineTest, TheTextFormReadsBackAsWritten) {
     detail->SetTextColor(QColor(Qt::blue));
     detail->SetBackground(QBrush(QColor(Qt::yellow), Qt::Dense3Pattern));
 
-    XiResNodeBuilder builder(DetailSchema());
-    ASSERT_TRUE(report->Lines().WriteText(builder));
-    auto errors = XiMake<XiErrorGroupImp>(0);
-    XiResource reader = XiMake<XiResourceImp>(builder.Root(), XiError(errors));
-    report->Lines().Clear();
-    while (reader->Next())
-        EXPECT_TRUE(report->Lines().ReadTextLine(*reader));
-    EXPECT_EQ(errors->GetErrorCount(), 0);
+    ASSERT_NO_FATAL_FAILURE(ReadBackWrittenLines());
     ASSERT_EQ(report->Lines().GetLineCount(), 3);
 
     XiRwReportDetailImp& read = LineAt(1);
@@ -338,14 +342,7 @@ TEST_F(DetailLineTest, ColumnFontsReadBackEachAsWritten) {
     for (int c = 0; c < count; ++c)
         detail->SetColumnFont(columns[c].font, c);
 
-    XiResNodeBuilder builder(DetailSchema());
-    ASSERT_TRUE(report->Lines().WriteText(builder));
-    auto errors = XiMake<XiErrorGroupImp>(0);
-    XiResource reader = XiMake<XiResourceImp>(builder.Root(), XiError(errors));
-    report->Lines().Clear();
-    while (reader->Next())
-        EXPECT_TRUE(report->Lines().ReadTextLine(*reader));
-    EXPECT_EQ(errors->GetErrorCount(), 0);
+    ASSERT_NO_FATAL_FAILURE(ReadBackWrittenLines());
     XiRwReportDetailImp& read = LineAt(1);
     ASSERT_EQ(read.GetColumnCount(), count);
     for (int c = 0; c < count; ++c) {
