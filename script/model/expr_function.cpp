@@ -86,8 +86,14 @@ void XiExprFunctionImp::Evaluate(XiValue& out, const XiExprContext& context) {
     const XiValueType& type = statement_->GetResultType();
     if (type.IsEmpty()) {
         (void)statement_->Execute(runtime, XiValue());
-        out = XiValue(XiSharedValueType(kXiTypeBoolean));
-        out->SetNull(true);
+        // A call without a result gives a null flag: the last one serves
+        // again, as a result does, once no one else holds it.
+        XiValueTypeImp* flag = XiSharedValueTypePointer(kXiTypeBoolean);
+        if (lastResult_.IsEmpty() || lastResult_->GetRefCount() != 1 ||
+            lastResult_->GetType().Get() != flag || !lastResult_->ResetToFresh())
+            lastResult_ = XiValue(XiSharedValueType(kXiTypeBoolean));
+        lastResult_->SetNull(true);
+        out = lastResult_;
         return;
     }
     // The last result serves again once no one else holds it: a number or

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "script/model/action_expression.h"
+#include "script/model/action_group.h"
 #include "script/model/value_object.h"
 #include "tests/script_run/statement_runner.h"
 
@@ -23,6 +25,41 @@ TEST(FunctionsTest, APlainFunctionReturnsItsResult) {
     EXPECT_EQ(run.Run(), 0);
     EXPECT_EQ(run.Value("r").AsLongInt(), 42);
     EXPECT_EQ(run.NoteIds(), "");
+}
+
+// A call of a function without a result gives a null flag every time. The
+// call's last flag serves again only once no one else holds it: a flag still
+// held, and changed by its holder, stays as the holder left it, and a flag
+// let go comes back null whatever was done to it.
+TEST(FunctionsTest, ACallWithoutAResultGivesANullFlagEveryTime) {
+    StatementRunner run;
+    run.Declare("k", kXiTypeLongInt, "0");
+    ASSERT_TRUE(run.Load("Function { Name(bump) Body { Do(k = k + 1) } }\nDo(bump{ })"));
+    ASSERT_EQ(run.ErrorIds(), "");
+    XiResAction statement;
+    static_cast<XiResActionGroupImp*>(run.Group().Get())->GetStatement(statement, 0);
+    ASSERT_TRUE(statement.IsSet());
+    ActionExpression* expression = statement->GetCompactForm().expression;
+    ASSERT_TRUE(expression && expression->Bound.IsSet());
+    const XiExprContext context(run.Global());
+    const auto isNullFlag = [](const XiValue& value) {
+        return value.IsSet() && value->GetTypeCode() == kXiTypeBoolean && value->IsNull();
+    };
+
+    XiValue held;
+    expression->Bound->Evaluate(held, context);
+    ASSERT_TRUE(isNullFlag(held));
+    ASSERT_TRUE(held->StoreBoolean(true));
+    XiValue second;
+    expression->Bound->Evaluate(second, context);
+    EXPECT_TRUE(isNullFlag(second));
+    EXPECT_TRUE(held.AsBoolean()) << "the flag a holder keeps changed under it";
+    ASSERT_TRUE(second->StoreBoolean(true));
+    second.Reset();
+    XiValue third;
+    expression->Bound->Evaluate(third, context);
+    EXPECT_TRUE(isNullFlag(third));
+    EXPECT_EQ(run.Value("k").AsLongInt(), 3);
 }
 
 TEST(FunctionsTest, RecursionWorksAtEveryDepth) {
