@@ -274,6 +274,10 @@ bool XiString::MatchWildcardText(const char* t, const char* p, int mode) noexcep
             ++t;
         } else if (*p == '*' && p[1] == '*') {
             ++p;
+        } else if (*p == '*' && p[1] == '\0') {
+            // A star that ends the pattern takes the rest of the text,
+            // whatever it holds: no need to walk it.
+            return true;
         } else if (*p == '*' && p[1] == '?') {
             restartPattern = p;
             restartText = t + 1;

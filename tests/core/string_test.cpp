@@ -224,6 +224,13 @@ TEST(StringTest, WildcardMatchesTheWholeText) {
         {"abc", "", 0, false},
         {"", "", 0, true},
         {"x", "**?", 0, true},
+        // A star that ends the pattern, with text left and after a pending restart.
+        {"Widget: open", "WIDGET:*", 1, true},
+        {"Widget", "Widget:*", 0, false},
+        {"abXcd", "*X*", 0, true},
+        {"abcd", "*X*", 0, false},
+        {"a", "a**", 0, true},
+        {"aXbY", "*X?Y*", 0, true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(XiString(c.text).MatchWildcard(XiString(c.pattern), c.mode), c.match)
