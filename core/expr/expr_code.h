@@ -22,8 +22,8 @@ class XiValueObjectImp;
 // a pattern test (LIKE, EXACTLY) of two plain variables or literals, a
 // comparison of two texts, each a plain variable, a literal or a member
 // (`row.status == "open"`), and at
-// the root the assignment of two to four such texts joined to a plain VarString
-// variable. Double numbers take part in one shape: at the root the
+// the root the assignment of one text, or of two to four such texts joined,
+// to a plain VarString variable. Double numbers take part in one shape: at the root the
 // assignment or compound assignment to a plain Double variable of Double
 // arithmetic (+, -, *, /) whose leaves are plain variables and literals of
 // LongInt or Double numbers, answering 0; and at the root a comparison of
@@ -135,9 +135,10 @@ private:
         int32_t rightMember;
         int32_t op; // the comparison operator
     };
-    // Texts joined into a VarString variable of the plain access: two or
-    // more, each a plain variable, a literal or a member (by its index in
-    // members_, slot null), joined left to right (`a + ": " + o.b`).
+    // Texts joined into a VarString variable of the plain access: one
+    // (`t = o.b`) or more, each a plain variable, a literal or a member (by
+    // its index in members_, slot null), joined left to right
+    // (`a + ": " + o.b`).
     static constexpr int32_t kMaxJoinParts = 4;
     struct JoinPart {
         const XiHandle<XiValueImp>* slot;

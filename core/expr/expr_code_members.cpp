@@ -95,7 +95,8 @@ XiValueImp* XiExprCode::TextSide(const XiHandle<XiValueImp>* slot, int32_t membe
 
 bool XiExprCode::CompileJoin(const XiExprImp& node) {
     // target = a + b (+ c ...), each sum a VarString (so that its own value
-    // joins the texts as they stand), into a plain VarString variable.
+    // joins the texts as they stand), or target = a, into a plain VarString
+    // variable.
     if (!IsClass<XiExprBinaryImp>(node) || node.GetOperatorCode() != kXiOpAssign)
         return false;
     const XiExpr target = ChildOf(node, 0), source = ChildOf(node, 1);
@@ -113,8 +114,7 @@ bool XiExprCode::CompileJoin(const XiExprImp& node) {
         parts.push_back(right);
         sum = left;
     }
-    if (parts.empty())
-        return false;
+    // A lone text (`label = row.name`) stores as a join of one part.
     parts.push_back(sum);
     std::reverse(parts.begin(), parts.end());
     Join join{PlainStoreSlotOf(*target.Get()), {}, static_cast<int32_t>(parts.size())};
@@ -149,6 +149,18 @@ const char* XiExprCode::JoinPartText(const JoinPart& part) const {
 }
 
 bool XiExprCode::RunJoin(const Join& join) const {
+    if (join.count == 1) {
+        // A lone text goes over as the assignment takes it, as it stands;
+        // a null one makes the target null, which the general way does.
+        const JoinPart& part = join.parts[0];
+        const XiValueImp* value =
+            part.slot ? part.slot->Get() : MemberValue(members_[static_cast<size_t>(part.member)], true);
+        XiValueImp* target = join.target ? join.target->Get() : nullptr;
+        if (!value || !target || value->IsNull() || !IsTextCode(value->GetTypeCode()))
+            return false;
+        const char* text = value->GetText();
+        return text && target->StoreJoinedText(text, value->LengthOfText(text), "", 0);
+    }
     // The parts are read from the last, as the operators read them (each
     // its right operand first); all are pure, so only where the texts
     // stand matters.
@@ -335,7 +347,13 @@ bool XiExprCode::TextComparisonFlag(const TextComparison& comparison, int32_t& f
     XiValueImp* right = left ? TextSide(comparison.right, comparison.rightMember) : nullptr;
     if (!right)
         return false;
-    const int32_t c = left->Compare(XiHandle<XiValueImp>(right), kXiNullsFirst);
+    // The same bytes collate as equal in every order; only texts that
+    // differ need the collation.
+    const char* leftText = left->GetText();
+    const char* rightText = right->GetText();
+    const int32_t c = leftText && rightText && std::strcmp(leftText, rightText) == 0
+                          ? 0
+                          : left->Compare(XiHandle<XiValueImp>(right), kXiNullsFirst);
     if (c == kXiNotComparable)
         return false;
     flag = XiComparisonHolds(comparison.op, c) ? 1 : 0;

@@ -359,6 +359,29 @@ const Row kRows[] = {
      "If { Condition(e.s == \"x\") Then { Do(z = z + 7) } } "
      "Do(t = t + \"o\") If { Condition(n == 3) Then { Do(row.s = \"Opem\") } } Do(n++) }",
      true},
+    // Texts of the same bytes under every comparison, then texts that
+    // differ only in the letters' case, which the collation orders.
+    {"TextsComparedWhenTheSame",
+     "Class { Name(R) Variable { Name(s) Type(VarString) } Constructor { Body { Do(s = \"Open\") } } }\n"
+     "Variable { Name(row) New(R{ }) }\nVariable { Name(w) Type(VarString) } Do(w = \"Open\") "
+     "Do(n = 0) While { Break(n >= 3) If { Condition(row.s == w) Then { Do(r = r + 1) } } "
+     "If { Condition(row.s != w) Then { Do(r = r + 10) } } If { Condition(row.s <= w) Then { Do(i = i + 1) } } "
+     "If { Condition(row.s < w) Then { Do(i = i + 10) } } If { Condition(w >= row.s) Then { Do(z = z + 1) } } "
+     "If { Condition(row.s > w) Then { Do(z = z + 10) } } If { Condition(n == 1) Then { Do(w = \"open\") } } "
+     "Do(n++) }",
+     false},
+    // A lone text assigned: a member, a String member, a plain variable, a
+    // literal, the target itself, a null member (the target becomes null),
+    // a member changed between turns and an object that is not there.
+    {"TextsAssignedAlone",
+     "Class { Name(R) Variable { Name(s) Type(VarString) } Variable { Name(u) Type(VarString) } "
+     "Variable { Name(f) Type(String) } Constructor { Body { Do(s = \"open\") Do(f = \"fix\") } } }\n"
+     "Variable { Name(row) New(R{ }) }\nVariable { Name(w) Type(VarString) }\nVariable { Name(e) Class(R) }\n"
+     "Variable { Name(c) Type(VarString) } "
+     "Do(n = 0) While { Break(n >= 4) Do(w = row.s) Do(t = t + w) Do(w = row.f) Do(w = w) Do(t = t + w) "
+     "Do(c = \"lit\") Do(w = c) Do(t = t + w + \",\") Do(c = row.u) If { Condition(c == \"\") Then { Do(z = z + 1) } } "
+     "If { Condition(n == 1) Then { Do(row.s = \"shut\") } } Do(n++) } Do(w = e.s) Do(t = t + w)",
+     true},
     // Three and four texts joined: members and literals, a null member, a
     // text joined onto itself with two more, a member that is no text, an
     // object that is not there, five texts (the general way), and a
@@ -706,8 +729,7 @@ const Row kMethodRows[] = {
     // or on some.
     {"MethodsWithoutAReturn",
      "Class { Name(M) Variable { Name(k) Type(LongInt) } Constructor { Body { Do(k = 1) } } "
-     "Method { Name(bump) Argument { Name(x) Type(LongInt) } Result { Type(LongInt) } Body { Do(k = k + x) } "
-     "} "
+     "Method { Name(bump) Argument { Name(x) Type(LongInt) } Result { Type(LongInt) } Body { Do(k = k + x) } } "
      "Method { Name(maybe) Argument { Name(x) Type(LongInt) } Result { Type(LongInt) } "
      "Body { If { Condition(x > 1) Then { Return(k) } } Do(k = k * 2) } } }\n"
      "Variable { Name(o) New(M{ }) }\n"
