@@ -260,47 +260,52 @@ bool XiString::MatchWildcard(const XiString& pattern, int mode) const noexcept {
 
 bool XiString::MatchWildcardText(const char* t, const char* p, int mode) noexcept {
     const bool fold = (mode == 1);
-    auto same = [fold](char a, char b) { return fold ? Fold(a) == Fold(b) : a == b; };
+    // The same byte is the same letter in either mode.
+    auto same = [fold](char a, char b) { return a == b || (fold && Fold(a) == Fold(b)); };
     const char* restartPattern = nullptr; // the remembered '*'
     const char* restartText = nullptr;
     for (;;) {
+        const char c = *p;
         if (*t == '\0') {
             while (*p == '*')
                 ++p;
             return *p == '\0';
         }
-        if (*p == '?') {
+        if (c != '*' && c != '?') {
+            // A plain character of the pattern, the most frequent step, or
+            // its end: the text's character must be the same, else the
+            // remembered star takes one character more.
+            if (c != '\0' && same(c, *t)) {
+                ++p;
+                ++t;
+            } else if (restartPattern) {
+                p = restartPattern;
+                t = restartText;
+                restartPattern = nullptr;
+            } else {
+                return false;
+            }
+        } else if (c == '?') {
             ++p;
             ++t;
-        } else if (*p == '*' && p[1] == '*') {
+        } else if (p[1] == '*') {
             ++p;
-        } else if (*p == '*' && p[1] == '\0') {
+        } else if (p[1] == '\0') {
             // A star that ends the pattern takes the rest of the text,
             // whatever it holds: no need to walk it.
             return true;
-        } else if (*p == '*' && p[1] == '?') {
+        } else if (p[1] == '?') {
             restartPattern = p;
             restartText = t + 1;
             p += 2;
             ++t;
-        } else if (*p == '*') {
-            if (!same(*t, p[1])) {
-                ++t;
-            } else {
-                restartPattern = p;
-                restartText = t + 1;
-                p += 2;
-                ++t;
-            }
-        } else if (*p != '\0' && same(*p, *t)) {
-            ++p;
+        } else if (!same(*t, p[1])) {
             ++t;
-        } else if (restartPattern) {
-            p = restartPattern;
-            t = restartText;
-            restartPattern = nullptr;
         } else {
-            return false;
+            restartPattern = p;
+            restartText = t + 1;
+            p += 2;
+            ++t;
         }
     }
 }

@@ -285,6 +285,40 @@ bool XiExprCode::CompileMemberStore(const XiExprImp& node, const XiExprImp& targ
     return true;
 }
 
+namespace {
+
+// PlainMemberValue for a kind that makes its answer on request.
+[[gnu::noinline]] XiValueImp* MadeMemberValue(XiValueObjectImp& object, const XiExprIdentifierImp& name) {
+    XiHandle<XiVariableImp> made;
+    object.LookupMemberKept(made, name.GetName(), name.MemberMemo());
+    XiVariableImp* found = made.Get();
+    if (!found || !found->HasPlainAccess())
+        return nullptr;
+    // The object's members live as long as the object.
+    return found->GetValueHandle().Get();
+}
+
+// PlainMemberValue's body, in line where a member step reads or stores.
+[[gnu::always_inline]] inline XiValueImp* KeptMemberValue(XiValueObjectImp& object,
+                                                          const XiExprIdentifierImp& name) {
+    XiVariableImp* found = nullptr;
+    XiMemberLookupMemo& memo = name.MemberMemo();
+    if (!object.FindMemberKept(found, name.GetName(), memo))
+        return MadeMemberValue(object, name);
+    if (!found)
+        return nullptr;
+    // The member's class is asked once for its place (see the memo).
+    if (memo.plainStamp != memo.stamp || memo.plainIndex != memo.index) {
+        memo.plain = found->HasPlainAccess();
+        memo.plainStamp = memo.stamp;
+        memo.plainIndex = memo.index;
+    }
+    // Another access reads and stores its own way.
+    return memo.plain ? found->GetValueHandle().Get() : nullptr;
+}
+
+} // namespace
+
 XiValueImp* XiExprCode::MemberValue(const Member& member, bool read) {
     const XiValueImp* value = member.object->Get();
     if (member.index) {
@@ -303,31 +337,11 @@ XiValueImp* XiExprCode::MemberValue(const Member& member, bool read) {
     XiValueObjectImp* object = value->GetObjectPointer();
     if (!object || (read && object->GetScriptRefs() == 0 && !object->IsInDestructor()))
         return nullptr;
-    return PlainMemberValue(*object, *member.name);
+    return KeptMemberValue(*object, *member.name);
 }
 
 XiValueImp* XiExprCode::PlainMemberValue(XiValueObjectImp& object, const XiExprIdentifierImp& name) {
-    XiVariableImp* found = nullptr;
-    XiMemberLookupMemo& memo = name.MemberMemo();
-    if (object.FindMemberKept(found, name.GetName(), memo)) {
-        if (!found)
-            return nullptr;
-        // The member's class is asked once for its place (see the memo).
-        if (memo.plainStamp != memo.stamp || memo.plainIndex != memo.index) {
-            memo.plain = found->HasPlainAccess();
-            memo.plainStamp = memo.stamp;
-            memo.plainIndex = memo.index;
-        }
-        // Another access reads and stores its own way.
-        return memo.plain ? found->GetValueHandle().Get() : nullptr;
-    }
-    XiHandle<XiVariableImp> made; // the answer of a kind that makes it on request
-    object.LookupMemberKept(made, name.GetName(), memo);
-    found = made.Get();
-    if (!found || !found->HasPlainAccess())
-        return nullptr;
-    // The object's members live as long as the object.
-    return found->GetValueHandle().Get();
+    return KeptMemberValue(object, name);
 }
 
 bool XiExprCode::PatternFlag(const Pattern& test, int32_t& flag) {
