@@ -656,16 +656,20 @@ void KfsDataPresave(KfsDataFile* file) {
 }
 
 int KfsDataFlush(KfsDataFile* file) {
-    bool ok = !WholeInfDue(file) || WriteInf(file);
-    if (ok)
-        file->infChanged = file->infRewrite = false;
+    bool ok = true;
     for (int32_t i = 0; i < file->cacheCount; ++i) {
         KfsBlock* block = CacheAt(file, i);
         if (block->changed)
             ok = WriteBlock(file, block) && ok;
     }
-    // A block is in .dat before .inf counts it.
-    if (file->writeThrough && !WritePending(file)) {
+    // A block is in .dat before .inf counts it (a new block is first written
+    // here or when it leaves the cache): after a failed block write .inf
+    // waits for the next flush.
+    if (ok && (!WholeInfDue(file) || WriteInf(file)))
+        file->infChanged = file->infRewrite = false;
+    else
+        ok = false;
+    if (file->writeThrough && (!ok || !WritePending(file))) {
         file->writeFailed = true;
         ok = false;
     }

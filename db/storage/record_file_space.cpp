@@ -135,12 +135,24 @@ KfsBlock* NewBlock(KfsDataFile* file) {
     KfsPut16(block->bytes, kSlotGrowth);
     for (int32_t s = 1; s <= kSlotGrowth; ++s)
         SetSlot(block, s, kFreeSlot);
-    if (!WriteBlock(file, block)) {
+    // With write-through on, not written yet: the chunk it is made for goes
+    // into it next, and an empty block written now would be written again
+    // with that chunk (one write more per block of a growing file, and the
+    // second compared with the first through the mapping). It leaves the
+    // cache only written, and the flush writes it before .inf counts it;
+    // past the committed end of the file, a rollback cuts it off like any
+    // other growth. A working copy (write-through off) grows at once, so
+    // that a full disk stops the change that grows it, not the close that
+    // puts the copy in place.
+    if (file->writeThrough) {
+        block->changed = true;
+    } else if (!WriteBlock(file, block)) {
         NumberNewest(file, -1);
         --file->fill->count;
         NoteRoom(file, number);
         return nullptr;
     }
+    file->wroteBlocks = true;
     WriteBlockCount(file);
     SetFill(file, number, kKfsNewBlockFill);
     return block;

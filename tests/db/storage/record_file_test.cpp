@@ -13,6 +13,7 @@
 #include "db/storage/record_file.h"
 #include "db/storage/record_file_blocks.h"
 #include "kfs_test_util.h"
+#include "platform/os/raw_file.h"
 
 namespace {
 
@@ -157,6 +158,87 @@ TEST_F(RecordFileTest, ABlockWhoseEvictionWriteFailedIsKeptForTheNextFlush) {
     ASSERT_EQ(dat.size(), 4u * 4096u);
     for (int32_t b = 0; b < 3; ++b)
         EXPECT_EQ(dat[static_cast<size_t>(b) * 4096 + 100], '0' + b) << "block " << b;
+}
+
+// The writes of the data file and its .inf, in order, while a test looks.
+struct SetWrite {
+    bool dat; // else .inf
+    int64_t offset;
+    uint8_t mark; // the written byte at kNewBlockMark of a block, else 0
+};
+constexpr int64_t kNewBlockMark = 100;
+std::vector<SetWrite>* g_setWrites = nullptr;
+bool g_refuseDatWrites = false;
+
+bool ObserveSetWrites(plat::RawFileOp op, int fd, const char*, int64_t offset, const void* bytes, int64_t n) {
+    if (op != plat::RawFileOp::kWrite || (fd != g_kfs.data.datFd && fd != g_kfs.data.infFd))
+        return true;
+    const bool dat = fd == g_kfs.data.datFd;
+    if (dat && g_refuseDatWrites)
+        return false;
+    const uint8_t mark = dat && n > kNewBlockMark ? static_cast<const uint8_t*>(bytes)[kNewBlockMark] : 0;
+    g_setWrites->push_back({dat, offset, mark});
+    return true;
+}
+
+// With write-through on, a block the file grows by goes to .dat once, with
+// the records placed in it, and .inf counts it only after that write: when
+// the write fails the commit fails, .inf is left as it was, and the next
+// commit writes both.
+TEST_F(RecordFileTest, ANewBlockIsWrittenOnceWithItsRecordsBeforeInfCountsIt) {
+    for (const bool refused : {false, true}) {
+        SCOPED_TRACE(refused ? "the first write of the new blocks refused" : "written");
+        const std::string base = refused ? "refused" : "written";
+        ASSERT_EQ(kfs_open(1, Path(base).c_str()), 1);
+        kfs_set_write_through(1);
+        const int16_t type = DefineType({{kKfsTypeString, 0}});
+        ASSERT_EQ(kfs_commit(), 1);
+        std::vector<SetWrite> writes;
+        g_setWrites = &writes;
+        plat::SetRawFileObserver(ObserveSetWrites);
+        constexpr int32_t kBlocks = 3;
+        std::vector<uint32_t> addresses(kBlocks);
+        for (int32_t b = 0; b < kBlocks; ++b) {
+            Values v(1);
+            v.Text(0, std::string(3000, static_cast<char>('a' + b))); // one record a block
+            ASSERT_EQ(kfs_insert(type, v.get(), &addresses[static_cast<size_t>(b)]), 1);
+        }
+        EXPECT_TRUE(std::none_of(writes.begin(), writes.end(), [](const SetWrite& w) { return w.dat; }))
+            << "a new block was written before its records";
+        if (refused) {
+            g_refuseDatWrites = true;
+            EXPECT_EQ(kfs_commit(), 0);
+            g_refuseDatWrites = false;
+            EXPECT_TRUE(writes.empty()) << ".inf was written although its blocks were not";
+            EXPECT_EQ(ReadBytes(Path(base + ".dat")).size(), 0u);
+        }
+        ASSERT_EQ(kfs_commit(), 1);
+        plat::SetRawFileObserver(nullptr);
+        g_setWrites = nullptr;
+        std::vector<int64_t> datOffsets;
+        size_t lastDat = 0, firstInf = writes.size();
+        for (size_t i = 0; i < writes.size(); ++i) {
+            if (writes[i].dat) {
+                datOffsets.push_back(writes[i].offset);
+                EXPECT_EQ(writes[i].mark, 'a' + writes[i].offset / 4096) << "block at " << writes[i].offset;
+                lastDat = i;
+            } else {
+                firstInf = std::min(firstInf, i);
+            }
+        }
+        std::sort(datOffsets.begin(), datOffsets.end());
+        EXPECT_EQ(datOffsets, (std::vector<int64_t>{0, 4096, 8192})) << "each block once";
+        EXPECT_LT(lastDat, firstInf) << ".inf counted a block before it was written";
+        ASSERT_EQ(kfs_close(), 1);
+        ASSERT_EQ(kfs_open(0, Path(base).c_str()), 1);
+        EXPECT_EQ(KfsBlockCount(&g_kfs.data), kBlocks);
+        for (int32_t b = 0; b < kBlocks; ++b) {
+            Values out(1);
+            ASSERT_EQ(kfs_read(type, addresses[static_cast<size_t>(b)], out.get()), 1);
+            EXPECT_EQ(out.AsText(0), std::string(3000, static_cast<char>('a' + b)) + '\0');
+        }
+        ASSERT_EQ(kfs_close(), 1);
+    }
 }
 
 // The block cache against a model of what it promises: a hit in a full
