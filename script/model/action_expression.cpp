@@ -30,6 +30,7 @@ void ActionExpression::Read(XiResourceImp& reader) {
 }
 
 void ActionExpression::Set(const XiExpr& expression) {
+    ++Changes;
     Defined = expression;
     Bound = expression;
     Checked = false;
@@ -73,6 +74,7 @@ bool ActionExpression::Bind(const XiResScope& context, const XiHandle<XiExprPars
         ReportError(text);
         return false;
     }
+    ++Changes;
     Unresolved = false;
     Checked = false;
     Code.Clear();

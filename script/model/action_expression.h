@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "core/defs/scope.h"
 #include "core/defs/stream.h"
 #include "core/error.h"
@@ -132,6 +134,10 @@ struct ActionExpression {
         bool flatFirst = false;
     };
     CallOperands Calls;
+
+    // Counts the changes of any argument's Bound and Code (Set, Bind): what
+    // a statement list concluded from them holds while the count stays.
+    static inline uint64_t Changes = 0;
 
     void CompileCalls();
     // False, nothing done, where the general evaluation must run alone.

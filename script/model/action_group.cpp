@@ -83,9 +83,25 @@ void XiResActionGroupImp::Bind(const XiResVariableContext& context) {
         // the statement's call and its second try of the form.
         compact_.push_back(statements_.AtAs<XiResActionImp>(i)->GetCompactForm());
     }
+    TakePureStates();
     pureLoop_ = !compact_.empty();
+    for (const uint8_t pure : pure_)
+        pureLoop_ = pureLoop_ && pure != 0;
+}
+
+void XiResActionGroupImp::TakePureStates() {
+    pure_.clear();
     for (const XiCompactStatement& form : compact_)
-        pureLoop_ = pureLoop_ && IsPure(form);
+        pure_.push_back(IsPure(form) ? 1 : 0);
+    pureChanges_ = ActionExpression::Changes;
+}
+
+const uint8_t* XiResActionGroupImp::CurrentPureStates() {
+    if (compact_.empty())
+        return nullptr;
+    if (pureChanges_ != ActionExpression::Changes)
+        TakePureStates();
+    return pure_.data();
 }
 
 ExecuteStatus XiResActionGroupImp::Execute(const XiResVariableContext& context, const XiValue& result) {
@@ -204,6 +220,7 @@ bool XiResActionGroupImp::ReadProperty(XiResourceImp& reader) {
         return false;
     statements_.Append(statement);
     compact_.clear();
+    pure_.clear();
     XiNextFlatEpoch();
     return true;
 }
@@ -220,6 +237,7 @@ void XiResActionGroupImp::Append(const XiResAction& statement) {
     assert(statement.IsSet());
     statements_.Append(statement);
     compact_.clear();
+    pure_.clear();
     XiNextFlatEpoch();
 }
 
@@ -227,6 +245,7 @@ void XiResActionGroupImp::InsertFirst(const XiResAction& statement) {
     assert(statement.IsSet());
     statements_.InsertAt(statement, 0);
     compact_.clear();
+    pure_.clear();
     XiNextFlatEpoch();
 }
 
@@ -321,12 +340,15 @@ ExecuteStatus XiResActionGroupImp::RunLoopPass(const XiResVariableContext& conte
     // script, reports nothing and links no context. It is asked again
     // after anything else ran (a branch, a statement's general way), and
     // the forms are taken again then, as that may have changed the list.
+    // The states are taken again after anything else ran, as that may have
+    // bound an argument again.
     const XiCompactStatement* forms = compact_.data();
     bool quiet = !scope->FocusTarget() && !scope->HasPendingError();
+    const uint8_t* pure = quiet ? CurrentPureStates() : nullptr;
     for (int32_t i = 0; i < statements_.GetCount(); ++i) {
         ExecuteStatus status = kXiExecuteGoOn;
         int32_t number = 0;
-        if (forms && quiet && RunPure(forms[i], number)) {
+        if (pure && pure[i] != 0 && forms[i].expression->Code.Run(number)) {
             const XiCompactStatement& form = forms[i];
             if (form.kind == XiCompactStatement::kDo)
                 continue;
@@ -352,8 +374,9 @@ ExecuteStatus XiResActionGroupImp::RunLoopPass(const XiResVariableContext& conte
                 EndRun();
             return status;
         }
-        forms = compact_.empty() ? nullptr : compact_.data();
+        forms = compact_.data();
         quiet = !scope->FocusTarget() && !scope->HasPendingError();
+        pure = quiet ? CurrentPureStates() : nullptr;
     }
     if (!bare())
         EndRun();
@@ -373,8 +396,4 @@ bool XiResActionGroupImp::IsPure(const XiCompactStatement& form) {
     const XiExprImp* root = code.GetRoot();
     return root && root == expression.Bound.Get() &&
            (form.kind == XiCompactStatement::kDo || code.GetTypeCode() == kXiTypeBoolean);
-}
-
-bool XiResActionGroupImp::RunPure(const XiCompactStatement& form, int32_t& number) {
-    return IsPure(form) && form.expression->Code.Run(number);
 }

@@ -102,10 +102,12 @@ private:
     // The form is a Do, a jump or a branch whose expression has compact
     // code for its bound tree, a condition's giving a flag.
     [[gnu::always_inline]] static inline bool IsPure(const XiCompactStatement& form);
-    // The form's expression run by its compact code where IsPure holds and
-    // the code answers: true with its number. The caller has found no
-    // focus target and no error pending.
-    [[gnu::always_inline]] static inline bool RunPure(const XiCompactStatement& form, int32_t& number);
+    // pure_ taken again from the forms, as IsPure finds them now.
+    [[gnu::noinline]] void TakePureStates();
+    // The pure states a loop pass reads: taken again first where any
+    // argument changed since they were taken; null where the forms serve no
+    // more (the list changed after Bind).
+    [[gnu::always_inline]] inline const uint8_t* CurrentPureStates();
     // The statement at index as RunStatements runs it: inline there, out
     // of line for the loop's pass.
     [[gnu::always_inline]] inline ExecuteStatus RunStatementInline(int32_t index, const XiValue& result);
@@ -120,6 +122,12 @@ private:
     // The statements' compact forms as Bind found them, by position; empty
     // (none used) once the list changed after.
     std::vector<XiCompactStatement> compact_;
+    // IsPure of each form of compact_ (1 or 0), as the arguments stood
+    // when ActionExpression::Changes was pureChanges_: what IsPure reads
+    // changes only through an argument's Set or Bind, and the forms only
+    // through Bind, which takes these again.
+    std::vector<uint8_t> pure_;
+    uint64_t pureChanges_ = 0;
     // The scope is of the plain class, whose registration steps do nothing
     // while it has no variables; the scope object is the group's for life.
     bool plainScope_ = false;
@@ -127,7 +135,8 @@ private:
     // made from.
     bool bound_ = false;
     // Every statement was pure (IsPure) when bound: a loop runs the body by
-    // RunLoopPass, which asks each statement again, else by RunStatements.
+    // RunLoopPass, which takes each statement's state again where an
+    // argument changed, else by RunStatements.
     bool pureLoop_ = false;
 };
 

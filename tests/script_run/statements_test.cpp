@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "core/expr/expr_code.h"
 #include "script/actions/array_size_change.h"
 #include "script/actions/branch_statements.h"
 #include "script/actions/loop_statements.h"
 #include "script/model/action_errors.h"
+#include "script/model/action_expression.h"
 #include "script/model/action_group.h"
 #include "tests/script/model/model_test_support.h"
 #include "tests/script_run/statement_runner.h"
@@ -348,6 +351,76 @@ TEST_F(StatementsTest, RunTimeErrorsOfArgumentsReachTheNoteReceiverWithTheirPosi
     const std::string note = run.Notes()->GetErrorAt(0)->GetMessage().c_str();
     EXPECT_EQ(note.rfind("Error in line 2 of file ", 0), 0u) << note;
     EXPECT_EQ(run.Global()->GetErrors()->GetCode(), 55) << "the pending error was lost";
+}
+
+// Binds a statement's argument to another expression when it runs, as a
+// statement that rebinds script while a loop runs would, and without
+// compact code: the argument then runs only the general way.
+class RebindingAction : public XiResActionImp {
+public:
+    RebindingAction(ActionExpression* target, const XiExpr& expression, const XiResVariableContext& scope)
+        : target_(target), expression_(expression), scope_(scope) {}
+    ExecuteStatus Execute(const XiResVariableContext&, const XiValue&) override {
+        const bool compact = XiExprCode::IsEnabled();
+        XiExprCode::SetEnabled(false);
+        target_->Set(expression_);
+        (void)target_->Bind(XiResScope(scope_), XiHandle<XiExprParserImp>());
+        XiExprCode::SetEnabled(compact);
+        return kXiExecuteGoOn;
+    }
+    void Clone(XiResAction& out) const override {
+        out = XiMake<RebindingAction>(target_, expression_, scope_);
+    }
+
+private:
+    ActionExpression* target_;
+    XiExpr expression_;
+    XiResVariableContext scope_;
+};
+
+// A loop body of pure statements, one of which is bound again in the third
+// pass to another expression, without compact code: from then on that
+// statement runs its new expression the general way.
+TEST_F(StatementsTest, APureLoopRunsAStatementBoundAgainWhileItRunsAsItsNewForm) {
+    struct Case {
+        const char* name;
+        size_t target;     // the body's statement bound again
+        size_t expression; // the unused branch's statement whose expression it takes
+        int32_t i, n;
+        const char* t;
+    };
+    const Case cases[] = {
+        {"ADoOverText", 3, 0, 6, 2, "xxxx"},
+        {"TheBreakOverText", 0, 1, 4, 4, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StatementRunner one;
+        one.Declare("i", kXiTypeLongInt, "0");
+        one.Declare("n", kXiTypeLongInt, "0");
+        one.Declare("t", kXiTypeVarString, "");
+        ASSERT_TRUE(one.Load(
+            "Break(i >= 6) If { Condition(i == 2) Then { Do(i = i) } } Do(i = i + 1) "
+            "Do(n = n + 1) If { Condition(i < 0) Then { Do(t = t + \"x\") Break(i >= 4 && t == \"\") } }"));
+        ASSERT_EQ(one.ErrorIds(), "");
+        auto* body = static_cast<XiResActionGroupImp*>(one.Group().Get());
+        ASSERT_TRUE(body->IsPureLoop());
+        const std::vector<XiCompactStatement>& forms = body->GetCompactForms();
+        ASSERT_EQ(forms.size(), 5u);
+        auto* unused = static_cast<XiResActionGroupImp*>(forms[4].branches[1]);
+        auto* rebinding = static_cast<XiResActionGroupImp*>(forms[1].branches[1]);
+        ActionExpression* target = forms[c.target].expression;
+        const ActionExpression& source = *unused->GetCompactForms().at(c.expression).expression;
+        ASSERT_TRUE(target->Code.IsSet());
+        rebinding->Append(XiMake<RebindingAction>(target, source.Defined, body->GetScope()));
+
+        EXPECT_EQ(body->ExecuteAsPureLoop(one.Global(), XiValue()), kXiExecuteGoOn);
+        ASSERT_FALSE(target->Code.IsSet());
+        EXPECT_EQ(one.Value("i").AsLongInt(), c.i);
+        EXPECT_EQ(one.Value("n").AsLongInt(), c.n);
+        EXPECT_EQ(std::string(one.Value("t").AsString().c_str()), c.t);
+        EXPECT_EQ(one.NoteIds(), "");
+    }
 }
 
 } // namespace
