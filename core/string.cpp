@@ -265,6 +265,11 @@ bool XiString::MatchWildcardText(const char* t, const char* p, int mode) noexcep
     const char* restartPattern = nullptr; // the remembered '*'
     const char* restartText = nullptr;
     for (;;) {
+        // A run of plain characters the same byte for byte, taken at once.
+        while (*t != '\0' && *p == *t && *p != '*' && *p != '?') {
+            ++p;
+            ++t;
+        }
         const char c = *p;
         if (*t == '\0') {
             while (*p == '*')

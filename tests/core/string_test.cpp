@@ -231,6 +231,9 @@ TEST(StringTest, WildcardMatchesTheWholeText) {
         {"abcd", "*X*", 0, false},
         {"a", "a**", 0, true},
         {"aXbY", "*X?Y*", 0, true},
+        // A star in the text is no wildcard there: the pattern's star still is.
+        {"a*b", "a*", 0, true},
+        {"a*b", "A*B", 1, true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(XiString(c.text).MatchWildcard(XiString(c.pattern), c.mode), c.match)
