@@ -372,16 +372,32 @@ void XinFontPrinterRemake(XinWindow* w, CXinFont* font, bool device_fallback) {
     HDC dc = xidc ? xidc->DC() : nullptr;
     if (!dc)
         return;
-    const LOGFONT current = LogFontOf(font);
     const int32_t height = XinFontHeightFor(font->point_size, GetDeviceCaps(dc, LOGPIXELSY));
     const void* job = w->print_job;
     const bool madeHere = font->printer_mapped && font->printer_job == job && font->printer_dc == dc;
+    const uint64_t serial = GetFontSerial(*font);
     // A font this printer made from the same size, fallback and resolution
     // and still holding what was made would be made the same again (the
     // face chosen for a face is kept for itself), so nothing is chosen anew.
-    if (madeHere && font->printer_points == font->point_size && font->printer_fallback == device_fallback &&
-        font->printer_made.lfHeight == height && SameLogFont(current, font->printer_made)) {
+    // The GDI font left by that making still holds its description; any
+    // other one is compared by what it describes.
+    const bool sameSize =
+        madeHere && font->printer_points == font->point_size && font->printer_made.lfHeight == height;
+    const bool sameMaking = sameSize && font->printer_fallback == device_fallback;
+    // Still holding what was made, a font needs no making either without a
+    // device font to fall back to (what was made is its own description at
+    // this height) or with one where a choice found it holding what it
+    // would choose.
+    const bool held = sameSize && serial != 0 && serial == font->printer_serial;
+    if (held && (sameMaking || !device_fallback || serial == font->printer_device_serial)) {
+        font->printer_fallback = device_fallback;
         xidc->FontSet(nullptr); // deselected, as callers expect
+        return;
+    }
+    const LOGFONT current = LogFontOf(font);
+    if (sameMaking && SameLogFont(current, font->printer_made)) {
+        font->printer_serial = serial;
+        xidc->FontSet(nullptr);
         return;
     }
     LOGFONT lf = current;
@@ -390,16 +406,23 @@ void XinFontPrinterRemake(XinWindow* w, CXinFont* font, bool device_fallback) {
     lf.lfWidth = 0;
     lf.lfHeight = height;
     xidc->FontSet(nullptr); // a selected font cannot be deleted; deselected either way, as callers expect
+    if (font->printer_points != font->point_size)
+        font->printer_device_serial = 0; // a device face is chosen by the size
     font->printer_points = font->point_size;
     font->printer_fallback = device_fallback;
     font->printer_made = lf;
-    if (madeHere && SameLogFont(current, lf))
+    if (madeHere && SameLogFont(current, lf)) {
+        font->printer_serial = serial;
+        if (device_fallback)
+            font->printer_device_serial = serial;
         return; // already made for this printer from the same description, metrics read there
+    }
     font->DeleteObject();
     font->CreateFontIndirect(&lf);
     font->printer_mapped = 1;
     font->printer_job = job;
     font->printer_dc = dc;
+    font->printer_serial = GetFontSerial(*font);
     ReadMetrics(font, dc);
 }
 
@@ -469,9 +492,16 @@ int32_t XinFontTextWidthGet(CXinFont* font, const char* text, int32_t length) {
 const XinGlyphBox* XinFontGlyphBoxesGet(CXinFont* font, HDC dc) {
     if (!font || !dc)
         return nullptr;
-    const LOGFONT lf = LogFontOf(font);
-    if (!font->glyph_boxes.empty() && SameLogFont(lf, font->glyph_boxes_font))
+    // Asked at every text measured: the GDI font the boxes were last found
+    // for still has their description, any other is compared by its own.
+    const uint64_t serial = GetFontSerial(*font);
+    if (!font->glyph_boxes.empty() && serial != 0 && serial == font->glyph_boxes_serial)
         return font->glyph_boxes.data();
+    const LOGFONT lf = LogFontOf(font);
+    if (!font->glyph_boxes.empty() && SameLogFont(lf, font->glyph_boxes_font)) {
+        font->glyph_boxes_serial = serial;
+        return font->glyph_boxes.data();
+    }
     std::vector<XinGlyphBox> boxes(256);
     HGDIOBJ old = SelectObject(dc, static_cast<HFONT>(*font));
     for (UINT c = 0; c < 256; ++c) {
@@ -490,6 +520,7 @@ const XinGlyphBox* XinFontGlyphBoxesGet(CXinFont* font, HDC dc) {
     SelectObject(dc, old);
     font->glyph_boxes = std::move(boxes);
     font->glyph_boxes_font = lf;
+    font->glyph_boxes_serial = serial;
     return font->glyph_boxes.data();
 }
 

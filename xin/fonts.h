@@ -46,6 +46,15 @@ public:
     int32_t printer_points = 0;
     bool printer_fallback = false;
     plat::LOGFONT printer_made{};
+    // The GDI font that making left in place (its serial, 0: none): while the
+    // font still holds it, its description is printer_made without reading it
+    // back, which a check at every text drawn would otherwise do.
+    uint64_t printer_serial = 0;
+    // The GDI font a device-font choice at printer_points, in this job and
+    // context, found holding what it would choose (its serial, 0: none): a
+    // text that may fall back to a device font after one that may not needs
+    // no choice again while the font still holds it.
+    uint64_t printer_device_serial = 0;
     plat::TEXTMETRIC metrics{};
     int32_t average_char_width = 0; // 0 = not yet measured
     // The ink boxes of the characters 0 to 255 (empty until read) and the
@@ -53,6 +62,7 @@ public:
     // font is made from another description.
     std::vector<XinGlyphBox> glyph_boxes;
     plat::LOGFONT glyph_boxes_font{};
+    uint64_t glyph_boxes_serial = 0; // the GDI font they were read from or found equal to, 0: none
 };
 
 constexpr int32_t kXinErrorFontNotMapped = 20097;

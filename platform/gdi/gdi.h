@@ -324,6 +324,11 @@ HBRUSH CreateHatchBrush(int hatch, COLORREF color);
 HBRUSH CreatePatternBrush(HBITMAP bitmap);
 HBRUSH CreateBrushIndirect(const LOGBRUSH* lb);
 HFONT CreateFontIndirect(const LOGFONT* lf);
+// A number naming the font object for the whole run, never given to another
+// one; 0 for a handle that is no font. A font's description does not change
+// once made, so an equal number means the same description, which a caller
+// can test without reading the description back.
+uint64_t GetFontSerial(HFONT font);
 HRGN CreateRectRgn(int left, int top, int right, int bottom);
 HRGN CreateRectRgnIndirect(const RECT* r);
 HRGN CreateEllipticRgn(int left, int top, int right, int bottom);

@@ -179,6 +179,11 @@ void DrawRun(QPainter* p, const DC& dc, const Font& font, int x, int top, const 
         canvas.text_pen_made = true;
     }
     p->setPen(canvas.text_pen);
+    // A painter that held an equal pen already keeps its own: taking that
+    // one lets the next text's setPen find the very pen it holds at once
+    // instead of comparing them field by field.
+    if (canvas.text_pen.isDetached())
+        canvas.text_pen = p->pen();
     p->drawText(QPoint(x, top + font.tm.tmAscent), s);
 }
 
@@ -268,6 +273,11 @@ HFONT CreateFontIndirect(const LOGFONT* lf) {
         return nullptr;
     }
     return reinterpret_cast<HFONT>(static_cast<Object*>(NewFont(*lf)));
+}
+
+uint64_t GetFontSerial(HFONT font) {
+    const Font* f = As<Font>(font, Kind::kFont);
+    return f ? f->serial : 0;
 }
 
 BOOL GetTextMetrics(HDC hdc, TEXTMETRIC* out) {

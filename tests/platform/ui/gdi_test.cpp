@@ -408,6 +408,83 @@ TEST_F(DrawTest, TextOutOpaqueFillsExactlyItsExtent) {
     DeleteObject(font);
 }
 
+const LOGFONT kArial = [] {
+    LOGFONT lf;
+    lf.lfHeight = -20;
+    std::strcpy(lf.lfFaceName, "Arial");
+    return lf;
+}();
+
+// Each text shows in the colour in force when it is drawn, whatever was
+// drawn before it on the same painter: the colour the painter starts with,
+// a change and a change back, and a line drawn with a pen of its own.
+TEST_F(DrawTest, EachTextShowsInTheTextColourInForceThen) {
+    HFONT font = CreateFontIndirect(&kArial);
+    SelectObject(dc_, font);
+    SetBkMode(dc_, TRANSPARENT);
+    HPEN green = CreatePen(PS_SOLID, 1, RGB(0, 255, 0));
+    struct Step {
+        COLORREF colour;
+        bool lineFirst; // a line in its own pen drawn just before the text
+    } steps[] = {{kBlack, false},         {kBlack, false},        {RGB(255, 0, 0), false}, {kBlack, false},
+                 {RGB(0, 0, 255), false}, {RGB(0, 0, 255), true}, {kBlack, true}};
+    int index = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(index++);
+        PatBlt(dc_, 0, 0, 64, 64, WHITENESS);
+        if (step.lineFirst) {
+            HGDIOBJ old = SelectObject(dc_, green);
+            MoveToEx(dc_, 0, 60, nullptr);
+            LineTo(dc_, 64, 60);
+            SelectObject(dc_, old);
+        }
+        SetTextColor(dc_, step.colour);
+        TextOut(dc_, 5, 5, "HH", 2);
+        int ink = 0, other = 0;
+        for (int y = 0; y < 50; ++y) {
+            for (int x = 0; x < 64; ++x) {
+                const COLORREF c = At(x, y);
+                ink += c == step.colour;
+                other += c != step.colour && c != kWhite;
+            }
+        }
+        EXPECT_GT(ink, 20);
+        EXPECT_EQ(other, 0);
+    }
+    SelectObject(dc_, GetStockObject(SYSTEM_FONT));
+    DeleteObject(font);
+    DeleteObject(green);
+}
+
+// A font's serial names its object alone, for the whole run: a font made
+// from the same description, or made after another was deleted, has one of
+// its own; what is no font has none.
+TEST_F(DrawTest, AFontSerialNamesOneFontObjectForTheRun) {
+    HFONT first = CreateFontIndirect(&kArial);
+    HFONT twin = CreateFontIndirect(&kArial);
+    const uint64_t a = GetFontSerial(first), b = GetFontSerial(twin);
+    EXPECT_NE(a, 0u);
+    EXPECT_NE(b, 0u);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(GetFontSerial(first), a); // asked again
+    std::vector<uint64_t> seen = {a, b};
+    for (int i = 0; i < 4; ++i) {
+        // Deleted and made again, perhaps in the same place.
+        DeleteObject(twin);
+        twin = CreateFontIndirect(&kArial);
+        const uint64_t again = GetFontSerial(twin);
+        EXPECT_NE(again, 0u);
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), again), 0) << i;
+        seen.push_back(again);
+    }
+    HPEN pen = CreatePen(PS_SOLID, 1, kBlack);
+    EXPECT_EQ(GetFontSerial(reinterpret_cast<HFONT>(pen)), 0u);
+    EXPECT_EQ(GetFontSerial(nullptr), 0u);
+    DeleteObject(pen);
+    DeleteObject(first);
+    DeleteObject(twin);
+}
+
 TEST_F(DrawTest, FontsComeFromLogicalFontsWithPinnedFaces) {
     struct Case {
         const char* face;

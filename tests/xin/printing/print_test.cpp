@@ -437,6 +437,16 @@ TEST_F(PrintTest, AFontDrawnAgainHoldsWhatAFreshCopyDrawnOnceHolds) {
          {kAtPoint, kFaceBehind, kAtPoint, kFaceBehind, kInRectangle}},
         {"back from the screen", "Dots", {kAtPoint, kScreen, kAtPoint, kBold, kAtPoint}},
         {"a printer of the system's fonts", "Office", {kInRectangle, kAtPoint, kFaceBehind, kAtPoint, kBold}},
+        // Texts that may fall back to a device font and texts that may not,
+        // in turns, over changes of size and of face.
+        {"points and rectangles in turns",
+         "Dots",
+         {kAtPoint, kInRectangle, kAtPoint, kSize7, kInRectangle, kAtPoint, kInRectangle, kSize11, kAtPoint,
+          kInRectangle, kFaceBehind, kInRectangle, kAtPoint, kInRectangle, kAtPoint}},
+        {"points and rectangles in turns on the system's fonts",
+         "Office",
+         {kAtPoint, kInRectangle, kAtPoint, kFaceBehind, kInRectangle, kAtPoint, kBold, kInRectangle,
+          kAtPoint}},
     };
     auto logFont = [](const CXinFont* f) {
         plat::LOGFONT lf;
