@@ -309,8 +309,9 @@ void AppendToActionGroup(XiResAction& target, const XiResAction& statement, bool
 // Apart from ExecuteAsLoopBody: each keeps the inlining of its own run.
 ExecuteStatus XiResActionGroupImp::ExecuteAsPureLoop(const XiResVariableContext& context,
                                                      const XiValue& result) {
+    bool cleared = false;
     for (;;) {
-        const ExecuteStatus status = RunLoopPass(context, result);
+        const ExecuteStatus status = RunLoopPass(context, result, cleared);
         if (status == kXiExecuteBreak)
             return kXiExecuteGoOn;
         if (status == kXiExecuteAbort || status == kXiExecuteReturn)
@@ -324,7 +325,8 @@ ExecuteStatus XiResActionGroupImp::ExecuteAsPureLoop(const XiResVariableContext&
     return RunStatementInline(index, result);
 }
 
-ExecuteStatus XiResActionGroupImp::RunLoopPass(const XiResVariableContext& context, const XiValue& result) {
+ExecuteStatus XiResActionGroupImp::RunLoopPass(const XiResVariableContext& context, const XiValue& result,
+                                               bool& cleared) {
     XiResVariableContextImp* scope = localScope_.Get();
     if (scope->GetParentPointer() != context.Get())
         scope->SetParent(context);
@@ -337,51 +339,67 @@ ExecuteStatus XiResActionGroupImp::RunLoopPass(const XiResVariableContext& conte
     // What RunCompactly asks before each statement, no focus target and no
     // error pending in the scope, holds from one statement to the next
     // while only pure compact code runs between them: that code runs no
-    // script, reports nothing and links no context. It is asked again
-    // after anything else ran (a branch, a statement's general way), and
-    // the forms are taken again then, as that may have changed the list.
-    // The states are taken again after anything else ran, as that may have
-    // bound an argument again.
+    // script, reports nothing, links no context and binds nothing. It is
+    // asked again after anything else ran (a branch, a statement's general
+    // way), and the forms and their pure states are taken again then, as
+    // that may have changed the list or bound an argument again.
     const XiCompactStatement* forms = compact_.data();
     bool quiet = !scope->FocusTarget() && !scope->HasPendingError();
     const uint8_t* pure = quiet ? CurrentPureStates() : nullptr;
-    for (int32_t i = 0; i < statements_.GetCount(); ++i) {
-        ExecuteStatus status = kXiExecuteGoOn;
-        int32_t number = 0;
-        if (pure && pure[i] != 0 && forms[i].expression->Code.Run(number)) {
-            const XiCompactStatement& form = forms[i];
-            if (form.kind == XiCompactStatement::kDo)
-                continue;
-            if (form.kind == XiCompactStatement::kJump) {
-                if ((number != 0) != form.onTrue || form.jump == kXiExecuteGoOn)
+    // A pass that ran only pure code leaves all that was set up or asked
+    // above as it found it: the next one starts at once, and without
+    // clearing the errors where they were cleared after the pass before
+    // (nothing reported since).
+    for (;;) {
+        bool onlyPure = true;
+        for (int32_t i = 0; i < statements_.GetCount(); ++i) {
+            ExecuteStatus status = kXiExecuteGoOn;
+            int32_t number = 0;
+            if (pure && pure[i] != 0 && forms[i].expression->Code.Run(number)) {
+                const XiCompactStatement& form = forms[i];
+                if (form.kind == XiCompactStatement::kDo)
                     continue;
-                status = form.jump;
+                if (form.kind == XiCompactStatement::kJump) {
+                    if ((number != 0) != form.onTrue || form.jump == kXiExecuteGoOn)
+                        continue;
+                    status = form.jump;
+                } else {
+                    XiResActionImp* branch = form.branches[number != 0 ? 1 : 0];
+                    if (!branch)
+                        continue;
+                    // Held while its branch runs script, as RunCompactly holds it.
+                    const XiResAction statement(statements_.AtAs<XiResActionImp>(i));
+                    SetExecuting(true);
+                    status = branch->Execute(localScope_, result);
+                    SetExecuting(false);
+                }
             } else {
-                XiResActionImp* branch = form.branches[number != 0 ? 1 : 0];
-                if (!branch)
-                    continue;
-                // Held while its branch runs script, as RunCompactly holds it.
-                const XiResAction statement(statements_.AtAs<XiResActionImp>(i));
-                SetExecuting(true);
-                status = branch->Execute(localScope_, result);
-                SetExecuting(false);
+                status = RunStatement(i, result);
             }
-        } else {
-            status = RunStatement(i, result);
+            onlyPure = false;
+            if (status != kXiExecuteGoOn) {
+                if (!bare())
+                    EndRun();
+                cleared = false;
+                return status;
+            }
+            forms = compact_.data();
+            quiet = !scope->FocusTarget() && !scope->HasPendingError();
+            pure = quiet ? CurrentPureStates() : nullptr;
         }
-        if (status != kXiExecuteGoOn) {
-            if (!bare())
-                EndRun();
-            return status;
-        }
-        forms = compact_.data();
-        quiet = !scope->FocusTarget() && !scope->HasPendingError();
-        pure = quiet ? CurrentPureStates() : nullptr;
+        if (onlyPure && cleared)
+            continue;
+        if (!bare())
+            EndRun();
+        ClearActionErrors();
+        cleared = true;
+        // After anything else ran, the pass starts as this one did where
+        // its scope is still linked as this one linked it and bare, and the
+        // forms still serve (their states and the checks before the first
+        // statement were taken again after the last one that was not pure).
+        if (!onlyPure && (scope->GetParentPointer() != context.Get() || !bare() || compact_.empty()))
+            return kXiExecuteGoOn;
     }
-    if (!bare())
-        EndRun();
-    ClearActionErrors();
-    return kXiExecuteGoOn;
 }
 
 bool XiResActionGroupImp::IsPure(const XiCompactStatement& form) {

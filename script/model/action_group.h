@@ -94,11 +94,15 @@ private:
     [[gnu::always_inline]] inline ExecuteStatus
     RunStatements(const XiHandle<XiResVariableContextImp>& context, const XiValue& result);
 
-    // One run of the statements for the loop: as RunStatements, with the
+    // Runs of the statements for the loop, each as RunStatements, with the
     // checks that pure compact code cannot change made once for a stretch
-    // of such statements.
+    // of such statements: the next run follows at once while what was set
+    // up for the first still serves; the status of the last run made (0
+    // where the next must be set up anew). Cleared tells
+    // whether the errors were cleared after the loop's last run with
+    // nothing run but pure code since; it is kept so.
     [[gnu::always_inline]] inline ExecuteStatus RunLoopPass(const XiHandle<XiResVariableContextImp>& context,
-                                                            const XiValue& result);
+                                                            const XiValue& result, bool& cleared);
     // The form is a Do, a jump or a branch whose expression has compact
     // code for its bound tree, a condition's giving a flag.
     [[gnu::always_inline]] static inline bool IsPure(const XiCompactStatement& form);

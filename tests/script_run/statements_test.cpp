@@ -423,4 +423,52 @@ TEST_F(StatementsTest, APureLoopRunsAStatementBoundAgainWhileItRunsAsItsNewForm)
     }
 }
 
+// Reports into the plain receiver of the actions when it runs.
+class ReportingAction : public XiResActionImp {
+public:
+    ExecuteStatus Execute(const XiResVariableContext&, const XiValue&) override {
+        (void)ActionPlainReceiver()->Report(77, XiString("reported"));
+        return kXiExecuteGoOn;
+    }
+    void Clone(XiResAction& out) const override { out = XiMake<ReportingAction>(); }
+};
+
+// A branch of a pure loop reports and then ends the pass by Continue or
+// Break, before its own end would clear the report: the next pass that runs
+// to its end clears it, where the loop goes on.
+TEST_F(StatementsTest, APureLoopClearsAReportAtTheEndOfThePassesThatFollowIt) {
+    struct Case {
+        const char* name;
+        int32_t reportAt; // the pass (the value of i) whose branch reports
+        int32_t left;     // the plain receiver's code after the loop
+    };
+    const Case cases[] = {
+        {"ContinueInTheFirstPass", 1, 0},
+        {"ContinueAfterAPassThatCleared", 2, 0},
+        {"Break", 4, 77},
+    };
+    XiError before;
+    GetActionErrors(before);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const XiError plain = XiMake<XiErrorImp>();
+        SetActionErrors(plain);
+        StatementRunner one;
+        one.Declare("i", kXiTypeLongInt, "0");
+        one.Declare("at", kXiTypeLongInt, std::to_string(c.reportAt).c_str());
+        ASSERT_TRUE(one.Load("Do(i = i + 1) If { Condition(i == at) Then { Continue(i < 4) Break(i >= 4) } } "
+                             "Break(i >= 4)"));
+        ASSERT_EQ(one.ErrorIds(), "");
+        auto* body = static_cast<XiResActionGroupImp*>(one.Group().Get());
+        ASSERT_TRUE(body->IsPureLoop());
+        static_cast<XiResActionGroupImp*>(body->GetCompactForms().at(1).branches[1])
+            ->InsertFirst(XiMake<ReportingAction>());
+
+        EXPECT_EQ(body->ExecuteAsPureLoop(one.Global(), XiValue()), kXiExecuteGoOn);
+        EXPECT_EQ(one.Value("i").AsLongInt(), 4);
+        EXPECT_EQ(plain->GetCode(), c.left);
+    }
+    SetActionErrors(before);
+}
+
 } // namespace
