@@ -40,12 +40,16 @@ public:
     ExecuteStatus Execute(const XiHandle<XiResVariableContextImp>& context, const XiValue& result) override;
     // What a loop does with its body: Execute again and again until it
     // answers break (0 then), abort or return (that status). Only for a
-    // group of this very class, whose Execute is this class's.
-    ExecuteStatus ExecuteAsLoopBody(const XiHandle<XiResVariableContextImp>& context, const XiValue& result);
+    // group of this very class, whose Execute is this class's. This and
+    // ExecuteAsPureLoop are kept out of line: inlined together into the
+    // loop statement, each one's loop came out slower.
+    [[gnu::noinline]] ExecuteStatus ExecuteAsLoopBody(const XiHandle<XiResVariableContextImp>& context,
+                                                      const XiValue& result);
     // What ExecuteAsLoopBody does, for a group whose statements were all
     // pure (see IsPure) when it was bound: the checks that pure compact
     // code cannot change are made once for a stretch of such statements.
-    ExecuteStatus ExecuteAsPureLoop(const XiHandle<XiResVariableContextImp>& context, const XiValue& result);
+    [[gnu::noinline]] ExecuteStatus ExecuteAsPureLoop(const XiHandle<XiResVariableContextImp>& context,
+                                                      const XiValue& result);
     bool IsPureLoop() const noexcept { return pureLoop_; }
     void Clone(XiResAction& out) const override;
     // Passed to every statement in order.
