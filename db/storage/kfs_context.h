@@ -47,6 +47,9 @@ struct KfsContext {
     bool sealDurable;  // that seal holds after a power cut
     bool walked;       // the whole verification found the set sound since the open
     bool filesDurable; // every byte of the files as opened is known to be on the disk
+    // The seal's place may hold a seal that did not hold at the open (or
+    // that an undo brought back): a new seal is synced over it.
+    bool staleSeal;
 };
 
 extern KfsContext g_kfs;

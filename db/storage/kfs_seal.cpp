@@ -1,5 +1,6 @@
 #include "db/storage/kfs_seal.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "db/storage/kfs_bytes.h"
@@ -78,11 +79,16 @@ bool BuildSeal(uint8_t* seal, uint32_t kind, uint32_t lastCommit, const int* fds
 }
 
 // The kind of the seal the current set's definition file holds when it
-// fits the set as the open found it, else 0.
-uint32_t MatchingSeal(uint32_t lastCommit) {
+// fits the set as the open found it, else 0; stale: the place holds more
+// than a cleared seal (whose marker is zeros; a clear writes no more), or
+// could not be read.
+uint32_t MatchingSeal(uint32_t lastCommit, bool& stale) {
     uint8_t stored[kKfsSealSize];
-    if (plat::RawReadAt(g_kfs.defs.fd, kKfsSealOffset, stored, kKfsSealSize) != kKfsSealSize ||
-        std::memcmp(stored, kMarker, 4) != 0 ||
+    stale = true;
+    if (plat::RawReadAt(g_kfs.defs.fd, kKfsSealOffset, stored, kKfsSealSize) != kKfsSealSize)
+        return 0;
+    stale = std::any_of(stored, stored + 4, [](uint8_t b) { return b != 0; });
+    if (std::memcmp(stored, kMarker, 4) != 0 ||
         KfsGet32(stored + kCheckAt) != KfsCheckValue(stored, kCheckAt))
         return 0;
     const uint32_t kind = KfsGet32(stored + kKindAt);
@@ -103,10 +109,14 @@ void KfsSealCheckAtOpen(uint32_t lastCommit, bool created) {
     // A set made now is sound, and all of it is still to be written.
     g_kfs.walked = g_kfs.filesDurable = created;
     // An open that wrote (an undo, a conversion) left other files than the
-    // ones sealed, whatever their stamps say.
-    if (created || g_kfs.restored || g_kfs.data.converted)
+    // ones sealed, whatever their stamps say, and may have brought a seal
+    // back.
+    g_kfs.staleSeal = !created && (g_kfs.restored || g_kfs.data.converted);
+    if (created || g_kfs.staleSeal)
         return;
-    const uint32_t kind = MatchingSeal(lastCommit);
+    bool stale = true;
+    const uint32_t kind = MatchingSeal(lastCommit, stale);
+    g_kfs.staleSeal = kind == 0 && stale;
     g_kfs.sealed = kind != 0;
     g_kfs.sealDurable = kind == kDurable;
     g_kfs.filesDurable = g_kfs.sealDurable;
@@ -131,7 +141,8 @@ bool KfsSealClear() {
 KfsSealPlan KfsSealPlanAtClose() {
     // A seal still on the disk holds as it is: nothing was written since.
     const bool sound = g_kfs.walked && KfsDamagedFile() < 0 && !g_kfs.reorgUnsettled;
-    return {sound && !g_kfs.sealed && g_kfs.data.writeThrough, KfsJournalSyncs(g_kfs.journal)};
+    return {sound && !g_kfs.sealed && g_kfs.data.writeThrough, KfsJournalSyncs(g_kfs.journal),
+            g_kfs.staleSeal};
 }
 
 void KfsSealAfterClose(const KfsSealPlan& plan, const int* fds, uint32_t lastCommit) {
@@ -148,10 +159,18 @@ void KfsSealAfterClose(const KfsSealPlan& plan, const int* fds, uint32_t lastCom
         for (int i = 0; i < 4 && ok; ++i)
             ok = plat::RawSync(fds[i]);
     uint8_t seal[kKfsSealSize];
-    // Synced too, as everything a close writes: the close answers with
-    // its files on the disk.
+    // Not synced where its place holds a cleared seal: the seal is no part
+    // of what the close answers as done (every other byte of the set is on
+    // the disk before it is written), only a note that the files were
+    // found sound. A power cut that loses it, whole or in part, leaves the
+    // cleared place, or bytes whose marker or check value fails: the next
+    // open walks the set, as for a set never sealed. A seal that holds
+    // after the cut was written after the files' syncs, so it vouches for
+    // bytes on the disk. Over a seal that did not hold at the open, the new
+    // one is synced: losing it must not bring the old one back over files
+    // that have moved on.
     ok = ok && BuildSeal(seal, plan.durable ? kDurable : kThisBoot, lastCommit, fds) &&
          plat::RawWriteAt(fds[3], kKfsSealOffset, seal, kKfsSealSize) &&
-         (!plan.durable || plat::RawSync(fds[3]));
+         (!plan.durable || !plan.overStale || plat::RawSync(fds[3]));
     (void)ok; // an unwritten or torn seal only makes the next open verify whole
 }

@@ -25,7 +25,9 @@
 // next open verifies whole.
 //
 // A seal is "durable" when every file of the set was synced before it was
-// written and it was synced itself: it holds after a power cut. Where
+// written: it holds after a power cut, if it reached the disk. A close
+// does not sync it where its place held a cleared seal (one lost costs
+// only the next open's walk), only over a seal that did not hold. Where
 // commits do not sync (kfs_set_sync off), the seal holds only within the
 // boot it was made in, whose unsynced writes the system's cache keeps; a
 // crash or power cut ends the boot. A working copy (write-through off) is
@@ -60,8 +62,9 @@ void KfsSealCheckAtOpen(uint32_t lastCommit, bool created);
 
 // What a close decides about sealing, before its journal goes.
 struct KfsSealPlan {
-    bool seal;    // the set is sound and written in place
-    bool durable; // its commits sync
+    bool seal;      // the set is sound and written in place
+    bool durable;   // its commits sync
+    bool overStale; // the seal's place holds one that did not hold at the open
 };
 KfsSealPlan KfsSealPlanAtClose();
 // At the close of the set whose descriptors these are (.idx, .dat, .inf,

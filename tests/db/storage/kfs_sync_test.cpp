@@ -7,7 +7,11 @@
 //     commit clears the journal's marker, each once per commit;
 //   - the cleared marker is synced before the commit (or close) answers;
 //   - a file is synced before it is renamed, and the folder after, before
-//     the commit that follows answers.
+//     the commit that follows answers;
+//   - a close's seal (a note that the set was found sound, no part of what
+//     the close answers) is written only once every file and the
+//     journal's end are synced, so that a seal a power cut leaves vouches
+//     for bytes on the disk.
 // Where commits are not to be durable (a working copy, syncs switched off)
 // nothing is synced, and the files come out byte for byte the same.
 
@@ -81,6 +85,11 @@ bool IsSetFile(const std::string& file) {
     return file == ".idx" || file == ".dat" || file == ".inf" || file == ".def";
 }
 
+// The write of a close's seal into the definition file.
+bool IsSeal(const Event& e) {
+    return e.op == RawFileOp::kWrite && e.file == ".def" && e.offset == kKfsSealOffset && e.n == kKfsSealSize;
+}
+
 // The first place where the log breaks the order of a durable commit, ""
 // when it keeps it; also checks each file is synced at most once a commit.
 std::string OrderFault(const std::vector<Event>& log) {
@@ -99,6 +108,12 @@ std::string OrderFault(const std::vector<Event>& log) {
             if (renamed)
                 return "a commit answered before the folder of a rename was synced" + at;
             syncsInCommit.clear();
+        } else if (IsSeal(e)) {
+            if (journalUnsynced)
+                return "a seal was written before the journal's end was synced" + at;
+            if (!dirty.empty())
+                return "a seal was written with " + *dirty.begin() + " not synced" + at;
+            syncsInCommit.erase(".def"); // a sync of the seal is its own, after the close's
         } else if (e.op == RawFileOp::kWrite && e.file == ".trl") {
             const bool marker = e.offset == 0 && e.n == 4;
             if (marker && !dirty.empty())
@@ -344,7 +359,7 @@ TEST_F(KfsSyncTest, WithoutDurableCommitsNothingIsSyncedAndTheFilesAreTheSame) {
             const Event& a = writes[i];
             const Event& b = durableWrites[i];
             // A seal names its own files, and says whether it was synced.
-            const bool seal = a.file == ".def" && a.offset == kKfsSealOffset && a.n == kKfsSealSize;
+            const bool seal = IsSeal(a);
             ASSERT_TRUE(a.op == b.op && a.file == b.file && a.offset == b.offset && a.n == b.n &&
                         (a.hash == b.hash || seal))
                 << "write " << i << " of " << a.file << " differs";
@@ -378,6 +393,63 @@ TEST_F(KfsSyncTest, SyncingAWorkingCopySyncsEveryFileOnceAndLeavesNothingForTheC
     EXPECT_EQ(log_.size(), 0u) << "the close wrote or synced what the sync should have";
     ASSERT_EQ(kfs_open(0, base.c_str()), 1);
     EXPECT_EQ(Rows().size(), 300u);
+}
+
+// A close after a durable commit has nothing left to make durable: its
+// seal goes unsynced where its place holds a cleared seal (a set made in
+// the session, or opened sealed and written, which cleared it on the disk),
+// and is synced over a seal that did not hold, which a lost new one must
+// not bring back. Either way the next open holds on the new seal.
+TEST_F(KfsSyncTest, AClosesSealIsSyncedOnlyOverASealThatDidNotHold) {
+    struct Case {
+        const char* name;
+        bool made; // the set is made in the session, else by one before
+        bool torn; // the earlier session's seal is torn before the open
+        int sealSyncs;
+    } cases[] = {
+        {"a set made in the session", true, false, 0},
+        {"a sealed set written", false, false, 0},
+        {"a set whose seal did not hold", false, true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string base = Path(c.name);
+        address_.clear();
+        Open(base, 1, true);
+        Define();
+        for (int key = 0; key < 200; ++key)
+            Put(key, 0);
+        Commit();
+        if (!c.made) {
+            Close();
+            if (c.torn)
+                PatchBytes(base + ".def", kKfsSealOffset + 70, {0x5A});
+            Open(base, 0, true);
+            ASSERT_EQ(kfs_verify_opened(), 1);
+            ASSERT_EQ(kfs_is_sealed(), c.torn ? 0 : 1);
+            Put(7, 1);
+            Commit();
+        }
+        log_.clear();
+        Close();
+        EXPECT_EQ(OrderFault(log_), "");
+        int seals = 0, syncsAfterSeal = 0;
+        for (const Event& e : log_) {
+            seals += IsSeal(e);
+            syncsAfterSeal += seals > 0 && e.op == RawFileOp::kSync && e.file == ".def";
+        }
+        EXPECT_EQ(seals, 1);
+        EXPECT_EQ(syncsAfterSeal, c.sealSyncs);
+        if (c.sealSyncs == 0) {
+            EXPECT_EQ(Count(log_, RawFileOp::kSync), 0) << "the close synced what its commit had";
+        }
+        ASSERT_EQ(kfs_open(0, base.c_str()), 1);
+        kfs_set_write_through(1);
+        EXPECT_EQ(kfs_verify_opened(), 1);
+        EXPECT_EQ(kfs_is_sealed(), 1);
+        EXPECT_EQ(Rows().size(), 200u);
+        ASSERT_EQ(kfs_close(), 1);
+    }
 }
 
 // A sync that fails fails the commit, and the journal still undoes it:
