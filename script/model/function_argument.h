@@ -82,8 +82,9 @@ public:
     // an instance of objectClass.
     bool AcceptsObject(const XiValueImp& value, const XiValueObjectDefImp* objectClass) const;
     // Whether PassNumber would take a number in place (the argument's own
-    // LongInt value); nothing changed.
-    bool TakesNumber() const noexcept {
+    // LongInt value); nothing changed. In line: a method call's compact
+    // run asks it for each argument.
+    [[gnu::always_inline]] bool TakesNumber() const noexcept {
         if (!PlainPass() || !variable_ || byReference_ ||
             (type_.IsSet() && type_->GetTypeCode() == kXiTypeObject) || !VariablePlain())
             return false;

@@ -635,13 +635,21 @@ XiResActionUserFunctionImp::RecursiveCall(const XiResVariableContext& context, c
     return status;
 }
 
-const XiFlatFunction* XiResActionUserFunctionImp::MethodForm(Frame& frame) {
-    const uint64_t epoch = XiFlatEpoch();
-    if (frame.flatEpoch != epoch || frame.flatBody != frame.body.Get()) {
-        frame.flat = XiFlatFunction::CompileMethod(*frame.body, *frame.scope, frame.formals);
-        frame.flatEpoch = epoch;
-        frame.flatBody = frame.body.Get();
-    }
+namespace {
+
+// Out of line: the compile is rare, the check before it in line at each call.
+[[gnu::noinline]] void CompileMethodForm(XiResCallFrame& frame, uint64_t epoch) {
+    frame.flat = XiFlatFunction::CompileMethod(*frame.body, *frame.scope, frame.formals);
+    frame.flatEpoch = epoch;
+    frame.flatBody = frame.body.Get();
+}
+
+} // namespace
+
+[[gnu::always_inline]] inline const XiFlatFunction* XiResActionUserFunctionImp::MethodForm(Frame& frame,
+                                                                                           uint64_t epoch) {
+    if (frame.flatEpoch != epoch || frame.flatBody != frame.body.Get()) [[unlikely]]
+        CompileMethodForm(frame, epoch);
     return frame.flat.get();
 }
 
@@ -682,8 +690,9 @@ XiResActionUserFunctionImp::RunCompactMethod(const XiResVariableContext& context
         return false;
     // The memo's class itself (a script class: no kind test needed).
     const XiResClassDefImp* start = memoClass_;
-    if (!start || held.Get() != static_cast<const XiValueObjectDefImp*>(start) ||
-        XiFlatEpoch() != memoEpoch_ || start->MemberContext().Get() != memoScope_ ||
+    const uint64_t epoch = XiFlatEpoch();
+    if (!start || held.Get() != static_cast<const XiValueObjectDefImp*>(start) || epoch != memoEpoch_ ||
+        start->MemberContext().Get() != memoScope_ ||
         memoScope_->FunctionPointerAt(memoIndex_) != memoMethod_)
         return false;
     XiResNode bodyNode;
@@ -700,7 +709,7 @@ XiResActionUserFunctionImp::RunCompactMethod(const XiResVariableContext& context
         return false;
     if (!BuiltForTheCall(frame, held, count))
         return false;
-    const XiFlatFunction* flat = MethodForm(frame);
+    const XiFlatFunction* flat = MethodForm(frame, epoch);
     if (!flat || flat->GetSlotCount() != count - 1)
         return false;
     // What the body group checks and sets up around its statements (see
@@ -726,9 +735,14 @@ XiResActionUserFunctionImp::RunCompactMethod(const XiResVariableContext& context
     XiValueImp* memberValues[kMaxFlatSlots];
     for (int32_t i = 0; i < members; ++i) {
         XiValueImp* value = XiExprCode::PlainMemberValue(*object, flat->MemberName(i));
-        if (!value || !value->PeekLongInt(slots[base + i]) ||
-            std::find(memberValues, memberValues + i, value) != memberValues + i)
+        if (!value || !value->PeekLongInt(slots[base + i]))
             return false;
+        // A hand loop: a body reads a member or two, too few for a search's
+        // set-up to pay.
+        for (int32_t j = 0; j < i; ++j) {
+            if (memberValues[j] == value)
+                return false;
+        }
         memberValues[i] = value;
     }
     frame.scope->SetOuterContext(context);

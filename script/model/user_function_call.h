@@ -193,8 +193,9 @@ private:
     bool RunCompactMethod(const XiHandle<XiResVariableContextImp>& context, const XiValue* result,
                           int32_t& number);
     // The frame's flat form for its body, compiled anew when the body or
-    // the bindings changed; null when there is none.
-    const XiFlatFunction* MethodForm(Frame& frame);
+    // the bindings changed (epoch: XiFlatEpoch() as the caller read it, no
+    // binding since); null when there is none.
+    const XiFlatFunction* MethodForm(Frame& frame, uint64_t epoch);
     ExecuteStatus RunMethod(const XiHandle<XiValueObjectImp>& object, XiResArgumentImp* self,
                             const XiValue& thisValue, Frame& frame,
                             const XiHandle<XiResVariableContextImp>& context, const XiValue& result);
