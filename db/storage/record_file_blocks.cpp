@@ -162,9 +162,11 @@ bool WriteBlock(KfsDataFile* file, KfsBlock* block) {
 }
 
 // A cache entry at the newest end: a new one, or the oldest unchanged entry
-// (the oldest, written first, when all are changed: with it the older half
-// of the cache, saved by one write of the journal, so that the next misses
-// find unchanged entries to take). Null on memory
+// (the oldest, written first, when all are changed: with it every other
+// block of the cache, saved by one write of the journal, so that the next
+// misses find unchanged entries to take for a whole cache of them, and a
+// transaction that changes more blocks than the cache holds syncs the
+// journal once per cache of them, not per half of one). Null on memory
 // shortage, or when that write failed: the changed block is kept rather
 // than overwritten.
 KfsBlock* CacheSlot(KfsDataFile* file) {
@@ -185,7 +187,7 @@ KfsBlock* CacheSlot(KfsDataFile* file) {
         ++victim;
     if (victim == file->cacheCount) {
         victim = 0;
-        if (!WriteOldest(file, (file->cacheCount + 1) / 2)) {
+        if (!WriteOldest(file, file->cacheCount)) {
             KfsSetError(kKfsErrorSeek);
             return nullptr;
         }

@@ -75,15 +75,19 @@ bool WriteOldest(KfsTree* tree, int32_t count) {
 
 // A buffer for a new cache entry at the newest end: a fresh one, or the
 // buffer of the oldest unchanged entry of the older half, or else of the
-// oldest entry, written first with the rest of the older half (all changed
-// then), so that one write of the journal saves them and the next misses
-// find unchanged entries to take. Hits move entries to the newest end, so the
-// older half holds what was used least lately: a run of changes whose
-// changed nodes fill it writes the oldest of them rather than throwing out
-// the few unchanged nodes every search passes through (the root and the
-// levels below it) and reading them again on the next search. Null when
-// memory is short, or when that write failed: the changed node is kept
-// rather than overwritten.
+// oldest entry, written first with every other changed entry (the older
+// half all changed then), so that one write of the journal saves them and
+// the next misses find unchanged entries to take for a whole cache of
+// them: a transaction that changes more nodes than the cache holds syncs
+// the journal once per cache of changed nodes, not per half of one (the
+// writes are the ones a later eviction or the commit would make; a node
+// changed again is saved whole by its second save, once). Hits move
+// entries to the newest end, so the older half holds what was used least
+// lately: a run of changes whose changed nodes fill it writes them rather
+// than throwing out the few unchanged nodes every search passes through
+// (the root and the levels below it) and reading them again on the next
+// search. Null when memory is short, or when that write failed: the
+// changed node is kept rather than overwritten.
 uint8_t* CacheSlot(KfsTree* tree) {
     if (tree->cache->count < tree->cacheLimit) {
         // Every caller fills the node and the slack behind it and sets the
@@ -109,7 +113,7 @@ uint8_t* CacheSlot(KfsTree* tree) {
         ++victim;
     if (victim == older) {
         victim = 0;
-        if (!WriteOldest(tree, older))
+        if (!WriteOldest(tree, tree->cache->count))
             return nullptr;
     }
     MoveToNewest(tree, victim);

@@ -243,7 +243,7 @@ TEST_F(RecordFileTest, ANewBlockIsWrittenOnceWithItsRecordsBeforeInfCountsIt) {
 
 // The block cache against a model of what it promises: a hit in a full
 // cache makes the block the newest, a miss takes the oldest unchanged block
-// (or, with every block changed, writes the older half first and takes the
+// (or, with every block changed, writes them all first and takes the
 // oldest), a reload drops the changed ones, and every read sees the newest
 // bytes of its block. Ops of many blocks, old and new, with block numbers
 // that lie 1024 apart, turn the cache over many times at three sizes; after
@@ -301,7 +301,7 @@ TEST_F(RecordFileTest, TheBlockCacheGivesUpItsOldestBlocksAndKeepsEveryChange) {
             std::vector<int32_t> written;
             auto victim = std::find_if(model.begin(), model.end(), [](const Cached& c) { return !c.changed; });
             if (victim == model.end()) {
-                for (size_t i = 0; i < (model.size() + 1) / 2; ++i) {
+                for (size_t i = 0; i < model.size(); ++i) {
                     inFile[static_cast<size_t>(model[i].block)] = model[i].byte;
                     model[i].changed = false;
                     written.push_back(model[i].block);
