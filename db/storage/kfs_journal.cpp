@@ -1,5 +1,6 @@
 #include "db/storage/kfs_journal.h"
 
+#include <cassert>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -540,6 +541,49 @@ bool KfsWriteChangedAt(KfsJournal* journal, int file, int fd, int64_t offset, co
     if (journal->failed || !SaveForWrite(journal, file, fd, offset, bytes, n, true, &span))
         return false;
     return span.count == 0 || WriteSaved(journal, file, fd, offset + span.from, bytes + span.from, span.count);
+}
+
+bool KfsWriteChangedRun(KfsJournal* journal, int file, int fd, int64_t offset, const uint8_t* const* bytes,
+                        int32_t count, int32_t n) {
+    assert(count > 0 && count <= kKfsWriteRunLimit);
+    if (count == 1)
+        return KfsWriteChangedAt(journal, file, fd, offset, bytes[0], n);
+    if (journal && journal->failed)
+        return false;
+    Span spans[kKfsWriteRunLimit];
+    for (int32_t i = 0; i < count; ++i) {
+        const int64_t at = offset + static_cast<int64_t>(i) * n;
+        if (!journal)
+            spans[i] = ChangedSpan(fd, at, bytes[i], n);
+        else if (!SaveForWrite(journal, file, fd, at, bytes[i], n, true, &spans[i]))
+            return false;
+    }
+    const auto put = [&](int64_t at, const void* from, int32_t length) {
+        return journal ? WriteSaved(journal, file, fd, at, from, length)
+                       : plat::RawWriteAt(fd, at, from, length);
+    };
+    std::vector<uint8_t> joined;
+    for (int32_t i = 0; i < count;) {
+        const int64_t at = offset + static_cast<int64_t>(i) * n;
+        int32_t whole = 0;
+        while (i + whole < count && spans[i + whole].count == n)
+            ++whole;
+        if (whole > 1) {
+            joined.resize(static_cast<size_t>(whole) * static_cast<size_t>(n));
+            for (int32_t k = 0; k < whole; ++k)
+                std::memcpy(joined.data() + static_cast<size_t>(k) * static_cast<size_t>(n), bytes[i + k],
+                            static_cast<size_t>(n));
+            if (!put(at, joined.data(), whole * n))
+                return false;
+            i += whole;
+            continue;
+        }
+        const Span span = spans[i];
+        if (span.count > 0 && !put(at + span.from, bytes[i] + span.from, span.count))
+            return false;
+        ++i;
+    }
+    return true;
 }
 
 void KfsJournalSaveChanged(KfsJournal* journal, int file, int fd, int64_t offset, const uint8_t* bytes,

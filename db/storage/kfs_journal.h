@@ -71,6 +71,14 @@ KfsJournal* KfsJournalNew(const char* path, uint32_t lastGeneration);
 // another file), the whole region is.
 [[nodiscard]] bool KfsWriteChangedAt(KfsJournal* journal, int file, int fd, int64_t offset,
                                      const uint8_t* bytes, int32_t n);
+// As KfsWriteChangedAt for count regions of n bytes each, one after the
+// other from offset (bytes[i] the i-th): each is saved as it would be on
+// its own, and neighbours written whole go out as one write. At most
+// kKfsWriteRunLimit regions. False when a save or a write failed (regions
+// of the run may then be written or not).
+constexpr int32_t kKfsWriteRunLimit = 32;
+[[nodiscard]] bool KfsWriteChangedRun(KfsJournal* journal, int file, int fd, int64_t offset,
+                                      const uint8_t* const* bytes, int32_t count, int32_t n);
 // Several writes saved with one write of the journal: between
 // KfsJournalGather and KfsJournalWriteGathered, KfsJournalSave collects
 // what the writes that follow will replace. A failed save or journal write

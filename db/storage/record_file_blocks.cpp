@@ -122,6 +122,53 @@ bool WritePending(KfsDataFile* file) {
     return true;
 }
 
+// Writes the changed blocks of a run of block numbers, one after the other,
+// as one write where each goes out whole (a growing file's new blocks).
+bool WriteRun(KfsDataFile* file, KfsBlock* const* blocks, int32_t count) {
+    file->wroteBlocks = true;
+    const uint8_t* bytes[kKfsWriteRunLimit];
+    for (int32_t k = 0; k < count; ++k)
+        bytes[k] = blocks[k]->bytes;
+    const int64_t offset = static_cast<int64_t>(blocks[0]->number) * file->blockSize;
+    if (!KfsWriteChangedRun(file->journal, kKfsDat, file->datFd, offset, bytes, count, file->blockSize)) {
+        file->writeFailed = true;
+        return false;
+    }
+    KfsMapWrote(&file->datMap, offset + static_cast<int64_t>(count) * file->blockSize);
+    for (int32_t k = 0; k < count; ++k)
+        blocks[k]->changed = false;
+    return true;
+}
+
+// Writes the changed blocks of the cache's oldest count entries, neighbours
+// in the cache that are neighbours in the file together; false when a write
+// failed, and *oldest false when the oldest entry's did. A failed run keeps
+// all its blocks changed (a later write of the same bytes is harmless).
+bool WriteChanged(KfsDataFile* file, int32_t count, bool* oldest) {
+    bool ok = true;
+    KfsBlock* run[kKfsWriteRunLimit];
+    for (int32_t i = 0; i < count;) {
+        KfsBlock* block = CacheAt(file, i);
+        if (!block->changed) {
+            ++i;
+            continue;
+        }
+        const int32_t first = i;
+        int32_t n = 0;
+        run[n++] = block;
+        ++i;
+        while (i < count && n < kKfsWriteRunLimit && CacheAt(file, i)->changed &&
+               CacheAt(file, i)->number == run[n - 1]->number + 1)
+            run[n++] = CacheAt(file, i++);
+        if (!WriteRun(file, run, n)) {
+            ok = false;
+            if (first == 0)
+                *oldest = false;
+        }
+    }
+    return ok;
+}
+
 // Writes the changed blocks of the cache's oldest count entries, saved by
 // one write of the journal; false when the oldest entry's write failed.
 bool WriteOldest(KfsDataFile* file, int32_t count) {
@@ -135,11 +182,7 @@ bool WriteOldest(KfsDataFile* file, int32_t count) {
     }
     (void)KfsJournalWriteGathered(file->journal); // a failure fails the writes
     bool oldest = true;
-    for (int32_t i = 0; i < count; ++i) {
-        KfsBlock* block = CacheAt(file, i);
-        if (block->changed && !WriteBlock(file, block) && i == 0)
-            oldest = false;
-    }
+    (void)WriteChanged(file, count, &oldest);
     return oldest;
 }
 
@@ -150,15 +193,7 @@ namespace kfsrecord {
 // A failed positioned write is never retried elsewhere in the file: the
 // block stays changed in memory and the next flush reports the failure.
 bool WriteBlock(KfsDataFile* file, KfsBlock* block) {
-    file->wroteBlocks = true;
-    const int64_t offset = static_cast<int64_t>(block->number) * file->blockSize;
-    if (!KfsWriteChangedAt(file->journal, kKfsDat, file->datFd, offset, block->bytes, file->blockSize)) {
-        file->writeFailed = true;
-        return false;
-    }
-    KfsMapWrote(&file->datMap, offset + file->blockSize);
-    block->changed = false;
-    return true;
+    return WriteRun(file, &block, 1);
 }
 
 // A cache entry at the newest end: a new one, or the oldest unchanged entry
@@ -658,12 +693,8 @@ void KfsDataPresave(KfsDataFile* file) {
 }
 
 int KfsDataFlush(KfsDataFile* file) {
-    bool ok = true;
-    for (int32_t i = 0; i < file->cacheCount; ++i) {
-        KfsBlock* block = CacheAt(file, i);
-        if (block->changed)
-            ok = WriteBlock(file, block) && ok;
-    }
+    bool oldest = true;
+    bool ok = WriteChanged(file, file->cacheCount, &oldest);
     // A block is in .dat before .inf counts it (a new block is first written
     // here or when it leaves the cache): after a failed block write .inf
     // waits for the next flush.

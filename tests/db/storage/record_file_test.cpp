@@ -160,14 +160,17 @@ TEST_F(RecordFileTest, ABlockWhoseEvictionWriteFailedIsKeptForTheNextFlush) {
         EXPECT_EQ(dat[static_cast<size_t>(b) * 4096 + 100], '0' + b) << "block " << b;
 }
 
-// The writes of the data file and its .inf, in order, while a test looks.
+// The writes of the data file and its .inf, in order, while a test looks;
+// a write of several blocks of .dat is noted once for each of them.
 struct SetWrite {
     bool dat; // else .inf
     int64_t offset;
     uint8_t mark; // the written byte at kNewBlockMark of a block, else 0
+    int32_t call; // the system write it came with, counted from 0
 };
 constexpr int64_t kNewBlockMark = 100;
 std::vector<SetWrite>* g_setWrites = nullptr;
+int32_t g_setWriteCalls = 0;
 bool g_refuseDatWrites = false;
 
 bool ObserveSetWrites(plat::RawFileOp op, int fd, const char*, int64_t offset, const void* bytes, int64_t n) {
@@ -176,15 +179,25 @@ bool ObserveSetWrites(plat::RawFileOp op, int fd, const char*, int64_t offset, c
     const bool dat = fd == g_kfs.data.datFd;
     if (dat && g_refuseDatWrites)
         return false;
-    const uint8_t mark = dat && n > kNewBlockMark ? static_cast<const uint8_t*>(bytes)[kNewBlockMark] : 0;
-    g_setWrites->push_back({dat, offset, mark});
+    const auto* at = static_cast<const uint8_t*>(bytes);
+    const int32_t call = g_setWriteCalls++;
+    if (!dat || n < 4096) {
+        g_setWrites->push_back(
+            {dat, offset, dat && n > kNewBlockMark ? at[kNewBlockMark] : uint8_t{0}, call});
+        return true;
+    }
+    EXPECT_EQ(offset % 4096, 0) << "a write of whole blocks that starts inside one";
+    EXPECT_EQ(n % 4096, 0) << "a write of whole blocks that ends inside one";
+    for (int64_t from = 0; from + 4096 <= n; from += 4096)
+        g_setWrites->push_back({true, offset + from, at[from + kNewBlockMark], call});
     return true;
 }
 
 // With write-through on, a block the file grows by goes to .dat once, with
 // the records placed in it, and .inf counts it only after that write: when
 // the write fails the commit fails, .inf is left as it was, and the next
-// commit writes both.
+// commit writes both. New blocks that follow one another go out as one
+// write.
 TEST_F(RecordFileTest, ANewBlockIsWrittenOnceWithItsRecordsBeforeInfCountsIt) {
     for (const bool refused : {false, true}) {
         SCOPED_TRACE(refused ? "the first write of the new blocks refused" : "written");
@@ -228,6 +241,13 @@ TEST_F(RecordFileTest, ANewBlockIsWrittenOnceWithItsRecordsBeforeInfCountsIt) {
         }
         std::sort(datOffsets.begin(), datOffsets.end());
         EXPECT_EQ(datOffsets, (std::vector<int64_t>{0, 4096, 8192})) << "each block once";
+        const auto firstDat =
+            std::find_if(writes.begin(), writes.end(), [](const SetWrite& w) { return w.dat; });
+        ASSERT_NE(firstDat, writes.end());
+        EXPECT_EQ(std::count_if(writes.begin(), writes.end(),
+                                [&](const SetWrite& w) { return w.dat && w.call == firstDat->call; }),
+                  kBlocks)
+            << "the new blocks went out in several writes";
         EXPECT_LT(lastDat, firstInf) << ".inf counted a block before it was written";
         ASSERT_EQ(kfs_close(), 1);
         ASSERT_EQ(kfs_open(0, Path(base).c_str()), 1);
