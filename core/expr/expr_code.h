@@ -111,7 +111,10 @@ private:
     enum Shape : uint8_t;
     struct Step {
         Op op;
-        int32_t operand; // jump target, or the operator of a compound assignment
+        // A load or fused step of a LongInt literal whose number is in
+        // operand (see CompileLeaf): the runners made for it read no value.
+        bool immediate;
+        int32_t operand; // jump target, the operator of a compound assignment, or the immediate number
         // Where the variable or literal read or written keeps its value
         // handle: the member of the variable (or literal) node's object,
         // which lives as long as the tree does; read anew at every step,
@@ -214,10 +217,14 @@ private:
     // the operators of their steps, so that none asks for them while it
     // runs: kOp and kNext a fused step's, kOperator a store's (kXiOpNone
     // for the plain assignment), kOperand an increment's bits.
-    template <Op kOp> static bool RunLeafPair(const XiExprCode& code, int32_t& out);
-    template <Op kOp, Op kNext> static bool RunLeafPairChain(const XiExprCode& code, int32_t& out);
-    template <Op kOp> static bool RunLeafPairStore(const XiExprCode& code, int32_t& out);
-    template <int32_t kOperator> static bool RunLeafStore(const XiExprCode& code, int32_t& out);
+    // kImmediate (a bit per leaf after the first, in order) marks the
+    // leaves that are immediate steps.
+    template <Op kOp, int kImmediate> static bool RunLeafPair(const XiExprCode& code, int32_t& out);
+    template <Op kOp, Op kNext, int kImmediate>
+    static bool RunLeafPairChain(const XiExprCode& code, int32_t& out);
+    template <Op kOp, int kImmediate> static bool RunLeafPairStore(const XiExprCode& code, int32_t& out);
+    template <int32_t kOperator, bool kImmediate>
+    static bool RunLeafStore(const XiExprCode& code, int32_t& out);
     template <int32_t kOperand> static bool RunLoneStep(const XiExprCode& code, int32_t& out);
     bool RunLeafStore(int32_t& out) const;
     bool RunLoneMember(int32_t& out) const;
@@ -280,7 +287,7 @@ private:
     static bool StoreDoubleAt(const Step& step, double number, bool compound, int32_t op);
     bool CompileRoot(const XiExprImp& node);
     void Append(Op op, int32_t operand = 0, const XiHandle<XiValueImp>* slot = nullptr) {
-        steps_.push_back(Step{op, operand, slot});
+        steps_.push_back(Step{op, false, operand, slot});
     }
 
     std::vector<Step> steps_;

@@ -98,6 +98,13 @@ bool XiExprCode::Compile(const XiExpr& root) {
         : members_.empty() && patterns_.empty() && joins_.empty() && textComparisons_.empty() ? kSteps
                                                                                               : kWithMembers;
     runner_ = shape_ == kDouble || shape_ == kDoubleShort ? DoubleRunner() : LongRunner();
+    // The chains' runners read a literal's number from its step: those made
+    // for the shape take it as the runner chooses, the chain's loop by the
+    // step's kind. No other runner sees these kinds.
+    if (shape_ == kChain || shape_ == kLeafChain)
+        for (Step& step : steps_)
+            if (step.immediate && step.op >= kAddLoad && step.op <= kNotEqualLoad)
+                step.op = static_cast<Op>(kAddImmediate + (step.op - kAddLoad));
     Append(kEnd);
     typeCode_ = code;
     root_ = root.Get();
@@ -186,7 +193,18 @@ bool XiExprCode::CompileLeaf(const XiExprImp& node) {
         return true;
     }
     if (IsClass<XiExprValueImp>(node)) {
-        Append(kLoad, 0, &static_cast<const XiExprValueImp&>(node).GetValue());
+        const XiValue& value = static_cast<const XiExprValueImp&>(node).GetValue();
+        Append(kLoad, 0, &value);
+        // A literal's value object is never changed: every store goes to a
+        // variable's own value, and a literal passed where a variable is
+        // taken by reference is refused before the call runs. Its number is
+        // then the same at every run, and the shortest runners take it as
+        // it is now instead of reading it.
+        int32_t number = 0;
+        if (value.IsSet() && value->PeekLongInt(number)) {
+            steps_.back().immediate = true;
+            steps_.back().operand = number;
+        }
         return true;
     }
     return false;

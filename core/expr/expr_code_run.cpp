@@ -41,20 +41,25 @@ bool StepBy(const XiHandle<XiValueImp>* slot, int32_t by, bool post, int32_t& ou
 
 XiExprCode::Runner XiExprCode::LongRunner() const {
     // The runners made for each fused step kind from kAddLoad on: those of
-    // the arithmetic (kAddLoad .. kRemainderLoad) and the comparisons.
+    // the arithmetic (kAddLoad .. kRemainderLoad) and the comparisons; each
+    // for the immediate leaves after the first (a bit per leaf).
     constexpr size_t kArithmetic = kRemainderLoad - kAddLoad + 1, kFused = kNotEqualLoad - kAddLoad + 1;
     const auto fused = [](Op op) { return static_cast<size_t>(op - kAddLoad); };
     const auto arithmetic = [&](Op op) { return op >= kAddLoad && op <= kRemainderLoad; };
     const Step& first = steps_.front();
+    const size_t immediate = steps_.size() > 1 && steps_[1].immediate ? 1 : 0;
     switch (shape_) {
     case kLeafPair: {
-        static constexpr Runner kPairs[] = {&RunLeafPair<kAddLoad>,       &RunLeafPair<kSubtractLoad>,
-                                            &RunLeafPair<kMultiplyLoad>,  &RunLeafPair<kRemainderLoad>,
-                                            &RunLeafPair<kLessEqualLoad>, &RunLeafPair<kGreaterEqualLoad>,
-                                            &RunLeafPair<kLessLoad>,      &RunLeafPair<kGreaterLoad>,
-                                            &RunLeafPair<kEqualLoad>,     &RunLeafPair<kNotEqualLoad>};
-        static_assert(sizeof kPairs / sizeof kPairs[0] == kFused, "one runner per fused step kind");
-        return kPairs[fused(steps_[1].op)];
+        const auto pairs = []<int kImmediate, size_t... kOp>(std::integer_sequence<int, kImmediate>,
+                                                             std::index_sequence<kOp...>)
+                               ->const Runner* {
+            static constexpr Runner kPairs[] = {&RunLeafPair<Op(kAddLoad + kOp), kImmediate>...};
+            return kPairs;
+        };
+        const Runner* row = immediate
+                                ? pairs(std::integer_sequence<int, 1>(), std::make_index_sequence<kFused>())
+                                : pairs(std::integer_sequence<int, 0>(), std::make_index_sequence<kFused>());
+        return row[fused(steps_[1].op)];
     }
     case kLoneStep: {
         static constexpr Runner kSteps[] = {&RunLoneStep<0>, &RunLoneStep<1>, &RunLoneStep<2>,
@@ -65,40 +70,65 @@ XiExprCode::Runner XiExprCode::LongRunner() const {
         // An arithmetic step and any other (`i % 2 == 0`), else the chain's
         // loop.
         if (steps_.size() == 3 && arithmetic(steps_[1].op)) {
-            const auto row = []<size_t... kNext>(std::index_sequence<kNext...>, Op op)->const Runner* {
-                static constexpr Runner kAdd[] = {&RunLeafPairChain<kAddLoad, Op(kAddLoad + kNext)>...};
+            const auto row = []<int kImmediate, size_t... kNext>(std::integer_sequence<int, kImmediate>,
+                                                                 std::index_sequence<kNext...>, Op op)
+                                 ->const Runner* {
+                static constexpr Runner kAdd[] = {
+                    &RunLeafPairChain<kAddLoad, Op(kAddLoad + kNext), kImmediate>...};
                 static constexpr Runner kSubtract[] = {
-                    &RunLeafPairChain<kSubtractLoad, Op(kAddLoad + kNext)>...};
+                    &RunLeafPairChain<kSubtractLoad, Op(kAddLoad + kNext), kImmediate>...};
                 static constexpr Runner kMultiply[] = {
-                    &RunLeafPairChain<kMultiplyLoad, Op(kAddLoad + kNext)>...};
+                    &RunLeafPairChain<kMultiplyLoad, Op(kAddLoad + kNext), kImmediate>...};
                 static constexpr Runner kRemainder[] = {
-                    &RunLeafPairChain<kRemainderLoad, Op(kAddLoad + kNext)>...};
+                    &RunLeafPairChain<kRemainderLoad, Op(kAddLoad + kNext), kImmediate>...};
                 static constexpr const Runner* kRows[] = {kAdd, kSubtract, kMultiply, kRemainder};
                 static_assert(sizeof kRows / sizeof kRows[0] == kArithmetic, "one row per arithmetic step");
                 return kRows[op - kAddLoad];
             };
-            return row(std::make_index_sequence<kFused>(), steps_[1].op)[fused(steps_[2].op)];
+            const auto next = std::make_index_sequence<kFused>();
+            const Op op = steps_[1].op;
+            const Runner* runners = nullptr;
+            switch (immediate | (steps_[2].immediate ? 2 : 0)) {
+            case 0:
+                runners = row(std::integer_sequence<int, 0>(), next, op);
+                break;
+            case 1:
+                runners = row(std::integer_sequence<int, 1>(), next, op);
+                break;
+            case 2:
+                runners = row(std::integer_sequence<int, 2>(), next, op);
+                break;
+            default:
+                runners = row(std::integer_sequence<int, 3>(), next, op);
+                break;
+            }
+            return runners[fused(steps_[2].op)];
         }
         return [](const XiExprCode& code, int32_t& out) { return code.RunChain(out); };
     case kChain:
         // An arithmetic step stored (`i = i + 1`), else the chain's loop.
         if (steps_.size() == 3 && arithmetic(steps_[1].op) && steps_[2].op == kAssign) {
-            static constexpr Runner kStores[] = {
-                &RunLeafPairStore<kAddLoad>, &RunLeafPairStore<kSubtractLoad>,
-                &RunLeafPairStore<kMultiplyLoad>, &RunLeafPairStore<kRemainderLoad>};
-            static_assert(sizeof kStores / sizeof kStores[0] == kArithmetic,
-                          "one runner per arithmetic step");
-            return kStores[fused(steps_[1].op)];
+            static constexpr Runner kStores[][kArithmetic] = {
+                {&RunLeafPairStore<kAddLoad, 0>, &RunLeafPairStore<kSubtractLoad, 0>,
+                 &RunLeafPairStore<kMultiplyLoad, 0>, &RunLeafPairStore<kRemainderLoad, 0>},
+                {&RunLeafPairStore<kAddLoad, 1>, &RunLeafPairStore<kSubtractLoad, 1>,
+                 &RunLeafPairStore<kMultiplyLoad, 1>, &RunLeafPairStore<kRemainderLoad, 1>}};
+            static_assert(kArithmetic == 4, "one runner per arithmetic step");
+            return kStores[immediate][fused(steps_[1].op)];
         }
         return [](const XiExprCode& code, int32_t& out) { return code.RunChain(out); };
     case kLeafStore:
+        // The immediate bit here is the stored leaf's, the first.
         if (steps_[1].op == kAssign)
-            return &RunLeafStore<kXiOpNone>;
+            return first.immediate ? Runner(&RunLeafStore<kXiOpNone, true>)
+                                   : Runner(&RunLeafStore<kXiOpNone, false>);
         switch (steps_[1].operand) {
         case kXiOpAdd:
-            return &RunLeafStore<kXiOpAdd>;
+            return first.immediate ? Runner(&RunLeafStore<kXiOpAdd, true>)
+                                   : Runner(&RunLeafStore<kXiOpAdd, false>);
         case kXiOpSubtract:
-            return &RunLeafStore<kXiOpSubtract>;
+            return first.immediate ? Runner(&RunLeafStore<kXiOpSubtract, true>)
+                                   : Runner(&RunLeafStore<kXiOpSubtract, false>);
         default:
             return [](const XiExprCode& code, int32_t& out) { return code.RunLeafStore(out); };
         }
@@ -131,29 +161,47 @@ namespace {
     return value && value->PeekLongInt(number);
 }
 
+// The number of a leaf that is an immediate step (kImmediate) or a load.
+template <bool kImmediate>
+[[gnu::always_inline]] inline bool LeafNumber(const XiHandle<XiValueImp>* slot, int32_t immediate,
+                                              int32_t& number) {
+    if constexpr (kImmediate) {
+        number = immediate;
+        return true;
+    } else {
+        return LeafNumber(slot, number);
+    }
+}
+
 } // namespace
 
-template <XiExprCode::Op kOp> bool XiExprCode::RunLeafPair(const XiExprCode& code, int32_t& out) {
+template <XiExprCode::Op kOp, int kImmediate>
+bool XiExprCode::RunLeafPair(const XiExprCode& code, int32_t& out) {
     const Step* steps = code.steps_.data();
     int32_t number = 0, other = 0;
-    return LeafNumber(steps[0].slot, number) && LeafNumber(steps[1].slot, other) &&
+    return LeafNumber(steps[0].slot, number) &&
+           LeafNumber<(kImmediate & 1) != 0>(steps[1].slot, steps[1].operand, other) &&
            Fused(kOp, number, other, out);
 }
 
-template <XiExprCode::Op kOp, XiExprCode::Op kNext>
+template <XiExprCode::Op kOp, XiExprCode::Op kNext, int kImmediate>
 bool XiExprCode::RunLeafPairChain(const XiExprCode& code, int32_t& out) {
     const Step* steps = code.steps_.data();
     int32_t number = 0, other = 0;
-    if (!LeafNumber(steps[0].slot, number) || !LeafNumber(steps[1].slot, other) ||
-        !Fused(kOp, number, other, number) || !LeafNumber(steps[2].slot, other))
+    if (!LeafNumber(steps[0].slot, number) ||
+        !LeafNumber<(kImmediate & 1) != 0>(steps[1].slot, steps[1].operand, other) ||
+        !Fused(kOp, number, other, number) ||
+        !LeafNumber<(kImmediate & 2) != 0>(steps[2].slot, steps[2].operand, other))
         return false;
     return Fused(kNext, number, other, out);
 }
 
-template <XiExprCode::Op kOp> bool XiExprCode::RunLeafPairStore(const XiExprCode& code, int32_t& out) {
+template <XiExprCode::Op kOp, int kImmediate>
+bool XiExprCode::RunLeafPairStore(const XiExprCode& code, int32_t& out) {
     const Step* steps = code.steps_.data();
     int32_t number = 0, other = 0;
-    if (!LeafNumber(steps[0].slot, number) || !LeafNumber(steps[1].slot, other) ||
+    if (!LeafNumber(steps[0].slot, number) ||
+        !LeafNumber<(kImmediate & 1) != 0>(steps[1].slot, steps[1].operand, other) ||
         !Fused(kOp, number, other, number))
         return false;
     XiValueImp* target = steps[2].slot ? steps[2].slot->Get() : nullptr;
@@ -163,10 +211,11 @@ template <XiExprCode::Op kOp> bool XiExprCode::RunLeafPairStore(const XiExprCode
     return true;
 }
 
-template <int32_t kOperator> bool XiExprCode::RunLeafStore(const XiExprCode& code, int32_t& out) {
+template <int32_t kOperator, bool kImmediate>
+bool XiExprCode::RunLeafStore(const XiExprCode& code, int32_t& out) {
     const Step* steps = code.steps_.data();
     int32_t number = 0;
-    if (!LeafNumber(steps[0].slot, number))
+    if (!LeafNumber<kImmediate>(steps[0].slot, steps[0].operand, number))
         return false;
     XiValueImp* target = steps[1].slot ? steps[1].slot->Get() : nullptr;
     if (!target)
@@ -194,17 +243,81 @@ bool XiExprCode::RunChain(int32_t& out) const {
     if (!first || !first->PeekLongInt(number))
         return false;
     // Threaded dispatch, as RunFrom's; only the steps a chain holds have
-    // code, the others decline (Compile makes none of them here).
+    // code, the others (the Double shape's among them) decline (Compile
+    // makes none of them here).
     static const void* const kCode[] = {
-        &&decline,       &&decline,          &&decline,      &&decline,       &&decline,      &&decline,
-        &&decline,       &&decline,          &&decline,      &&decline,       &&decline,      &&decline,
-        &&decline,       &&decline,          &&decline,      &&decline,       &&decline,      &&assign,
-        &&compound,      &&decline,          &&decline,      &&decline,       &&decline,      &&decline,
-        &&decline,       &&decline,          &&addLoad,      &&subtractLoad,  &&multiplyLoad, &&remainderLoad,
-        &&lessEqualLoad, &&greaterEqualLoad, &&lessLoad,     &&greaterLoad,   &&equalLoad,    &&notEqualLoad,
-        &&addLeft,       &&subtractLeft,     &&multiplyLeft, &&remainderLeft, &&end,
+        &&decline,
+        &&decline,
+        &&decline,
+        &&decline,
+        &&decline,
+        &&decline,
+        &&decline,
+        &&decline,
+        &&decline,
+        &&decline,
+        &&decline,
+        &&decline,
+        &&decline,
+        &&decline,
+        &&decline,
+        &&decline,
+        &&decline,
+        &&assign,
+        &&compound,
+        &&decline,
+        &&decline,
+        &&decline,
+        &&decline,
+        &&decline,
+        &&decline,
+        &&decline,
+        &&addLoad,
+        &&subtractLoad,
+        &&multiplyLoad,
+        &&remainderLoad,
+        &&lessEqualLoad,
+        &&greaterEqualLoad,
+        &&lessLoad,
+        &&greaterLoad,
+        &&equalLoad,
+        &&notEqualLoad,
+        &&addLeft,
+        &&subtractLeft,
+        &&multiplyLeft,
+        &&remainderLeft,
+        &&end,
+        &&decline,
+        &&decline,
+        &&decline,
+        &&decline,
+        &&decline,
+        &&decline,
+        &&decline,
+        &&decline,
+        &&decline,
+        &&decline,
+        &&decline,
+        &&decline,
+        &&decline,
+        &&decline,
+        &&decline,
+        &&decline,
+        &&decline,
+        &&addImmediate,
+        &&subtractImmediate,
+        &&multiplyImmediate,
+        &&remainderImmediate,
+        &&lessEqualImmediate,
+        &&greaterEqualImmediate,
+        &&lessImmediate,
+        &&greaterImmediate,
+        &&equalImmediate,
+        &&notEqualImmediate,
     };
-    static_assert(sizeof kCode / sizeof kCode[0] == kEnd + 1, "one entry per step kind");
+    static_assert(kDoubleCompareLoad - kEnd == 17 && kAddImmediate == kDoubleCompareLoad + 1,
+                  "the Double steps between kEnd and the immediate ones");
+    static_assert(sizeof kCode / sizeof kCode[0] == kNotEqualImmediate + 1, "one entry per step kind");
 #define XI_NEXT goto* kCode[(++step)->op]
 // The step's leaf, loaded as a load step loads it, into other.
 #define XI_LEAF                                                                                              \
@@ -237,6 +350,23 @@ bool XiExprCode::RunChain(int32_t& out) const {
     XI_CHAIN(remainderLeft, kRemainderLoad, other, number)
 #undef XI_CHAIN
 #undef XI_LEAF
+// The step's literal number, as its fused step with a load computes it.
+#define XI_IMMEDIATE(label, op)                                                                              \
+    label:                                                                                                   \
+    if (!Fused(op, number, step->operand, number))                                                           \
+        return false;                                                                                        \
+    XI_NEXT;
+    XI_IMMEDIATE(addImmediate, kAddLoad)
+    XI_IMMEDIATE(subtractImmediate, kSubtractLoad)
+    XI_IMMEDIATE(multiplyImmediate, kMultiplyLoad)
+    XI_IMMEDIATE(remainderImmediate, kRemainderLoad)
+    XI_IMMEDIATE(lessEqualImmediate, kLessEqualLoad)
+    XI_IMMEDIATE(greaterEqualImmediate, kGreaterEqualLoad)
+    XI_IMMEDIATE(lessImmediate, kLessLoad)
+    XI_IMMEDIATE(greaterImmediate, kGreaterLoad)
+    XI_IMMEDIATE(equalImmediate, kEqualLoad)
+    XI_IMMEDIATE(notEqualImmediate, kNotEqualLoad)
+#undef XI_IMMEDIATE
 assign : {
     XiValueImp* target = step->slot ? step->slot->Get() : nullptr;
     if (!target || !target->StoreLongInt(number))

@@ -203,6 +203,19 @@ enum XiExprCode::Op : uint8_t {
     // stack, the root's answer (a Boolean code's last step before kEnd).
     kDoubleCompare,
     kDoubleCompareLoad, // kDoubleCompare whose right operand is one load, fused with it
+    // The fused steps kAddLoad .. kNotEqualLoad, in their order, of a
+    // LongInt literal read as its immediate number (operand); only the
+    // chain's loop runs them (see Compile).
+    kAddImmediate,
+    kSubtractImmediate,
+    kMultiplyImmediate,
+    kRemainderImmediate,
+    kLessEqualImmediate,
+    kGreaterEqualImmediate,
+    kLessImmediate,
+    kGreaterImmediate,
+    kEqualImmediate,
+    kNotEqualImmediate,
 };
 
 // A fused operator on the top number and the loaded one, as its unfused

@@ -96,6 +96,19 @@ const Row kRows[] = {
      "Else { Do(r = r - g{ k(n % z + 1) }) } } Do(z = z + n) Do(n++) } "
      "Do(i = 2147483600) Do(i = g{ k(i + 100 - 1) }) If { Condition(n - u - 1 > 2) Then { Do(h = 1) } }",
      true},
+    // Literals read by the shortest codes, on the right of a pair, in a
+    // chain of two, added, stored and compound-stored, and on the left:
+    // negative ones, a remainder by 0 and by -1, sums that wrap, targets
+    // of other types.
+    {"LiteralsInTheShortestCodes",
+     "Do(n = 0) While { Break(n >= 4) Do(r = n + 2147483646) Do(i = n % -1) Do(z = n * -3) "
+     "If { Condition(n % 2 == 1) Then { Do(h += 3) } } "
+     "If { Condition(n * -2 < -3) Then { Do(r -= -2147483647) } } "
+     "If { Condition(n % 0 == 0) Then { Do(d = 1) } } "
+     "If { Condition(n % -1 != 0 || 5 > n) Then { Do(t = 5) } } "
+     "Do(z = 100 % n) Do(i += 2147483647) Do(h = -7) Do(d = n - 1) Do(z = z + n % 0) Do(n++) } "
+     "Do(r = n % -1 - 2147483647)",
+     true},
     {"ARemainderByZeroReportsAtEveryTurn",
      "Do(n = 0) While { Break(n >= 3) Do(r = 5 % z) Do(r += 1) Do(n++) }", true},
     {"TheDivisorIsZeroOnOneTurnOnly", "Do(n = 0) While { Break(n >= 4) Do(r = r + 12 % (n - 2)) Do(n++) }",
