@@ -19,13 +19,19 @@ start() {
     local log="$1"
     "$server" "$project" "$log" >"$work/port" 2>"$work/server.err" &
     local server_pid=$!
-    for _ in $(seq 100); do
+    # An instrumented server on a loaded machine can take seconds to listen.
+    for _ in $(seq 600); do
         [ -s "$work/port" ] && break
         sleep 0.05
     done
     local port
     port=$(awk '/^port/ {print $2}' "$work/port")
-    [ -n "$port" ] || { echo "fail: the server did not start"; cat "$work/server.err"; exit 1; }
+    [ -n "$port" ] || {
+        echo "fail: the server did not start"
+        cat "$work/server.err"
+        kill "$server_pid" 2>/dev/null
+        exit 1
+    }
     printf '[127.0.0.1:%s]\nAllowPlainSession=1\n' "$port" >"$XDG_CONFIG_HOME/qncorvel/servers.ini"
     chmod 600 "$XDG_CONFIG_HOME/qncorvel/servers.ini"
     printf '#!/bin/bash\nexec "%s" --host=127.0.0.1 --port=%s --name=Hello\n' "$qncorvel" "$port" >"$work/client.sh"
