@@ -340,9 +340,6 @@ bool CorvelEncryptedSocket::FinishBody() {
             plat::WipeSecret(body.data(), body.size());
             body.swap(unzipped);
             length = static_cast<uint32_t>(body.size());
-        } else {
-            // A member that failed part way leaves what it unzipped in the block.
-            plat::WipeSecret(unzipped.data(), unzipped.capacity());
         }
     }
     XiNetworkResource message;

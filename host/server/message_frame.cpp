@@ -8,6 +8,7 @@
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <type_traits>
 
 #include "core/blob.h"
 #include "core/defs/property_def.h"
@@ -477,20 +478,38 @@ bool FindMember(const uint8_t* data, uint32_t length, Member& member) {
 
 namespace {
 
-// The first room an unzip takes; it grows as the bytes arrive.
+// The first room of an unzip into a block that resize fills with zeros; it
+// grows as the bytes arrive.
 constexpr size_t kFirstUnzipRoom = size_t{64} << 10;
+// Deflate writes at most this many bytes for each packed byte (a match of
+// 258 bytes in two bits), and a little more for the stream's first byte.
+constexpr size_t kLargestInflation = 1032;
+
+// The first room of an unzip of size bytes. A block filled with zeros costs
+// all its pages at once, so it starts small. One left unfilled costs only
+// the pages inflate writes: it is taken as large as the packed bytes could
+// unzip to, so that a package unzips into its final block, with no copy as
+// it grows and no block left behind half the size, which would make the
+// kept blocks miss the next package and map fresh pages for it.
+template <typename Buffer> size_t FirstUnzipRoom(uint32_t packedSize, uint32_t size) {
+    if constexpr (std::is_same_v<Buffer, MessageBytes>)
+        return std::min<size_t>(size, (size_t{packedSize} + 1) * kLargestInflation);
+    else
+        return std::min<size_t>(size, std::max<size_t>(kFirstUnzipRoom, size_t{packedSize} * 4));
+}
 
 // Inflates the packed bytes into out, which must come to exactly size
 // bytes. The room grows with what arrives (doubling, never past size), so
 // that a claimed size costs memory only as far as the packed bytes really
-// unzip: a small frame that claims a huge member costs what it holds.
+// unzip: a small frame that claims a huge member costs what it holds. On
+// failure what was written is cleansed and the block given back.
 template <typename Buffer> bool Inflate(const uint8_t* packed, uint32_t packedSize, uint32_t size, Buffer& out) {
     z_stream zip{};
     if (inflateInit2(&zip, -MAX_WBITS) != Z_OK)
         return false;
     zip.next_in = const_cast<Bytef*>(packed);
     zip.avail_in = packedSize;
-    out.resize(std::min<size_t>(size, std::max<size_t>(kFirstUnzipRoom, size_t{packedSize} * 4)));
+    out.resize(FirstUnzipRoom<Buffer>(packedSize, size));
     // One byte of room beyond the claimed size shows a member that unzips
     // to more than its entry says; zlib refuses a null output even for
     // nothing to write.
@@ -525,6 +544,12 @@ template <typename Buffer> bool Inflate(const uint8_t* packed, uint32_t packedSi
         }
     }
     const bool ok = status == Z_STREAM_END && zip.total_out == size;
+    if (!ok) {
+        // Only the written bytes: the rest of a large block was never
+        // touched, and cleansing it would cost all its pages.
+        plat::WipeSecret(out.data(), std::min<size_t>(zip.total_out, out.size()));
+        Buffer().swap(out);
+    }
     inflateEnd(&zip);
     return ok;
 }
@@ -554,12 +579,17 @@ template <typename Buffer> bool Unzip(const uint8_t* data, uint32_t length, uint
                 std::memcpy(out.data(), packed, member.size);
         }
     } else {
-        ok = Inflate(packed, member.packedSize, member.size, out);
+        if (!Inflate(packed, member.packedSize, member.size, out))
+            return false; // what it wrote is cleansed, its block given back
+        ok = true;
     }
     if (ok)
         ok = static_cast<uint32_t>(crc32(0, out.data(), member.size)) == member.crc;
-    if (!ok)
-        out.clear();
+    if (!ok) {
+        // Written in full, but not the member's bytes.
+        plat::WipeSecret(out.data(), out.size());
+        Buffer().swap(out);
+    }
     return ok;
 }
 

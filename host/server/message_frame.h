@@ -131,7 +131,8 @@ bool GetMessageText(const XiResNodeImp* property, XiString& out);
 [[nodiscard]] bool ZipMemory(const uint8_t* data, uint32_t length, std::vector<uint8_t>& out);
 // Takes the member "Data" out of an archive; false (out empty) when the
 // archive is damaged, its member is not there or would unzip to more than
-// largest bytes. Nothing beyond the member's checked size is allocated.
+// largest bytes. Nothing beyond the member's checked size is allocated, and
+// a failure leaves none of what it unzipped in memory.
 [[nodiscard]] bool UnzipMemory(const uint8_t* data, uint32_t length, uint32_t largest,
                                std::vector<uint8_t>& out);
 [[nodiscard]] bool UnzipMemory(const uint8_t* data, uint32_t length, uint32_t largest, MessageBytes& out);

@@ -4,6 +4,7 @@
 #include <sys/mman.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -106,6 +107,117 @@ TEST(MessageFrame, AClaimedSizeCostsOnlyWhatTheBytesUnzipTo) {
         EXPECT_TRUE(out.empty());
         EXPECT_LT(out.capacity(), size_t{1} << 20);
     }
+}
+
+// Bytes that zip about as well as text, and bytes that do not zip at all.
+Bytes TextLike(size_t size) {
+    Bytes data;
+    data.reserve(size + 64);
+    char line[64];
+    for (uint32_t i = 0; data.size() < size; ++i) {
+        const int n = std::snprintf(line, sizeof line, "Record %08u Amount %u.%02u Name N%05u\n", i,
+                                    (i * 7919u) % 100000u, i % 100u, (i * 31u) % 99991u);
+        data.insert(data.end(), line, line + n);
+    }
+    data.resize(size);
+    return data;
+}
+
+Bytes Noise(size_t size) {
+    Bytes data(size);
+    uint32_t state = 2463534242u;
+    for (uint8_t& byte : data) {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        byte = static_cast<uint8_t>(state);
+    }
+    return data;
+}
+
+// A large member unzips straight into one block of its size, however well
+// it zipped: no smaller block is filled first and given up, which would
+// leave a kept block that misses the next package of that size and make it
+// map fresh pages. When the block is freed it is the one kept.
+TEST(MessageFrame, ALargeMemberUnzipsIntoOneBlock) {
+    constexpr size_t kSize = (size_t{6} << 20) + 5;
+    const struct {
+        const char* what;
+        Bytes data;
+    } cases[] = {
+        {"zeros, deflate's largest ratio", Bytes(kSize, 0)},
+        {"text, zipped to a quarter", TextLike(kSize)},
+        {"noise, not smaller zipped", Noise(kSize)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes zipped;
+        ASSERT_TRUE(ZipMemory(c.data.data(), static_cast<uint32_t>(c.data.size()), zipped));
+        message_frame_test::ReleaseKeptBlocks();
+        {
+            MessageBytes out;
+            ASSERT_TRUE(
+                UnzipMemory(zipped.data(), static_cast<uint32_t>(zipped.size()), kDefaultLargestMessage, out));
+            ASSERT_EQ(out.size(), c.data.size());
+            EXPECT_EQ(std::memcmp(out.data(), c.data.data(), out.size()), 0);
+            EXPECT_EQ(out.capacity(), kSize);
+            EXPECT_TRUE(message_frame_test::KeptBlockSizes().empty()) << "a block was given up on the way";
+        }
+        const std::vector<size_t> kept = message_frame_test::KeptBlockSizes();
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_GE(kept[0], kSize);
+    }
+    message_frame_test::ReleaseKeptBlocks();
+}
+
+// Starts the process's peak of resident memory again at what it holds now;
+// false when the system cannot.
+bool ResetPeakResident() {
+    FILE* f = std::fopen("/proc/self/clear_refs", "w");
+    if (!f)
+        return 0;
+    const bool reset = std::fputs("5", f) >= 0;
+    return std::fclose(f) == 0 && reset;
+}
+
+// The peak of resident memory since the last reset; 0 when not told.
+size_t PeakResidentBytes() {
+    FILE* f = std::fopen("/proc/self/status", "r");
+    if (!f)
+        return 0;
+    char line[256];
+    size_t kib = 0;
+    while (std::fgets(line, sizeof line, f)) {
+        if (std::sscanf(line, "VmHWM: %zu kB", &kib) == 1)
+            break;
+    }
+    std::fclose(f);
+    return kib << 10;
+}
+
+// A member that claims far more than its bytes unzip to fails having
+// touched only the pages it wrote: the block taken for the claim is
+// cleansed as far as it was written, not to its end, which would make a
+// small frame cost the whole claim. Its bytes are cleansed all the same.
+TEST(MessageFrame, AFailedUnzipTouchesOnlyWhatItWrote) {
+    const Bytes data = TextLike(size_t{1} << 20);
+    Bytes zipped;
+    ASSERT_TRUE(ZipMemory(data.data(), static_cast<uint32_t>(data.size()), zipped));
+    const size_t centralSizeAt = zipped.size() - 22 - 46 - 4 + 24;
+    constexpr uint32_t kClaimed = 200u << 20;
+    for (int i = 0; i < 4; ++i)
+        zipped[centralSizeAt + static_cast<size_t>(i)] = static_cast<uint8_t>(kClaimed >> (8 * i));
+    message_frame_test::ReleaseKeptBlocks();
+    if (!ResetPeakResident())
+        GTEST_SKIP() << "the system keeps no resettable peak of resident memory";
+    const size_t before = PeakResidentBytes();
+    MessageBytes out;
+    EXPECT_FALSE(UnzipMemory(zipped.data(), static_cast<uint32_t>(zipped.size()), kClaimed, out));
+    EXPECT_TRUE(out.empty());
+    EXPECT_EQ(out.capacity(), 0u);
+    const size_t grown = PeakResidentBytes() - before;
+    EXPECT_LT(grown, size_t{32} << 20) << "of a claim of " << kClaimed << " bytes";
+    message_frame_test::ReleaseKeptBlocks();
 }
 
 // Freed large blocks serve the next large bodies: the smallest that fits,
