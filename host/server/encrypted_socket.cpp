@@ -61,7 +61,7 @@ CorvelEncryptedSocket::~CorvelEncryptedSocket() {
     }
     for (; cryptLoads_ > 0; --cryptLoads_)
         XinCryptUnload();
-    plat::WipeSecret(pieceBuffer_.data(), pieceBuffer_.size());
+    WipeReceivedBody();
     DropReceivedAhead();
 }
 
@@ -213,11 +213,19 @@ bool CorvelEncryptedSocket::Send(const XiResNode& message, uint32_t replyTo) {
     return true;
 }
 
+void CorvelEncryptedSocket::WipeReceivedBody() noexcept {
+    // Only what came in: the block of a body is as large as its header
+    // claims, and cleansing the part never written would cost all of its
+    // pages for a frame that stalled early.
+    if (!expectingHeader_)
+        plat::WipeSecret(pieceBuffer_.data(), std::min<size_t>(pieceFill_, pieceBuffer_.size()));
+}
+
 void CorvelEncryptedSocket::ResetReceive() {
+    // A body given up part way may be clear text.
+    WipeReceivedBody();
     expectingHeader_ = true;
     pieceLength_ = kMessageHeaderSize;
-    // A body given up part way may be clear text.
-    plat::WipeSecret(pieceBuffer_.data(), pieceBuffer_.size());
     if (pieceBuffer_.capacity() > kKeptReceiveBlock)
         MessageBytes().swap(pieceBuffer_);
     pieceBuffer_.clear();

@@ -124,6 +124,8 @@ private:
     bool WaitReadable();
     // Drops the bytes received ahead, cleansed.
     void DropReceivedAhead() noexcept;
+    // Cleanses the bytes of the body being collected that have come in.
+    void WipeReceivedBody() noexcept;
 
     // A header, and with it a small body and what follows, comes in one
     // receive: a round trip then reads once instead of twice.

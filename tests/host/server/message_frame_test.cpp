@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "resident_memory.h"
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -170,31 +172,6 @@ TEST(MessageFrame, ALargeMemberUnzipsIntoOneBlock) {
     message_frame_test::ReleaseKeptBlocks();
 }
 
-// Starts the process's peak of resident memory again at what it holds now;
-// false when the system cannot.
-bool ResetPeakResident() {
-    FILE* f = std::fopen("/proc/self/clear_refs", "w");
-    if (!f)
-        return 0;
-    const bool reset = std::fputs("5", f) >= 0;
-    return std::fclose(f) == 0 && reset;
-}
-
-// The peak of resident memory since the last reset; 0 when not told.
-size_t PeakResidentBytes() {
-    FILE* f = std::fopen("/proc/self/status", "r");
-    if (!f)
-        return 0;
-    char line[256];
-    size_t kib = 0;
-    while (std::fgets(line, sizeof line, f)) {
-        if (std::sscanf(line, "VmHWM: %zu kB", &kib) == 1)
-            break;
-    }
-    std::fclose(f);
-    return kib << 10;
-}
-
 // A member that claims far more than its bytes unzip to fails having
 // touched only the pages it wrote: the block taken for the claim is
 // cleansed as far as it was written, not to its end, which would make a
@@ -204,18 +181,18 @@ TEST(MessageFrame, AFailedUnzipTouchesOnlyWhatItWrote) {
     Bytes zipped;
     ASSERT_TRUE(ZipMemory(data.data(), static_cast<uint32_t>(data.size()), zipped));
     const size_t centralSizeAt = zipped.size() - 22 - 46 - 4 + 24;
-    constexpr uint32_t kClaimed = 200u << 20;
+    constexpr uint32_t kClaimed = 96u << 20;
     for (int i = 0; i < 4; ++i)
         zipped[centralSizeAt + static_cast<size_t>(i)] = static_cast<uint8_t>(kClaimed >> (8 * i));
     message_frame_test::ReleaseKeptBlocks();
-    if (!ResetPeakResident())
+    if (!test_memory::ResetPeakResident())
         GTEST_SKIP() << "the system keeps no resettable peak of resident memory";
-    const size_t before = PeakResidentBytes();
+    const size_t before = test_memory::PeakResidentBytes();
     MessageBytes out;
     EXPECT_FALSE(UnzipMemory(zipped.data(), static_cast<uint32_t>(zipped.size()), kClaimed, out));
     EXPECT_TRUE(out.empty());
     EXPECT_EQ(out.capacity(), 0u);
-    const size_t grown = PeakResidentBytes() - before;
+    const size_t grown = test_memory::PeakResidentBytes() - before;
     EXPECT_LT(grown, size_t{32} << 20) << "of a claim of " << kClaimed << " bytes";
     message_frame_test::ReleaseKeptBlocks();
 }

@@ -16,6 +16,7 @@
 #include "core/blob.h"
 #include "fake_server.h"
 #include "host/server/client_socket.h"
+#include "resident_memory.h"
 #include "xin/app.h"
 #include "xin/services/crypt.h"
 
@@ -370,6 +371,34 @@ TEST_F(SessionTest, KeptBlocksHoldNoPlaintext) {
             FreeMessageBlock(blocks[b], sizes[b]);
         }
     }
+    message_frame_test::ReleaseKeptBlocks();
+}
+
+// A frame whose header claims a large body and that stops early costs the
+// pages of what came in: its bytes are cleansed when it is given up, and
+// the rest of the block taken for the claim is never touched.
+TEST_F(SessionTest, AFrameGivenUpCostsOnlyWhatCameIn) {
+    constexpr uint32_t kClaimed = 96u << 20;
+    Bytes frame(kMessageHeaderSize, 0);
+    MessageHeader header;
+    header.length = kClaimed;
+    header.sequence = 1;
+    EncodeMessageHeader(header, frame.data());
+    frame.resize(frame.size() + (size_t{1} << 20), 'p');
+    FakeServer server([&](FakeServer& s) {
+        s.SendRaw(frame);
+        s.Close();
+    });
+    CorvelClientSocket& socket = Connect(server);
+    message_frame_test::ReleaseKeptBlocks();
+    if (!test_memory::ResetPeakResident())
+        GTEST_SKIP() << "the system keeps no resettable peak of resident memory";
+    const size_t before = test_memory::PeakResidentBytes();
+    EXPECT_TRUE(socket.ReceiveMessage().IsEmpty());
+    const size_t grown = test_memory::PeakResidentBytes() - before;
+    server.Join();
+    EXPECT_LT(grown, size_t{32} << 20) << "for a frame claiming " << kClaimed << " bytes";
+    EXPECT_EQ(closed_, 1);
     message_frame_test::ReleaseKeptBlocks();
 }
 
