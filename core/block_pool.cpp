@@ -170,6 +170,9 @@ public:
         next_ += bytes;
         if (next_ > present_)
             MakePresent();
+        // The next chunk's header is written as soon as it is cut, on a
+        // page another thread made present: start loading it now.
+        __builtin_prefetch(next_, 1);
         return chunk;
     }
     // Takes back what Take gave for the same bytes; the addresses serve the
@@ -341,6 +344,13 @@ private:
             posted_ = postFrom_ = upTo;
             postBase_ = postedBytes_;
         }
+        // Topped up only once half the lead is cut: every post wakes the
+        // thread, which costs the cutting thread a system call and the
+        // wake-up, and one post per stretch made a thousand of them for a
+        // large tree.
+        char* half = upTo + kAheadBytes / 2 < end_ ? upTo + kAheadBytes / 2 : end_;
+        if (posted_ >= half)
+            return;
         char* ahead = upTo + kAheadBytes < end_ ? upTo + kAheadBytes : end_;
         if (posted_ < ahead) {
             populator_->Post(posted_, ahead);

@@ -274,6 +274,9 @@ inline void* XiPooledAlloc(XiBlockPool*& pool, size_t blockSize, int32_t perChun
     return XiPooledAllocFull(pool, blockSize, perChunk, size);
 }
 
+// How far past a freed block XiPooledFree starts loading memory.
+inline constexpr size_t kXiFreePrefetchAhead = 512;
+
 inline void XiPooledFree(XiBlockPool*& pool, size_t blockSize, void* block, size_t size) noexcept {
     if (!block)
         return;
@@ -284,6 +287,11 @@ inline void XiPooledFree(XiBlockPool*& pool, size_t blockSize, void* block, size
     ::operator delete(block);
     return;
 #endif
+    // A tree is released in about the order its blocks were cut, so the
+    // blocks a few hundred bytes on are the ones about to be read and
+    // freed: start loading them, which a tree far larger than the caches
+    // would otherwise wait for one miss at a time.
+    __builtin_prefetch(static_cast<const char*>(block) + kXiFreePrefetchAhead, 1);
     XiBlockPool* p = pool;
     if (p && size <= blockSize && XiPoolFastPathOpen() && p->TryFreeToCurrent(block))
         return;

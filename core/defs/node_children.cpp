@@ -13,6 +13,16 @@ int32_t XiResChildList::OrderOf(const XiResNodeImp* child) noexcept {
     return child->order_;
 }
 
+void XiResChildList::PrefetchForRelease(const XiResNodeImp* child) noexcept {
+    const char* node = reinterpret_cast<const char*>(child);
+    __builtin_prefetch(node + sizeof(XiResNodeImp) - 1, 1);
+    __builtin_prefetch(child->children_.store_, 1);
+    if (child->holdsExpression_)
+        __builtin_prefetch(child->expression_.Get(), 1);
+    else if (!child->literalInSlot_)
+        __builtin_prefetch(child->value_.Get(), 1);
+}
+
 namespace {
 
 // The pooled capacities: a first store, and the two it grows into. Growing
@@ -156,6 +166,12 @@ void XiResChildList::Clear() noexcept {
     store_ = nullptr;
     XiResNodeImp** slots = Slots(store);
     const int32_t count = store->count;
+    // A large tree lies far beyond the caches when it is released: loading
+    // what every child's release reads at once, before the first child
+    // goes, lets those misses overlap instead of each waiting for the one
+    // before it.
+    for (int32_t i = 0; i < count; ++i)
+        PrefetchForRelease(slots[i]);
     for (int32_t i = 0; i < count; ++i) {
         slots[i]->UncountHoldingList();
         XiBaseObject::Release(slots[i]);

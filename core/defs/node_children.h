@@ -63,6 +63,10 @@ private:
     // Puts the noted children in place.
     void Settle() const;
     static int32_t OrderOf(const XiResNodeImp* child) noexcept;
+    // Starts loading what releasing the child reads besides the line its
+    // parent pointer lies on: the rest of the node, its child storage and
+    // the object in its value slot.
+    static void PrefetchForRelease(const XiResNodeImp* child) noexcept;
 
     // Most nodes are leaves: the storage is made with the first child (or
     // the owner's extra record, with room for none). It is

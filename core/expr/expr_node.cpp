@@ -105,6 +105,10 @@ void XiExprImp::ReleaseOperand(XiExpr& operand) noexcept {
 }
 
 void XiExprImp::ReleaseOperands(XiExpr& first, XiExpr& second) noexcept {
+    // The second operand's count is read only once the first one's whole
+    // subtree has gone: loading it meanwhile spares a large tree's release
+    // a cache miss per binary node.
+    __builtin_prefetch(second.Get(), 1);
     ++g_releaseDepth;
     ReleaseAtDepth(first);
     if (g_releaseDepth == 1 && g_releasesPending)
