@@ -238,15 +238,15 @@ bool RWReportPrintImp::PrintPage() {
             painter_.setFont(first.ColumnAt(0)->GetFont());
         XiRwPageBackground background; // a fresh page is white paper
         if (headerHeight_ > 0)
-            header_->Paint(painter_, drawRect_, &background);
+            header_->Paint(painter_, drawRect_, &background, &keptGlyphs_);
         for (int32_t i = 0; i < page_.GetCount(); ++i) {
             XiRwOutputLineImp* line = LineAt(page_, i);
-            line->Paint(painter_, drawRect_, &background);
+            line->Paint(painter_, drawRect_, &background, &keptGlyphs_);
             if (!fromPreview_)
                 line->MarkPrinted();
         }
         if (footerHeight_ > 0)
-            footer_->Paint(painter_, drawRect_, &background);
+            footer_->Paint(painter_, drawRect_, &background, &keptGlyphs_);
         pageBlank_ = false;
         ++paintedPages_;
     } else if (!fromPreview_) {

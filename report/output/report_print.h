@@ -67,6 +67,7 @@ private:
     int32_t footerHeight_ = 0;
     QPainter painter_;
     QPrinter* printer_;
+    XiRwKeptGlyphs keptGlyphs_; // the texts drawn again on the job's pages
     bool pageBlank_ = true;
     int32_t collapseLevel_ = -1;
     int32_t paintedPages_ = 0;

@@ -17,6 +17,8 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -308,6 +310,92 @@ TEST_F(OutputLineDrawingTest, APdfOfLinesHoldsTheWordsOfTheLaidOutTextInTheirBox
     // The documents' own titles and dates aside, the word boxes are equal.
     const auto words = [](const std::string& text) { return text.substr(text.find("<doc>")); };
     EXPECT_EQ(words(drawn), words(expected));
+    std::filesystem::remove_all(folder);
+}
+
+// Kept glyphs write the same PDF as drawing every text, byte for byte (the
+// document's date aside): over repeated and unique texts, fonts that share
+// a text, kerned pairs, columns on and off Qt's grid, pages, resolutions,
+// a bound that forgets, a moved painter; a painter whose glyph runs would
+// differ (an opaque background) draws its texts.
+TEST_F(OutputLineDrawingTest, KeptGlyphsWriteTheSamePdfAsTheTexts) {
+    const std::filesystem::path folder =
+        std::filesystem::path(testing::TempDir()) / ("kept_glyphs_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const QFont arial("Arial", 10);
+    QFont bold = arial;
+    bold.setBold(true);
+    const QFont large("Times New Roman", 18);
+    const char* const cities[] = {"Florence", "Gdansk", "Evora"};
+    const auto rowOf = [&](int i) {
+        const std::vector<std::string> texts = {std::to_string(100001 + i), "Item A" + std::string(1, static_cast<char>('A' + i % 26)),
+                 std::to_string(1 + i % 4), i % 2 ? "  12.25" : "AVAVA To Wa", cities[i % 3]};
+        return LineOf({{100, texts[0].c_str(), kRwAlignLeft, arial},
+                       {200, texts[1].c_str(), kRwAlignLeft, i % 5 ? arial : bold},
+                       {100, texts[2].c_str(), kRwAlignLeft, bold},
+                       {150, texts[3].c_str(), kRwAlignLeft, i % 3 ? arial : large},
+                       {150, texts[4].c_str(), kRwAlignLeft, arial}});
+    };
+    struct Case {
+        const char* name;
+        int dpi;
+        size_t bound;
+        QPointF moved; // the painter's translation
+        bool opaque;   // an opaque background
+        bool keeps;    // some texts come from kept glyphs
+    } const cases[] = {
+        {"rows at 96 dpi", 96, 8192, {}, false, true},
+        {"rows at 300 dpi", 300, 8192, {}, false, true},
+        {"rows at 600 dpi", 600, 8192, {}, false, true},
+        {"a bound below the texts of a font", 96, 3, {}, false, true},
+        {"a moved painter", 96, 8192, {12.5, 40.25}, false, true},
+        {"an opaque background", 96, 8192, {}, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        XiRwKeptGlyphs kept(c.bound);
+        const auto write = [&](const std::string& name, XiRwKeptGlyphs* glyphs) {
+            const std::string path = (folder / name).string();
+            {
+                QPdfWriter writer(QString::fromStdString(path));
+                writer.setResolution(c.dpi);
+                writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+                QPainter painter(&writer);
+                painter.translate(c.moved);
+                if (c.opaque) {
+                    painter.setBackgroundMode(Qt::OpaqueMode);
+                    painter.setBackground(QColor(255, 255, 160));
+                }
+                for (int page = 0; page < 2; ++page) {
+                    if (page > 0)
+                        writer.newPage();
+                    // Tops and lefts on the 1/64 grid, and some rows off it.
+                    QRectF rect(0, 33.0 / 64, 8 * c.dpi, 10 * c.dpi);
+                    for (int row = 0; row < 24; ++row) {
+                        if (row % 7 == 6) {
+                            QRectF off(10.3, rect.top() + 0.7, rect.width(), rect.height());
+                            rowOf(page * 24 + row)->Paint(painter, off, nullptr, glyphs);
+                            rect.setTop(std::floor(off.top()) + 33.0 / 64);
+                        } else {
+                            rowOf(page * 24 + row)->Paint(painter, rect, nullptr, glyphs);
+                        }
+                    }
+                }
+            }
+            std::ifstream in(path, std::ios::binary);
+            std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            const size_t date = bytes.find("/CreationDate (D:");
+            if (date != std::string::npos)
+                bytes.replace(date, bytes.find(')', date) - date, "/CreationDate (D:");
+            return bytes;
+        };
+        const std::string expected = write("texts.pdf", nullptr);
+        const std::string drawn = write("kept.pdf", &kept);
+        EXPECT_GT(expected.size(), 1000u);
+        EXPECT_TRUE(drawn == expected) << "the PDF with kept glyphs differs (" << drawn.size() << " against "
+                                       << expected.size() << " bytes)";
+        EXPECT_EQ(kept.Drawn() > 0, c.keeps) << kept.Drawn();
+    }
     std::filesystem::remove_all(folder);
 }
 
