@@ -158,8 +158,8 @@ TEST(MessageFrame, ALargeMemberUnzipsIntoOneBlock) {
         message_frame_test::ReleaseKeptBlocks();
         {
             MessageBytes out;
-            ASSERT_TRUE(
-                UnzipMemory(zipped.data(), static_cast<uint32_t>(zipped.size()), kDefaultLargestMessage, out));
+            ASSERT_TRUE(UnzipMemory(zipped.data(), static_cast<uint32_t>(zipped.size()),
+                                    kDefaultLargestMessage, out));
             ASSERT_EQ(out.size(), c.data.size());
             EXPECT_EQ(std::memcmp(out.data(), c.data.data(), out.size()), 0);
             EXPECT_EQ(out.capacity(), kSize);

@@ -1,8 +1,8 @@
 #pragma once
 // The process's peak of resident memory, for tests that a peer's claim of a
 // large size costs only the pages really written.
-#include <cstdio>
 #include <cstddef>
+#include <cstdio>
 
 namespace test_memory {
 
