@@ -377,7 +377,11 @@ private:
     // each. True when they are; false, with the rest of the region and
     // every later one left to plain pages, as soon as too many were slow
     // (MakePresent then goes on with plain pages). One slow page alone
-    // does not decide: the first of a process often is, with the rest at hand.
+    // does not decide: the first of a process often is, with the rest at
+    // hand. But a slow page after a fast one does: the pages at hand (those
+    // that processes before this one gave back) have run out, and every
+    // page after it comes the slow way as well, which a second slow one
+    // to decide would cost a small read again as much as all its pages.
     bool PresentHugeSteps() {
 #if defined(MADV_NOHUGEPAGE) && defined(MADV_POPULATE_WRITE)
         while (present_ < next_) {
@@ -389,8 +393,10 @@ private:
             }
             present_ += kHugePageBytes;
             const bool slow = ThreadCpuNanoseconds() - start > kSlowHugePageNanoseconds;
+            const bool ranOut = slow && hugePageTimed_ && (slowHugePages_ & 1) == 0;
             slowHugePages_ = static_cast<uint8_t>(slowHugePages_ << 1 | (slow ? 1 : 0));
-            if (__builtin_popcount(slowHugePages_) >= kSlowHugePagesInEight) {
+            hugePageTimed_ = true;
+            if (ranOut || __builtin_popcount(slowHugePages_) >= kSlowHugePagesInEight) {
                 hugePagesCheap_ = false;
                 regionHuge_ = false;
                 if (present_ < end_)
@@ -419,6 +425,7 @@ private:
     bool populate_ = true;                       // the kernel makes pages present on request
     bool hugePagesCheap_ = true;                 // huge pages have not yet been found to cost more
     uint8_t slowHugePages_ = 0;                  // a bit per huge page of the last eight: it was slow to come
+    bool hugePageTimed_ = false;                 // some huge page was made present and timed
     bool regionHuge_ = false;                    // the newest region asks for huge pages
     // Chunks given back, of one rounded size: those that keep their pages,
     // and those whose pages went back to the system.
