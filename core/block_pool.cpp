@@ -546,7 +546,7 @@ XiBlockPool::Chunk* XiBlockPool::NewChunk(int32_t capacity) {
                            [](const AddressEntry& a, const AddressEntry& b) { return a.data < b.data; });
         runStart_ = byAddress_.size();
     }
-    byAddress_.push_back({c->data, c});
+    byAddress_.push_back({c->data, c->dataEnd, c});
     bySequence_.push_back(c);
     if (nonFull_.size() * 64 < bySequence_.size())
         nonFull_.push_back(0);
@@ -584,18 +584,24 @@ XiBlockPool::Chunk* XiBlockPool::FindChunk(const void* block) const noexcept {
     if (first_->Holds(block))
         return first_;
     const char* p = static_cast<const char*>(block);
-    // The last chunk starting at or below the block, in each run.
-    const auto below = [p](const AddressEntry* first, const AddressEntry* last) -> Chunk* {
+    // In each run, the chunk of the last entry starting at or below the
+    // block, when its blocks reach that far: the entry says so without the
+    // chunk's header being read.
+    const auto holding = [p](const AddressEntry* first, const AddressEntry* last) -> Chunk* {
         const AddressEntry* after =
             std::upper_bound(first, last, p, [](const char* q, const AddressEntry& e) { return q < e.data; });
-        return after == first ? nullptr : (after - 1)->chunk;
+        if (after == first)
+            return nullptr;
+        const AddressEntry& below = *(after - 1);
+        return p <= below.dataEnd ? below.chunk : nullptr;
     };
     const AddressEntry* entries = byAddress_.data();
-    Chunk* c = below(entries + runStart_, entries + byAddress_.size());
-    if (!c || !c->Holds(block))
-        c = below(entries, entries + runStart_);
-    if (!c || !c->Holds(block))
+    Chunk* c = holding(entries + runStart_, entries + byAddress_.size());
+    if (!c)
+        c = holding(entries, entries + runStart_);
+    if (!c)
         return nullptr;
+    assert(c->Holds(block));
     lastFound_ = c;
     return c;
 }

@@ -167,9 +167,10 @@ private:
     // The chunks ordered by address, so that Free finds a block's chunk
     // without walking the list; the list order itself is the order of
     // creation, newest first, which each chunk's sequence number records.
-    // Each with the start of its blocks, so that the search reads this
-    // array alone: the headers of the chunks of a large tree lie on as many
-    // pages, which the cache no longer holds when the tree is released.
+    // Each with the first and last byte of its blocks, so that the search
+    // reads this array alone: the headers of the chunks of a large tree lie
+    // on as many pages, which the cache no longer holds when the tree is
+    // released.
     // Two sorted runs: the older chunks before runStart_, then those cut
     // since at rising addresses. Chunks are cut upwards within a region,
     // but a new region may lie below the older ones: a chunk there would
@@ -178,6 +179,7 @@ private:
     // only then are the two runs merged, once per region.
     struct AddressEntry {
         const char* data;
+        const char* dataEnd;
         Chunk* chunk;
     };
     std::vector<AddressEntry> byAddress_;
