@@ -229,8 +229,14 @@ bool XiRwKeptGlyphs::Draw(QPainter& painter, Texts& texts, const QPointF& at, co
     const std::string_view key(text.c_str(), static_cast<size_t>(text.GetLength()));
     auto found = texts.byText.find(key);
     if (found == texts.byText.end()) {
-        if (texts.byText.size() >= bound_)
-            texts.byText.clear();
+        if (texts.byText.size() >= bound_) {
+            // The texts seen once go first: those drawn again are what the
+            // store is for, and shaping them again costs more than drawing.
+            std::erase_if(texts.byText,
+                          [](const auto& entry) { return entry.second.state == Texts::kSeenOnce; });
+            if (texts.byText.size() >= bound_ / 2)
+                texts.byText.clear();
+        }
         texts.byText.emplace(std::string(key), Texts::Kept());
         return false;
     }

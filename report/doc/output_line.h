@@ -112,7 +112,8 @@ struct XiRwPageBackground {
 // same places as the text drawn there, and only for texts that certainly
 // fit their column (see Paint). A text is shaped on its second drawing, so
 // that texts drawn once cost no more than before. The store lives for one
-// print job; a font forgets its texts once it holds the bound.
+// print job; a font that holds the bound forgets the texts it saw once, and
+// all of them when the others fill half of it.
 class XiRwKeptGlyphs {
 public:
     explicit XiRwKeptGlyphs(size_t bound = 8192);
