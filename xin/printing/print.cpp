@@ -1,5 +1,6 @@
 #include "xin/printing/print.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 
@@ -135,6 +136,24 @@ XinPrinterRecord* OpenPrinterRecord(XinPrintSetup* s, XinPrinterRecord* record) 
     return record;
 }
 
+// The abort procedure runs at every page end, and a page of a PDF file is
+// often done in a millisecond: reading the queue each time polls the event
+// sources and repaints the dialog's page text for every page. The queue is
+// read at the first page end of a job and then at most once every
+// kAbortPumpInterval, so that a click on Cancel (or any other input) waits
+// no longer than that to be seen.
+constexpr std::chrono::milliseconds kAbortPumpInterval{40};
+
+struct AbortPump {
+    bool pumped = false; // the queue was read since the job began
+    std::chrono::steady_clock::time_point last{};
+};
+
+AbortPump& AbortPumpGet() {
+    static AbortPump pump;
+    return pump;
+}
+
 XinPrinterRecord* JobOf(const XinWindow* w) {
     return w ? static_cast<XinPrinterRecord*>(w->print_job) : nullptr;
 }
@@ -265,6 +284,7 @@ XinWindow* XinPrintWindowCreate(XinPrinterRecord* record, const char* document_n
     XinWindowFocusLeave(nullptr);
     XinPrintState& state = XinPrintStateGet();
     state.aborted = 0;
+    AbortPumpGet().pumped = false;
     state.abort_dialog =
         CreateDialog(nullptr, "PRINTABORT", window->native->GetSafeHwnd(), XinPrintAbortDialogProc);
     if (!state.abort_dialog)
@@ -353,6 +373,11 @@ void XinPrintWindowHandler(XinWindow* window, XinEvent* event) {
 
 BOOL XinPrintAbortProc(HDC, int) {
     XinPrintState& state = XinPrintStateGet();
+    if (state.aborted)
+        return FALSE;
+    AbortPump& pump = AbortPumpGet();
+    if (pump.pumped && std::chrono::steady_clock::now() - pump.last < kAbortPumpInterval)
+        return TRUE;
     MSG msg;
     while (!state.aborted && PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
         if (state.abort_dialog && IsDialogMessage(state.abort_dialog, &msg))
@@ -360,6 +385,10 @@ BOOL XinPrintAbortProc(HDC, int) {
         TranslateMessage(&msg);
         DispatchMessage(&msg);
     }
+    // Counted from the end of the pump: a slow repaint does not eat into
+    // the pages' time.
+    pump.pumped = true;
+    pump.last = std::chrono::steady_clock::now();
     return state.aborted ? FALSE : TRUE;
 }
 

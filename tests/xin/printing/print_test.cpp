@@ -1,11 +1,14 @@
 #include "xin/printing/print.h"
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/ui/dialog.h"
+#include "platform/window/message_queue.h"
 #include "platform/window/test_answerer.h"
 #include "platform/window/window.h"
 #include "tests/platform/gdi/pdf_check.h"
@@ -264,6 +267,33 @@ TEST_F(PrintTest, ACancelInTheAbortDialogStopsEveryLaterPage) {
     plat::PumpUntilIdle();
     XinPrintRecordDestroy(record);
     EXPECT_FALSE(fs::exists(Path("office.pdf")));
+}
+
+TEST_F(PrintTest, ACancelWaitingInTheQueueWhilePagesPrintStopsTheJobSoon) {
+    // Pages of a file come faster than the queue is read: a click on Cancel
+    // that waits in it is still seen within a short time, and every page
+    // start after that is refused.
+    XinPrinterRecord* record = XinPrintRecordCreateForFile(nullptr, Path("stopped.pdf").c_str(), nullptr);
+    XinWindow* window = XinPrintWindowCreate(record, "Stopped");
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(PrintPages(record, &window, {"One", "Two"}), 2);
+    ASSERT_TRUE(plat::PostMessage(XinPrintStateGet().abort_dialog, plat::WM_COMMAND, plat::IDCANCEL, 0));
+    const auto posted = std::chrono::steady_clock::now();
+    const auto waited = [&] { return std::chrono::steady_clock::now() - posted; };
+    while (waited() < std::chrono::seconds(10) && XinPrintPageStart(record, &window)) {
+        XinWindowTextDraw(window, nullptr, 100, 200, "More", 4);
+        ASSERT_EQ(XinPrintPageEnd(record), 1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(XinPrintStateGet().aborted, 1u);
+    EXPECT_LT(waited(), std::chrono::seconds(2));
+    EXPECT_EQ(XinPrintPageStart(record, &window), 0);
+    EXPECT_FALSE(XinPrintAbortProc(record->DcGet(), 0));
+    XinPrintWindowAbortMark(window);
+    XinPrintWindowDestroy(window);
+    plat::PumpUntilIdle();
+    XinPrintRecordDestroy(record);
+    EXPECT_FALSE(fs::exists(Path("stopped.pdf")));
 }
 
 int g_created = 0;
