@@ -419,6 +419,7 @@ void kfs_set_write_through(int on) {
     if (!KfsHaveSet())
         return;
     KfsDataSetWriteThrough(&g_kfs.data, on != 0);
+    g_kfs.index.writeThrough = g_kfs.defs.writeThrough = on != 0;
     KfsJournalSetWriteThrough(g_kfs.journal, on != 0);
 }
 

@@ -95,6 +95,11 @@ struct KfsTree {
     uint8_t endEntry[kKfsEntryMax];
     int32_t endLength;      // bytes of the end entry
     bool wroteBlocks;       // some block was written since the open
+    // Set in place with its commits written through (kfs_set_write_through):
+    // a new block is first written with its node, not empty when it is
+    // taken. Off (a working copy, and every tree as opened) the file grows
+    // at once, so that a full disk stops the change that grows it.
+    bool writeThrough;
     bool writeFailed;       // some node write failed since the last flush
     bool damaged;           // something read from the file did not fit the format
     uint8_t diskHeader[16]; // the header's first 16 bytes as the file holds them
@@ -170,14 +175,19 @@ int kfs_tree_create(const char* path, const uint8_t* endEntry, int32_t endLength
 // set), -3 the version word is not 11. The cursor is on the first entry.
 // Nothing is written.
 int kfs_tree_open(const char* path, KfsTree* tree, KfsCompareFn compare, KfsEntrySizeFn entrySize);
-// Writes the header (only when it changed) and every changed node; 0, or -1
-// when a write failed.
+// Writes every changed node, then the blocks freed since the last flush
+// and the header (only when it changed), which counts and leads to them;
+// 0, or -1 when a write failed. After a failed node write the freed blocks
+// and the header wait for the next flush, so that the file's header never
+// names a node the file lacks.
 int kfs_tree_flush(KfsTree* tree);
 // Saves into the journal what kfs_tree_flush will replace.
 void kfs_tree_presave(KfsTree* tree);
-// Writes the header, frees the cache and closes; 0 or -1. With kept, the
-// descriptor is handed to the caller there instead of closed (-1 when the
-// tree had none).
+// Writes the header, frees the cache and closes; 0 or -1. A tree that
+// still holds changed nodes (its last flush failed, or none came after the
+// changes) loses them and is closed with neither the header nor the freed
+// blocks written, and -1. With kept, the descriptor is handed to the caller
+// there instead of closed (-1 when the tree had none).
 int kfs_tree_close(KfsTree* tree, int* kept = nullptr);
 // Drops changed nodes unwritten and reads the header again; 1 or 0.
 int kfs_tree_reload(KfsTree* tree);

@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "db/storage/kfs_bytes.h"
 #include "db/storage/kfs_context.h"
@@ -54,6 +55,72 @@ void SaveNode(KfsTree* tree, uint8_t* node) {
     node[9] = 1;
 }
 
+namespace {
+
+// Writes a run of changed nodes at neighbouring addresses, as one write
+// where each goes out whole (a growing file's new nodes), their changed
+// flags cleared; a failed run keeps all of them changed (a later write of
+// the same bytes is harmless).
+bool WriteNodeRun(KfsTree* tree, uint8_t* const* nodes, int32_t count) {
+    tree->wroteBlocks = true;
+    const uint8_t* bytes[kKfsWriteRunLimit];
+    for (int32_t k = 0; k < count; ++k) {
+        nodes[k][9] = 0;
+        bytes[k] = nodes[k];
+    }
+    const uint32_t address = NodeAddress(nodes[0]);
+    if (!KfsWriteChangedRun(tree->journal, tree->journalFile, tree->fd, address, bytes, count,
+                            kKfsNodeSize)) {
+        for (int32_t k = 0; k < count; ++k)
+            nodes[k][9] = 1;
+        tree->writeFailed = true;
+        return false;
+    }
+    KfsMapWrote(&tree->map, int64_t{address} + int64_t{count} * kKfsNodeSize);
+    return true;
+}
+
+// Writes the changed nodes of the cache's oldest count entries in the order
+// of their addresses, neighbours in the file together; false when a write
+// failed, and *oldest false when the oldest entry's did.
+bool WriteChangedNodes(KfsTree* tree, int32_t count, bool* oldest) {
+    struct Changed {
+        uint32_t address;
+        int32_t at; // in the cache
+    };
+    Changed changed[kKfsTreeCacheLimit];
+    std::vector<Changed> more; // a cache made larger than the usual one
+    Changed* list = changed;
+    if (count > kKfsTreeCacheLimit) {
+        more.resize(static_cast<size_t>(count));
+        list = more.data();
+    }
+    int32_t n = 0;
+    for (int32_t i = 0; i < count; ++i)
+        if (CacheAt(tree, i)[9])
+            list[n++] = Changed{NodeAddress(CacheAt(tree, i)), i};
+    std::sort(list, list + n, [](const Changed& a, const Changed& b) { return a.address < b.address; });
+    bool ok = true;
+    uint8_t* run[kKfsWriteRunLimit];
+    for (int32_t k = 0; k < n;) {
+        int32_t length = 0;
+        bool holdsOldest = false;
+        do {
+            holdsOldest = holdsOldest || list[k].at == 0;
+            run[length++] = CacheAt(tree, list[k++].at);
+        } while (k < n && length < kKfsWriteRunLimit &&
+                 list[k].address == list[k - 1].address + kKfsNodeSize);
+        if (!WriteNodeRun(tree, run, length)) {
+            ok = false;
+            if (holdsOldest && oldest)
+                *oldest = false;
+        }
+    }
+    return ok;
+}
+
+} // namespace
+
 // Writes the changed nodes of the cache's oldest count entries, saved by
 // one write of the journal; false when the oldest entry's write failed.
 bool WriteOldest(KfsTree* tree, int32_t count) {
@@ -65,11 +132,7 @@ bool WriteOldest(KfsTree* tree, int32_t count) {
     }
     (void)KfsJournalWriteGathered(tree->journal); // a failure fails the writes
     bool oldest = true;
-    for (int32_t i = 0; i < count; ++i) {
-        uint8_t* node = CacheAt(tree, i);
-        if (node[9] && !WriteNode(tree, node) && i == 0)
-            oldest = false;
-    }
+    (void)WriteChangedNodes(tree, count, &oldest);
     return oldest;
 }
 
@@ -283,8 +346,9 @@ bool WriteReleased(KfsTree* tree) {
 }
 
 // Free blocks first (one freed since the flush without reading the file),
-// else a new block written at once; kKfsNone when the file cannot grow
-// (the block count is 16 bits and never wraps).
+// else a new block (written empty at once only with write-through off);
+// kKfsNone when the file cannot grow (the block count is 16 bits and never
+// wraps).
 uint32_t AllocBlock(KfsTree* tree) {
     // The newest freed block leads the list unless its write failed at a
     // flush that wrote the ones after it.
@@ -311,9 +375,16 @@ uint32_t AllocBlock(KfsTree* tree) {
     if (tree->blockCount >= kKfsTreeMaxBlocks)
         return kKfsNone;
     uint32_t address = static_cast<uint32_t>(tree->blockCount) * kKfsNodeSize;
-    uint8_t zero[kKfsNodeSize] = {};
-    if (!WriteBlock(tree, address, zero))
-        return kKfsNone;
+    // With write-through on, not written yet: the node made in it goes to
+    // the cache and is written once, with its entries, when it leaves the
+    // cache or at the flush, which writes the nodes before the header that
+    // counts them (written empty now, each new block of a growing file was
+    // written twice). A block given up again is written as a freed one.
+    if (!tree->writeThrough) {
+        uint8_t zero[kKfsNodeSize] = {};
+        if (!WriteBlock(tree, address, zero))
+            return kKfsNone;
+    }
     ++tree->blockCount;
     return address;
 }
@@ -595,15 +666,25 @@ void kfs_tree_presave(KfsTree* tree) {
     }
 }
 
+namespace {
+
+bool HoldsChangedNodes(KfsTree* tree) {
+    for (int32_t i = 0; i < tree->cache->count; ++i)
+        if (CacheAt(tree, i)[9])
+            return true;
+    return false;
+}
+
+} // namespace
+
 int kfs_tree_flush(KfsTree* tree) {
-    // The freed blocks before the header that leads to them.
-    bool ok = WriteReleased(tree);
-    ok = WriteHeader(tree) && ok;
-    for (int32_t i = 0; i < tree->cache->count; ++i) {
-        uint8_t* node = CacheAt(tree, i);
-        if (node[9])
-            ok = WriteNode(tree, node) && ok;
-    }
+    // The nodes, then the freed blocks, then the header that counts and
+    // leads to them all: the header never names a block the file does not
+    // hold yet. After a failed node write (the node stays changed) the rest
+    // waits for the next flush.
+    bool ok = WriteChangedNodes(tree, tree->cache->count, nullptr);
+    ok = ok && WriteReleased(tree);
+    ok = ok && WriteHeader(tree);
     ok = ok && !tree->writeFailed;
     tree->writeFailed = false;
     return ok ? 0 : -1;
@@ -614,8 +695,12 @@ int kfs_tree_close(KfsTree* tree, int* kept) {
         *kept = -1;
     if (tree->fd < 0)
         return -1;
-    bool ok = WriteReleased(tree);
-    ok = WriteHeader(tree) && ok;
+    // Changed nodes left over go with the cache: neither the freed blocks
+    // nor a header over them are written, which would give the file a root
+    // or blocks whose nodes it does not hold (the journal undoes the rest).
+    bool ok = !HoldsChangedNodes(tree);
+    ok = ok && WriteReleased(tree);
+    ok = ok && WriteHeader(tree);
     FreeCache(tree);
     kfs_array_free(tree->path);
     tree->path = nullptr;

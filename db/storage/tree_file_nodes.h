@@ -184,7 +184,7 @@ const uint8_t* SiblingAt(KfsTree* tree, uint32_t address, int level, NodeBuffer&
 
 // Stores a working copy: it replaces the cache copy (moved to the newest
 // end when the cache is full) or is added.
-bool StoreNode(KfsTree* tree, uint8_t* node);
+[[nodiscard]] bool StoreNode(KfsTree* tree, uint8_t* node);
 
 KfsReleased& ReleasedAt(KfsTree* tree, int32_t i);
 
@@ -192,8 +192,9 @@ KfsReleased& ReleasedAt(KfsTree* tree, int32_t i);
 void FreeBlockBytes(uint32_t next, uint8_t* block);
 
 // Free blocks first (one freed since the flush without reading the file),
-// else a new block written at once; kKfsNone when the file cannot grow
-// (the block count is 16 bits and never wraps).
+// else a new block (written empty at once only with write-through off);
+// kKfsNone when the file cannot grow (the block count is 16 bits and never
+// wraps).
 uint32_t AllocBlock(KfsTree* tree);
 
 // The block joins the head of the free list; it is written as free with

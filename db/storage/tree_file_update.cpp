@@ -66,7 +66,10 @@ int NewRoot(KfsTree* tree, const uint8_t* separator, int32_t length) {
     std::memcpy(root.bytes + kEntriesStart + length, tree->endEntry, static_cast<size_t>(tree->endLength));
     KfsPut32(root.bytes + kEntriesStart + length, tree->root);
     SetUsed(root.bytes, length + tree->endLength);
-    StoreNode(tree, root.bytes);
+    if (!StoreNode(tree, root.bytes)) {
+        ReleaseBlock(tree, address);
+        return -1;
+    }
     KfsPathStep top{address, kEntriesStart + length};
     [[maybe_unused]] int room = kfs_array_append(tree->path, 1, &top);
     assert(room);
@@ -98,21 +101,29 @@ int Split(KfsTree* tree, int level, const uint8_t* work, int32_t combined, int32
     std::memcpy(separator, work + mStart, static_cast<size_t>(sepLength));
     KfsPut32(separator, left);
     uint32_t old = Step(tree, level).node;
+    // The new node is stored before its separator goes up, so that a store
+    // that fails (no buffer and no write) leaves no separator leading to a
+    // block that holds nothing; a failure above gives the block up with
+    // its cached node.
+    NodeBuffer node;
+    InitNode(node.bytes, left, level);
+    std::memcpy(node.bytes + kEntriesStart, work, static_cast<size_t>(s));
+    SetUsed(node.bytes, s);
+    if (!StoreNode(tree, node.bytes)) {
+        ReleaseBlock(tree, left);
+        return -1;
+    }
     int up = level + 1 < tree->height ? InsertAt(tree, level + 1, separator, sepLength, nullptr)
                                       : NewRoot(tree, separator, sepLength);
     if (up != 0) {
         ReleaseBlock(tree, left);
         return -1;
     }
-    NodeBuffer node;
-    InitNode(node.bytes, left, level);
-    std::memcpy(node.bytes + kEntriesStart, work, static_cast<size_t>(s));
-    SetUsed(node.bytes, s);
-    StoreNode(tree, node.bytes);
     InitNode(node.bytes, old, level);
     std::memcpy(node.bytes + kEntriesStart, work + s, static_cast<size_t>(combined - s));
     SetUsed(node.bytes, combined - s);
-    StoreNode(tree, node.bytes);
+    if (!StoreNode(tree, node.bytes))
+        return -1;
     if (q < s) {
         Step(tree, level) = KfsPathStep{left, kEntriesStart + q};
         // The parent stands behind the separator; put it back on it.
@@ -159,7 +170,8 @@ int InsertAt(KfsTree* tree, int level, const uint8_t* entry, int32_t length, con
         std::memmove(node.bytes + pos + length, node.bytes + pos, static_cast<size_t>(tail));
         std::memcpy(node.bytes + pos, entry, static_cast<size_t>(length));
         SetUsed(node.bytes, used + length);
-        StoreNode(tree, node.bytes);
+        if (!StoreNode(tree, node.bytes))
+            return -1;
         Step(tree, level).pos = pos + length;
         return 0;
     }
@@ -199,8 +211,7 @@ int ReplaceAt(KfsTree* tree, int level, const uint8_t* entry, int32_t length) {
         std::memmove(node.bytes + step.pos + length, node.bytes + step.pos, static_cast<size_t>(tail));
         std::memcpy(node.bytes + step.pos, entry, static_cast<size_t>(length));
         SetUsed(node.bytes, used - old + length);
-        StoreNode(tree, node.bytes);
-        return 0;
+        return StoreNode(tree, node.bytes) ? 0 : -1;
     }
     if (InsertAt(tree, level, entry, length, node.bytes) != 0)
         return -1;
@@ -274,7 +285,8 @@ int Merge(KfsTree* tree, int level, uint8_t* node, const MergeChoice& choice, No
         std::memmove(node + kEntriesStart + leftUsed, node + kEntriesStart, static_cast<size_t>(used));
         std::memcpy(node + kEntriesStart, choice.bytes + kEntriesStart, static_cast<size_t>(leftUsed));
         SetUsed(node, leftUsed + used);
-        StoreNode(tree, node);
+        if (!StoreNode(tree, node))
+            return -1;
         ReleaseBlock(tree, choice.sibling);
         Step(tree, level + 1).pos = choice.prev;
         return DeleteAt(tree, level + 1);
@@ -287,15 +299,15 @@ int Merge(KfsTree* tree, int level, uint8_t* node, const MergeChoice& choice, No
                      static_cast<size_t>(rightUsed));
         std::memcpy(buffer.bytes + kEntriesStart, node + kEntriesStart, static_cast<size_t>(used));
         SetUsed(buffer.bytes, rightUsed + used);
-        StoreNode(tree, buffer.bytes);
+        if (!StoreNode(tree, buffer.bytes))
+            return -1;
         ReleaseBlock(tree, NodeAddress(node));
         return DeleteAt(tree, level + 1);
     }
     case MergeChoice::kNone:
         break;
     }
-    StoreNode(tree, node);
-    return 0;
+    return StoreNode(tree, node) ? 0 : -1;
 }
 
 // Merges an underfull node (working copy) with a sibling under the same
@@ -380,7 +392,8 @@ int DeleteAt(KfsTree* tree, int level) {
     if (root) {
         if (used == 0)
             return -1; // the end entry is never removed
-        StoreNode(tree, node.bytes);
+        if (!StoreNode(tree, node.bytes))
+            return -1;
         CollapseRoot(tree);
         return 0;
     }
@@ -399,8 +412,7 @@ int DeleteAt(KfsTree* tree, int level) {
     }
     if (used < kKfsNodeUnderfull)
         return Rebalance(tree, level, node.bytes);
-    StoreNode(tree, node.bytes);
-    return 0;
+    return StoreNode(tree, node.bytes) ? 0 : -1;
 }
 
 } // namespace

@@ -118,8 +118,9 @@ TEST_F(Kfs2KillTest, AWriterStoppedBeforeItsCommitIsUndoneByTheNextOpenWhichSays
         for (const char* file : kSetFiles)
             fs::copy_file(file, fs::path(snapshot) / file);
         // Enough uncommitted rows that blocks, nodes and fill levels reach
-        // the files before any commit.
-        ok = ok && InsertBatch(*db, 60, 700, false);
+        // the files before any commit: more changed nodes and blocks than
+        // the caches hold (new ones are written only as they leave them).
+        ok = ok && InsertBatch(*db, 60, 4000, false);
         _exit(ok ? 0 : 1); // stops without commit or close
     }
     int status = 0;
@@ -256,7 +257,7 @@ TEST_F(Kfs2KillTest, ACopiedOrMovedSetTakesTheJournalOfItsStoppedWriter) {
     if (child == 0) {
         alarm(20);
         auto db = Define(kLog);
-        const bool ok = Open(db) && InsertBatch(*db, 0, 40, true) && InsertBatch(*db, 40, 500, false);
+        const bool ok = Open(db) && InsertBatch(*db, 0, 40, true) && InsertBatch(*db, 40, 4000, false);
         _exit(ok ? 0 : 1); // stops without commit or close
     }
     int status = 0;

@@ -11,6 +11,7 @@
 #include "db/storage/kfs_bytes.h"
 #include "db/storage/tree_file.h"
 #include "kfs_test_util.h"
+#include "platform/os/raw_file.h"
 
 namespace {
 
@@ -535,6 +536,228 @@ TEST_F(TreeFileTest, BlocksFreedAndTakenAgainInOneTransactionLeaveASoundFile) {
     EXPECT_EQ(ReadBytes(path_), flushed);
     ASSERT_NO_FATAL_FAILURE(ExpectEveryBlockAccountedFor(&tree_, freeCount));
     EXPECT_EQ(Walk(), expected);
+}
+
+// The writes of one tree file while a test looks (null: none noted), and
+// a switch that refuses the writes of its nodes (any block but the header).
+struct TreeWrite {
+    int64_t offset;
+    std::vector<uint8_t> bytes;
+};
+std::vector<TreeWrite>* g_treeWrites = nullptr;
+int g_treeFd = -1;
+bool g_refuseNodeWrites = false;
+
+bool ObserveTreeWrites(plat::RawFileOp op, int fd, const char*, int64_t offset, const void* bytes,
+                       int64_t n) {
+    if (op != plat::RawFileOp::kWrite || fd != g_treeFd)
+        return true;
+    if (g_refuseNodeWrites && offset + n > kKfsNodeSize)
+        return false;
+    const auto* at = static_cast<const uint8_t*>(bytes);
+    if (g_treeWrites)
+        g_treeWrites->push_back({offset, std::vector<uint8_t>(at, at + n)});
+    return true;
+}
+
+class WatchedTree {
+public:
+    WatchedTree(const KfsTree& tree, std::vector<TreeWrite>* writes) {
+        g_treeFd = tree.fd;
+        g_treeWrites = writes;
+        plat::SetRawFileObserver(ObserveTreeWrites);
+    }
+    ~WatchedTree() {
+        plat::SetRawFileObserver(nullptr);
+        g_treeWrites = nullptr;
+        g_treeFd = -1;
+        g_refuseNodeWrites = false;
+    }
+    WatchedTree(const WatchedTree&) = delete;
+    WatchedTree& operator=(const WatchedTree&) = delete;
+};
+
+std::string PaddedKey(int i) {
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%06d", i);
+    return digits + std::string(100, 'p');
+}
+
+// A growing tree's new blocks: with write-through on, each goes to the file
+// only with its node (never empty first), the nodes at neighbouring
+// addresses together, and the header counts a block only once the file
+// holds it; a working copy (write-through off) still grows at once.
+TEST_F(TreeFileTest, NewNodesAreWrittenWithTheirEntriesBeforeTheHeaderCountsThem) {
+    struct Case {
+        const char* name;
+        bool writeThrough;
+        int cacheLimit;
+    };
+    const Case cases[] = {
+        {"write-through, every node cached", true, 50},
+        {"write-through, a tiny cache", true, 3},
+        {"working copy", false, 50},
+    };
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(kfs_tree_close(&tree_), 0);
+        path_ = Path("grown" + std::to_string(++round) + ".idx");
+        ASSERT_EQ(kfs_tree_create(path_.c_str(), kEnd, 6), 0);
+        ASSERT_EQ(kfs_tree_open(path_.c_str(), &tree_, TestCompare, TestSize), 0);
+        tree_.writeThrough = c.writeThrough;
+        tree_.cacheLimit = c.cacheLimit;
+        Model model;
+        std::vector<TreeWrite> writes;
+        {
+            const WatchedTree watched(tree_, &writes);
+            for (int i = 0; i < 500; ++i) {
+                const int k = i * 7919 % 1000; // scattered, so that nodes split all over
+                ASSERT_EQ(Insert(PaddedKey(k), static_cast<uint32_t>(i)), 0);
+                model.emplace(PaddedKey(k), i);
+            }
+            ASSERT_EQ(kfs_tree_flush(&tree_), 0);
+        }
+        ASSERT_GE(tree_.height, 2);
+        int64_t extent = 2 * kKfsNodeSize; // the file as created
+        std::map<int64_t, int> times;      // writes of each block
+        int nodeWrites = 0;
+        bool empty = false;
+        for (const TreeWrite& w : writes) {
+            const int64_t n = static_cast<int64_t>(w.bytes.size());
+            if (w.offset == 0) {
+                ASSERT_GE(n, 8);
+                EXPECT_LE(int64_t{KfsGet16(w.bytes.data() + 6)} * kKfsNodeSize, extent)
+                    << "the header counted a block the file did not hold";
+            } else {
+                ++nodeWrites;
+                for (int64_t block = w.offset / kKfsNodeSize; block * kKfsNodeSize < w.offset + n; ++block) {
+                    ++times[block];
+                    const int64_t from = block * kKfsNodeSize - w.offset;
+                    if (from < 0 || from + kKfsNodeSize > n)
+                        continue;
+                    const uint8_t* at = w.bytes.data() + from;
+                    const bool zeros = std::all_of(at, at + kKfsNodeSize, [](uint8_t b) { return b == 0; });
+                    empty = empty || zeros;
+                    if (!zeros) {
+                        EXPECT_TRUE(KfsGet32(at) == block * kKfsNodeSize || at[8] == 0xFF)
+                            << "block " << block << " written with neither its node nor as free";
+                    }
+                }
+            }
+            extent = std::max(extent, w.offset + n);
+        }
+        EXPECT_EQ(empty, !c.writeThrough) << "a new block written empty when taken";
+        if (c.writeThrough && c.cacheLimit == 50) {
+            for (const auto& [block, count] : times)
+                EXPECT_EQ(count, 1) << "block " << block << " written more than once";
+            EXPECT_LT(nodeWrites, static_cast<int>(times.size())) << "the new nodes went out one by one";
+        }
+        ASSERT_EQ(kfs_tree_close(&tree_), 0);
+        ASSERT_EQ(kfs_tree_open(path_.c_str(), &tree_, TestCompare, TestSize), 0);
+        int freeCount = 0;
+        ASSERT_NO_FATAL_FAILURE(ExpectEveryBlockAccountedFor(&tree_, freeCount));
+        std::vector<std::pair<std::string, uint32_t>> expected(model.begin(), model.end());
+        EXPECT_EQ(Walk(), expected);
+    }
+}
+
+// A flush whose node writes fail writes neither the freed blocks nor the
+// header after them, which would count blocks the file lacks or lead to
+// nodes it holds old; the next flush writes them all, and a close that
+// comes instead writes nothing and says so: the file stays as the last
+// flush left it.
+TEST_F(TreeFileTest, AFailedFlushLeavesTheHeaderForTheNextFlushAndTheCloseWritesNone) {
+    for (const bool closed : {true, false}) {
+        SCOPED_TRACE(closed ? "closed after the failure" : "flushed again");
+        ASSERT_EQ(kfs_tree_close(&tree_), 0);
+        path_ = Path(closed ? "closed.idx" : "flushed.idx");
+        ASSERT_EQ(kfs_tree_create(path_.c_str(), kEnd, 6), 0);
+        ASSERT_EQ(kfs_tree_open(path_.c_str(), &tree_, TestCompare, TestSize), 0);
+        tree_.writeThrough = true;
+        Model model;
+        for (int i = 0; i < 100; ++i) {
+            ASSERT_EQ(Insert(PaddedKey(i * 3), static_cast<uint32_t>(i)), 0);
+            model.emplace(PaddedKey(i * 3), i);
+        }
+        ASSERT_EQ(kfs_tree_flush(&tree_), 0);
+        const Model flushed = model;
+        const std::vector<uint8_t> before = ReadBytes(path_);
+        for (int i = 0; i < 300; ++i) {
+            ASSERT_EQ(Insert(PaddedKey(i * 3 + 1), 1000u + i), 0);
+            model.emplace(PaddedKey(i * 3 + 1), 1000u + i);
+        }
+        std::vector<TreeWrite> writes;
+        {
+            const WatchedTree watched(tree_, &writes);
+            g_refuseNodeWrites = true;
+            EXPECT_EQ(kfs_tree_flush(&tree_), -1);
+            EXPECT_TRUE(writes.empty()) << "the header was written over nodes the file lacks";
+            g_refuseNodeWrites = false;
+            if (closed) {
+                EXPECT_EQ(kfs_tree_close(&tree_), -1) << "changed nodes were lost without a word";
+                EXPECT_TRUE(writes.empty()) << "the close wrote over nodes the file lacks";
+            } else {
+                EXPECT_EQ(kfs_tree_flush(&tree_), 0);
+            }
+        }
+        if (closed) {
+            EXPECT_EQ(ReadBytes(path_), before);
+        } else {
+            ASSERT_EQ(kfs_tree_close(&tree_), 0);
+        }
+        ASSERT_EQ(kfs_tree_open(path_.c_str(), &tree_, TestCompare, TestSize), 0);
+        int freeCount = 0;
+        ASSERT_NO_FATAL_FAILURE(ExpectEveryBlockAccountedFor(&tree_, freeCount));
+        const Model& held = closed ? flushed : model;
+        std::vector<std::pair<std::string, uint32_t>> expected(held.begin(), held.end());
+        EXPECT_EQ(Walk(), expected);
+    }
+}
+
+// Under writes that fail, a split whose new node can be neither cached (a
+// tiny cache of changed nodes, none of which can be written out) nor
+// written fails the insert and leaves the tree as it was, instead of
+// answering done and losing the node's entries; once writes work again
+// the tree holds every entry whose insert answered done.
+TEST_F(TreeFileTest, AnInsertWhoseSplitCannotKeepItsNewNodeFailsAndLosesNothing) {
+    for (const bool writeThrough : {true, false}) {
+        SCOPED_TRACE(writeThrough ? "write-through" : "working copy");
+        ASSERT_EQ(kfs_tree_close(&tree_), 0);
+        path_ = Path(writeThrough ? "through.idx" : "copy.idx");
+        ASSERT_EQ(kfs_tree_create(path_.c_str(), kEnd, 6), 0);
+        ASSERT_EQ(kfs_tree_open(path_.c_str(), &tree_, TestCompare, TestSize), 0);
+        tree_.writeThrough = writeThrough;
+        tree_.cacheLimit = 3;
+        Model model;
+        for (int i = 0; i < 200; ++i) {
+            ASSERT_EQ(Insert(PaddedKey(i * 2), static_cast<uint32_t>(i)), 0);
+            model.emplace(PaddedKey(i * 2), i);
+        }
+        ASSERT_EQ(kfs_tree_flush(&tree_), 0);
+        int failed = 0;
+        {
+            const WatchedTree watched(tree_, nullptr);
+            g_refuseNodeWrites = true;
+            for (int i = 0; i < 200; ++i) {
+                const int k = (i * 37 % 200) * 2 + 1;
+                if (Insert(PaddedKey(k), 1000u + i) == 0)
+                    model.emplace(PaddedKey(k), 1000u + i);
+                else
+                    ++failed;
+            }
+        }
+        EXPECT_GT(failed, 0) << "no insert met the failing writes: the case shows nothing";
+        std::vector<std::pair<std::string, uint32_t>> expected(model.begin(), model.end());
+        EXPECT_EQ(Walk(), expected);
+        (void)kfs_tree_flush(&tree_); // reports the earlier failures
+        ASSERT_EQ(kfs_tree_flush(&tree_), 0);
+        ASSERT_EQ(kfs_tree_close(&tree_), 0);
+        ASSERT_EQ(kfs_tree_open(path_.c_str(), &tree_, TestCompare, TestSize), 0);
+        int freeCount = 0;
+        ASSERT_NO_FATAL_FAILURE(ExpectEveryBlockAccountedFor(&tree_, freeCount));
+        EXPECT_EQ(Walk(), expected);
+    }
 }
 
 // The place the last insert left is where the search for the next key of
