@@ -23,6 +23,18 @@ void XiResChildList::PrefetchForRelease(const XiResNodeImp* child) noexcept {
         __builtin_prefetch(child->value_.Get(), 1);
 }
 
+void XiResChildList::PrefetchChildNodes(const XiResNodeImp* node) noexcept {
+    const Store* store = node->children_.store_;
+    if (!store)
+        return;
+    XiResNodeImp* const* slots = Slots(const_cast<Store*>(store));
+    for (int32_t i = 0; i < store->count; ++i) {
+        const char* child = reinterpret_cast<const char*>(slots[i]);
+        __builtin_prefetch(child, 1);
+        __builtin_prefetch(child + sizeof(XiResNodeImp) - 1, 1);
+    }
+}
+
 namespace {
 
 // The pooled capacities: a first store, and the two it grows into. Growing
@@ -170,9 +182,13 @@ void XiResChildList::Clear() noexcept {
     // what every child's release reads at once, before the first child
     // goes, lets those misses overlap instead of each waiting for the one
     // before it.
+    // And while a child goes, the nodes of the next child's children, which
+    // its release reads first.
     for (int32_t i = 0; i < count; ++i)
         PrefetchForRelease(slots[i]);
     for (int32_t i = 0; i < count; ++i) {
+        if (i + 1 < count)
+            PrefetchChildNodes(slots[i + 1]);
         slots[i]->UncountHoldingList();
         XiBaseObject::Release(slots[i]);
     }

@@ -67,6 +67,8 @@ private:
     // parent pointer lies on: the rest of the node, its child storage and
     // the object in its value slot.
     static void PrefetchForRelease(const XiResNodeImp* child) noexcept;
+    // Starts loading the nodes of the node's children.
+    static void PrefetchChildNodes(const XiResNodeImp* node) noexcept;
 
     // Most nodes are leaves: the storage is made with the first child (or
     // the owner's extra record, with room for none). It is
