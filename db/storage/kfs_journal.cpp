@@ -324,10 +324,17 @@ bool WholeEntry(const uint8_t* p, size_t n, const uint8_t* marker) {
     uint32_t count = KfsGet32(p + 16);
     if (count > n - kHeader || (p[5] == kKindLength && count != 0) || static_cast<int64_t>(Get64(p + 8)) < 0)
         return false;
-    std::vector<uint8_t> whole(p, p + kHeader + count);
-    std::memcpy(whole.data(), marker, 4);
-    KfsPut32(whole.data() + 24, 0);
-    return KfsCheckValue(whole.data(), whole.size()) == KfsGet32(p + 24);
+    // The check value is of the entry as first written: its marker in
+    // place and its check field clear (a short entry, as a committed
+    // journal's first, is taken on the stack).
+    const size_t bytes = kHeader + static_cast<size_t>(count);
+    uint8_t local[256];
+    std::vector<uint8_t> large(bytes > sizeof local ? bytes : 0);
+    uint8_t* whole = bytes > sizeof local ? large.data() : local;
+    std::memcpy(whole, p, bytes);
+    std::memcpy(whole, marker, 4);
+    KfsPut32(whole + 24, 0);
+    return KfsCheckValue(whole, bytes) == KfsGet32(p + 24);
 }
 
 // The whole entries at the journal's start.
@@ -721,15 +728,25 @@ int KfsJournalRecover(char* const* names, uint32_t* lastGeneration) {
     int fd = plat::RawOpen(names[kKfsTrl]);
     if (fd < 0)
         return 0;
-    int64_t size = plat::RawSize(fd);
     // A committed journal (its first entry whole but for the cleared
     // marker) holds nothing to undo: only that entry is read, for its
     // generation, and the file stays.
     // The first read takes a short first entry whole (a committed journal's
-    // is often no more than its header).
+    // is often no more than its header): the file's size is asked only
+    // where the entry reaches past what that read found.
     uint8_t head[256];
-    const int32_t got = size >= kHeader ? plat::RawReadAt(fd, 0, head, sizeof head) : -1;
     const uint8_t cleared[4] = {};
+    int32_t got = plat::RawReadAt(fd, 0, head, sizeof head);
+    if (got >= kHeader && std::memcmp(head, cleared, 4) == 0 &&
+        kHeader + static_cast<int64_t>(KfsGet32(head + 16)) <= got &&
+        WholeEntry(head, kHeader + static_cast<size_t>(KfsGet32(head + 16)), kMarker)) {
+        plat::RawClose(fd);
+        *lastGeneration = KfsGet32(head + 20);
+        return 0;
+    }
+    int64_t size = plat::RawSize(fd);
+    if (size < kHeader)
+        got = -1;
     if (got >= kHeader && std::memcmp(head, cleared, 4) == 0 &&
         KfsGet32(head + 16) <= static_cast<uint64_t>(size - kHeader)) {
         const size_t length = kHeader + static_cast<size_t>(KfsGet32(head + 16));

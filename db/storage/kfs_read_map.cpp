@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include <sys/stat.h>
-
 #include "platform/os/raw_file.h"
 
 namespace {
@@ -52,19 +50,20 @@ bool Map(KfsReadMap* map, int fd, int64_t inside) {
 
 void KfsMapOpen(KfsReadMap* map, int fd) {
     *map = KfsReadMap{};
-    struct stat st;
-    if (fd < 0 || ::fstat(fd, &st) != 0 || st.st_size < 0)
+    plat::RawFileStamp stamp;
+    if (fd < 0 || !plat::RawStampOf(fd, stamp) || stamp.size < 0)
         return;
-    const auto device = static_cast<uint64_t>(st.st_dev);
-    const auto inode = static_cast<uint64_t>(st.st_ino);
     // What the file holds now is what may be read; the spare's pages show
     // it as they show every write, whoever made it.
-    if (TakeSpare(map, device, inode))
-        map->inside = st.st_size;
-    else if (!Map(map, fd, st.st_size))
-        return;
-    map->device = device;
-    map->inode = inode;
+    const bool spare = TakeSpare(map, stamp.device, stamp.inode);
+    if (spare)
+        map->inside = stamp.size;
+    if (spare || Map(map, fd, stamp.size)) {
+        map->device = stamp.device;
+        map->inode = stamp.inode;
+    }
+    map->opened = stamp;
+    map->stamped = true;
 }
 
 void KfsMapClose(KfsReadMap* map) {
@@ -88,6 +87,8 @@ void KfsMapDropSpares() {
 void KfsMapExtend(KfsReadMap* map, int fd) {
     const KfsReadMap old = *map;
     Unmap(map);
+    map->opened = old.opened;
+    map->stamped = old.stamped;
     if (Map(map, fd, old.inside)) {
         map->device = old.device;
         map->inode = old.inode;

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "platform/os/file_stamp.h"
+
 // Reads of a set's file through a shared read-only mapping instead of one
 // positioned read per block or node: a cache miss then costs a copy from
 // memory rather than a system call. The caches stay what they are (a
@@ -27,10 +29,15 @@ struct KfsReadMap {
     int64_t inside;      // bytes from offset 0 known to lie inside the file
     uint64_t device;     // the file's identity, for taking its spare again
     uint64_t inode;
+    // The file's stamp as KfsMapOpen asked it, when it did (stamped): what
+    // the file was as it was opened, whatever was written since, for the
+    // open's check of a seal without asking the system again.
+    plat::RawFileStamp opened;
+    bool stamped;
 };
 
 // Maps the open file, or takes its spare (a failure leaves the map empty;
-// reads then use the descriptor).
+// reads then use the descriptor), and keeps the file's stamp.
 void KfsMapOpen(KfsReadMap* map, int fd);
 // Keeps the mapping as a spare; the map is empty afterwards.
 void KfsMapClose(KfsReadMap* map);

@@ -6,6 +6,7 @@
 #include "db/storage/kfs_bytes.h"
 #include "db/storage/kfs_context.h"
 #include "db/storage/kfs_journal.h"
+#include "db/storage/kfs_read_map.h"
 #include "platform/os/file_stamp.h"
 #include "platform/os/raw_file.h"
 
@@ -37,31 +38,49 @@ const char* ThisBoot() {
     return known ? id : nullptr;
 }
 
-bool PutStamp(uint8_t* at, int fd) {
-    plat::RawFileStamp stamp;
-    if (!plat::RawStampOf(fd, stamp))
-        return false;
+void PutStamp(uint8_t* at, const plat::RawFileStamp& stamp) {
     Put64(at, static_cast<uint64_t>(stamp.size));
     Put64(at + 8, stamp.inode);
     Put64(at + 16, stamp.device);
     Put64(at + 24, static_cast<uint64_t>(stamp.modifiedNs));
     Put64(at + 32, static_cast<uint64_t>(stamp.changedNs));
+}
+
+// What the seal says of the files: the stamps of .idx, .dat and .inf, and
+// the size of .def.
+struct FileStamps {
+    plat::RawFileStamp files[3];
+    int64_t defSize;
+};
+
+// The stamps of the files as they are now (descriptors in the order .idx,
+// .dat, .inf, .def); false when the system does not give one.
+bool StampsNow(const int* fds, FileStamps& out) {
+    for (int i = 0; i < 3; ++i)
+        if (!plat::RawStampOf(fds[i], out.files[i]))
+            return false;
+    out.defSize = plat::RawSize(fds[3]);
+    return out.defSize >= 0;
+}
+
+// The stamps of the current set's files as its open found them: the ones
+// their mappings took as each was opened (nothing of the set was written
+// since, or no seal is looked at), else the system's.
+bool StampsAtOpen(FileStamps& out) {
+    const KfsReadMap* maps[4] = {&g_kfs.index.map, &g_kfs.data.datMap, &g_kfs.data.infMap, &g_kfs.defs.map};
+    const int fds[4] = {g_kfs.index.fd, g_kfs.data.datFd, g_kfs.data.infFd, g_kfs.defs.fd};
+    for (const KfsReadMap* map : maps)
+        if (!map->stamped)
+            return StampsNow(fds, out);
+    for (int i = 0; i < 3; ++i)
+        out.files[i] = maps[i]->opened;
+    out.defSize = maps[3]->opened.size;
     return true;
 }
 
-// Everything of the seal that describes the files (descriptors in the
-// order .idx, .dat, .inf, .def): its stamps and the definition file's size.
-bool PutFiles(uint8_t* seal, const int* fds) {
-    for (int i = 0; i < 3; ++i)
-        if (!PutStamp(seal + kStampsAt + i * kStampSize, fds[i]))
-            return false;
-    const int64_t defSize = plat::RawSize(fds[3]);
-    Put64(seal + kDefSizeAt, static_cast<uint64_t>(defSize));
-    return defSize >= 0;
-}
-
-// The seal for the files (all bytes set); false when a stamp is not to be had.
-bool BuildSeal(uint8_t* seal, uint32_t kind, uint32_t lastCommit, const int* fds) {
+// The seal for the files (all bytes set); false when the boot's id is not
+// to be had.
+bool BuildSeal(uint8_t* seal, uint32_t kind, uint32_t lastCommit, const FileStamps& stamps) {
     std::memset(seal, 0, kKfsSealSize);
     std::memcpy(seal, kMarker, 4);
     KfsPut32(seal + kKindAt, kind);
@@ -72,8 +91,9 @@ bool BuildSeal(uint8_t* seal, uint32_t kind, uint32_t lastCommit, const int* fds
             return false;
         std::memcpy(seal + kBootAt, boot, plat::kBootIdLength);
     }
-    if (!PutFiles(seal, fds))
-        return false;
+    for (int i = 0; i < 3; ++i)
+        PutStamp(seal + kStampsAt + i * kStampSize, stamps.files[i]);
+    Put64(seal + kDefSizeAt, static_cast<uint64_t>(stamps.defSize));
     KfsPut32(seal + kCheckAt, KfsCheckValue(seal, kCheckAt));
     return true;
 }
@@ -94,10 +114,11 @@ uint32_t MatchingSeal(uint32_t lastCommit, bool& stale) {
     const uint32_t kind = KfsGet32(stored + kKindAt);
     if (kind != kDurable && kind != kThisBoot)
         return 0;
-    const int fds[4] = {g_kfs.index.fd, g_kfs.data.datFd, g_kfs.data.infFd, g_kfs.defs.fd};
+    FileStamps stamps;
     uint8_t now[kKfsSealSize];
     // Built as a close would seal the files now: equal bytes, the same state.
-    if (!BuildSeal(now, kind, lastCommit, fds) || std::memcmp(now, stored, kKfsSealSize) != 0)
+    if (!StampsAtOpen(stamps) || !BuildSeal(now, kind, lastCommit, stamps) ||
+        std::memcmp(now, stored, kKfsSealSize) != 0)
         return 0;
     return kind;
 }
@@ -158,6 +179,7 @@ void KfsSealAfterClose(const KfsSealPlan& plan, const int* fds, uint32_t lastCom
     if (plan.durable && !g_kfs.filesDurable)
         for (int i = 0; i < 4 && ok; ++i)
             ok = plat::RawSync(fds[i]);
+    FileStamps stamps;
     uint8_t seal[kKfsSealSize];
     // Not synced where its place holds a cleared seal: the seal is no part
     // of what the close answers as done (every other byte of the set is on
@@ -169,7 +191,8 @@ void KfsSealAfterClose(const KfsSealPlan& plan, const int* fds, uint32_t lastCom
     // bytes on the disk. Over a seal that did not hold at the open, the new
     // one is synced: losing it must not bring the old one back over files
     // that have moved on.
-    ok = ok && BuildSeal(seal, plan.durable ? kDurable : kThisBoot, lastCommit, fds) &&
+    ok = ok && StampsNow(fds, stamps) &&
+         BuildSeal(seal, plan.durable ? kDurable : kThisBoot, lastCommit, stamps) &&
          plat::RawWriteAt(fds[3], kKfsSealOffset, seal, kKfsSealSize) &&
          (!plan.durable || !plan.overStale || plat::RawSync(fds[3]));
     (void)ok; // an unwritten or torn seal only makes the next open verify whole

@@ -3,6 +3,7 @@
 // the pair of files.
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cstdlib>
 #include <cstring>
@@ -196,6 +197,58 @@ bool WriteBlock(KfsDataFile* file, KfsBlock* block) {
     return WriteRun(file, &block, 1);
 }
 
+namespace {
+
+// The block buffers of closed files' caches, for the caches of the files
+// opened next: a close that freed a whole cache of them one by one, and a
+// session after it that allocated and cleared as many again, cost more
+// than the rest of the close. Their bytes are whatever their last block
+// left (every taker reads or makes its block over them, as over a buffer
+// an unchanged block gives up), and beyond the block size of the files
+// they served they are clear but up to `extent`, the largest such size.
+// Never destroyed: a set may be closed while the process ends.
+struct SpareBlocks {
+    KfsBlock* blocks[kKfsDataCacheLimit];
+    int32_t count;
+    int32_t extent;
+};
+
+SpareBlocks& Spares() {
+    static SpareBlocks spares;
+    return spares;
+}
+
+// A spare buffer as a new one would be for a block of the size (its
+// header cleared, clear past the block), or null when none is left.
+KfsBlock* TakeSpareBlock(int32_t blockSize) {
+    SpareBlocks& spares = Spares();
+    if (spares.count == 0)
+        return nullptr;
+    KfsBlock* block = spares.blocks[--spares.count];
+    const int32_t extent = spares.extent;
+    if (spares.count == 0)
+        spares.extent = 0;
+    block->number = 0;
+    block->changed = false;
+    if (blockSize >= 0 && blockSize < extent)
+        std::memset(block->bytes + blockSize, 0, static_cast<size_t>(extent - blockSize));
+    return block;
+}
+
+// Keeps the buffer of a file whose blocks have the size for a later
+// cache, or frees it when enough are kept.
+void GiveBackBlock(KfsBlock* block, int32_t blockSize) {
+    SpareBlocks& spares = Spares();
+    if (spares.count == kKfsDataCacheLimit || blockSize < 0 || blockSize > kKfsBlockMax) {
+        std::free(block);
+        return;
+    }
+    spares.blocks[spares.count++] = block;
+    spares.extent = std::max(spares.extent, blockSize);
+}
+
+} // namespace
+
 // A cache entry at the newest end: a new one, or the oldest unchanged entry
 // (the oldest, written first, when all are changed: with it every other
 // block of the cache, saved by one write of the journal, so that the next
@@ -209,7 +262,9 @@ KfsBlock* CacheSlot(KfsDataFile* file) {
     if (file->cacheCount < file->cacheLimit) {
         // Cleared once: no routine writes a block buffer past the block
         // size, so its tail stays clear through every later read into it.
-        auto* block = static_cast<KfsBlock*>(std::calloc(1, sizeof(KfsBlock)));
+        KfsBlock* block = TakeSpareBlock(file->blockSize);
+        if (!block)
+            block = static_cast<KfsBlock*>(std::calloc(1, sizeof(KfsBlock)));
         if (!block) {
             KfsSetError(kKfsErrorMemory);
             return nullptr;
@@ -240,7 +295,7 @@ void FreeCache(KfsDataFile* file) {
     if (!file->cacheRing)
         return;
     for (int32_t i = 0; i < file->cacheCount; ++i)
-        std::free(CacheAt(file, i));
+        GiveBackBlock(CacheAt(file, i), file->blockSize);
     std::free(file->cacheRing);
     file->cacheRing = nullptr;
     file->cacheHead = file->cacheCount = 0;
@@ -307,21 +362,31 @@ bool ReadInfTable(KfsDataFile* file, int64_t size) {
     file->fill = kfs_array_new(2, count > 10 ? static_cast<int32_t>(count) : 10);
     if (!file->fill)
         return false;
-    std::vector<uint8_t> table(2 * static_cast<size_t>(count) + 1);
-    if (count && KfsMapReadAt(&file->infMap, file->infFd, file->tablePos, table.data(),
-                              static_cast<int32_t>(2 * count)) != 2 * count)
-        return false;
-    // One append makes room for the whole table, then each level is checked
-    // as it is put in place.
+    // The table is read straight into the fill array, which holds each
+    // level as a host number, and then checked as a whole: a table of
+    // thousands of blocks is read at every open.
     if (count && !kfs_array_append(file->fill, static_cast<int32_t>(count), nullptr))
         return false;
-    for (int64_t b = 0; b < count; ++b) {
-        const uint16_t v = KfsGet16(&table[2 * static_cast<size_t>(b)]);
-        if (g_kfsReadChecks && v > file->blockSize) {
-            file->fill->count = static_cast<int32_t>(b); // the levels read before it, as a reader left them
+    auto* levels = reinterpret_cast<uint16_t*>(file->fill->data);
+    if (count && KfsMapReadAt(&file->infMap, file->infFd, file->tablePos, levels,
+                              static_cast<int32_t>(2 * count)) != 2 * count) {
+        file->fill->count = 0;
+        return false;
+    }
+    if constexpr (std::endian::native != std::endian::little)
+        for (int64_t b = 0; b < count; ++b)
+            levels[b] = KfsGet16(reinterpret_cast<const uint8_t*>(&levels[b]));
+    if (g_kfsReadChecks && count) {
+        uint16_t highest = 0;
+        for (int64_t b = 0; b < count; ++b)
+            highest = std::max(highest, levels[b]);
+        if (highest > file->blockSize) {
+            int32_t b = 0;
+            while (levels[b] <= file->blockSize)
+                ++b;
+            file->fill->count = b; // the levels read before it, as a reader left them
             return false;
         }
-        std::memcpy(kfs_array_at(file->fill, static_cast<int32_t>(b)), &v, sizeof v);
     }
     file->countPos = 4;
     file->tablePos = kInfHeader;

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -101,6 +102,79 @@ TEST_F(KfsJournalTest, AWriterStoppedAfterACleanSessionIsUndoneToItsOwnLastCommi
     }
     ASSERT_EQ(kfs_close(), 1);
     EXPECT_TRUE(SetBytes(base) == committed) << "the set is not as its last commit left it";
+}
+
+// A journal entry as a session writes one: its header (marker, file, kind,
+// the offset of the bytes it saved, their count, its generation, its check
+// value) and the bytes; a committed journal's first entry has its marker
+// cleared.
+std::vector<uint8_t> JournalEntry(uint32_t generation, const std::vector<uint8_t>& saved, bool committed) {
+    std::vector<uint8_t> entry(28, 0);
+    std::memcpy(entry.data(), "QTJ1", 4);
+    entry[4] = 1; // .dat
+    KfsPut32(&entry[16], static_cast<uint32_t>(saved.size()));
+    KfsPut32(&entry[20], generation);
+    entry.insert(entry.end(), saved.begin(), saved.end());
+    KfsPut32(&entry[24], KfsCheckValue(entry.data(), entry.size()));
+    if (committed)
+        std::memset(entry.data(), 0, 4);
+    return entry;
+}
+
+// The journal an open finds decides what the session after it numbers its
+// entries from: a committed one (whatever the length of its first entry)
+// is kept, and the next entries come after its generation; one that holds
+// no whole entry (cut short, its check value wrong, shorter than a header)
+// is removed, and the numbering starts again.
+TEST_F(KfsJournalTest, AnOpenKeepsOnlyACommittedJournalAndNumbersTheNextEntriesAfterIt) {
+    const std::string base = Path("set");
+    ASSERT_EQ(kfs_open(1, base.c_str()), 1);
+    kfs_set_write_through(1);
+    const int16_t type = DefineType({{kKfsTypeI32, 4 | kKfsIndexed | kKfsUnique}});
+    ASSERT_NE(type, 0);
+    Values record(1);
+    uint32_t address;
+    ASSERT_EQ(kfs_insert(type, record.I32(0, 1).get(), &address), 1);
+    ASSERT_EQ(kfs_close(), 1);
+    std::vector<uint8_t> head = ReadBytes(base + ".dat");
+    ASSERT_GE(head.size(), 600u);
+    head.resize(600);
+
+    const std::vector<uint8_t> shortEntry = JournalEntry(41, {head.begin(), head.begin() + 8}, true);
+    const std::vector<uint8_t> longEntry = JournalEntry(41, head, true);
+    std::vector<uint8_t> cutShort = longEntry;
+    cutShort.resize(28 + 100);
+    std::vector<uint8_t> wrongCheck = shortEntry;
+    wrongCheck[30] ^= 1;
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> journal;
+        bool kept;
+    } cases[] = {
+        {"committed, a short first entry", shortEntry, true},
+        {"committed, a first entry longer than the first read", longEntry, true},
+        {"committed, a first entry cut short", cutShort, false},
+        {"committed, a wrong check value", wrongCheck, false},
+        {"shorter than a header", std::vector<uint8_t>(shortEntry.begin(), shortEntry.begin() + 20), false},
+    };
+    int32_t key = 2;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteBytes(base + ".trl", c.journal);
+        ASSERT_EQ(kfs_open(0, base.c_str()), 1);
+        EXPECT_EQ(kfs_was_restored(), 0);
+        EXPECT_EQ(std::filesystem::exists(base + ".trl"), c.kept);
+        kfs_set_write_through(1);
+        ASSERT_EQ(kfs_insert(type, record.I32(0, key++).get(), &address), 1);
+        ASSERT_EQ(kfs_commit(), 1);
+        const std::vector<uint8_t> written = ReadBytes(base + ".trl");
+        ASSERT_GE(written.size(), 28u);
+        EXPECT_EQ(KfsGet32(&written[20]), c.kept ? 42u : 1u) << "the generation of the first new entry";
+        ASSERT_EQ(kfs_close(), 1);
+        ASSERT_EQ(kfs_open(0, base.c_str()), 1);
+        EXPECT_EQ(kfs_verify(), 1) << kfs_verify_finding();
+        ASSERT_EQ(kfs_close(), 1);
+    }
 }
 
 } // namespace

@@ -156,6 +156,11 @@ TEST_F(KfsSealTest, ASetChangedAfterItsCleanCloseIsVerifiedWhole) {
         {"a definition node", ".def", [](std::vector<uint8_t>& b) { b[kKfsNodeSize + 4] ^= 0x7F; }, true},
         {"the index file grown by a block", ".idx",
          [](std::vector<uint8_t>& b) { b.resize(b.size() + kKfsNodeSize); }, false},
+        {"the data file grown by a block", ".dat", [](std::vector<uint8_t>& b) { b.resize(b.size() + 4096); },
+         false},
+        {"the fill table file grown", ".inf", [](std::vector<uint8_t>& b) { b.resize(b.size() + 2); }, false},
+        {"the definition file grown by a block", ".def",
+         [](std::vector<uint8_t>& b) { b.resize(b.size() + kKfsNodeSize); }, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

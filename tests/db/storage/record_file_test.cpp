@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cstring>
 #include <random>
+#include <string>
+#include <tuple>
 #include <unordered_map>
+#include <vector>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -938,6 +941,114 @@ TEST_F(RecordFileTest, UntrustedInfFilesAreRefused) {
         WriteBytes(base + ".inf", c.inf);
         EXPECT_EQ(kfs_open(1, base.c_str()), 0);
         kfs_remove_files(base.c_str());
+    }
+}
+
+// The fill table of many blocks (past any width its check takes at once,
+// with a remainder) reads back level for level after a reopen, and one
+// level past the block size anywhere in it refuses the set, naming .inf.
+TEST_F(RecordFileTest, TheFillTableReadsBackLevelForLevelAndALevelPastItsBlockAnywhereIsRefused) {
+    Open("levels");
+    const int16_t type = DefineType({{kKfsTypeString, 0}});
+    Values v(1);
+    for (int32_t i = 0; i < 360; ++i) {
+        uint32_t address;
+        v.Text(0, std::string(static_cast<size_t>(100 + i * 397 % 1900), static_cast<char>('a' + i % 26)));
+        ASSERT_EQ(kfs_insert(type, v.get(), &address), 1);
+    }
+    const int32_t blocks = KfsBlockCount(&g_kfs.data);
+    ASSERT_GT(blocks, 70);
+    std::vector<uint16_t> levels;
+    for (int32_t b = 0; b < blocks; ++b)
+        levels.push_back(KfsFillLevel(&g_kfs.data, b));
+    ASSERT_NE(std::count(levels.begin(), levels.end(), levels[0]), blocks) << "the levels differ";
+    ASSERT_EQ(kfs_close(), 1);
+    const std::string inf = Path("levels.inf");
+    const std::vector<uint8_t> sound = ReadBytes(inf);
+    ASSERT_EQ(sound.size(), 16 + 2 * static_cast<size_t>(blocks));
+
+    Open("levels");
+    ASSERT_EQ(KfsBlockCount(&g_kfs.data), blocks);
+    for (int32_t b = 0; b < blocks; ++b)
+        ASSERT_EQ(KfsFillLevel(&g_kfs.data, b), levels[static_cast<size_t>(b)]) << "block " << b;
+    ASSERT_EQ(kfs_close(), 1);
+
+    struct Case {
+        int32_t block;
+        uint16_t level;
+    } cases[] = {{0, 4097}, {17, 4097}, {blocks / 2, 0xFFFF}, {blocks - 2, 4100}, {blocks - 1, 4097}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("block " + std::to_string(c.block) + " at " + std::to_string(c.level));
+        std::vector<uint8_t> bad = sound;
+        KfsPut16(&bad[16 + 2 * static_cast<size_t>(c.block)], c.level);
+        WriteBytes(inf, bad);
+        EXPECT_EQ(kfs_open(0, Path("levels").c_str()), 0);
+        EXPECT_EQ(std::string(kfs_damaged_path()), inf);
+    }
+    // A level of the whole block is no damage.
+    std::vector<uint8_t> full = sound;
+    KfsPut16(&full[16 + 2 * static_cast<size_t>(blocks - 1)], 4096);
+    WriteBytes(inf, full);
+    Open("levels");
+    EXPECT_EQ(KfsFillLevel(&g_kfs.data, blocks - 1), 4096);
+    ASSERT_EQ(kfs_close(), 1);
+}
+
+// Sets open one after another and side by side take the block buffers a
+// closed set gave back: each keeps its own blocks through reads, changes
+// and evictions, and every set reads back whole after a reopen.
+TEST_F(RecordFileTest, BlockBuffersOfAClosedSetServeTheSetsOpenedAfterItWhole) {
+    auto text = [](char set, int32_t i) {
+        return std::string(static_cast<size_t>(200 + i * 131 % 1500), set) + std::to_string(i);
+    };
+    constexpr int32_t kRecords = 320; // more blocks than a cache holds
+    auto fill = [&](const char* base, char set, std::vector<uint32_t>& addresses) {
+        ASSERT_EQ(kfs_open(1, Path(base).c_str()), 1);
+        kfs_set_write_through(1);
+        const int16_t type = DefineType({{kKfsTypeString, 0}});
+        ASSERT_EQ(type, 1);
+        Values v(1);
+        for (int32_t i = 0; i < kRecords; ++i) {
+            uint32_t address;
+            ASSERT_EQ(kfs_insert(type, v.Text(0, text(set, i)).get(), &address), 1);
+            addresses.push_back(address);
+        }
+        ASSERT_GT(KfsBlockCount(&g_kfs.data), kKfsDataCacheLimit);
+    };
+    auto check = [&](const char* base, char set, const std::vector<uint32_t>& addresses, int32_t from) {
+        ASSERT_EQ(kfs_open(0, Path(base).c_str()), 1);
+        Values v(1);
+        for (int32_t i = from; i < kRecords; i += 3) {
+            ASSERT_EQ(kfs_read(1, addresses[static_cast<size_t>(i)], v.get()), 1) << base << " " << i;
+            ASSERT_EQ(v.AsText(0), text(set, i) + std::string(1, '\0')) << base << " " << i;
+        }
+    };
+    std::vector<uint32_t> a, b, c;
+    ASSERT_NO_FATAL_FAILURE(fill("a", 'a', a));
+    ASSERT_EQ(kfs_close(), 1); // a cache of changed and read blocks given back
+    ASSERT_NO_FATAL_FAILURE(fill("b", 'b', b));
+    ASSERT_NO_FATAL_FAILURE(fill("c", 'c', c));
+    // Both open: reads and rewrites go back and forth between them.
+    for (int32_t round = 0; round < 3; ++round) {
+        ASSERT_NO_FATAL_FAILURE(check("b", 'b', b, round));
+        ASSERT_NO_FATAL_FAILURE(check("c", 'c', c, round));
+        ASSERT_EQ(kfs_open(0, Path(round % 2 ? "b" : "c").c_str()), 1);
+        const char set = round % 2 ? 'b' : 'c';
+        std::vector<uint32_t>& addresses = round % 2 ? b : c;
+        Values v(1);
+        for (int32_t i = round; i < kRecords; i += 7)
+            ASSERT_EQ(kfs_update(1, addresses[static_cast<size_t>(i)], v.Text(0, text(set, i)).get()), 1);
+        ASSERT_EQ(kfs_commit(), 1);
+    }
+    ASSERT_EQ(kfs_open(0, Path("b").c_str()), 1);
+    ASSERT_EQ(kfs_close(), 1);
+    ASSERT_EQ(kfs_open(0, Path("c").c_str()), 1);
+    ASSERT_EQ(kfs_close(), 1);
+    for (const auto& [base, set, addresses] :
+         {std::tuple{"a", 'a', &a}, std::tuple{"b", 'b', &b}, std::tuple{"c", 'c', &c}}) {
+        ASSERT_NO_FATAL_FAILURE(check(base, set, *addresses, 0));
+        EXPECT_EQ(kfs_verify(), 1) << base << ": " << kfs_verify_finding();
+        ASSERT_EQ(kfs_close(), 1);
     }
 }
 
