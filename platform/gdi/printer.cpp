@@ -48,6 +48,7 @@ struct PrintJob {
             canvas.painter->end();
             canvas.painter.reset();
         }
+        canvas.kept_glyphs.reset(); // a glyph's text is written with the document it was first drawn in
         canvas.applied = nullptr;
         painting_dpi = 0;
         state = State::kIdle;
@@ -311,6 +312,7 @@ int StartDoc(HDC hdc, const DOCINFO* info) {
     job->canvas.painter = std::move(painter);
     job->canvas.applied = nullptr;
     job->canvas.font_serial = 0;
+    job->canvas.kept_glyphs.reset();
     job->painting_dpi = job->printer->resolution();
     job->state = PrintJob::State::kDocument;
     job->pages = 0;

@@ -9,7 +9,11 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
 
+#include "platform/gdi/gdi_private.h"
 #include "platform/ui/print_dialog.h"
 #include "platform/window/test_answerer.h"
 #include "tests/platform/gdi/draw_fixture.h"
@@ -78,6 +82,127 @@ TEST_F(PrinterTest, APdfContextWritesOnePagePerStartedPageWithItsText) {
     }
     EXPECT_EQ(text.find("HIDDEN"), std::string::npos);
     EXPECT_TRUE(DeleteDC(dc));
+}
+
+// A text drawn again on a PDF document comes from the glyphs kept for it:
+// the file is byte for byte the one written when every text is drawn anew
+// (the date aside), over repeated and unique texts, fonts that share a
+// text, kerned pairs, colours, a clipped and a boxed text, pages,
+// resolutions, more texts of a font than it keeps, and a document after
+// another on the same context. Drawn anew here means through a font made
+// again for every text, which its document has not seen.
+TEST_F(PrinterTest, TextsDrawnAgainWriteTheSamePdfAsTextsDrawnAnew) {
+    struct Face {
+        const char* name;
+        int height;
+        int weight;
+    } const faces[] = {
+        {"Courier New", -42, FW_NORMAL}, {"Arial", -40, FW_BOLD}, {"Times New Roman", -75, FW_NORMAL}};
+    const char* const cities[] = {"Florence", "Gdansk", "Evora"};
+    const auto write = [&](const std::string& name, int dpi, int unique, bool shared, int64_t* kept) {
+        const std::string file = Path(name.c_str());
+        HDC dc = CreatePdfDC(file.c_str(), dpi);
+        EXPECT_NE(dc, nullptr);
+        if (!dc)
+            return std::string();
+        std::vector<HFONT> fonts;
+        for (const Face& f : faces) {
+            LOGFONT lf{};
+            lf.lfHeight = f.height * dpi / 300;
+            lf.lfWeight = f.weight;
+            std::strncpy(lf.lfFaceName, f.name, LF_FACESIZE - 1);
+            fonts.push_back(CreateFontIndirect(&lf));
+        }
+        const auto fontFor = [&](size_t i) {
+            if (shared)
+                return fonts[i];
+            LOGFONT lf{};
+            GetObject(fonts[i], sizeof(lf), &lf);
+            return CreateFontIndirect(&lf);
+        };
+        // The file holds the second document.
+        for (int document = 0; document < 2; ++document) {
+            DOCINFO info;
+            EXPECT_GT(StartDoc(dc, &info), 0);
+            *kept = 0;
+            for (int page = 0; page < 2; ++page) {
+                EXPECT_GT(StartPage(dc), 0);
+                SetBkMode(dc, TRANSPARENT);
+                const auto drawOnce = [&](const std::string& text) {
+                    HFONT font = fontFor(0);
+                    HGDIOBJ old = SelectObject(dc, font);
+                    TextOut(dc, 50, 50, text.c_str(), static_cast<int>(text.size()));
+                    SelectObject(dc, old);
+                    if (!shared)
+                        DeleteObject(font);
+                };
+                for (int i = 0; i < (page == 0 ? unique : 0); ++i) {
+                    drawOnce("#" + std::to_string(i) + (i % 2 ? " Total" : ""));
+                    if (i % 3 == 0)
+                        drawOnce("Total");
+                }
+                for (int row = 0; row < 30; ++row) {
+                    const std::vector<std::string> texts = {std::to_string(100001 + page * 30 + row), "Total",
+                                                            row % 2 ? "  12.25" : "AVAVA To Wa",
+                                                            cities[row % 3]};
+                    for (size_t c = 0; c < texts.size(); ++c) {
+                        HFONT font = fontFor((c + static_cast<size_t>(row / 10)) % fonts.size());
+                        HGDIOBJ old = SelectObject(dc, font);
+                        SetTextColor(dc, c == 3 ? RGB(200, 0, 0) : RGB(0, 0, 0));
+                        const int x = 50 + static_cast<int>(c) * 400 + row % 3;
+                        const int y = 100 + row * 60;
+                        const auto n = static_cast<UINT>(texts[c].size());
+                        if (row % 10 == 4) {
+                            const RECT box{x, y, x + 90, y + 40};
+                            ExtTextOut(dc, x, y, ETO_CLIPPED, &box, texts[c].c_str(), n, nullptr);
+                        } else if (row % 10 == 7) {
+                            SetBkMode(dc, OPAQUE);
+                            SetBkColor(dc, RGB(255, 255, 160));
+                            ExtTextOut(dc, x, y, 0, nullptr, texts[c].c_str(), n, nullptr);
+                            SetBkMode(dc, TRANSPARENT);
+                        } else {
+                            TextOut(dc, x, y, texts[c].c_str(), static_cast<int>(n));
+                        }
+                        if (gdi::DC* context = gdi::ToDC(dc);
+                            context && context->canvas && context->canvas->kept_glyphs)
+                            *kept = context->canvas->kept_glyphs->drawn;
+                        SelectObject(dc, old);
+                        if (!shared)
+                            DeleteObject(font);
+                    }
+                }
+                EXPECT_GT(EndPage(dc), 0);
+            }
+            EXPECT_GT(EndDoc(dc), 0);
+        }
+        EXPECT_TRUE(DeleteDC(dc));
+        for (HFONT font : fonts)
+            DeleteObject(font);
+        std::ifstream in(file, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const size_t date = bytes.find("/CreationDate (D:");
+        if (date != std::string::npos)
+            bytes.replace(date, bytes.find(')', date) - date, "/CreationDate (D:");
+        return bytes;
+    };
+    const struct {
+        int dpi;
+        int unique; // texts of the first font drawn once before the rows
+    } cases[] = {{300, 0}, {600, 0}, {300, 9000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.dpi) + " dpi, " + std::to_string(c.unique) + " texts drawn once");
+        int64_t keptShared = 0, keptAnew = 0;
+        const std::string expected = write("anew.pdf", c.dpi, c.unique, false, &keptAnew);
+        const std::string drawn = write("kept.pdf", c.dpi, c.unique, true, &keptShared);
+        EXPECT_GT(expected.size(), 1000u);
+        EXPECT_TRUE(drawn == expected) << "the PDF of texts drawn again differs (" << drawn.size()
+                                       << " against " << expected.size() << " bytes)";
+        EXPECT_EQ(keptAnew, 0);
+        EXPECT_GT(keptShared, 100);
+        const std::string text = qn_test::PdfText(Path("kept.pdf"));
+        for (const char* t : {"Florence", "AVAVA", "100060", "12.25"})
+            EXPECT_NE(text.find(t), std::string::npos) << t;
+    }
 }
 
 TEST_F(PrinterTest, DocumentCallsOutOfOrderFailAndAbortingLeavesNoFile) {
