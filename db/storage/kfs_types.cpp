@@ -74,7 +74,9 @@ int KfsSelect(int16_t type) {
         KfsSetError(kKfsErrorNoType);
         return 0;
     }
-    uint8_t key[kKfsNodeBuffer] = {};
+    // A definition's key is its type: the search reads no further into it
+    // than an entry reaches.
+    uint8_t key[kKfsEntryMax] = {};
     KfsPut32(key, kKfsNone);
     KfsPut16(key + 4, static_cast<uint16_t>(type));
     KfsPut16(key + 6, 0);

@@ -1,4 +1,5 @@
 #include <bitset>
+#include <cassert>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -58,10 +59,30 @@ bool Report(const char* message, int64_t block) {
     return false;
 }
 
+// The blocks of a tree met once already, against cycles: one flag per
+// block the header counts (a walk meets every node of a large index, which
+// a hashed set paid an allocation for each).
+class SeenBlocks {
+public:
+    explicit SeenBlocks(const KfsTree* tree) : seen_(tree->blockCount) {}
+    // False when the block was met before. REQUIRES: a valid address of the tree.
+    bool FirstVisit(uint32_t address) {
+        const size_t block = address / kKfsNodeSize;
+        assert(block < seen_.size());
+        if (seen_[block])
+            return false;
+        seen_[block] = true;
+        return true;
+    }
+
+private:
+    std::vector<bool> seen_;
+};
+
 struct TreeCheck {
     KfsTree* tree;
     bool index;                             // the index tree: entries select their types
-    std::unordered_set<uint32_t> seen;      // nodes checked, against cycles
+    SeenBlocks seen;                        // nodes checked
     std::vector<std::vector<uint8_t>> node; // a node buffer per level, reused by its siblings
 };
 
@@ -86,7 +107,7 @@ bool CheckNode(TreeCheck& check, uint32_t address, std::vector<uint8_t>& previou
                int level) {
     KfsTree* tree = check.tree;
     int64_t block = address / kKfsNodeSize;
-    if (!kfs_tree_valid_address(tree, address) || !check.seen.insert(address).second)
+    if (!kfs_tree_valid_address(tree, address) || !check.seen.FirstVisit(address))
         return Report(kBadPointer, block);
     if (level < 0 || static_cast<size_t>(level) >= check.node.size())
         return Report(kBadNode, block);
@@ -148,12 +169,14 @@ bool CheckNode(TreeCheck& check, uint32_t address, std::vector<uint8_t>& previou
 }
 
 bool CheckFreeList(KfsTree* tree) {
-    std::unordered_set<uint32_t> seen;
+    if (tree->freeHead == kKfsNone)
+        return true;
+    SeenBlocks seen(tree);
     std::vector<uint8_t> block(kKfsNodeBuffer);
     for (uint32_t address = tree->freeHead; address != kKfsNone;) {
         if (!kfs_tree_valid_address(tree, address) || !kfs_tree_read_raw(tree, address, block.data()))
             return Report(kBadPointer, address / kKfsNodeSize);
-        if (!seen.insert(address).second || block[8] != 0xFF)
+        if (!seen.FirstVisit(address) || block[8] != 0xFF)
             return Report(kBadFree, address / kKfsNodeSize);
         address = KfsGet32(block.data());
     }
@@ -161,7 +184,7 @@ bool CheckFreeList(KfsTree* tree) {
 }
 
 bool VerifyTree(KfsTree* tree, bool index) {
-    TreeCheck check{tree, index, {}, {}};
+    TreeCheck check{tree, index, SeenBlocks(tree), {}};
     // Levels only go down from the root: the buffers are made here, once,
     // so that no walk below a node moves the buffer it is reading.
     const int levels = tree->height < 1 ? 0 : (tree->height > kMaxLevel + 1 ? kMaxLevel + 1 : tree->height);

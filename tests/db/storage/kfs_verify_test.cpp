@@ -152,6 +152,46 @@ TEST_F(KfsVerifyTest, CyclicChainIsReportedAndNeverWalkedForever) {
     EXPECT_EQ(Text(base + ".err"), "Data in block inconsistent Block Number 0\n\n");
 }
 
+// An index node met a second time on the walk (a child pointing back at
+// the root) and a free list that leads back to a block it passed are each
+// reported once, and the walk ends.
+TEST_F(KfsVerifyTest, ANodeMetTwiceAndAFreeListLeadingBackAreReportedAndNeverWalkedForever) {
+    struct Case {
+        const char* name;
+        bool freeList;
+    } cases[] = {{"a child pointing at the root", false}, {"a free block leading to itself", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string base = Path(c.freeList ? "free" : "root");
+        const int16_t type = Fill(base, 3000, 40);
+        if (c.freeList) {
+            for (int i = 0; i < 2900; ++i)
+                ASSERT_EQ(kfs_delete(type, addresses_[static_cast<size_t>(i)], nullptr), 1) << i;
+        }
+        ASSERT_EQ(kfs_close(), 1);
+        addresses_.clear();
+        std::vector<uint8_t> idx = ReadBytes(base + ".idx");
+        ASSERT_GE(KfsGet16(&idx[4]), 2) << "the index has a level above its leaves";
+        const uint32_t root = KfsGet32(&idx[8]);
+        const uint32_t freeHead = KfsGet32(&idx[12]);
+        uint32_t patched;
+        if (c.freeList) {
+            ASSERT_NE(freeHead, kKfsNone) << "the deletes freed no block";
+            patched = freeHead;
+            KfsPut32(&idx[freeHead], freeHead);
+        } else {
+            patched = root;
+            KfsPut32(&idx[root + 10], root); // the root's first entry leads to the root
+        }
+        WriteBytes(base + ".idx", idx);
+        ASSERT_EQ(kfs_open(0, base.c_str()), 1);
+        EXPECT_EQ(kfs_verify(), 0);
+        ASSERT_EQ(kfs_close(), 1);
+        const std::string message = c.freeList ? "Wrong data in free block" : "Record pointer is invalid";
+        EXPECT_EQ(Text(base + ".err"), message + " Block Number " + std::to_string(patched / 4096) + "\n\n");
+    }
+}
+
 TEST_F(KfsVerifyTest, ReorganiseCompactsAndKeepsEveryIndex) {
     std::string base = Path("r");
     // Blocks of 1024 bytes: a .inf made before the first open.
