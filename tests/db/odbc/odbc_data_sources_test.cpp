@@ -65,8 +65,8 @@ TEST_F(DataSourceTest, ListingEndsAtANameThatDoesNotFit) {
     EXPECT_TRUE(db->Close(false));
 }
 
-// The driver manager of a process keeps the settings it read: each case
-// runs in a process of its own under ctest.
+// Each case adds its data sources before the driver manager of the process
+// looks them up, and reads the settings back from the file.
 struct UnregisterCase {
     int32_t dialect;
     bool removed;

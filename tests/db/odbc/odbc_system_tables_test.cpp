@@ -179,12 +179,15 @@ TEST_F(OdbcTest, CreatingRegistersTheDataSourceWithoutThePassword) {
     std::filesystem::create_directories(Folder() + "/made");
     XiHandle<XiDbODBCDatabaseImp> db = FromDefinition("Name( Shop )");
     db->SetDialect(6);
-    const std::string source = Folder() + "/made/sales";
+    // Not "sales", which other tests need missing.
+    const std::string dsn = UnusedDataSourceName("shop");
+    const std::string source = Folder() + "/made/" + dsn;
     const bool created =
         db->Create(XiString(source.c_str()), XiString("clerk"), XiString("secret"), XiString());
     EXPECT_TRUE(created) << Error(*db);
     const std::string ini = ReadFile(UserIni());
-    const std::string section = ini.substr(ini.find("[sales]"));
+    ASSERT_NE(ini.find("[" + dsn + "]"), std::string::npos) << ini;
+    const std::string section = ini.substr(ini.find("[" + dsn + "]"));
     for (const std::string& line : std::vector<std::string>{
              "Driver=Pervasive ODBC Client Interface", "DBQ=" + source, "DefaultDir=" + Folder() + "/made",
              "DatabaseName=Shop", "DatabaseFile=" + source, "UID=clerk"})

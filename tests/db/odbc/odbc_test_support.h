@@ -132,6 +132,17 @@ inline void ClearDriverSettings() {
     std::filesystem::remove(plat::SettingsFilePath(), ignored);
 }
 
+// A data source name that no test of this process has looked up. The driver
+// manager answers from what it read of the settings files (a name's entries,
+// or that the name is missing) for some seconds, whatever the files say
+// meanwhile, and nothing outside it can make it read them again: a test that
+// registers a data source takes a name of its own, so that neither a later
+// test, nor the same test run again, finds it there or missing.
+inline std::string UnusedDataSourceName(const char* stem) {
+    static int made = 0;
+    return std::string(stem) + "_" + std::to_string(++made);
+}
+
 // The debug log's lines.
 inline std::vector<std::string>& LogLines() {
     static std::vector<std::string> lines;
@@ -142,9 +153,10 @@ inline void CatchLog(const XiString& line) {
     LogLines().emplace_back(line.c_str());
 }
 
-// Made once per process: the folder, the drivers and the data sources that
-// the tests name. Each test program's process runs one test under ctest;
-// run by hand, the tests share the set-up and each starts on fresh files.
+// Made once per run of the tests: the folder, the drivers and the data
+// sources that the tests name. Under ctest each test has a process of its
+// own; run as one process, the tests share the set-up and the driver
+// manager, and each starts on fresh files.
 class OdbcEnvironment : public testing::Environment {
 public:
     void SetUp() override {
