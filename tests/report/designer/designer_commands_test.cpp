@@ -558,13 +558,19 @@ TEST_F(FieldsTreeTest, NewReportListsFunctionsAndGlobalVariablesWithTheDockHidde
 }
 
 TEST_F(FieldsTreeTest, EachQueryListsItsTableFieldsAndTheCurrentLineFiltersThem) {
-    const XiDbDatabase sales = MakeDatabase(
+    // A field's global name, once accepted, stays taken for the rest of the
+    // process: each run of the test in one process reads a name of its own.
+    static int runs = 0;
+    const std::string globalName = "SalesCustNo" + std::to_string(++runs);
+    const std::string definition =
         "Name( Sales ) Version( \"1.0\" ) "
-        "Table { Name( Orders ) Field { Name( CUSTNO ) GlobalName( SalesCustNo ) Heading( \"Customer\" ) "
-        "DataType( LongInt ) } Field { Name( Total ) Heading( \"Sum\" ) DataType( Double ) } "
+        "Table { Name( Orders ) Field { Name( CUSTNO ) GlobalName( " +
+        globalName +
+        " ) Heading( \"Customer\" ) DataType( LongInt ) } "
+        "Field { Name( Total ) Heading( \"Sum\" ) DataType( Double ) } "
         "Field { Name( Code ) Hidden( True ) DataType( LongInt ) } "
-        "Field { Name( Blob ) Heading( \"Raw\" ) DataType( Binary ) } Key { Part( CUSTNO ) } }",
-        "sales");
+        "Field { Name( Blob ) Heading( \"Raw\" ) DataType( Binary ) } Key { Part( CUSTNO ) } }";
+    const XiDbDatabase sales = MakeDatabase(definition.c_str(), "sales");
     ASSERT_TRUE(sales.IsSet());
     XiDbTable customers;
     shop->FindTable(customers, XiString("Customers"));
@@ -586,7 +592,8 @@ TEST_F(FieldsTreeTest, EachQueryListsItsTableFieldsAndTheCurrentLineFiltersThem)
 
     EXPECT_EQ(TopLevel(), "Functions Global Variables Cust Ord ByAlias");
     EXPECT_EQ(EntryOf("Cust"), "Cust(Customers)[CustNo(: Integer) Name(: String)]");
-    EXPECT_EQ(EntryOf("Ord"), "Ord(Orders)[SalesCustNo(Customer: Integer) Total(Sum: Double) Blob(Raw: )]");
+    EXPECT_EQ(EntryOf("Ord"),
+              "Ord(Orders)[" + globalName + "(Customer: Integer) Total(Sum: Double) Blob(Raw: )]");
     EXPECT_EQ(EntryOf("ByAlias"), "ByAlias(Clients)[CustNo(: Integer) Name(: String)]");
 
     const struct {

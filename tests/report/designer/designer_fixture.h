@@ -15,6 +15,7 @@
 #include <QFrame>
 #include <QTreeView>
 
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -37,6 +38,15 @@
 #include "tests/report/doc/report_fixture.h"
 
 namespace designertest {
+
+// Before the toolkit starts (at the program's start): the designer's fonts,
+// whose lists hold "Arial", and the offscreen platform unless one is asked
+// for, whatever the environment the program was started in.
+inline const bool kDesignerEnvironment = [] {
+    setenv("FONTCONFIG_FILE", QN_DESIGNER_FONTS_CONF, 1);
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    return true;
+}();
 
 class DesignerTest : public reporttest::ReportTest {
 protected:
