@@ -193,7 +193,18 @@ bool XiDbFieldImp::ReadGlobalName(XiResourceImp& reader, const XiString& tableGl
         return true;
     }
     names.Append(qualified);
+    registeredName_ = qualified;
     return true;
+}
+
+void XiDbFieldImp::ReleaseGlobalName() {
+    if (registeredName_.IsEmpty())
+        return;
+    XiStringArray& names = QualifiedGlobalNames();
+    const int32_t index = names.Find(registeredName_);
+    if (index >= 0)
+        names.RemoveAt(index);
+    registeredName_.Empty();
 }
 
 const XiString& XiDbFieldImp::LocalDomainName() {

@@ -91,6 +91,11 @@ public:
     // Empties the local-domain name and the list of qualified global names;
     // called once at shutdown.
     static void ReleaseStatics();
+    // Gives the table-qualified global name back to the process-wide list
+    // when this field took it there, so that the definition can be read
+    // again while the process runs; a name the field was refused stays with
+    // the field that holds it.
+    void ReleaseGlobalName();
 
 private:
     // A new local domain of String, length 1, then the given type code.
@@ -121,6 +126,7 @@ private:
     uint8_t hidden_ = 0;
     uint8_t sharedType_ = 0;     // length, precision and width refused while set
     int32_t backEndColumn_ = -1; // ordinal of the column in an SQL table
+    XiString registeredName_;    // the qualified name this field took, until released
 };
 
 using XiDbField = XiHandle<XiDbFieldImp>;

@@ -414,6 +414,13 @@ bool XiCvContextImp::ReplaceDatabase(const XiDbDatabaseImp* old, int32_t engineT
     const XiDbDatabase previous = record->database;
     RemoveDatabase(previous.Get());
     previous->ReleaseGlobalTableNames();
+    // The fields' table-qualified names go with their tables' names: the new
+    // database reads the same definition and takes them again.
+    for (int32_t i = 0; i < previous->Tables().GetCount(); ++i) {
+        const XiDbTableImp* table = previous->Tables().At(i);
+        for (int32_t f = 0; f < table->GetFieldCount(); ++f)
+            table->FieldAt(f)->ReleaseGlobalName();
+    }
     XiDbDatabase made;
     CreateDatabase(made, engineType, *schema, XiHandle<XiDbContextImp>(this), kXiDbLoadProject,
                    record->engineArgument);

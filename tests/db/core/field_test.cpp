@@ -140,6 +140,39 @@ TEST_F(FieldTest, GlobalNamesAreTakenOncePerTable) {
     EXPECT_EQ(Errors().size(), 2u);
 }
 
+// Only the field that took a qualified name gives it back; a field that was
+// refused it, or read unqualified, leaves the holder's name taken.
+TEST_F(FieldTest, AFieldGivesBackOnlyTheGlobalNameItTook) {
+    const char* const text = "Name( Id ) DataType( LongInt ) GlobalName( Back )";
+    XiDbField holder = OnlyField(text, false, "Shelf");
+    ASSERT_STREQ(holder->GetGlobalName().c_str(), "Back");
+    XiDbField refused = OnlyField(text, false, "Shelf");
+    XiDbField unqualified = OnlyField(text, true, "Shelf");
+    EXPECT_EQ(Ids(), (std::vector<int32_t>{2126}));
+    XiDbField taker;
+    const struct {
+        const char* name;
+        XiDbFieldImp* released;
+        bool freed;
+    } cases[] = {{"a refused field", refused.Get(), false},
+                 {"an unqualified field", unqualified.Get(), false},
+                 {"the holder", holder.Get(), true},
+                 {"the holder a second time", holder.Get(), false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        errors->Clear();
+        c.released->ReleaseGlobalName();
+        XiDbField again = OnlyField(text, false, "Shelf");
+        EXPECT_EQ(Ids(), c.freed ? std::vector<int32_t>{} : std::vector<int32_t>{2126});
+        EXPECT_EQ(again->GetGlobalName().IsEmpty(), !c.freed);
+        if (c.freed)
+            taker = again; // holds the name from now on
+    }
+    ASSERT_TRUE(taker.IsSet());
+    EXPECT_STREQ(taker->GetGlobalName().c_str(), "Back");
+    EXPECT_STREQ(holder->GetGlobalName().c_str(), "Back") << "release changes no field's own name";
+}
+
 TEST_F(FieldTest, ACopyKeepsTheTypeButNotTheTexts) {
     XiDbField field = OnlyField("Name( Qty ) DataType( LongInt ) AllowNull( False ) Hidden( True ) "
                                 "Heading( \"Quantity\" ) Description( \"How many\" ) Default( 1 )");

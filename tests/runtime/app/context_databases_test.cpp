@@ -347,6 +347,43 @@ TEST_F(ContextDatabasesTest, AReplacedDatabaseHandsEveryRowOverItsTablesToTheNew
     EXPECT_EQ(other->GetTable(), storeItems.Get()) << "a row of another database stays";
 }
 
+// A database made anew from its definition takes its fields' global names
+// again, whether it replaces a placeholder or a real database, and as often
+// as it is replaced; a name a second field of the table asks for stays the
+// first field's each time.
+TEST_F(ContextDatabasesTest, AReplacedDatabaseKeepsItsFieldsGlobalNames) {
+    RegisterUnresolvedDatabase(kXiDbTypeUnresolved);
+    project->schemas["Shop"] = "Name(Shop) Table{Name(Items) GlobalName(Goods) "
+                               "Field{Name(Id) DataType(LongInt) GlobalName(Number)} "
+                               "Field{Name(Code) DataType(LongInt) GlobalName(Number)} "
+                               "Field{Name(Qty) DataType(LongInt) GlobalName(Amount)} Key{Part(Id)}}";
+    Root().AddDatabaseDefinition(*Definition("Name(Shop) Engine(Unresolved)"));
+    const struct {
+        const char* name;
+        int32_t engine;
+    } rounds[] = {{"the placeholder read from the project", -1},
+                  {"the placeholder replaced by a real engine", kXiDbTypeFile},
+                  {"the real database replaced again", kXiDbTypeFile},
+                  {"and once more", kXiDbTypeFile}};
+    for (const auto& round : rounds) {
+        SCOPED_TRACE(round.name);
+        if (round.engine >= 0) {
+            ASSERT_TRUE(Root().ReplaceDatabase(Root().Definitions().At(0)->database.Get(), round.engine));
+        }
+        XiHandle<XiDbTableImp> items;
+        Root().Definitions().At(0)->database->FindTable(items, XiString("Items"));
+        ASSERT_TRUE(items.IsSet());
+        EXPECT_STREQ(items->GlobalName().Get().c_str(), "Goods");
+        ASSERT_EQ(items->GetFieldCount(), 3);
+        EXPECT_STREQ(items->FieldAt(0)->GetGlobalName().c_str(), "Number");
+        EXPECT_TRUE(items->FieldAt(1)->GetGlobalName().IsEmpty()) << "taken by Id of the same table";
+        EXPECT_STREQ(items->FieldAt(2)->GetGlobalName().c_str(), "Amount");
+        XiDbField found;
+        items->FindFieldByAnyName(found, XiString("Amount"));
+        EXPECT_EQ(found.Get(), items->FieldAt(2));
+    }
+}
+
 TEST_F(ContextDatabasesTest, AnInlineTableOffersItsDatabaseOnlyWhenNoDefaultExists) {
     RegisterTableType(2078, MakeMemoryTable);
     auto viewSchema = XiMake<XiResCompositePropertyImp>(XiString("View"), -1);
