@@ -136,6 +136,44 @@ bool WriteOldest(KfsTree* tree, int32_t count) {
     return oldest;
 }
 
+namespace {
+
+// The node buffers of closed trees' caches, for the caches of the trees
+// opened next: a close freed a whole cache of them one by one and the
+// next open allocated its first path's anew, which cost more than the rest
+// of the close. Every buffer has the one size and no taker reads what it
+// held before (see CacheSlot). Never destroyed: a set may be closed while
+// the process ends.
+struct SpareNodes {
+    uint8_t* nodes[kKfsTreeCacheLimit];
+    int32_t count;
+};
+
+SpareNodes& Spares() {
+    static SpareNodes spares;
+    return spares;
+}
+
+uint8_t* TakeSpareNode() {
+    SpareNodes& spares = Spares();
+    return spares.count > 0 ? spares.nodes[--spares.count] : nullptr;
+}
+
+// Keeps a closed tree's buffer for a later cache, or frees it when enough
+// are kept.
+void GiveBackNode(uint8_t* node) {
+    if (!node)
+        return;
+    SpareNodes& spares = Spares();
+    if (spares.count == kKfsTreeCacheLimit) {
+        std::free(node);
+        return;
+    }
+    spares.nodes[spares.count++] = node;
+}
+
+} // namespace
+
 // A buffer for a new cache entry at the newest end: a fresh one, or the
 // buffer of the oldest unchanged entry of the older half, or else of the
 // oldest entry, written first with every other changed entry (the older
@@ -154,11 +192,13 @@ bool WriteOldest(KfsTree* tree, int32_t count) {
 uint8_t* CacheSlot(KfsTree* tree) {
     if (tree->cache->count < tree->cacheLimit) {
         // Every caller fills the node and the slack behind it and sets the
-        // positions before anything reads them, so a buffer a drop gave up
-        // serves as it is, and a new one need not be cleared (an open
-        // reads each node it meets into a new buffer).
+        // positions before anything reads them, so a buffer a drop or a
+        // closed tree gave up serves as it is, and a new one need not be
+        // cleared (an open reads each node it meets into a new buffer).
         uint8_t* node = tree->spareNode;
         tree->spareNode = nullptr;
+        if (!node)
+            node = TakeSpareNode();
         if (!node)
             node = static_cast<uint8_t*>(std::malloc(kCacheBufferSize));
         if (!node)
@@ -556,12 +596,12 @@ bool ReadHeader(KfsTree* tree, int64_t size) {
 void FreeCache(KfsTree* tree) {
     kfs_array_free(tree->released);
     tree->released = nullptr;
-    std::free(tree->spareNode);
+    GiveBackNode(tree->spareNode);
     tree->spareNode = nullptr;
     if (!tree->cache)
         return;
     for (int32_t i = 0; i < tree->cache->count; ++i)
-        std::free(CacheAt(tree, i));
+        GiveBackNode(CacheAt(tree, i));
     kfs_array_free(tree->cache);
     tree->cache = nullptr;
 }

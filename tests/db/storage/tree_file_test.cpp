@@ -231,6 +231,52 @@ TEST_F(TreeFileTest, RandomOperationsMatchAModel) {
     EXPECT_GE(tree_.height, 2);
 }
 
+// Trees opened after a close, one after another and side by side, take
+// the node buffers the closed trees gave back: each keeps its own nodes
+// through changes and evictions, and reads back whole after a reopen.
+TEST_F(TreeFileTest, NodeBuffersOfAClosedTreeServeTheTreesOpenedAfterItWhole) {
+    using Pairs = std::vector<std::pair<std::string, uint32_t>>;
+    std::mt19937 rng(41);
+    Model first;
+    for (int step = 0; step < 4000; ++step) // more nodes than a cache holds
+        ASSERT_NO_FATAL_FAILURE(RandomChange(rng, first, 8, 5000, 80, static_cast<uint32_t>(step)));
+    ASSERT_EQ(kfs_tree_flush(&tree_), 0);
+    ASSERT_EQ(kfs_tree_close(&tree_), 0); // a full cache given back
+    const std::string otherPath = Path("u.idx");
+    ASSERT_EQ(kfs_tree_create(otherPath.c_str(), kEnd, 6), 0);
+    KfsTree other{};
+    ASSERT_EQ(kfs_tree_open(otherPath.c_str(), &other, TestCompare, TestSize), 0);
+    ASSERT_EQ(kfs_tree_open(path_.c_str(), &tree_, TestCompare, TestSize), 0);
+    Model second;
+    // Both open: changes go back and forth between them, each tree's cache
+    // taking and dropping buffers while the other holds its own.
+    for (int step = 0; step < 3000; ++step) {
+        const bool onOther = step / 250 % 2 == 1;
+        if (onOther)
+            std::swap(tree_, other);
+        ASSERT_NO_FATAL_FAILURE(
+            RandomChange(rng, onOther ? second : first, 6, 5000, 80, static_cast<uint32_t>(10000 + step)));
+        if (onOther)
+            std::swap(tree_, other);
+    }
+    EXPECT_EQ(Walk(), Pairs(first.begin(), first.end()));
+    std::swap(tree_, other);
+    EXPECT_EQ(Walk(), Pairs(second.begin(), second.end()));
+    std::swap(tree_, other);
+    for (KfsTree* tree : {&other, &tree_}) {
+        ASSERT_EQ(kfs_tree_flush(tree), 0);
+        ASSERT_EQ(kfs_tree_close(tree), 0);
+    }
+    for (const auto& [path, model] : {std::pair{otherPath, &second}, std::pair{path_, &first}}) {
+        ASSERT_EQ(kfs_tree_open(path.c_str(), &tree_, TestCompare, TestSize), 0);
+        EXPECT_EQ(Walk(), Pairs(model->begin(), model->end())) << path;
+        EXPECT_GE(tree_.height, 2) << path;
+        if (path != path_) {
+            ASSERT_EQ(kfs_tree_close(&tree_), 0);
+        }
+    }
+}
+
 TEST_F(TreeFileTest, SearchesAndBackwardStepsLandWhereTheModelSaysAfterEveryChange) {
     // A tiny cache, so that nodes leave it and come back between searches
     // and changed nodes replace cached ones: the search must never use the
