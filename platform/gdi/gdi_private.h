@@ -2,8 +2,6 @@
 
 #include <QFont>
 #include <QFontMetrics>
-#include <QGlyphRun>
-#include <QHash>
 #include <QImage>
 #include <QPainter>
 #include <QPen>
@@ -14,6 +12,7 @@
 #include <vector>
 
 #include "platform/gdi/gdi.h"
+#include "platform/gdi/kept_glyphs.h"
 
 // Private to the drawing layer's own files: the objects behind the handles
 // of gdi.h. Each handle is the address of one of these, checked against the
@@ -22,31 +21,6 @@ namespace plat::gdi {
 
 struct Bitmap;
 struct PrintJob;
-
-// The glyphs of the one-line texts a printed document draws again and again
-// (a column's few values, a footer), shaped once and drawn as glyph runs:
-// a PDF engine writes a glyph run as the same glyphs at the same places as
-// the text drawn there. A text is shaped on its second drawing, so that a
-// text drawn once costs no more than before and every glyph of a kept text
-// was first written by a text of the same document. Kept for one document
-// (StartDoc to its end), by the font's serial; a font that holds the bound
-// forgets the texts it saw once, and all of them when the others fill half
-// of it.
-struct KeptGlyphs {
-    static constexpr int kBound = 8192; // texts of one font
-    static constexpr size_t kFonts = 8; // fonts kept at a time
-    enum class State : uint8_t { kSeenOnce, kShaped, kAsText };
-    struct Kept {
-        State state = State::kSeenOnce;
-        QGlyphRun run; // its glyph places relative to the start of the baseline, once shaped
-    };
-    struct Texts {
-        uint64_t font_serial = 0;
-        QHash<QString, Kept> by_text;
-    };
-    std::vector<std::unique_ptr<Texts>> fonts;
-    int64_t drawn = 0; // texts drawn from kept glyphs
-};
 
 // Pixels that contexts draw into: a window's backing store or a bitmap. At
 // most one QPainter is open on them; the context that used it last has its
@@ -71,7 +45,8 @@ struct Canvas {
     // A printer's page instead of an image: the print job opens and closes the
     // painter (for the document, not per call), and Flush leaves it open.
     PrintJob* print = nullptr;
-    // A printer's document only: the texts it drew again, made on first use.
+    // A printer's document only: the texts it drew again, made on first use
+    // and kept from StartDoc to its end, by the font's serial.
     std::unique_ptr<KeptGlyphs> kept_glyphs;
     // Closes the painter (before the image is read as a whole, resized or
     // copied into itself); a DIB section's rows then get the pixels drawn.

@@ -1,6 +1,4 @@
 #include <QFontDatabase>
-#include <QPaintEngine>
-#include <QTextLayout>
 
 #include <algorithm>
 #include <cassert>
@@ -162,54 +160,15 @@ QString Ellipsize(const QString& s, const QFontMetrics& m, int width) {
     return out + QLatin1String("...");
 }
 
-bool OnSixtyFourths(qreal v) {
-    return v * 64 == std::floor(v * 64);
-}
-
-// The text shaped as drawText shapes it, as one glyph run whose glyph
-// places are relative to the start of its baseline; false when it takes
-// more than one run (a fallback font) or a glyph sits off the baseline or
-// off Qt's 1/64 grid, where placing the run could round differently.
-bool ShapeAsOneRun(const QFont& font, const QString& text, QGlyphRun& shaped) {
-    QTextLayout layout(text, font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::NoWrap);
-    option.setTextDirection(Qt::LeftToRight);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    const QTextLine line = layout.createLine();
-    layout.endLayout();
-    if (!line.isValid())
-        return false;
-    const QList<QGlyphRun> runs = layout.glyphRuns();
-    if (runs.size() != 1)
-        return false;
-    QGlyphRun run = runs.front();
-    QList<QPointF> places = run.positions();
-    const qreal baseline = line.y() + line.ascent();
-    for (QPointF& place : places) {
-        place.ry() -= baseline;
-        if (place.y() != 0 || !OnSixtyFourths(place.x()))
-            return false;
-    }
-    run.setPositions(places);
-    shaped = run;
-    return true;
-}
-
 // Draws a printed text with its baseline starting at the point from the
 // glyphs kept for it (see KeptGlyphs); false when the caller is to draw it
 // as text: the first time, on a painter whose glyph runs may differ from
-// its texts (not a PDF engine, Qt's own opaque background, a scaled or
-// turned device, another composition, right to left), for a decorated
-// font, or for a text other than printable ASCII (which reads left to
-// right however the painter lays out).
+// its texts (those KeptGlyphs refuses, another composition, right to
+// left), for a decorated font, or for a text other than printable ASCII
+// (which reads left to right however the painter lays out).
 bool DrawKept(QPainter* p, Canvas& canvas, const Font& font, const QPoint& at, const QString& s) {
-    const QPaintEngine* engine = p->paintEngine();
-    if (s.isEmpty() || !engine || engine->type() != QPaintEngine::Pdf ||
-        p->backgroundMode() != Qt::TransparentMode || p->layoutDirection() == Qt::RightToLeft ||
-        p->compositionMode() != QPainter::CompositionMode_SourceOver ||
-        p->deviceTransform().type() > QTransform::TxTranslate || font.serial == 0 ||
+    if (s.isEmpty() || p->layoutDirection() == Qt::RightToLeft ||
+        p->compositionMode() != QPainter::CompositionMode_SourceOver || font.serial == 0 ||
         canvas.font_serial != font.serial)
         return false;
     const QFont& drawn = p->font();
@@ -221,39 +180,9 @@ bool DrawKept(QPainter* p, Canvas& canvas, const Font& font, const QPoint& at, c
     if (!canvas.kept_glyphs)
         canvas.kept_glyphs = std::make_unique<KeptGlyphs>();
     KeptGlyphs& kept = *canvas.kept_glyphs;
-    KeptGlyphs::Texts* texts = nullptr;
-    for (const auto& t : kept.fonts)
-        if (t->font_serial == font.serial)
-            texts = t.get();
-    if (!texts) {
-        if (kept.fonts.size() >= KeptGlyphs::kFonts)
-            kept.fonts.erase(kept.fonts.begin());
-        kept.fonts.push_back(std::make_unique<KeptGlyphs::Texts>());
-        texts = kept.fonts.back().get();
-        texts->font_serial = font.serial;
-    }
-    auto found = texts->by_text.find(s);
-    if (found == texts->by_text.end()) {
-        if (texts->by_text.size() >= KeptGlyphs::kBound) {
-            // The texts seen once go first: those drawn again are what the
-            // store is for, and shaping them again costs more than drawing.
-            texts->by_text.removeIf(
-                [](const auto& entry) { return entry.value().state == KeptGlyphs::State::kSeenOnce; });
-            if (texts->by_text.size() >= KeptGlyphs::kBound / 2)
-                texts->by_text.clear();
-        }
-        texts->by_text.insert(s, KeptGlyphs::Kept());
-        return false;
-    }
-    KeptGlyphs::Kept& entry = found.value();
-    if (entry.state == KeptGlyphs::State::kSeenOnce)
-        entry.state =
-            ShapeAsOneRun(drawn, s, entry.run) ? KeptGlyphs::State::kShaped : KeptGlyphs::State::kAsText;
-    if (entry.state != KeptGlyphs::State::kShaped)
-        return false;
-    p->drawGlyphRun(at, entry.run);
-    ++kept.drawn;
-    return true;
+    // The font's serial names it for this document's painter alone.
+    KeptGlyphs::Texts* texts = kept.For(*p, font.serial, KeptGlyphs::Key::kAlone);
+    return texts && kept.Draw(*p, *texts, at, s);
 }
 
 // Draws one run of text with its cell's top-left at (x, top), the

@@ -7,22 +7,18 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include <QAbstractTextDocumentLayout>
 #include <QFontMetrics>
-#include <QGlyphRun>
-#include <QPaintEngine>
 #include <QPainter>
 #include <QPen>
 #include <QRectF>
 #include <QTextDocument>
-#include <QTextLayout>
 #include <QTextOption>
 
+#include "platform/gdi/kept_glyphs.h"
 #include "platform/os/text_1252.h"
 #include "report/expr/report_utilities.h"
 #include "xi/classes/draw_context.h"
@@ -108,10 +104,6 @@ std::shared_ptr<const AsciiMetrics> MetricsOf(const QPainter& painter) {
     return m;
 }
 
-bool OnSixtyFourths(qreal v) {
-    return v * 64 == std::floor(v * 64);
-}
-
 // Whether a left-aligned text certainly fits the box on one line, so that
 // drawing it at its baseline puts every glyph where the laid-out text in
 // the box would: printable ASCII that the font holds (no tab, line break,
@@ -121,7 +113,7 @@ bool OnSixtyFourths(qreal v) {
 bool DrawsAsOneLine(const AsciiMetrics& m, const XiString& text, const QRectF& box) {
     const int32_t length = text.GetLength();
     if (!m.plain || length == 0 || text.c_str()[length - 1] == ' ' || m.ascent + m.descent > box.height() ||
-        !OnSixtyFourths(box.left()) || !OnSixtyFourths(box.top()))
+        !plat::gdi::OnSixtyFourths(box.left()) || !plat::gdi::OnSixtyFourths(box.top()))
         return false;
     qreal width = 0;
     for (int32_t i = 0; i < length; ++i) {
@@ -148,111 +140,7 @@ const QString& AsciiText(const XiString& text) {
     return drawn;
 }
 
-// The text shaped as drawText shapes it, as one glyph run whose glyph
-// places are relative to the start of its baseline; false when it takes
-// more than one run (a fallback font) or a glyph sits off the baseline or
-// off the 1/64 grid, where placing the run could round differently.
-bool ShapeAsOneRun(const QFont& font, const QString& text, QGlyphRun& shaped) {
-    QTextLayout layout(text, font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::NoWrap);
-    option.setTextDirection(Qt::LeftToRight);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    const QTextLine line = layout.createLine();
-    layout.endLayout();
-    if (!line.isValid())
-        return false;
-    const QList<QGlyphRun> runs = layout.glyphRuns();
-    if (runs.size() != 1)
-        return false;
-    QGlyphRun run = runs.front();
-    QList<QPointF> places = run.positions();
-    const qreal baseline = line.y() + line.ascent();
-    for (QPointF& place : places) {
-        place.ry() -= baseline;
-        if (place.y() != 0 || !OnSixtyFourths(place.x()))
-            return false;
-    }
-    run.setPositions(places);
-    shaped = run;
-    return true;
-}
-
-struct StringHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>()(text); }
-};
-
 } // namespace
-
-// ---- XiRwKeptGlyphs ----
-
-struct XiRwKeptGlyphs::Texts {
-    enum State : uint8_t { kSeenOnce, kShaped, kAsText };
-    struct Kept {
-        State state = kSeenOnce;
-        std::optional<QGlyphRun> run; // made when shaped: a text drawn once needs none
-    };
-    QFont font;      // the painter's font, resolved for its device
-    int32_t dpi = 0; // its device's vertical resolution
-    std::unordered_map<std::string, Kept, StringHash, std::equal_to<>> byText;
-};
-
-XiRwKeptGlyphs::XiRwKeptGlyphs(size_t bound) : bound_(std::max<size_t>(bound, 1)) {}
-
-XiRwKeptGlyphs::~XiRwKeptGlyphs() = default;
-
-XiRwKeptGlyphs::Texts* XiRwKeptGlyphs::For(const QPainter& painter) {
-    // QPainter hands a glyph run to an engine of its own kind (not the PDF
-    // engine) another way, fills an opaque background only behind a text,
-    // and places glyphs of a scaled device by their transformed places.
-    const QPaintEngine* engine = painter.paintEngine();
-    if (!engine || engine->type() != QPaintEngine::Pdf || painter.backgroundMode() != Qt::TransparentMode ||
-        painter.deviceTransform().type() > QTransform::TxTranslate)
-        return nullptr;
-    const QFont& font = painter.font();
-    const int32_t dpi = painter.device()->logicalDpiY();
-    for (const auto& texts : fonts_)
-        if (texts->dpi == dpi && (texts->font.isCopyOf(font) || texts->font == font))
-            return texts.get();
-    if (fonts_.size() >= 8)
-        fonts_.erase(fonts_.begin());
-    auto texts = std::make_unique<Texts>();
-    texts->font = font;
-    texts->dpi = dpi;
-    fonts_.push_back(std::move(texts));
-    return fonts_.back().get();
-}
-
-bool XiRwKeptGlyphs::Draw(QPainter& painter, Texts& texts, const QPointF& at, const XiString& text) {
-    const std::string_view key(text.c_str(), static_cast<size_t>(text.GetLength()));
-    auto found = texts.byText.find(key);
-    if (found == texts.byText.end()) {
-        if (texts.byText.size() >= bound_) {
-            // The texts seen once go first: those drawn again are what the
-            // store is for, and shaping them again costs more than drawing.
-            std::erase_if(texts.byText,
-                          [](const auto& entry) { return entry.second.state == Texts::kSeenOnce; });
-            if (texts.byText.size() >= bound_ / 2)
-                texts.byText.clear();
-        }
-        texts.byText.emplace(std::string(key), Texts::Kept());
-        return false;
-    }
-    Texts::Kept& kept = found->second;
-    if (kept.state == Texts::kSeenOnce) {
-        QGlyphRun shaped;
-        kept.state = ShapeAsOneRun(texts.font, AsciiText(text), shaped) ? Texts::kShaped : Texts::kAsText;
-        if (kept.state == Texts::kShaped)
-            kept.run = std::move(shaped);
-    }
-    if (kept.state != Texts::kShaped)
-        return false;
-    painter.drawGlyphRun(at, *kept.run);
-    ++drawn_;
-    return true;
-}
 
 // ---- XiRwOutputColumnImp ----
 
@@ -413,7 +301,7 @@ int32_t XiRwOutputLineImp::Height(QPaintDevice* device) const {
 }
 
 void XiRwOutputLineImp::Paint(QPainter& painter, QRectF& rect, XiRwPageBackground* page,
-                              XiRwKeptGlyphs* kept) const {
+                              plat::gdi::KeptGlyphs* kept) const {
     const QPen savedPen = painter.pen();
     const QFont savedFont = painter.font();
     if (!page || !page->white || !IsPlainWhite(brush_)) {
@@ -429,7 +317,7 @@ void XiRwOutputLineImp::Paint(QPainter& painter, QRectF& rect, XiRwPageBackgroun
     const QFont* font = nullptr;
     bool fontSet = false;
     std::shared_ptr<const AsciiMetrics> metrics;
-    XiRwKeptGlyphs::Texts* keptTexts = nullptr; // those of the painter's font
+    plat::gdi::KeptGlyphs::Texts* keptTexts = nullptr; // those of the painter's font
     // ASCII text has no right-to-left letter: it runs left to right unless
     // the painter turns it.
     const bool leftToRight = painter.layoutDirection() != Qt::RightToLeft;
@@ -455,7 +343,10 @@ void XiRwOutputLineImp::Paint(QPainter& painter, QRectF& rect, XiRwPageBackgroun
         const bool leftLine = column.GetAlignment() == kRwAlignLeft && leftToRight;
         if (leftLine && !raw.IsEmpty() && !metrics) {
             metrics = MetricsOf(painter);
-            keptTexts = kept ? kept->For(painter) : nullptr;
+            // A font is kept for the resolution it was resolved at.
+            keptTexts = kept ? kept->For(painter, static_cast<uint64_t>(painter.device()->logicalDpiY()),
+                                         plat::gdi::KeptGlyphs::Key::kWithFont)
+                             : nullptr;
         }
         if (leftLine && raw.IsEmpty()) {
             // Laid out in its box, an empty text draws nothing.
@@ -463,7 +354,9 @@ void XiRwOutputLineImp::Paint(QPainter& painter, QRectF& rect, XiRwPageBackgroun
             // A text that certainly fits needs no line breaking and no clip:
             // drawn at its baseline, it is what the laid-out box would draw.
             const QPointF at(work.left(), work.top() + metrics->ascent);
-            if (!keptTexts || !kept->Draw(painter, *keptTexts, at, raw))
+            if (!keptTexts ||
+                !kept->Draw(painter, *keptTexts, at,
+                            std::string_view(raw.c_str(), static_cast<size_t>(raw.GetLength()))))
                 painter.drawText(at, AsciiText(raw));
         } else {
             const QString text = ToQt(raw);

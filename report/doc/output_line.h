@@ -1,9 +1,6 @@
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
-#include <memory>
-#include <vector>
 
 #include <QBrush>
 #include <QColor>
@@ -18,9 +15,11 @@
 
 class QPaintDevice;
 class QPainter;
-class QPointF;
 class QRectF;
 class XiDrawContext;
+namespace plat::gdi {
+class KeptGlyphs;
+}
 
 // The kinds of output lines.
 enum OutputLineKind : uint32_t {
@@ -106,41 +105,6 @@ struct XiRwPageBackground {
     bool white = true; // nothing but white lies below the lines painted so far
 };
 
-// The glyphs of the one-line texts a print job draws again and again (a
-// column's few values, a footer), shaped once and drawn as glyph runs. Kept
-// only for a PDF engine, which writes a glyph run as the same glyphs at the
-// same places as the text drawn there, and only for texts that certainly
-// fit their column (see Paint). A text is shaped on its second drawing, so
-// that texts drawn once cost no more than before. The store lives for one
-// print job; a font that holds the bound forgets the texts it saw once, and
-// all of them when the others fill half of it.
-class XiRwKeptGlyphs {
-public:
-    explicit XiRwKeptGlyphs(size_t bound = 8192);
-    ~XiRwKeptGlyphs();
-    XiRwKeptGlyphs(const XiRwKeptGlyphs&) = delete;
-    XiRwKeptGlyphs& operator=(const XiRwKeptGlyphs&) = delete;
-
-    // The kept texts of one font at one resolution.
-    struct Texts;
-    // The texts of the painter's font; null when the painter's glyph runs
-    // may differ from its texts (not a PDF engine, an opaque background, a
-    // scaled or turned device).
-    Texts* For(const QPainter& painter);
-    // Draws the printable ASCII text left to right with its baseline
-    // starting at the point (x on Qt's 1/64 grid) from its kept glyphs;
-    // false when the caller is to draw it as text (the first time, or when
-    // its glyphs cannot stand for it).
-    bool Draw(QPainter& painter, Texts& texts, const QPointF& at, const XiString& text);
-    // How many texts were drawn from kept glyphs.
-    int64_t Drawn() const noexcept { return drawn_; }
-
-private:
-    size_t bound_;
-    int64_t drawn_ = 0;
-    std::vector<std::unique_ptr<Texts>> fonts_;
-};
-
 // One line that a report run hands to its consumer: a page header, page
 // footer or detail line with its columns, or a marker without columns
 // (clear headers, page break, end of pass, end of report). It draws itself
@@ -215,10 +179,11 @@ public:
     // left and moves its top below the line. With a page, a plain white fill
     // onto what the page holds as still white is left out (it would change
     // no pixel), and a fill of any other kind marks the page as not white.
-    // With kept glyphs, a column that draws as one line and was drawn before
-    // in its font is drawn from its glyphs: the same page.
+    // With kept glyphs (a print job's, kept for its fonts at its device's
+    // resolution), a column that draws as one line and was drawn before in
+    // its font is drawn from its glyphs: the same page.
     void Paint(QPainter& painter, QRectF& rect, XiRwPageBackground* page = nullptr,
-               XiRwKeptGlyphs* kept = nullptr) const;
+               plat::gdi::KeptGlyphs* kept = nullptr) const;
     // Draws a line of kind 0 to 2 at (left, top) through the context, with a
     // band of the colour behind it unless it is kRwNoBand; other kinds draw
     // nothing.

@@ -5,6 +5,7 @@
 #include <QRectF>
 
 #include "core/array.h"
+#include "platform/gdi/kept_glyphs.h"
 #include "report/doc/output_line.h"
 #include "report/doc/report_consumer.h"
 #include "report/output/qt_print_maker.h"
@@ -67,7 +68,7 @@ private:
     int32_t footerHeight_ = 0;
     QPainter painter_;
     QPrinter* printer_;
-    XiRwKeptGlyphs keptGlyphs_; // the texts drawn again on the job's pages
+    plat::gdi::KeptGlyphs keptGlyphs_; // the texts drawn again on the job's pages
     bool pageBlank_ = true;
     int32_t collapseLevel_ = -1;
     int32_t paintedPages_ = 0;

@@ -165,7 +165,7 @@ TEST_F(PrinterTest, TextsDrawnAgainWriteTheSamePdfAsTextsDrawnAnew) {
                         }
                         if (gdi::DC* context = gdi::ToDC(dc);
                             context && context->canvas && context->canvas->kept_glyphs)
-                            *kept = context->canvas->kept_glyphs->drawn;
+                            *kept = context->canvas->kept_glyphs->Drawn();
                         SelectObject(dc, old);
                         if (!shared)
                             DeleteObject(font);

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gdi/kept_glyphs.h"
 #include "platform/window/window_system.h"
 #include "report/doc/output_line.h"
 #include "tests/platform/gdi/pdf_check.h"
@@ -353,8 +354,8 @@ TEST_F(OutputLineDrawingTest, KeptGlyphsWriteTheSamePdfAsTheTexts) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        XiRwKeptGlyphs kept(c.bound);
-        const auto write = [&](const std::string& name, XiRwKeptGlyphs* glyphs) {
+        plat::gdi::KeptGlyphs kept(c.bound);
+        const auto write = [&](const std::string& name, plat::gdi::KeptGlyphs* glyphs) {
             const std::string path = (folder / name).string();
             {
                 QPdfWriter writer(QString::fromStdString(path));
