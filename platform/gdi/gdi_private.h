@@ -48,6 +48,7 @@ struct Canvas {
     // A printer's document only: the texts it drew again, made on first use
     // and kept from StartDoc to its end, by the font's serial.
     std::unique_ptr<KeptGlyphs> kept_glyphs;
+    std::string kept_text; // the bytes of the text looked up there, kept for their room
     // Closes the painter (before the image is read as a whole, resized or
     // copied into itself); a DIB section's rows then get the pixels drawn.
     void Flush();

@@ -174,15 +174,21 @@ bool DrawKept(QPainter* p, Canvas& canvas, const Font& font, const QPoint& at, c
     const QFont& drawn = p->font();
     if (drawn.underline() || drawn.strikeOut() || drawn.overline())
         return false;
-    for (const QChar c : s)
+    // The store keys texts by their bytes: printable ASCII is one byte a
+    // character.
+    std::string& ascii = canvas.kept_text;
+    ascii.clear();
+    for (const QChar c : s) {
         if (c.unicode() < 0x20 || c.unicode() > 0x7E)
             return false;
+        ascii.push_back(static_cast<char>(c.unicode()));
+    }
     if (!canvas.kept_glyphs)
         canvas.kept_glyphs = std::make_unique<KeptGlyphs>();
     KeptGlyphs& kept = *canvas.kept_glyphs;
     // The font's serial names it for this document's painter alone.
     KeptGlyphs::Texts* texts = kept.For(*p, font.serial, KeptGlyphs::Key::kAlone);
-    return texts && kept.Draw(*p, *texts, at, s);
+    return texts && kept.Draw(*p, *texts, at, ascii);
 }
 
 // Draws one run of text with its cell's top-left at (x, top), the

@@ -9,7 +9,6 @@
 #include <utility>
 
 #include <QGlyphRun>
-#include <QHash>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPointF>
@@ -59,84 +58,14 @@ struct BytesHash {
 
 struct KeptGlyphs::Texts {
     enum class State : uint8_t { kSeenOnce, kShaped, kAsText };
-    struct Kept { // changed where found (see Seen)
-        mutable State state = State::kSeenOnce;
-        mutable std::optional<QGlyphRun> run; // made when shaped: a text drawn once needs none
+    struct Kept {
+        State state = State::kSeenOnce;
+        std::optional<QGlyphRun> run; // made when shaped: a text drawn once needs none
     };
     uint64_t key = 0;
     QFont font; // the painter's font, resolved for its device: the one shaped in
-    // The texts drawn, by their strings or, for texts given as bytes, by
-    // those (one caller keeps to one kind).
-    QHash<QString, Kept> byText;
-    std::unordered_map<std::string, Kept, BytesHash, std::equal_to<>> byBytes;
+    std::unordered_map<std::string, Kept, BytesHash, std::equal_to<>> byText;
 };
-
-namespace {
-
-using Texts = KeptGlyphs::Texts;
-using Kept = Texts::Kept;
-using ByText = decltype(Texts::byText);
-using ByBytes = decltype(Texts::byBytes);
-
-const Kept& ValueOf(ByText::const_iterator found) {
-    return found.value();
-}
-const Kept& ValueOf(ByBytes::const_iterator found) {
-    return found->second;
-}
-bool SeenOnce(const Kept& kept) {
-    return kept.state == Texts::State::kSeenOnce;
-}
-void ForgetSeenOnce(ByText& texts) {
-    texts.removeIf([](const auto& entry) { return SeenOnce(entry.value()); });
-}
-void ForgetSeenOnce(ByBytes& texts) {
-    std::erase_if(texts, [](const auto& entry) { return SeenOnce(entry.second); });
-}
-void TakeIn(ByText& texts, const QString& text) {
-    texts.insert(text, Kept());
-}
-void TakeIn(ByBytes& texts, std::string_view text) {
-    texts.emplace(std::string(text), Kept());
-}
-
-// The entry of a text drawn before, or null for one seen the first time,
-// which the texts take in. The store is never copied: looked up as a
-// constant, a QHash is not asked whether it is shared, and the entries
-// found change in place.
-template <class Map, class Text> const Kept* Seen(Map& texts, size_t bound, const Text& text) {
-    const auto found = std::as_const(texts).find(text);
-    if (found != texts.cend())
-        return &ValueOf(found);
-    if (static_cast<size_t>(texts.size()) >= bound) {
-        // The texts seen once go first: those drawn again are what the
-        // store is for, and shaping them again costs more than drawing.
-        ForgetSeenOnce(texts);
-        if (static_cast<size_t>(texts.size()) >= bound / 2)
-            texts.clear();
-    }
-    TakeIn(texts, text);
-    return nullptr;
-}
-
-// Draws a text seen before from its glyphs, shaping the string that
-// Shaped makes on the text's second drawing; false when they cannot
-// stand for it.
-template <class Shaped>
-bool DrawFound(QPainter& painter, const QFont& font, const Kept& kept, const QPointF& at, Shaped&& text) {
-    if (kept.state == Texts::State::kSeenOnce) {
-        QGlyphRun shaped;
-        kept.state = ShapeAsOneRun(font, text(), shaped) ? Texts::State::kShaped : Texts::State::kAsText;
-        if (kept.state == Texts::State::kShaped)
-            kept.run = std::move(shaped);
-    }
-    if (kept.state != Texts::State::kShaped)
-        return false;
-    painter.drawGlyphRun(at, *kept.run);
-    return true;
-}
-
-} // namespace
 
 KeptGlyphs::KeptGlyphs(size_t bound) : bound_(std::max<size_t>(bound, 1)) {}
 
@@ -160,20 +89,31 @@ KeptGlyphs::Texts* KeptGlyphs::For(const QPainter& painter, uint64_t key, Key ho
     return fonts_.back().get();
 }
 
-bool KeptGlyphs::Draw(QPainter& painter, Texts& texts, const QPointF& at, const QString& text) {
-    const Kept* kept = Seen(texts.byText, bound_, text);
-    if (!kept || !DrawFound(painter, texts.font, *kept, at, [&]() -> const QString& { return text; }))
-        return false;
-    ++drawn_;
-    return true;
-}
-
 bool KeptGlyphs::Draw(QPainter& painter, Texts& texts, const QPointF& at, std::string_view ascii) {
-    const Kept* kept = Seen(texts.byBytes, bound_, ascii);
-    if (!kept || !DrawFound(painter, texts.font, *kept, at, [&] {
-            return QString::fromLatin1(ascii.data(), static_cast<qsizetype>(ascii.size()));
-        }))
+    using State = Texts::State;
+    auto found = texts.byText.find(ascii);
+    if (found == texts.byText.end()) {
+        if (texts.byText.size() >= bound_) {
+            // The texts seen once go first: those drawn again are what the
+            // store is for, and shaping them again costs more than drawing.
+            std::erase_if(texts.byText, [](const auto& entry) { return entry.second.state == State::kSeenOnce; });
+            if (texts.byText.size() >= bound_ / 2)
+                texts.byText.clear();
+        }
+        texts.byText.emplace(std::string(ascii), Texts::Kept());
         return false;
+    }
+    Texts::Kept& kept = found->second;
+    if (kept.state == State::kSeenOnce) {
+        QGlyphRun shaped;
+        const QString text = QString::fromLatin1(ascii.data(), static_cast<qsizetype>(ascii.size()));
+        kept.state = ShapeAsOneRun(texts.font, text, shaped) ? State::kShaped : State::kAsText;
+        if (kept.state == State::kShaped)
+            kept.run = std::move(shaped);
+    }
+    if (kept.state != State::kShaped)
+        return false;
+    painter.drawGlyphRun(at, *kept.run);
     ++drawn_;
     return true;
 }

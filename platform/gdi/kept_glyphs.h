@@ -8,7 +8,6 @@
 #include <vector>
 
 #include <QFont>
-#include <QString>
 #include <QtGlobal>
 
 class QPainter;
@@ -54,15 +53,12 @@ public:
     // (filled only behind a text), a scaled or turned device (glyphs placed
     // by their transformed places).
     Texts* For(const QPainter& painter, uint64_t key, Key how);
-    // Draws the text with its baseline starting at the point (x on the 1/64
-    // grid) from its kept glyphs, shaped in the font of the texts; false
-    // when the caller is to draw it as text: the first time, or when its
-    // glyphs cannot stand for it (a fallback font, a glyph off the baseline
-    // or off the grid).
-    bool Draw(QPainter& painter, Texts& texts, const QPointF& at, const QString& text);
-    // The same for printable ASCII given as its bytes, which are its key:
-    // no string is made for a text drawn from its glyphs. A caller draws
-    // the texts of one store either all as strings or all as bytes.
+    // Draws the printable ASCII text, given as its bytes, with its baseline
+    // starting at the point (x on the 1/64 grid) from its kept glyphs,
+    // shaped in the font of the texts; false when the caller is to draw it
+    // as text: the first time, or when its glyphs cannot stand for it (a
+    // fallback font, a glyph off the baseline or off the grid). No string
+    // is made for a text drawn from its glyphs.
     bool Draw(QPainter& painter, Texts& texts, const QPointF& at, std::string_view ascii);
     // How many texts were drawn from kept glyphs.
     int64_t Drawn() const noexcept { return drawn_; }

@@ -47,6 +47,8 @@ std::string KeyOf(const uint8_t* e) {
 
 const uint8_t kEnd[6] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F};
 
+void ExpectEveryBlockAccountedFor(KfsTree* tree, int& freeCount);
+
 class TreeFileTest : public KfsTest {
 protected:
     void SetUp() override {
@@ -84,6 +86,23 @@ protected:
         return out;
     }
     using Model = std::multimap<std::string, uint32_t>;
+    // Closes the tree and starts an empty one in a file of its own, for a
+    // case of a table.
+    void StartTree(const std::string& name) {
+        ASSERT_EQ(kfs_tree_close(&tree_), 0);
+        path_ = Path(name);
+        ASSERT_EQ(kfs_tree_create(path_.c_str(), kEnd, 6), 0);
+        ASSERT_EQ(kfs_tree_open(path_.c_str(), &tree_, TestCompare, TestSize), 0);
+    }
+    // Opens the closed tree again: every block is accounted for and the
+    // entries are those of the model.
+    void ExpectReopenedHolds(const Model& model) {
+        ASSERT_EQ(kfs_tree_open(path_.c_str(), &tree_, TestCompare, TestSize), 0);
+        int freeCount = 0;
+        ASSERT_NO_FATAL_FAILURE(ExpectEveryBlockAccountedFor(&tree_, freeCount));
+        const std::vector<std::pair<std::string, uint32_t>> expected(model.begin(), model.end());
+        EXPECT_EQ(Walk(), expected);
+    }
     // One random change made to the tree and to the model alike: in
     // addTenths of ten cases (always while the model is empty) an entry is
     // added under a key below keys with up to pads letters, else a random
@@ -647,10 +666,7 @@ TEST_F(TreeFileTest, NewNodesAreWrittenWithTheirEntriesBeforeTheHeaderCountsThem
     int round = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_EQ(kfs_tree_close(&tree_), 0);
-        path_ = Path("grown" + std::to_string(++round) + ".idx");
-        ASSERT_EQ(kfs_tree_create(path_.c_str(), kEnd, 6), 0);
-        ASSERT_EQ(kfs_tree_open(path_.c_str(), &tree_, TestCompare, TestSize), 0);
+        ASSERT_NO_FATAL_FAILURE(StartTree("grown" + std::to_string(++round) + ".idx"));
         tree_.writeThrough = c.writeThrough;
         tree_.cacheLimit = c.cacheLimit;
         Model model;
@@ -700,11 +716,7 @@ TEST_F(TreeFileTest, NewNodesAreWrittenWithTheirEntriesBeforeTheHeaderCountsThem
             EXPECT_LT(nodeWrites, static_cast<int>(times.size())) << "the new nodes went out one by one";
         }
         ASSERT_EQ(kfs_tree_close(&tree_), 0);
-        ASSERT_EQ(kfs_tree_open(path_.c_str(), &tree_, TestCompare, TestSize), 0);
-        int freeCount = 0;
-        ASSERT_NO_FATAL_FAILURE(ExpectEveryBlockAccountedFor(&tree_, freeCount));
-        std::vector<std::pair<std::string, uint32_t>> expected(model.begin(), model.end());
-        EXPECT_EQ(Walk(), expected);
+        ASSERT_NO_FATAL_FAILURE(ExpectReopenedHolds(model));
     }
 }
 
@@ -716,10 +728,7 @@ TEST_F(TreeFileTest, NewNodesAreWrittenWithTheirEntriesBeforeTheHeaderCountsThem
 TEST_F(TreeFileTest, AFailedFlushLeavesTheHeaderForTheNextFlushAndTheCloseWritesNone) {
     for (const bool closed : {true, false}) {
         SCOPED_TRACE(closed ? "closed after the failure" : "flushed again");
-        ASSERT_EQ(kfs_tree_close(&tree_), 0);
-        path_ = Path(closed ? "closed.idx" : "flushed.idx");
-        ASSERT_EQ(kfs_tree_create(path_.c_str(), kEnd, 6), 0);
-        ASSERT_EQ(kfs_tree_open(path_.c_str(), &tree_, TestCompare, TestSize), 0);
+        ASSERT_NO_FATAL_FAILURE(StartTree(closed ? "closed.idx" : "flushed.idx"));
         tree_.writeThrough = true;
         Model model;
         for (int i = 0; i < 100; ++i) {
@@ -752,12 +761,7 @@ TEST_F(TreeFileTest, AFailedFlushLeavesTheHeaderForTheNextFlushAndTheCloseWrites
         } else {
             ASSERT_EQ(kfs_tree_close(&tree_), 0);
         }
-        ASSERT_EQ(kfs_tree_open(path_.c_str(), &tree_, TestCompare, TestSize), 0);
-        int freeCount = 0;
-        ASSERT_NO_FATAL_FAILURE(ExpectEveryBlockAccountedFor(&tree_, freeCount));
-        const Model& held = closed ? flushed : model;
-        std::vector<std::pair<std::string, uint32_t>> expected(held.begin(), held.end());
-        EXPECT_EQ(Walk(), expected);
+        ASSERT_NO_FATAL_FAILURE(ExpectReopenedHolds(closed ? flushed : model));
     }
 }
 
@@ -769,10 +773,7 @@ TEST_F(TreeFileTest, AFailedFlushLeavesTheHeaderForTheNextFlushAndTheCloseWrites
 TEST_F(TreeFileTest, AnInsertWhoseSplitCannotKeepItsNewNodeFailsAndLosesNothing) {
     for (const bool writeThrough : {true, false}) {
         SCOPED_TRACE(writeThrough ? "write-through" : "working copy");
-        ASSERT_EQ(kfs_tree_close(&tree_), 0);
-        path_ = Path(writeThrough ? "through.idx" : "copy.idx");
-        ASSERT_EQ(kfs_tree_create(path_.c_str(), kEnd, 6), 0);
-        ASSERT_EQ(kfs_tree_open(path_.c_str(), &tree_, TestCompare, TestSize), 0);
+        ASSERT_NO_FATAL_FAILURE(StartTree(writeThrough ? "through.idx" : "copy.idx"));
         tree_.writeThrough = writeThrough;
         tree_.cacheLimit = 3;
         Model model;
@@ -799,10 +800,7 @@ TEST_F(TreeFileTest, AnInsertWhoseSplitCannotKeepItsNewNodeFailsAndLosesNothing)
         (void)kfs_tree_flush(&tree_); // reports the earlier failures
         ASSERT_EQ(kfs_tree_flush(&tree_), 0);
         ASSERT_EQ(kfs_tree_close(&tree_), 0);
-        ASSERT_EQ(kfs_tree_open(path_.c_str(), &tree_, TestCompare, TestSize), 0);
-        int freeCount = 0;
-        ASSERT_NO_FATAL_FAILURE(ExpectEveryBlockAccountedFor(&tree_, freeCount));
-        EXPECT_EQ(Walk(), expected);
+        ASSERT_NO_FATAL_FAILURE(ExpectReopenedHolds(model));
     }
 }
 

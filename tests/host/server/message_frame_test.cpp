@@ -93,16 +93,21 @@ TEST(MessageFrame, DamagedOrOversizedArchivesAreRefused) {
     }
 }
 
+// Makes a one-member archive's central entry claim size unzipped bytes.
+void ClaimSize(Bytes& zipped, uint32_t size) {
+    const size_t centralSizeAt = zipped.size() - 22 - 46 - 4 + 24;
+    for (int i = 0; i < 4; ++i)
+        zipped[centralSizeAt + static_cast<size_t>(i)] = static_cast<uint8_t>(size >> (8 * i));
+}
+
 // A member's claimed size is a bound, not an allocation: a small archive
 // that claims 256 MiB costs what its bytes unzip to, and is refused.
 TEST(MessageFrame, AClaimedSizeCostsOnlyWhatTheBytesUnzipTo) {
     const Bytes data = Compressible(4000);
     Bytes zipped;
     ASSERT_TRUE(ZipMemory(data.data(), static_cast<uint32_t>(data.size()), zipped));
-    const size_t centralSizeAt = zipped.size() - 22 - 46 - 4 + 24;
     constexpr uint32_t kClaimed = 256u << 20;
-    for (int i = 0; i < 4; ++i)
-        zipped[centralSizeAt + static_cast<size_t>(i)] = static_cast<uint8_t>(kClaimed >> (8 * i));
+    ClaimSize(zipped, kClaimed);
     for (int round = 0; round < 20; ++round) {
         MessageBytes out;
         EXPECT_FALSE(UnzipMemory(zipped.data(), static_cast<uint32_t>(zipped.size()), kClaimed, out));
@@ -180,10 +185,8 @@ TEST(MessageFrame, AFailedUnzipTouchesOnlyWhatItWrote) {
     const Bytes data = TextLike(size_t{1} << 20);
     Bytes zipped;
     ASSERT_TRUE(ZipMemory(data.data(), static_cast<uint32_t>(data.size()), zipped));
-    const size_t centralSizeAt = zipped.size() - 22 - 46 - 4 + 24;
     constexpr uint32_t kClaimed = 96u << 20;
-    for (int i = 0; i < 4; ++i)
-        zipped[centralSizeAt + static_cast<size_t>(i)] = static_cast<uint8_t>(kClaimed >> (8 * i));
+    ClaimSize(zipped, kClaimed);
     message_frame_test::ReleaseKeptBlocks();
     if (!test_memory::ResetPeakResident())
         GTEST_SKIP() << "the system keeps no resettable peak of resident memory";

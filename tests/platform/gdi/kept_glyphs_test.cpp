@@ -69,26 +69,22 @@ TEST_F(KeptGlyphsTest, TextsDrawnAgainAreKeptAndTheBoundForgetsTextsSeenOnceFirs
           {"U2", true}}},
     };
     for (const Case& c : cases) {
-        for (const bool asBytes : {false, true}) {
-            SCOPED_TRACE(std::string(c.name) + (asBytes ? ", as bytes" : ", as strings"));
-            QPdfWriter writer(QString::fromStdString((folder.path() / "texts.pdf").string()));
-            QPainter painter(&writer);
-            painter.setFont(QFont("Arial", 10));
-            KeptGlyphs kept(c.bound);
-            KeptGlyphs::Texts* texts = kept.For(painter, 1, KeptGlyphs::Key::kAlone);
-            ASSERT_NE(texts, nullptr);
-            int64_t drawn = 0;
-            for (size_t i = 0; i < c.steps.size(); ++i) {
-                const Step& step = c.steps[i];
-                const QPointF at(10, 100 + 20.0 * static_cast<double>(i));
-                EXPECT_EQ(asBytes ? kept.Draw(painter, *texts, at, std::string_view(step.text))
-                                  : kept.Draw(painter, *texts, at, QString::fromLatin1(step.text)),
-                          step.kept)
-                    << "step " << i << ": " << step.text;
-                drawn += step.kept;
-            }
-            EXPECT_EQ(kept.Drawn(), drawn);
+        SCOPED_TRACE(c.name);
+        QPdfWriter writer(QString::fromStdString((folder.path() / "texts.pdf").string()));
+        QPainter painter(&writer);
+        painter.setFont(QFont("Arial", 10));
+        KeptGlyphs kept(c.bound);
+        KeptGlyphs::Texts* texts = kept.For(painter, 1, KeptGlyphs::Key::kAlone);
+        ASSERT_NE(texts, nullptr);
+        int64_t drawn = 0;
+        for (size_t i = 0; i < c.steps.size(); ++i) {
+            const Step& step = c.steps[i];
+            const QPointF at(10, 100 + 20.0 * static_cast<double>(i));
+            EXPECT_EQ(kept.Draw(painter, *texts, at, std::string_view(step.text)), step.kept)
+                << "step " << i << ": " << step.text;
+            drawn += step.kept;
         }
+        EXPECT_EQ(kept.Drawn(), drawn);
     }
 }
 
@@ -104,12 +100,12 @@ TEST_F(KeptGlyphsTest, EachFontKeepsItsOwnTexts) {
     const auto drawTwice = [&](uint64_t key, KeptGlyphs::Key how) {
         KeptGlyphs::Texts* texts = kept.For(painter, key, how);
         EXPECT_NE(texts, nullptr);
-        return texts && !kept.Draw(painter, *texts, QPointF(10, 100), QStringLiteral("Florence")) &&
-               kept.Draw(painter, *texts, QPointF(10, 100), QStringLiteral("Florence"));
+        return texts && !kept.Draw(painter, *texts, QPointF(10, 100), std::string_view("Florence")) &&
+               kept.Draw(painter, *texts, QPointF(10, 100), std::string_view("Florence"));
     };
     const auto keptFor = [&](uint64_t key, KeptGlyphs::Key how) {
         KeptGlyphs::Texts* texts = kept.For(painter, key, how);
-        return texts && kept.Draw(painter, *texts, QPointF(10, 100), QStringLiteral("Florence"));
+        return texts && kept.Draw(painter, *texts, QPointF(10, 100), std::string_view("Florence"));
     };
     painter.setFont(arial);
     EXPECT_TRUE(drawTwice(96, KeptGlyphs::Key::kWithFont));
