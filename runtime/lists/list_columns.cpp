@@ -61,6 +61,28 @@ void BindOrEmpty(ActionExpression& expression, const XiHandle<XiResVariableConte
         expression.Set(XiExpr());
 }
 
+// Reads the icon number or the bitmap of a value item or an expression
+// bitmap; false for any other property, which the caller reads.
+bool ReadItemImage(XiResourceImp& inner, int32_t& icon, XiHandle<XiBitmapImp>& bitmap) {
+    switch (inner.GetKeywordId()) {
+    case kXiKwColumnIcon:
+        icon = inner.GetInteger();
+        return true;
+    case kXiKwColumnBitmap:
+        ReadBitmapDefinition(inner, ImageFolder(), bitmap, true);
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A cell or heading holds the point on its top and left edges, not on its
+// bottom and right ones, so that neighbours never both hold it.
+bool HoldsPoint(const XiRect& rect, const XiPoint& point) {
+    return point.horizontal >= rect.left && point.horizontal < rect.right && point.vertical >= rect.top &&
+           point.vertical < rect.bottom;
+}
+
 } // namespace
 
 // --- Value items and expression bitmaps ---------------------------------------------------
@@ -70,13 +92,9 @@ XiCvCellIconImp::XiCvCellIconImp(XiResourceImp& node) : match_(NullText()) {
         return;
     XiResource inner = XiCvSubReader(node);
     while (inner->NextInOrder()) {
+        if (ReadItemImage(*inner, icon_, bitmap_))
+            continue;
         switch (inner->GetKeywordId()) {
-        case kXiKwColumnIcon:
-            icon_ = inner->GetInteger();
-            break;
-        case kXiKwColumnBitmap:
-            ReadBitmapDefinition(*inner, ImageFolder(), bitmap_, true);
-            break;
         case kXiKwColumnMatchValue: {
             // Evaluated once in a context of its own: the item's value is
             // fixed when the definition is read.
@@ -109,13 +127,9 @@ XiCvCellExpressionBitmapImp::XiCvCellExpressionBitmapImp(XiResourceImp& node) {
         return;
     XiResource inner = XiCvSubReader(node);
     while (inner->NextInOrder()) {
+        if (ReadItemImage(*inner, icon_, bitmap_))
+            continue;
         switch (inner->GetKeywordId()) {
-        case kXiKwColumnIcon:
-            icon_ = inner->GetInteger();
-            break;
-        case kXiKwColumnBitmap:
-            ReadBitmapDefinition(*inner, ImageFolder(), bitmap_, true);
-            break;
         case kXiKwColumnField:
             condition_.Read(*inner);
             break;
@@ -638,8 +652,23 @@ bool XiCvAbstractColumnImp::IsOnHeading(const XiPoint& point) {
         return false;
     XiRect heading{};
     lm_get_rect(lm, kLmHeading, object->column, &heading);
-    return point.horizontal >= heading.left && point.horizontal < heading.right &&
-           point.vertical >= heading.top && point.vertical < heading.bottom;
+    return HoldsPoint(heading, point);
+}
+
+int32_t XiCvAbstractColumnImp::VisibleRowAt(const XiPoint& point, XiCvListImp& list) {
+    const int32_t first = std::max(list.GetFirstVisibleRow(), 0);
+    const int32_t last = list.GetLastVisibleRow();
+    XiObj* object = GetCObject();
+    LM lm = object && object->parent ? XiListLm(object->parent) : nullptr;
+    if (!lm)
+        return -1;
+    for (int32_t i = first; i <= last; ++i) {
+        XiRect rect{};
+        (void)lm_get_cell_rect(&rect, lm, i, object->column, false, true);
+        if (HoldsPoint(rect, point))
+            return i;
+    }
+    return -1;
 }
 
 void XiCvAbstractColumnImp::ShowPopupMenuAt(const XiPoint& point) {
@@ -662,20 +691,7 @@ bool XiCvAbstractColumnImp::FocusRowAt(const XiPoint& point) {
         return false;
     XiHandle<XiControlImp> keepList(list_);
     XiAfterEventUpdate();
-    const int32_t first = std::max(list_->GetFirstVisibleRow(), 0);
-    const int32_t last = list_->GetLastVisibleRow();
-    XiObj* object = GetCObject();
-    LM lm = object && object->parent ? XiListLm(object->parent) : nullptr;
-    if (last == -1 || !lm)
-        return false;
-    int32_t row = -1;
-    for (int32_t i = first; i <= last && row < 0; ++i) {
-        XiRect rect{};
-        (void)lm_get_cell_rect(&rect, lm, i, object->column, false, true);
-        if (point.horizontal >= rect.left && point.horizontal < rect.right && point.vertical >= rect.top &&
-            point.vertical < rect.bottom)
-            row = i;
-    }
+    const int32_t row = VisibleRowAt(point, *list_);
     if (row < 0)
         return false;
     const XiCvListRow* record = list_->RowWindow().RowRecordAtXiRow(row);

@@ -209,6 +209,10 @@ public:
     virtual void ShowPopupMenuAt(const XiPoint& point);
     // Whether the point (list coordinates) lies in the column's heading.
     bool IsOnHeading(const XiPoint& point);
+    // The visible XI row of the list whose cell of this column holds the
+    // point (list coordinates); -1 when none does or the column has no XI
+    // column object yet.
+    int32_t VisibleRowAt(const XiPoint& point, XiCvListImp& list);
 
     // --- Hook events ---------------------------------------------------------------
 

@@ -17,7 +17,6 @@
 #include "xi/classes/event_records.h"
 #include "xi/classes/interface.h"
 #include "xi/lib/list_events.h"
-#include "xi/list/list_manager.h"
 #include "xin/app.h"
 
 namespace {
@@ -361,20 +360,8 @@ void XiCvMatrixRowColumnImp::ShowPopupMenuAt(const XiPoint& point) {
     XiCvInterfaceImp* interface = XiCvInterfaceOf(*list);
     if (!interface || !list->IsCreated())
         return;
-    XiObj* object = GetCObject();
-    LM lm = object && object->parent ? XiListLm(object->parent) : nullptr;
-    if (!lm)
-        return;
     XiHandle<XiControlImp> keep(list);
-    int32_t row = -1;
-    for (int32_t i = std::max(list->GetFirstVisibleRow(), 0); i <= list->GetLastVisibleRow() && row < 0;
-         ++i) {
-        XiRect rect{};
-        (void)lm_get_cell_rect(&rect, lm, i, object->column, false, true);
-        if (point.horizontal >= rect.left && point.horizontal < rect.right && point.vertical >= rect.top &&
-            point.vertical < rect.bottom)
-            row = i;
-    }
+    const int32_t row = VisibleRowAt(point, *list);
     if (row < 0)
         return;
     XiHandle<XiControlImp> focus;
