@@ -5,8 +5,9 @@
 // the line delegate, which draws every line as a form. The peer is a
 // QTreeView over a QStandardItemModel holding the same 2,000 rows, nested
 // the same way, as plain text items with the default delegate. Both sides
-// start from a fresh view each round; their checksums are the model's item
-// count, the expanded items and the item at the top of the first screen.
+// start from a fresh view each round, after one untimed round each; their
+// checksums are the model's item count, the expanded items and the item at
+// the top of the first screen.
 
 #include <benchmark/benchmark.h>
 
@@ -30,6 +31,12 @@
 namespace {
 
 constexpr int kLines = 2000;
+// A phase takes half a millisecond: a single context switch to another
+// program that sweeps the caches makes a round half as slow again. Ten
+// rounds a side leave each side some rounds that no switch touched; with
+// three, the best of them was left to chance (first paint read 0.8 to 1.35
+// from run to run on a loaded machine).
+constexpr int kRounds = 10;
 
 const bool kFontsPinned = [] {
     setenv("FONTCONFIG_FILE", QN_BENCH_FONTS_CONF, 1);
@@ -157,24 +164,30 @@ void BM_DesignerOpenAgainstPlainTreeView(benchmark::State& state) {
     // Each round makes its own delegate, as the peer's view makes its own:
     // what the delegate keeps between paints starts empty, so the first
     // paint is timed cold on both sides.
-    const std::vector<bench::Paired> paired = bench::RunPairedPhases(
-        [&] {
-            RWDelegate delegate;
-            return OpenInView([&](QObject* parent) { return new TreeModel(QString(), report, 0, parent); },
-                              &delegate);
-        },
-        [&] { return OpenInView([&](QObject* parent) { return PlainModel(shape, parent); }, nullptr); });
+    auto ours = [&] {
+        RWDelegate delegate;
+        return OpenInView([&](QObject* parent) { return new TreeModel(QString(), report, 0, parent); },
+                          &delegate);
+    };
+    auto peer = [&] { return OpenInView([&](QObject* parent) { return PlainModel(shape, parent); }, nullptr); };
+    // One untimed round of each first. The process's first paint (Qt's
+    // thread pool for large fills started, glyphs rasterised, the style's
+    // first drawing: some 3 ms) would otherwise fall on whichever side
+    // comes first, always ours, leaving it one warm round fewer.
+    (void)ours();
+    (void)peer();
+    const std::vector<bench::Paired> paired = bench::RunPairedPhases(ours, peer, kRounds);
     bench::Report(state, "QTreeView+QStandardItemModel",
                   {{"designer: build the model of 2,000 lines", "-"},
                    {"designer: expand all", "-"},
                    {"designer: first paint 800x600", "-"}},
                   paired);
-    double ours = 0, theirs = 0;
+    double oursTotal = 0, theirs = 0;
     for (const bench::Paired& p : paired) {
-        ours += p.ours;
+        oursTotal += p.ours;
         theirs += p.peer;
     }
-    state.counters["plain_over_ours"] = ours > 0 ? theirs / ours : 0;
+    state.counters["plain_over_ours"] = oursTotal > 0 ? theirs / oursTotal : 0;
 }
 BENCHMARK(BM_DesignerOpenAgainstPlainTreeView)->Apply(bench::Once);
 
