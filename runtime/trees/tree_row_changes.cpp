@@ -23,6 +23,19 @@ int32_t OrderOf(Node* child, const XiDbRowGroup& group) {
     return row && !row->IsDefinition() ? row->CompareRowWith(group) : -1;
 }
 
+// The child that shows the group's record: the children stand in view
+// order, so the walk stops at the first that does not come before it;
+// null when none shows it.
+Node* ChildShowing(const Node& owner, const XiDbRowGroup& group) {
+    for (int32_t i = 0; i < owner.GetChildCount(); ++i) {
+        Node* child = owner.ChildNodeAt(i);
+        const int32_t order = OrderOf(child, group);
+        if (order >= 0)
+            return order == 0 ? child : nullptr;
+    }
+    return nullptr;
+}
+
 // Whether two rows of the table hold the same record: the same primary key,
 // or the same values where the table has no key.
 bool SameRecord(const XiDbRowImp& a, const XiDbRowImp& b, const XiDbTableImp* table) {
@@ -106,14 +119,8 @@ void XiCvTreeAbstractNodeImp::RowDeleted(const XiDbRowImp& row) {
         return;
     const XiDbRowGroup& group = definition->GetRowGroup();
     group->AssignRow(row);
-    for (int32_t i = 0; i < GetChildCount(); ++i) {
-        Node* child = ChildNodeAt(i);
-        const int32_t order = OrderOf(child, group);
-        if (order == 0)
-            (void)RemoveChild(XiHierNodeHandle(child));
-        if (order >= 0)
-            break;
-    }
+    if (Node* child = ChildShowing(*this, group))
+        (void)RemoveChild(XiHierNodeHandle(child));
     UpdateExpandBox();
 }
 
@@ -126,19 +133,12 @@ void XiCvTreeAbstractNodeImp::RowUpdated(const XiDbRowImp& oldRow, const XiDbRow
         return;
     const XiDbRowGroup& group = definition->GetRowGroup();
     group->AssignRow(newRow);
-    for (int32_t i = 0; i < GetChildCount(); ++i) {
-        Node* child = ChildNodeAt(i);
-        const int32_t order = OrderOf(child, group);
-        if (order < 0)
-            continue;
-        if (order == 0) {
-            XiHandle<Node> shown(child);
-            AsRowNode(child)->GetRowGroup()->AssignRow(newRow);
-            (void)shown->RefreshDatabaseChildren(XiHandleArray(10), false);
-            shown->RefreshAll();
-            return;
-        }
-        break;
+    if (Node* child = ChildShowing(*this, group)) {
+        XiHandle<Node> shown(child);
+        AsRowNode(child)->GetRowGroup()->AssignRow(newRow);
+        (void)shown->RefreshDatabaseChildren(XiHandleArray(10), false);
+        shown->RefreshAll();
+        return;
     }
     // A record this owner did not show: it joins at its place.
     AddRowNode(*definition, nullptr, XiRowNodePlace::kSorted);
