@@ -80,15 +80,8 @@ void Tooltip(XiObj* obj, uint32_t changed, uint32_t attrib) {
     if (obj->type == XIT_COLUMN || obj->type == XIT_ITF || !(changed & kXiAttrVisible) || !obj->help ||
         !obj->help[0])
         return;
-    XinWindow* window = XiObjWindow(obj);
     XiRect r{};
-    xi_get_rect(obj, &r);
-    if (obj->type == XIT_BTN) {
-        if (XinWindow* own = static_cast<XiBtnData*>(obj->data)->window) {
-            XiRectMove(&r, -r.top, -r.left);
-            window = own;
-        }
-    }
+    XinWindow* window = XiObjTooltipWindow(obj, &r);
     if (!window)
         return;
     if (attrib & kXiAttrVisible)

@@ -172,6 +172,10 @@ inline XiItfData* XiItfDataOf(const XiObj* itf) {
 }
 // The native window of the object's interface (null when none).
 XinWindow* XiObjWindow(const XiObj* obj);
+// The window that holds the object's tool tip, with the tip's rectangle in
+// it: a button with a window of its own holds it there, at that window's
+// origin; anything else in its interface's window (null when none).
+XinWindow* XiObjTooltipWindow(XiObj* obj, XiRect* rect);
 
 // Interface creation for xi_create: 1, or 0 when the window cannot be made.
 int16_t XiItfCreate(XiObj* itf, XiObjDef* def);

@@ -738,39 +738,27 @@ void CreateColumn(XiObj* obj, XiObjDef* def, XiObj* parent) {
 
 // --- creation steps --------------------------------------------------------
 
-void TooltipWindowAndRect(XiObj* obj, XinWindow** window, XiRect* rect) {
-    *window = XiObjWindow(obj);
-    xi_get_rect(obj, rect);
-    if (obj->type != XIT_BTN)
-        return;
-    auto* b = static_cast<XiBtnData*>(obj->data);
-    if (b && b->window) {
-        XiRectMove(rect, -rect->top, -rect->left);
-        *window = b->window;
-    }
+// Whether the object's kind shows a tool tip and the object is visible
+// with a help text (possibly empty).
+bool TooltipShown(const XiObj* obj) {
+    if (obj->type == XIT_COLUMN || obj->type == XIT_ITF || !obj->help)
+        return false;
+    return (XiObjAttrib(obj) & kXiAttrVisible) != 0;
 }
 
 void TooltipAdd(XiObj* obj) {
-    if (obj->type == XIT_COLUMN || obj->type == XIT_ITF || !obj->help || !*obj->help)
+    if (!TooltipShown(obj) || !*obj->help)
         return;
-    if (!(XiObjAttrib(obj) & kXiAttrVisible))
-        return;
-    XinWindow* window = nullptr;
     XiRect rect{};
-    TooltipWindowAndRect(obj, &window, &rect);
-    if (window)
+    if (XinWindow* window = XiObjTooltipWindow(obj, &rect))
         XinWindowTooltipAdd(window, static_cast<uint32_t>(obj->cid), rect, obj->help);
 }
 
 void TooltipRemove(XiObj* obj) {
-    if (obj->type == XIT_COLUMN || obj->type == XIT_ITF || !obj->help)
+    if (!TooltipShown(obj))
         return;
-    if (!(XiObjAttrib(obj) & kXiAttrVisible))
-        return;
-    XinWindow* window = nullptr;
     XiRect rect{};
-    TooltipWindowAndRect(obj, &window, &rect);
-    if (window)
+    if (XinWindow* window = XiObjTooltipWindow(obj, &rect))
         XinWindowTooltipRemove(window, static_cast<uint32_t>(obj->cid));
 }
 

@@ -1,6 +1,7 @@
 #include <cassert>
 #include <cstdint>
 
+#include "xi/lib/geometry.h"
 #include "xi/lib/interface.h"
 #include "xi/lib/lib_init.h"
 #include "xi/lib/list_events.h"
@@ -115,4 +116,13 @@ uint32_t XiObjAttrib(const XiObj* obj) {
 XinWindow* XiObjWindow(const XiObj* obj) {
     const XiItfData* d = obj ? XiItfDataOf(obj->itf) : nullptr;
     return d ? d->window : nullptr;
+}
+
+XinWindow* XiObjTooltipWindow(XiObj* obj, XiRect* rect) {
+    xi_get_rect(obj, rect);
+    auto* b = obj->type == XIT_BTN ? static_cast<XiBtnData*>(obj->data) : nullptr;
+    if (!b || !b->window)
+        return XiObjWindow(obj);
+    XiRectMove(rect, -rect->top, -rect->left);
+    return b->window;
 }

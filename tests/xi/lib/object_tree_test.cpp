@@ -1,8 +1,12 @@
 #include <cstring>
 #include <string>
 
+#include "platform/ui/tool_tip.h"
 #include "tests/xi/lib/xi_lib_fixture.h"
+#include "xi/lib/access.h"
 #include "xi/lib/geometry.h"
+#include "xi/lib/interface.h"
+#include "xin/tips_mdi.h"
 
 namespace xi_test {
 namespace {
@@ -287,6 +291,39 @@ TEST_F(ButtonCreationTest, NativeButtonsGetWindowsOfTheirKind) {
     xi_delete(Child(itf, 1));
     plat::PumpUntilIdle();
     EXPECT_EQ(itf->nbr_children, 1);
+}
+
+// An object with a help text has a tool tip in its interface's window while
+// it is shown: made, hidden, shown again and deleted, the tip comes and goes.
+// An empty help text, a hidden object and an interface have none.
+TEST_F(ObjectTreeTest, ATipFollowsItsObjectBeingShownAndDeleted) {
+    XiObjDef* def = ItfDef();
+    def->help = const_cast<char*>("the interface");
+    XiObjDef* shown = TextDef(def, 5, "shown", {10, 10, 30, 100});
+    shown->help = const_cast<char*>("a shown text");
+    XiObjDef* empty = TextDef(def, 6, "empty help", {40, 10, 60, 100});
+    empty->help = const_cast<char*>("");
+    XiObjDef* hidden = RectDef(def, 7, {70, 10, 90, 100});
+    hidden->help = const_cast<char*>("a hidden rectangle");
+    static_cast<XiRectDef*>(hidden->type_def)->attrib = kXiAttrEnabled;
+    plat::CToolTipCtrl* control = nullptr;
+    XiObj* itf = Make(def);
+    XinWindowTooltipGet(XiItfDataOf(itf)->window, &control);
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(control->GetToolCount(), 1) << "the shown text's tip alone";
+
+    XiObj* text = xi_get_obj(itf, 5);
+    xi_set_attrib(text, kXiAttrEnabled);
+    EXPECT_EQ(control->GetToolCount(), 0) << "hidden";
+    xi_set_attrib(text, kXiAttrVisible | kXiAttrEnabled);
+    EXPECT_EQ(control->GetToolCount(), 1) << "shown again";
+    xi_set_attrib(xi_get_obj(itf, 7), kXiAttrVisible | kXiAttrEnabled);
+    EXPECT_EQ(control->GetToolCount(), 2) << "the rectangle shown";
+
+    xi_delete(text);
+    EXPECT_EQ(control->GetToolCount(), 1) << "a deleted object takes its tip with it";
+    xi_delete(xi_get_obj(itf, 6));
+    EXPECT_EQ(control->GetToolCount(), 1);
 }
 
 } // namespace
