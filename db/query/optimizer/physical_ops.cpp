@@ -628,41 +628,33 @@ XiDbPipe XiDbOptPhysicalProjectOpImp::MakePipe(const XiDbRowGroup& environment,
     return XiDbOptInputPipe(*this, environment, required, inputGroups, 0);
 }
 
-bool XiDbOptBinaryJoinOpImp::MakeInputs(const XiDbRowGroup& environment,
-                                        const XiDbOptPhysicalPropImp& required, const XiPtrArray& inputGroups,
-                                        XiDbPipe pipes[2], XiDbSortOrder orders[2]) const {
-    pipes[0] = XiDbOptInputPipe(*this, environment, required, inputGroups, 0);
-    pipes[1] = XiDbOptInputPipe(*this, environment, required, inputGroups, 1);
+template <class JoinPipe>
+XiDbPipe XiDbOptBinaryJoinOpImp::MakeJoinPipe(const XiDbRowGroup& environment,
+                                              const XiDbOptPhysicalPropImp& required,
+                                              const XiPtrArray& inputGroups) const {
+    XiDbPipe pipes[2] = {XiDbOptInputPipe(*this, environment, required, inputGroups, 0),
+                         XiDbOptInputPipe(*this, environment, required, inputGroups, 1)};
     if (pipes[0].IsNull() || pipes[1].IsNull())
-        return false;
-    orders[0] = KeyOrder(LeftAttributes());
-    orders[1] = KeyOrder(RightAttributes());
+        return {};
+    XiDbSortOrder orders[2] = {KeyOrder(LeftAttributes()), KeyOrder(RightAttributes())};
     // A right outer join is driven by its right input.
     if (joinKind_ == 1) {
         std::swap(pipes[0], pipes[1]);
         std::swap(orders[0], orders[1]);
     }
-    return true;
+    return XiMake<JoinPipe>(pipes[0], pipes[1], orders[0], orders[1], joinKind_ != 2);
 }
 
 XiDbPipe XiDbOptLoopsJoinOpImp::MakePipe(const XiDbRowGroup& environment,
                                          const XiDbOptPhysicalPropImp& required,
                                          const XiPtrArray& inputGroups) const {
-    XiDbPipe pipes[2];
-    XiDbSortOrder orders[2];
-    if (!MakeInputs(environment, required, inputGroups, pipes, orders))
-        return {};
-    return XiMake<XiDbLoopsJoinPipeImp>(pipes[0], pipes[1], orders[0], orders[1], joinKind_ != 2);
+    return MakeJoinPipe<XiDbLoopsJoinPipeImp>(environment, required, inputGroups);
 }
 
 XiDbPipe XiDbOptMergeJoinOpImp::MakePipe(const XiDbRowGroup& environment,
                                          const XiDbOptPhysicalPropImp& required,
                                          const XiPtrArray& inputGroups) const {
-    XiDbPipe pipes[2];
-    XiDbSortOrder orders[2];
-    if (!MakeInputs(environment, required, inputGroups, pipes, orders))
-        return {};
-    return XiMake<XiDbMergeJoinPipeImp>(pipes[0], pipes[1], orders[0], orders[1], joinKind_ != 2);
+    return MakeJoinPipe<XiDbMergeJoinPipeImp>(environment, required, inputGroups);
 }
 
 XiDbPipe XiDbOptLoopsIndexJoinOpImp::MakePipe(const XiDbRowGroup& environment,

@@ -159,11 +159,12 @@ protected:
     // Shares the pairs. REQUIRES: pairs set.
     XiDbOptBinaryJoinOpImp(const XiDbOptJoinPairs& pairs, int32_t joinKind);
     void DumpAs(const char* name, int32_t depth) const;
-    // Both inputs' pipes and the two key orders, or false when an input has
-    // no plan.
-    bool MakeInputs(const XiHandle<XiDbRowGroupImp>& environment, const XiDbOptPhysicalPropImp& required,
-                    const XiPtrArray& inputGroups, XiHandle<XiDbPipeImp> pipes[2],
-                    XiHandle<XiDbSortOrderImp> orders[2]) const;
+    // The join's pipe of kind JoinPipe over both inputs' pipes and their key
+    // orders, the driving input first; empty when an input has no plan.
+    template <class JoinPipe>
+    XiHandle<XiDbPipeImp> MakeJoinPipe(const XiHandle<XiDbRowGroupImp>& environment,
+                                       const XiDbOptPhysicalPropImp& required,
+                                       const XiPtrArray& inputGroups) const;
 
     int32_t joinKind_ = 2;
     XiDbOptJoinPairs pairs_; // left: of input 0, right: of input 1; never empty
