@@ -2,12 +2,13 @@
 
 #include <cstdint>
 
+#include "core/defs/keyword.h"
+#include "core/defs/resource_reader.h"
 #include "core/object.h"
 #include "core/string.h"
 #include "xi/base/font.h"
 
 class XiBitmapImp;
-class XiResourceImp;
 
 // What the definition readers of both list kinds share: expression
 // properties computed once when the definition is read, fonts and bitmaps,
@@ -38,3 +39,30 @@ int32_t XiListKeywordIndex(XiResourceImp& node, XiListKeywordMap map);
 XiListKeywordMap XiListStyleKeywords();
 XiListKeywordMap XiListPlacementKeywords();
 XiListKeywordMap XiListAlignmentKeywords();
+
+// Reads each property of the node with read (a callable answering whether
+// it took the property); those it does not take are reported. The object
+// holds itself while it reads, as the handles made while reading must not
+// end it.
+template <class Read> void XiListReadEach(XiImp& object, XiResourceImp& node, Read read) {
+    object.IncRef();
+    if (node.ExpectComposite()) {
+        while (node.NextInOrder()) {
+            if (!read())
+                node.ReportUnknownProperty();
+        }
+    }
+    object.DecRef();
+}
+
+// Applies the entry of the table (rows with an id) whose id is the
+// property's; false when no entry has it.
+template <class Table, class Apply> bool XiListFromTable(const Table& table, XiResKeywordId id, Apply apply) {
+    for (const auto& entry : table) {
+        if (entry.id == id) {
+            apply(entry);
+            return true;
+        }
+    }
+    return false;
+}

@@ -91,33 +91,19 @@ constexpr ColumnKeyword kColumnKeywords[] = {
     {1852, &XiColumnImp::SetKind1852, XiListPlacementKeywords},
 };
 
-template <class Table, class Object, class Apply>
-bool FromTable(const Table& table, XiResKeywordId id, Object& object, Apply apply) {
-    for (const auto& entry : table) {
-        if (entry.id == id) {
-            apply(object, entry);
-            return true;
-        }
-    }
-    return false;
-}
-
 } // namespace
 
 bool XiResListImp::ReadProperty(XiResourceImp& node, const XiHandleBase& second,
                                 const XiHandle<XiResInterfaceImp>& context) {
     (void)second;
     const XiResKeywordId id = node.GetKeywordId();
-    if (FromTable(kListFlags, id, *this,
-                  [&](XiListImp& l, const ListFlag& f) { (l.*f.set)(node.GetBoolean()); }) ||
-        FromTable(kListNumbers, id, *this,
-                  [&](XiListImp& l, const ListNumber& n) { (l.*n.set)(node.GetInteger()); }) ||
-        FromTable(kListColours, id, *this,
-                  [&](XiListImp& l, const ListColour& c) {
-                      (l.*c.set)(XiColor(static_cast<uint32_t>(node.GetLong())));
-                  }) ||
-        FromTable(kListBits, id, *this,
-                  [&](XiListImp& l, const AttributeBit& b) { l.SetAttributeBits(b.bit, node.GetBoolean()); }))
+    if (XiListFromTable(kListFlags, id, [&](const ListFlag& f) { (this->*f.set)(node.GetBoolean()); }) ||
+        XiListFromTable(kListNumbers, id, [&](const ListNumber& n) { (this->*n.set)(node.GetInteger()); }) ||
+        XiListFromTable(
+            kListColours, id,
+            [&](const ListColour& c) { (this->*c.set)(XiColor(static_cast<uint32_t>(node.GetLong()))); }) ||
+        XiListFromTable(kListBits, id,
+                        [&](const AttributeBit& b) { SetAttributeBits(b.bit, node.GetBoolean()); }))
         return true;
     switch (id) {
     case 1557: {
@@ -164,29 +150,20 @@ bool XiResListImp::ReadProperty(XiResourceImp& node, const XiHandleBase& second,
 }
 
 void XiResListImp::ReadAll(XiResourceImp& node, const XiHandle<XiResInterfaceImp>& context) {
-    IncRef(); // the handles made while reading must not end the list
-    if (node.ExpectComposite()) {
-        while (node.NextInOrder()) {
-            if (!ReadProperty(node, XiHandleBase(), context))
-                node.ReportUnknownProperty();
-        }
-    }
-    DecRef();
+    XiListReadEach(*this, node, [&] { return ReadProperty(node, XiHandleBase(), context); });
 }
 
 bool XiResColumnImp::ReadProperty(XiResourceImp& node) {
     const XiResKeywordId id = node.GetKeywordId();
-    if (FromTable(kColumnFlags, id, *this,
-                  [&](XiColumnImp& c, const ColumnFlag& f) { (c.*f.set)(node.GetBoolean()); }) ||
-        FromTable(kColumnNumbers, id, *this,
-                  [&](XiColumnImp& c, const ColumnNumber& n) { (c.*n.set)(node.GetInteger()); }) ||
-        FromTable(
-            kColumnBits, id, *this,
-            [&](XiColumnImp& c, const AttributeBit& b) { c.SetAttributeBits(b.bit, node.GetBoolean()); }) ||
-        FromTable(kColumnKeywords, id, *this, [&](XiColumnImp& c, const ColumnKeyword& k) {
+    if (XiListFromTable(kColumnFlags, id, [&](const ColumnFlag& f) { (this->*f.set)(node.GetBoolean()); }) ||
+        XiListFromTable(kColumnNumbers, id,
+                        [&](const ColumnNumber& n) { (this->*n.set)(node.GetInteger()); }) ||
+        XiListFromTable(kColumnBits, id,
+                        [&](const AttributeBit& b) { SetAttributeBits(b.bit, node.GetBoolean()); }) ||
+        XiListFromTable(kColumnKeywords, id, [&](const ColumnKeyword& k) {
             const int32_t index = XiListKeywordIndex(node, k.keywords());
             if (index >= 0)
-                (c.*k.set)(index);
+                (this->*k.set)(index);
         }))
         return true;
     switch (id) {

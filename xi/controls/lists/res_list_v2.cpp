@@ -98,19 +98,6 @@ constexpr ColumnKeyword kColumnKeywords[] = {
     {1852, &XiCellSourceImp::kind1852, XiListPlacementKeywords},
 };
 
-// Reads each property of the node with read; those it does not take are
-// reported. The object holds itself while it reads.
-template <class Reader> void ReadEach(XiImp& object, XiResourceImp& node, Reader read) {
-    object.IncRef();
-    if (node.ExpectComposite()) {
-        while (node.NextInOrder()) {
-            if (!read())
-                node.ReportUnknownProperty();
-        }
-    }
-    object.DecRef();
-}
-
 // A placeholder row's number; 0 for a row of another kind.
 int32_t NumberOf(const XiRowV2Imp& row) {
     return row.IsKindOf(XiResTestRowImp::StaticTypeId()) ? static_cast<const XiResTestRowImp&>(row).number
@@ -122,30 +109,19 @@ int32_t NumberOf(const XiRowV2Imp& row) {
 XiResListV2Imp::XiResListV2Imp(XiResourceImp& node, const XiHandleBase& first,
                                const XiHandle<XiResInterfaceImp>& second)
     : XiResListV2Imp() {
-    ReadEach(*this, node, [&] { return ReadProperty(node, first, second); });
+    XiListReadEach(*this, node, [&] { return ReadProperty(node, first, second); });
 }
 
 bool XiResListV2Imp::ReadProperty(XiResourceImp& node, const XiHandleBase& first,
                                   const XiHandle<XiResInterfaceImp>& second) {
     const XiResKeywordId id = node.GetKeywordId();
-    for (const ListFlag& f : kListFlags) {
-        if (f.id == id) {
-            this->*f.member = node.GetBoolean();
-            return true;
-        }
-    }
-    for (const ListNumber& n : kListNumbers) {
-        if (n.id == id) {
-            this->*n.member = node.GetInteger();
-            return true;
-        }
-    }
-    for (const ListColour& c : kListColours) {
-        if (c.id == id) {
+    if (XiListFromTable(kListFlags, id, [&](const ListFlag& f) { this->*f.member = node.GetBoolean(); }) ||
+        XiListFromTable(kListNumbers, id,
+                        [&](const ListNumber& n) { this->*n.member = node.GetInteger(); }) ||
+        XiListFromTable(kListColours, id, [&](const ListColour& c) {
             this->*c.member = XiColor(static_cast<uint32_t>(node.GetLong()));
-            return true;
-        }
-    }
+        }))
+        return true;
     switch (id) {
     case 1557: {
         XiFontHandle font;
@@ -179,7 +155,7 @@ bool XiResListV2Imp::ReadProperty(XiResourceImp& node, const XiHandleBase& first
 XiResColumnV2Imp::XiResColumnV2Imp(XiResourceImp& node, const XiHandleBase& first,
                                    const XiHandle<XiResInterfaceImp>& second)
     : XiResColumnV2Imp() {
-    ReadEach(*this, node, [&] { return ReadProperty(node, first, second); });
+    XiListReadEach(*this, node, [&] { return ReadProperty(node, first, second); });
 }
 
 bool XiResColumnV2Imp::ReadProperty(XiResourceImp& node, const XiHandleBase& first,
@@ -187,26 +163,16 @@ bool XiResColumnV2Imp::ReadProperty(XiResourceImp& node, const XiHandleBase& fir
     (void)first;
     (void)second;
     const XiResKeywordId id = node.GetKeywordId();
-    for (const ColumnFlag& f : kColumnFlags) {
-        if (f.id == id) {
-            this->*f.member = node.GetBoolean();
-            return true;
-        }
-    }
-    for (const ColumnNumber& n : kColumnNumbers) {
-        if (n.id == id) {
-            this->*n.member = node.GetInteger();
-            return true;
-        }
-    }
-    for (const ColumnKeyword& k : kColumnKeywords) {
-        if (k.id == id) {
+    if (XiListFromTable(kColumnFlags, id,
+                        [&](const ColumnFlag& f) { this->*f.member = node.GetBoolean(); }) ||
+        XiListFromTable(kColumnNumbers, id,
+                        [&](const ColumnNumber& n) { this->*n.member = node.GetInteger(); }) ||
+        XiListFromTable(kColumnKeywords, id, [&](const ColumnKeyword& k) {
             const int32_t index = XiListKeywordIndex(node, k.keywords());
             if (index >= 0)
                 this->*k.member = index;
-            return true;
-        }
-    }
+        }))
+        return true;
     switch (id) {
     case 1065:
         XiListExpressionText(node, title);
