@@ -49,11 +49,13 @@ bool FileIsThere(const XiString& path) {
 enum class SetPresence { kNone, kPartial, kWhole };
 
 // What of the set at the base is there; for a partial set the first file
-// that is missing goes to missing.
-SetPresence FindSetFiles(const XiString& base, XiString& missing) {
+// that is missing goes to missing. A regular file that a listing of the
+// folder holds as spelt is there without asking the system.
+SetPresence FindSetFiles(const XiString& base, XiString& missing, const Kfs2SetFolder* listed = nullptr) {
     int32_t present = 0;
     for (const char* extension : kSetFiles) {
-        if (FileIsThere(base.PlusText(extension)))
+        if ((listed && listed->IsListed() && listed->HoldsFile(extension)) ||
+            FileIsThere(base.PlusText(extension)))
             ++present;
         else if (missing.IsEmpty())
             missing = base.PlusText(extension);
@@ -244,8 +246,12 @@ bool XiDbKFS2DatabaseImp::OpenStorage(const XiString& path, const XiString&, con
         return Report(kKfs2ErrFiles, kKfs2MsgPathTooLong, base);
     }
     // A replacement that a stop left half done is finished (or undone)
-    // before anything looks at the files.
-    if (!FinishReplacementAt(base)) {
+    // before anything looks at the files. One listing of the folder, taken
+    // under the lock, answers which markers, set files and files a stopped
+    // reorganisation left are there: on a reopen those lookups are most of
+    // the open's calls to the system.
+    Kfs2SetFolder folder(base);
+    if (!FinishReplacementAt(base, &folder)) {
         ReleaseLockFile();
         return false;
     }
@@ -256,13 +262,15 @@ bool XiDbKFS2DatabaseImp::OpenStorage(const XiString& path, const XiString&, con
     // without further ado; an existing one is read before anything is
     // written into it.
     XiString missing;
-    const SetPresence present = FindSetFiles(base, missing);
+    const SetPresence present = FindSetFiles(base, missing, &folder);
     const bool fresh = present == SetPresence::kNone;
     if (!(fresh && create) && present != SetPresence::kWhole && !CheckSetWhole(base, GetFileName())) {
         ReleaseLockFile();
         return false;
     }
-    if (kfs_open(fresh && create ? 1 : 0, base.c_str()) != 1) {
+    const bool listed = present == SetPresence::kWhole && folder.IsListed();
+    if ((listed ? kfs_open_listed(base.c_str(), folder.Entries())
+                : kfs_open(fresh && create ? 1 : 0, base.c_str())) != 1) {
         ReleaseLockFile();
         return ReportOpenFailure(GetFileName());
     }

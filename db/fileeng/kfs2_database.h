@@ -16,6 +16,7 @@ class XiDbKFS2ConversionImp;
 class XiDbKFS2ProgressImp;
 struct OldEngineApi;
 struct Kfs2ReplaceFailure;
+class Kfs2SetFolder;
 
 // The database of the newer own file-database engine, kind "Quorvantel"
 // (type code 1). One database is one storage-engine file set (base.idx,
@@ -153,8 +154,10 @@ private:
     [[nodiscard]] bool HoldLockOf(const XiString& base, FILE*& own, XiString& ownPath);
     static void ReleaseOwnLock(FILE*& own, const XiString& ownPath);
     // Finishes or undoes a replacement left at the base before anything
-    // reads the set there; false (reported) when it cannot.
-    [[nodiscard]] bool FinishReplacementAt(const XiString& base);
+    // reads the set there; false (reported) when it cannot. A listing of
+    // the base's folder answers whether one is left, and is forgotten once
+    // one was.
+    [[nodiscard]] bool FinishReplacementAt(const XiString& base, Kfs2SetFolder* listed = nullptr);
     // The replacement's steps once to's lock is held.
     [[nodiscard]] bool ReplaceUnderLock(const XiString& source, const XiString& target,
                                         XiDbReplaceSource how);

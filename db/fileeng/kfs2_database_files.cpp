@@ -252,9 +252,11 @@ void XiDbKFS2DatabaseImp::ReleaseOwnLock(FILE*& own, const XiString& ownPath) {
     (void)plat::DeleteFile(ownPath.c_str());
 }
 
-bool XiDbKFS2DatabaseImp::FinishReplacementAt(const XiString& base) {
-    if (!Kfs2ReplacementLeft(base))
+bool XiDbKFS2DatabaseImp::FinishReplacementAt(const XiString& base, Kfs2SetFolder* listed) {
+    if (!Kfs2ReplacementLeft(base, listed))
         return true;
+    if (listed)
+        listed->Forget();
     FILE* own = nullptr;
     XiString ownPath;
     if (!HoldLockOf(base, own, ownPath))

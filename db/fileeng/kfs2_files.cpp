@@ -56,6 +56,45 @@ XiString Kfs2LockPathOf(const XiString& named) {
     return XiString(plat::ResolvePath(named.PlusText(".lck").c_str()).c_str());
 }
 
+Kfs2SetFolder::Kfs2SetFolder(const XiString& base) {
+    const std::string path = base.c_str();
+    if (path.find('\\') != std::string::npos || path.find("//") != std::string::npos)
+        return;
+    const size_t slash = path.rfind('/');
+    name_ = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (name_.empty() || name_ == "." || name_ == "..")
+        return;
+    listed_ = plat::ListFolderAsSpelt(slash == std::string::npos ? std::string() : path.substr(0, slash + 1),
+                                      entries_);
+}
+
+bool Kfs2SetFolder::HoldsFile(const char* extension) const {
+    assert(listed_);
+    const size_t length = std::strlen(extension);
+    for (const plat::ListedName& entry : entries_)
+        if (entry.regular && entry.name.size() == name_.size() + length &&
+            entry.name.compare(0, name_.size(), name_) == 0 &&
+            entry.name.compare(name_.size(), length, extension) == 0)
+            return true;
+    return false;
+}
+
+bool Kfs2SetFolder::HoldsAnyInAnyCase(const char* const* extensions, int count) const {
+    assert(listed_ && count <= 4);
+    std::string names[4];
+    const char* wanted[4];
+    for (int i = 0; i < count; ++i) {
+        names[i] = name_ + extensions[i];
+        wanted[i] = names[i].c_str();
+    }
+    return plat::ListingHasAny(entries_, wanted, count);
+}
+
+void Kfs2SetFolder::Forget() noexcept {
+    listed_ = false;
+    entries_.clear();
+}
+
 Kfs2ValueList::Kfs2ValueList(int32_t count) : arrays_(new KfsArray*[count > 0 ? count : 1]), count_(count) {
     for (int32_t i = 0; i < count_; ++i) {
         arrays_[i] = kfs_array_new(1, 16);

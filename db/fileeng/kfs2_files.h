@@ -1,9 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "core/string.h"
 #include "db/storage/kfs.h"
+#include "platform/os/file_share.h"
 
 // The conventions of the own file databases above the storage engine: the
 // base path of a file set, its two bookkeeping record types (the catalogue,
@@ -30,6 +33,37 @@ XiString Kfs2LockPathOf(const XiString& named);
 inline bool FileSetPathFits(const XiString& base) {
     return base.GetLength() + 5 <= kKfs2MaxPathLength;
 }
+
+// One listing of a set's folder for an open, taken under the set's lock:
+// it answers which of the set's files and replacement markers are there,
+// each of which would otherwise cost the open a system call of its own.
+// Not listed when the base is not a plain name (a backslash or "//" in it,
+// or no name) or its folder does not open as spelt; callers then ask the
+// system name by name, as they would without it.
+class Kfs2SetFolder {
+public:
+    explicit Kfs2SetFolder(const XiString& base);
+    Kfs2SetFolder(const Kfs2SetFolder&) = delete;
+    Kfs2SetFolder& operator=(const Kfs2SetFolder&) = delete;
+
+    bool IsListed() const noexcept { return listed_; }
+    // REQUIRES (for the three below): IsListed().
+    const std::vector<plat::ListedName>& Entries() const noexcept { return entries_; }
+    // True when a regular file named the base's name + extension, exactly
+    // as spelt, was listed: what a stat of that path finds there.
+    bool HoldsFile(const char* extension) const;
+    // True when an entry named the base's name + one of the extensions in
+    // any letter case was listed.
+    bool HoldsAnyInAnyCase(const char* const* extensions, int count) const;
+    // The folder changed since the listing (a replacement was finished):
+    // from now on it answers nothing.
+    void Forget() noexcept;
+
+private:
+    std::string name_;                      // the base's last component
+    std::vector<plat::ListedName> entries_; // the folder's entries when listed
+    bool listed_ = false;
+};
 
 // A field value list of n arrays of element size 1, owned and freed here.
 class Kfs2ValueList {

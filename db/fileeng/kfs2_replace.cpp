@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "db/fileeng/kfs2_files.h"
 #include "platform/os/file_copy.h"
 #include "platform/os/file_share.h"
 #include "platform/os/raw_file.h"
@@ -142,7 +143,10 @@ bool Kfs2ReplaceFileSet(const XiString& stagedBase, const XiString& targetBase, 
     return ApplyReplacement(staged, target, journal, failure);
 }
 
-bool Kfs2ReplacementLeft(const XiString& targetBase) {
+bool Kfs2ReplacementLeft(const XiString& targetBase, const Kfs2SetFolder* listed) {
+    const char* const extensions[] = {kMarker, kMarkerBeingWritten};
+    if (listed && listed->IsListed())
+        return listed->HoldsAnyInAnyCase(extensions, 2);
     const std::string target = targetBase.c_str();
     const std::string marker = target + kMarker;
     const std::string beingWritten = target + kMarkerBeingWritten;

@@ -45,9 +45,12 @@ struct Kfs2ReplaceFailure {
 [[nodiscard]] bool Kfs2ReplaceFileSet(const XiString& staged, const XiString& target,
                                       Kfs2ReplaceFailure& failure);
 
+class Kfs2SetFolder;
+
 // True when a replacement of the target was left unfinished or a marker is
 // being written: a cheap test (one listing of the folder) for every open.
-bool Kfs2ReplacementLeft(const XiString& target);
+// A listing of the target's folder that the caller holds answers it.
+bool Kfs2ReplacementLeft(const XiString& target, const Kfs2SetFolder* listed = nullptr);
 
 // Finishes a committed replacement of the target, or removes a marker that
 // never became one. REQUIRES: the caller holds target's lock. True when the

@@ -1,8 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "db/storage/kfs_array.h"
+
+namespace plat {
+struct ListedName;
+}
 
 // The storage engine: the records, record types and indexes of one file
 // database in one set of files sharing a base path (base.idx index tree,
@@ -85,6 +90,12 @@ constexpr int32_t kKfsLinkMaxAddresses = 16382;
 // open; with create, missing .idx and .def files are created (missing .inf
 // and .dat always are). 1, or 0 (the other open sets stay as they were).
 [[nodiscard]] int kfs_open(int create, const char* base);
+// kfs_open(0, base) of a set whose folder the caller has just listed (the
+// folder of base, plain names; base holds no backslash), under the set's lock:
+// the open answers its lookups of the set's files, and of what a stopped
+// reorganisation left beside them, from the listing wherever the names are
+// there as spelt, instead of asking the system for each.
+[[nodiscard]] int kfs_open_listed(const char* base, const std::vector<plat::ListedName>& folder);
 // Flushes and closes the current set, ending its journal as a commit does
 // (with the same syncs); the one opened before it becomes current. 1, or 0
 // when nothing is open or a step failed.

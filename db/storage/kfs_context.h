@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 #include "db/storage/record_file.h"
 #include "db/storage/record_types.h"
@@ -92,7 +93,12 @@ int KfsFlushAll();
 // files (kfs_verify.cpp): put back or removed, so that the set's files are
 // the old set or the new one as its journal says; an open calls it before
 // the journal's undo. False when a file could not be moved or removed.
-bool KfsSettleReorganisation(char* const* names);
+// A listing of the set's folder taken just before (null: none) answers
+// for the names it holds as spelt.
+bool KfsSettleReorganisation(char* const* names, const std::vector<plat::ListedName>* listed);
+// True when the listing of the path's folder holds the path's last
+// component exactly as spelt: what an lstat of the path would find.
+bool KfsListedAsSpelt(const std::vector<plat::ListedName>& listed, const char* path);
 // Removes the reorganisation's files of a set that is gone.
 void KfsRemoveReorganisationFiles(char* const* names);
 

@@ -9,6 +9,7 @@
 #include "db/storage/kfs_read_map.h"
 #include "db/storage/kfs_seal.h"
 #include "platform/os/file_copy.h"
+#include "platform/os/file_share.h"
 #include "platform/os/raw_file.h"
 #include "platform/os/string_compare.h"
 
@@ -110,7 +111,16 @@ void NoteDamagedPath(const KfsContext& context) {
         g_damagedPath = context.names[file];
 }
 
-bool OpenFiles(bool create, const char* base) {
+// Whether the set's index or definition file is there, as EntryExists
+// finds one; a listing holding either as spelt answers without a call.
+bool TreeFileThere(const std::vector<plat::ListedName>* listed) {
+    if (listed &&
+        (KfsListedAsSpelt(*listed, g_kfs.names[kKfsIdx]) || KfsListedAsSpelt(*listed, g_kfs.names[kKfsDef])))
+        return true;
+    return plat::EntryExists(g_kfs.names[kKfsIdx]) || plat::EntryExists(g_kfs.names[kKfsDef]);
+}
+
+bool OpenFiles(bool create, const char* base, const std::vector<plat::ListedName>* listed) {
     std::memset(&g_kfs, 0, sizeof g_kfs);
     g_kfs.index.fd = g_kfs.defs.fd = -1;
     g_kfs.data.datFd = g_kfs.data.infFd = -1;
@@ -127,7 +137,7 @@ bool OpenFiles(bool create, const char* base) {
     // So do the files a reorganisation keeps beside it. A tree that is
     // there but cannot be opened (no right to it, a folder in its place)
     // is no sign of a set that is gone: what would bring its set back stays.
-    if (!plat::EntryExists(g_kfs.names[kKfsIdx]) && !plat::EntryExists(g_kfs.names[kKfsDef])) {
+    if (!TreeFileThere(listed)) {
         KfsRemoveReorganisationFiles(g_kfs.names);
         if (plat::RawRemove(g_kfs.names[kKfsTrl]) && g_kfsSync)
             (void)plat::RawSyncFolderOf(g_kfs.names[kKfsTrl]);
@@ -135,7 +145,7 @@ bool OpenFiles(bool create, const char* base) {
     // A reorganisation stopped before its end is settled first: its kept
     // old files go back under the set's names when the journal still
     // undoes its index, so that the undo finds the files it was made for.
-    if (!KfsSettleReorganisation(g_kfs.names)) {
+    if (!KfsSettleReorganisation(g_kfs.names, listed)) {
         g_damagedPath = g_kfs.names[kKfsDat];
         KfsSetError(kKfsErrorDamaged);
         FreeNames(g_kfs);
@@ -314,7 +324,9 @@ const char* kfs_verify_finding() {
     return g_finding.c_str();
 }
 
-int kfs_open(int create, const char* base) {
+namespace {
+
+int OpenSet(int create, const char* base, const std::vector<plat::ListedName>* listed) {
     KfsClearError();
     g_damagedPath.clear();
     const char* name = base ? base : "db";
@@ -348,7 +360,7 @@ int kfs_open(int create, const char* base) {
     std::memset(&SetAt(added), 0, sizeof(KfsFileSet));
     SetAt(added).base = copy;
     g_current = added;
-    if (OpenFiles(create != 0, name)) {
+    if (OpenFiles(create != 0, name, listed)) {
         g_loaded = true;
         return 1;
     }
@@ -356,6 +368,19 @@ int kfs_open(int create, const char* base) {
     if (g_current >= 0)
         KfsHaveSet();
     return 0;
+}
+
+} // namespace
+
+int kfs_open(int create, const char* base) {
+    return OpenSet(create, base, nullptr);
+}
+
+int kfs_open_listed(const char* base, const std::vector<plat::ListedName>& folder) {
+    // A name with a backslash is looked up under another spelling: the listing
+    // of names as spelt does not answer for it.
+    const bool plain = base && !std::strchr(base, '\\');
+    return OpenSet(0, base, plain ? &folder : nullptr);
 }
 
 int kfs_close() {

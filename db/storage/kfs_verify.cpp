@@ -621,7 +621,36 @@ int Switch(const ReorgNames& side, KfsDataFile& next, std::vector<uint32_t>& old
 
 } // namespace
 
-bool KfsSettleReorganisation(char* const* names) {
+namespace {
+
+// True when the listing shows that no reorganisation left a file beside the
+// set: its data file and fill table are there as spelt (so the side files'
+// names are made from them as they stand), and none of those names is.
+bool ListedWithoutSideFiles(char* const* names, const std::vector<plat::ListedName>* listed) {
+    if (!listed || !KfsListedAsSpelt(*listed, names[kKfsDat]) || !KfsListedAsSpelt(*listed, names[kKfsInf]))
+        return false;
+    const ReorgNames side{TempName(names[kKfsDat], "tmp"), TempName(names[kKfsInf], "tmi"),
+                          TempName(names[kKfsDat], "dbk"), TempName(names[kKfsInf], "ibk")};
+    for (const std::string* name : {&side.newDat, &side.newInf, &side.keptDat, &side.keptInf})
+        if (KfsListedAsSpelt(*listed, name->c_str()))
+            return false;
+    return true;
+}
+
+} // namespace
+
+bool KfsListedAsSpelt(const std::vector<plat::ListedName>& listed, const char* path) {
+    const char* slash = std::strrchr(path, '/');
+    const char* name = slash ? slash + 1 : path;
+    for (const plat::ListedName& entry : listed)
+        if (entry.name == name)
+            return true;
+    return false;
+}
+
+bool KfsSettleReorganisation(char* const* names, const std::vector<plat::ListedName>* listed) {
+    if (ListedWithoutSideFiles(names, listed))
+        return true;
     const ReorgNames side = ReorgNamesOf(names);
     bool ok = true;
     if (plat::RawExistsAsSpelt(side.keptDat.c_str()) || plat::RawExistsAsSpelt(side.keptInf.c_str())) {

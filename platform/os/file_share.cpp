@@ -263,6 +263,44 @@ bool AnyEntryExists(const char* const* paths, int count) {
     return false;
 }
 
+bool ListFolderAsSpelt(const std::string& folder, std::vector<ListedName>& out) {
+    out.clear();
+    // The descriptor is read directly: opendir would also ask the system
+    // for the folder's block size, one more call for a listing this small.
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    alignas(8) char buffer[8192];
+    for (;;) {
+        const ssize_t n = ::getdents64(fd, buffer, sizeof buffer);
+        if (n < 0) {
+            out.clear();
+            ::close(fd);
+            return false;
+        }
+        if (n == 0)
+            break;
+        for (ssize_t at = 0; at < n;) {
+            const auto* entry = reinterpret_cast<const struct dirent64*>(buffer + at);
+            at += entry->d_reclen;
+            const char* name = entry->d_name;
+            if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+                continue;
+            out.push_back({std::string(name), entry->d_type == DT_REG});
+        }
+    }
+    ::close(fd);
+    return true;
+}
+
+bool ListingHasAny(const std::vector<ListedName>& listing, const char* const* names, int count) {
+    for (const ListedName& entry : listing)
+        for (int i = 0; i < count; ++i)
+            if (names[i] && EqualsIgnoringCase(entry.name.c_str(), names[i]))
+                return true;
+    return false;
+}
+
 FILE* OpenRegularForReading(const char* path, int share, bool* not_regular) {
     if (not_regular)
         *not_regular = false;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 // Files opened the way the system's binary project files and script files
 // are opened on Windows: paths written with '\' or in another letter case
@@ -62,6 +63,22 @@ FILE* OpenLockAsSpelt(const char* path);
 // EntryExists finds one: as spelt or in another letter case. Paths in one
 // folder that opens as spelt are answered by one listing of it.
 bool AnyEntryExists(const char* const* paths, int count);
+
+// One entry of a folder as a listing reads it: its name, and whether it is
+// a regular file itself (false for a link, whatever it points to, and for
+// an entry whose kind the file system does not tell).
+struct ListedName {
+    std::string name;
+    bool regular;
+};
+// The entries of the folder spelt exactly as given ("" is the working
+// folder), "." and ".." left out, in one pass over it: for a caller with
+// several names of one folder to look for. False, with out empty, when the
+// folder does not open as spelt.
+bool ListFolderAsSpelt(const std::string& folder, std::vector<ListedName>& out);
+// True when an entry of the listing bears one of the names in any (ASCII)
+// letter case: what AnyEntryExists answers of paths in the listed folder.
+bool ListingHasAny(const std::vector<ListedName>& listing, const char* const* names, int count);
 
 // True when the (resolved) path may be read, or written when write is set.
 bool CanAccess(const char* path, bool write);

@@ -1,6 +1,7 @@
 // Opening, closing, locking and transactions of the newer file database.
 
 #include "db/core/client.h"
+#include "db/fileeng/kfs2_messages.h"
 #include "db/storage/kfs.h"
 #include "platform/os/file_share.h"
 #include "tests/db/fileeng/fileeng_test_support.h"
@@ -8,7 +9,9 @@
 #include <sys/wait.h>
 
 #include <cctype>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 
 namespace {
 
@@ -410,6 +413,89 @@ TEST_F(Kfs2DatabaseTest, SeveralOpenDatabasesShareTheEngine) {
     EXPECT_TRUE(one->Close(false));
     EXPECT_EQ(b->GetRecordCount(), 1);
     EXPECT_TRUE(two->Close(false));
+}
+
+void WriteJunk(const char* path) {
+    std::ofstream(path, std::ios::binary) << "left behind";
+}
+
+TEST_F(Kfs2DatabaseTest, AnOpenFindsTheSetsFilesAndWhatAStoppedReorganisationLeftHoweverTheyLie) {
+    const struct {
+        const char* name;
+        std::function<void()> arrange;
+        bool opens;
+        std::vector<const char*> gone; // not there after the open
+    } cases[] = {
+        {"a file of the set a link to it in another folder",
+         [] {
+             std::filesystem::create_directory("elsewhere");
+             std::filesystem::rename("shop.inf", "elsewhere/shop.inf");
+             std::filesystem::create_symlink("elsewhere/shop.inf", "shop.inf");
+         },
+         true,
+         {}},
+        {"a file of the set a link to nothing",
+         [] {
+             std::filesystem::remove("shop.inf");
+             std::filesystem::create_symlink("nowhere/shop.inf", "shop.inf");
+         },
+         false,
+         {}},
+        {"a file of the set in another letter case",
+         [] { std::filesystem::rename("shop.dat", "SHOP.DAT"); },
+         true,
+         {}},
+        {"the files a stopped reorganisation was building",
+         [] {
+             WriteJunk("shop.tmp");
+             WriteJunk("shop.tmi");
+         },
+         true,
+         {"shop.tmp", "shop.tmi"}},
+        {"the old files a finished reorganisation kept",
+         [] {
+             WriteJunk("shop.dbk");
+             WriteJunk("shop.ibk");
+         },
+         true,
+         {"shop.dbk", "shop.ibk"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearErrors();
+        {
+            auto maker = Define(kShop);
+            ASSERT_TRUE(maker->Create(XiString("shop"), XiString(), XiString(), XiString()));
+            XiDbKFS2TableImp* customers = Table(XiDbDatabase(maker.Get()), "Customers");
+            for (const char* name : {"Ann", "Bob", "Cy"}) {
+                XiDbRow row = Row(*customers, {nullptr, name});
+                ASSERT_TRUE(Insert(*customers, *row));
+            }
+            ASSERT_TRUE(maker->Close(false));
+        }
+        c.arrange();
+        const auto before = c.opens ? std::map<std::string, std::string>() : fileengtest::FolderBytes();
+        auto db = Define(kShop);
+        EXPECT_EQ(db->Open(XiString("shop"), XiString(), XiString(), XiString()), c.opens)
+            << testing::PrintToString(Codes());
+        if (c.opens) {
+            EXPECT_EQ(Table(XiDbDatabase(db.Get()), "Customers")->GetRecordCount(), 3);
+            EXPECT_TRUE(db->Close(false));
+        } else {
+            // The set is not completed through the link: it stays as it was.
+            EXPECT_EQ(Codes(), std::vector<std::string>{"210/" + std::to_string(kKfs2MsgSetFileMissing)});
+            EXPECT_EQ(fileengtest::FolderBytes(), before);
+        }
+        for (const char* file : c.gone)
+            EXPECT_FALSE(FileExists(file)) << file;
+        EXPECT_FALSE(FileExists("shop.lck"));
+        // The next case starts in an empty folder.
+        std::vector<std::filesystem::path> left;
+        for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator("."))
+            left.push_back(entry.path());
+        for (const std::filesystem::path& path : left)
+            std::filesystem::remove_all(path);
+    }
 }
 
 } // namespace
