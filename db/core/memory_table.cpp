@@ -5,6 +5,7 @@
 #include <new>
 #include <utility>
 
+#include "core/block_pool.h"
 #include "core/message_text.h"
 #include "db/core/client.h"
 #include "db/core/database.h"
@@ -145,11 +146,53 @@ namespace {
 constexpr size_t kValuesOffset =
     (sizeof(XiDbMemoryIndexEntry) + alignof(XiValue) - 1) / alignof(XiValue) * alignof(XiValue);
 
+// Entries come from pools of blocks by size, in steps of 32 bytes up to 512
+// (records of up to 59 values), larger ones from the heap. A table's records
+// mostly go together, when it is emptied or dropped: given back to the heap
+// one by one, they would crowd its lists of small free blocks, which the
+// next large allocation then merges one block at a time.
+constexpr size_t kEntryStep = 32;
+constexpr size_t kEntryClasses = 16;
+
+size_t EntryBytes(int32_t count) {
+    return kValuesOffset + sizeof(XiValue) * static_cast<size_t>(count);
+}
+
+bool IsPooledEntry(size_t bytes) {
+    return bytes <= kEntryStep * kEntryClasses;
+}
+
+size_t EntryBlockSize(size_t bytes) {
+    return (bytes + kEntryStep - 1) / kEntryStep * kEntryStep;
+}
+
+// REQUIRES: IsPooledEntry(bytes).
+XiBlockPool*& EntryPool(size_t bytes) {
+    static XiBlockPool* pools[kEntryClasses] = {};
+    assert(bytes > 0 && IsPooledEntry(bytes));
+    return pools[(bytes - 1) / kEntryStep];
+}
+
+void* TakeEntryBlock(size_t bytes) {
+    if (!IsPooledEntry(bytes))
+        return ::operator new(bytes);
+    const size_t blockSize = EntryBlockSize(bytes);
+    return XiPooledAlloc(EntryPool(bytes), blockSize, static_cast<int32_t>(32000 / blockSize), bytes);
+}
+
+void GiveEntryBlock(void* block, size_t bytes) noexcept {
+    if (!IsPooledEntry(bytes)) {
+        ::operator delete(block);
+        return;
+    }
+    XiPooledFree(EntryPool(bytes), EntryBlockSize(bytes), block, bytes);
+}
+
 } // namespace
 
 XiDbMemoryIndexEntry* XiDbMemoryIndexEntry::New(const XiDbIndex& ofIndex, uint8_t caseFlag, int32_t count) {
     assert(count >= 0);
-    void* block = ::operator new(kValuesOffset + sizeof(XiValue) * static_cast<size_t>(count));
+    void* block = TakeEntryBlock(EntryBytes(count));
     auto* entry = ::new (block) XiDbMemoryIndexEntry(ofIndex, caseFlag);
     if (count == 0)
         return entry;
@@ -164,6 +207,12 @@ XiDbMemoryIndexEntry* XiDbMemoryIndexEntry::New(const XiDbIndex& ofIndex, uint8_
 XiDbMemoryIndexEntry::~XiDbMemoryIndexEntry() {
     for (int32_t i = count; i-- > 0;)
         values[i].~XiValue();
+}
+
+void XiDbMemoryIndexEntry::operator delete(XiDbMemoryIndexEntry* entry, std::destroying_delete_t) noexcept {
+    const size_t bytes = EntryBytes(entry->count);
+    entry->~XiDbMemoryIndexEntry();
+    GiveEntryBlock(entry, bytes);
 }
 
 const XiValue* XiDbMemoryIndexEntry::ValueAt(int32_t position) const noexcept {

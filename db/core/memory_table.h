@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <new>
 
 #include "core/array.h"
 #include "core/defs/resource_reader.h"
@@ -43,13 +44,15 @@ struct XiDbMemoryIndexEntry {
     ~XiDbMemoryIndexEntry();
     XiDbMemoryIndexEntry(const XiDbMemoryIndexEntry&) = delete;
     XiDbMemoryIndexEntry& operator=(const XiDbMemoryIndexEntry&) = delete;
-    // An entry on the heap is made by New, so its storage is the block New took.
-    static void operator delete(void* block) noexcept { ::operator delete(block); }
+    // An entry on the heap is made by New: its storage goes back where New
+    // took it from, as its count tells.
+    static void operator delete(XiDbMemoryIndexEntry* entry, std::destroying_delete_t) noexcept;
 
-    XiDbRow row;               // the record in a shape of its own; empty when compact
-    XiValue* values =
-        nullptr; // owned, the storage behind the entry; the compact record's values in field order
-    int32_t count = 0;         // number of values
+    XiDbRow row; // the record in a shape of its own; empty when compact
+    // Owned, the storage behind the entry: the compact record's values in field order.
+    XiValue* values = nullptr;
+    // The number of values; fixed by New, which sized the storage by it.
+    int32_t count = 0;
     XiDbIndex index;
     uint8_t caseSensitive;
 

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 
 #include <cstdio>
 #include <string>
@@ -388,6 +389,93 @@ TEST_F(RecordChangesTest, RecordsDeletedAllAtOnceComeBackWhole) {
         EXPECT_EQ(client->log, c.deleted);
         people->RemoveClient(client.Get());
         ASSERT_TRUE(database->RemoveTable(people.Get()));
+    }
+}
+
+// Records of every width around the sizes where a record's storage moves to
+// a larger block, and past the largest pooled one (60 values and more), live
+// through inserts, updates, deletes, an emptying taken back and one kept;
+// as do records given in a shape of their own (a row with one field more,
+// kept as a row): every walk reads back exactly the records a model holds.
+TEST_F(RecordChangesTest, MemoryRecordsOfEveryWidthKeepTheirValues) {
+    // Field i of record k in its version v: the key, then numbers and texts in turn.
+    const auto cell = [](int32_t k, int32_t v, int32_t i) {
+        if (i == 0)
+            return std::to_string(k);
+        return i % 2 ? "t" + std::to_string(k) + "." + std::to_string(v) + "." + std::to_string(i)
+                     : std::to_string(k * 1000 + v * 100 + i);
+    };
+    for (const int32_t width : {1, 2, 3, 4, 11, 12, 59, 60, 61, 70}) {
+        SCOPED_TRACE(testing::Message() << width << " fields");
+        std::string fields;
+        for (int32_t i = 0; i < width; ++i)
+            fields += " Field{Name(F" + std::to_string(i) + ") DataType(" +
+                      (i % 2 ? "VarString) Length(30" : "LongInt") + ")}";
+        const std::string name = std::to_string(width);
+        XiDbTable table = Memory(("Name(W" + name + ")" + fields + " Key{Part(F0)}").c_str());
+        XiDbTable wider = Memory(
+            ("Name(X" + name + ")" + fields + " Field{Name(Extra) DataType(LongInt)} Key{Part(F0)}").c_str());
+        const auto row = [&](XiDbTableImp& of, int32_t k, int32_t v) {
+            XiDbRow made(new XiDbRowImp(of));
+            for (int32_t i = 0; i < width; ++i)
+                made->ColumnAt(i)->GetValue()->Assign(XiValue(cell(k, v, i).c_str()));
+            return made;
+        };
+        std::map<int32_t, int32_t> model; // key -> version
+        const auto expected = [&] {
+            std::string out;
+            for (const auto& [k, v] : model)
+                for (int32_t i = 0; i < width; ++i)
+                    out += cell(k, v, i) + (i + 1 < width ? ":" : " ");
+            return out;
+        };
+        const auto walk = [&] {
+            XiDbRowGroup group = XiMake<XiDbRowGroupImp>(*table);
+            XiDbRange range;
+            table->CreateRange(range, XiMake<XiDbRangeArgumentsImp>(XiExpr(), group));
+            std::string out;
+            for (bool more = range->MoveFirst(*group); more; more = range->MoveNext(*group)) {
+                const XiDbRowImp& got = *group->GetFirstRow();
+                for (int32_t i = 0; i < width; ++i)
+                    out += std::string(got.ColumnAt(i)->GetValue().AsString().c_str()) +
+                           (i + 1 < width ? ":" : " ");
+            }
+            return out;
+        };
+
+        ASSERT_TRUE(database->BeginTransaction(false));
+        for (int32_t k = 1; k <= 300; ++k) {
+            ASSERT_TRUE(table->InsertRecord(*row(k % 3 ? *table : *wider, k, 0), false)) << k;
+            model[k] = 0;
+        }
+        for (int32_t k = 5; k <= 300; k += 5) {
+            ASSERT_TRUE(table->UpdateRecord(*row(*table, k, 0), *row(k % 2 ? *table : *wider, k, 1))) << k;
+            model[k] = 1;
+        }
+        for (int32_t k = 7; k <= 300; k += 7) {
+            ASSERT_TRUE(table->DeleteRecord(*row(*table, k, model[k]), XiHandleBase())) << k;
+            model.erase(k);
+        }
+        ASSERT_TRUE(database->EndTransaction(true));
+        EXPECT_EQ(walk(), expected());
+
+        ASSERT_TRUE(database->BeginTransaction(false));
+        ASSERT_TRUE(table->DeleteAll());
+        EXPECT_EQ(walk(), "");
+        ASSERT_TRUE(database->AbortTransaction());
+        EXPECT_EQ(walk(), expected()) << "the emptying taken back";
+
+        ASSERT_TRUE(database->BeginTransaction(false));
+        ASSERT_TRUE(table->DeleteAll());
+        model.clear();
+        for (int32_t k : {9, 3, 301}) {
+            ASSERT_TRUE(table->InsertRecord(*row(*table, k, 2), false));
+            model[k] = 2;
+        }
+        ASSERT_TRUE(database->EndTransaction(true));
+        EXPECT_EQ(walk(), expected());
+        ASSERT_TRUE(database->RemoveTable(table.Get()));
+        ASSERT_TRUE(database->RemoveTable(wider.Get()));
     }
 }
 
