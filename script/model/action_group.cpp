@@ -92,7 +92,7 @@ void XiResActionGroupImp::Bind(const XiResVariableContext& context) {
 void XiResActionGroupImp::TakePureStates() {
     pure_.clear();
     for (const XiCompactStatement& form : compact_)
-        pure_.push_back(IsPure(form) ? 1 : 0);
+        pure_.push_back(PureState(form));
     pureChanges_ = ActionExpression::Changes;
 }
 
@@ -355,7 +355,7 @@ ExecuteStatus XiResActionGroupImp::RunLoopPass(const XiResVariableContext& conte
         for (int32_t i = 0; i < statements_.GetCount(); ++i) {
             ExecuteStatus status = kXiExecuteGoOn;
             int32_t number = 0;
-            if (pure && pure[i] != 0 && forms[i].expression->Code.Run(number)) {
+            if (pure && (pure[i] & kPureForm) != 0 && forms[i].expression->Code.Run(number)) {
                 const XiCompactStatement& form = forms[i];
                 if (form.kind == XiCompactStatement::kDo)
                     continue;
@@ -364,14 +364,14 @@ ExecuteStatus XiResActionGroupImp::RunLoopPass(const XiResVariableContext& conte
                         continue;
                     status = form.jump;
                 } else {
-                    XiResActionImp* branch = form.branches[number != 0 ? 1 : 0];
-                    if (!branch)
+                    if (!form.branches[number != 0 ? 1 : 0])
                         continue;
-                    // Held while its branch runs script, as RunCompactly holds it.
-                    const XiResAction statement(statements_.AtAs<XiResActionImp>(i));
-                    SetExecuting(true);
-                    status = branch->Execute(localScope_, result);
-                    SetExecuting(false);
+                    // A branch of pure code alone leaves the pass pure.
+                    bool pureBranch = onlyPure;
+                    status = RunTakenBranch(i, form, pure[i], number, result, pureBranch, cleared && onlyPure);
+                    onlyPure = pureBranch;
+                    if (onlyPure && status == kXiExecuteGoOn)
+                        continue;
                 }
             } else {
                 status = RunStatement(i, result);
@@ -414,4 +414,90 @@ bool XiResActionGroupImp::IsPure(const XiCompactStatement& form) {
     const XiExprImp* root = code.GetRoot();
     return root && root == expression.Bound.Get() &&
            (form.kind == XiCompactStatement::kDo || code.GetTypeCode() == kXiTypeBoolean);
+}
+
+uint8_t XiResActionGroupImp::PureState(const XiCompactStatement& form) {
+    if (!IsPure(form))
+        return 0;
+    uint8_t state = kPureForm;
+    if (form.kind != XiCompactStatement::kBranch)
+        return state;
+    const auto plainGroup = [](const XiResActionImp* branch) {
+        return branch && typeid(*branch) == typeid(XiResActionGroupImp);
+    };
+    if (plainGroup(form.branches[0]))
+        state |= kElseGroup;
+    if (plainGroup(form.branches[1]))
+        state |= kThenGroup;
+    return state;
+}
+
+ExecuteStatus XiResActionGroupImp::RunTakenBranch(int32_t index, const XiCompactStatement& form, uint8_t state,
+                                                  int32_t number, const XiValue& result, bool& pure,
+                                                  bool clear) {
+    XiResActionImp* branch = form.branches[number != 0 ? 1 : 0];
+    assert(branch && "the callers pass over a branch that is not there");
+    // Held while its branch runs, as RunCompactly holds it: a pure run may
+    // end the general way.
+    const XiResAction statement(statements_.AtAs<XiResActionImp>(index));
+    SetExecuting(true);
+    const uint8_t plainGroup = number != 0 ? kThenGroup : kElseGroup;
+    XiResActionGroupImp* group =
+        pure && (state & plainGroup) != 0 ? AsPureBranch(branch, localScope_.Get()) : nullptr;
+    ExecuteStatus status = kXiExecuteGoOn;
+    if (group) {
+        status = group->RunPureBranch(result, pure, clear);
+    } else {
+        pure = false;
+        status = branch->Execute(localScope_, result);
+    }
+    SetExecuting(false);
+    return status;
+}
+
+XiResActionGroupImp* XiResActionGroupImp::AsPureBranch(XiResActionImp* branch,
+                                                       const XiResVariableContextImp* scope) {
+    auto* group = static_cast<XiResActionGroupImp*>(branch);
+    assert(typeid(*branch) == typeid(XiResActionGroupImp));
+    XiResVariableContextImp* own = group->localScope_.Get();
+    // Linked under a plain scope, a plain one has the same focus target,
+    // which the caller found to be none.
+    if (!group->plainScope_ || own->GetVariableCount() != 0 || own->GetParentPointer() != scope ||
+        group->compact_.empty() || own->HasPendingError())
+        return nullptr;
+    return group;
+}
+
+ExecuteStatus XiResActionGroupImp::RunPureBranch(const XiValue& result, bool& pure, bool clear) {
+    const uint8_t* states = CurrentPureStates();
+    for (int32_t i = 0; i < statements_.GetCount(); ++i) {
+        ExecuteStatus status = kXiExecuteGoOn;
+        int32_t number = 0;
+        // The forms are read only while pure: a statement run its way may
+        // change the list.
+        if (pure && (states[i] & kPureForm) != 0 &&
+            compact_[static_cast<size_t>(i)].expression->Code.Run(number)) {
+            const XiCompactStatement& form = compact_[static_cast<size_t>(i)];
+            if (form.kind == XiCompactStatement::kDo)
+                continue;
+            if (form.kind == XiCompactStatement::kJump) {
+                if ((number != 0) != form.onTrue || form.jump == kXiExecuteGoOn)
+                    continue;
+                status = form.jump;
+            } else if (form.branches[number != 0 ? 1 : 0]) {
+                status = RunTakenBranch(i, form, states[i], number, result, pure, clear);
+            }
+        } else {
+            // What the pure code did is what RunStatements would have done
+            // up to here; the rest runs its way.
+            pure = false;
+            status = RunStatement(i, result);
+        }
+        // A bare group lets go of nothing.
+        if (status != kXiExecuteGoOn)
+            return status;
+    }
+    if (!pure || !clear)
+        ClearActionErrors();
+    return kXiExecuteGoOn;
 }

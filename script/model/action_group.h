@@ -110,6 +110,34 @@ private:
     // The form is a Do, a jump or a branch whose expression has compact
     // code for its bound tree, a condition's giving a flag.
     [[gnu::always_inline]] static inline bool IsPure(const XiCompactStatement& form);
+    // The bits of a pure state: the form is pure, and each branch of a
+    // branch form is a group of this very class (a derived group runs its
+    // own way), which RunPureBranch may run.
+    static constexpr uint8_t kPureForm = 1, kElseGroup = 2, kThenGroup = 4;
+    // The pure state of the form: its bits, 0 where it is not pure.
+    static uint8_t PureState(const XiCompactStatement& form);
+    // The branch that the branch form at index took (the Then branch where
+    // number is not 0), run as the If's compact form runs it (its Execute,
+    // this group executing, the If held). A group that AsPureBranch gives
+    // runs by RunPureBranch instead. pure and clear as for RunPureBranch.
+    // REQUIRES: the branch taken is there.
+    ExecuteStatus RunTakenBranch(int32_t index, const XiCompactStatement& form, uint8_t state, int32_t number,
+                                 const XiValue& result, bool& pure, bool clear);
+    // The group, where it may run its statements by RunPureBranch as a
+    // branch of a statement in scope: bare and linked under scope, which
+    // it then asks nothing of, no error pending in its own scope, its
+    // forms serving; else null. REQUIRES: the group is of this very class.
+    static XiResActionGroupImp* AsPureBranch(XiResActionImp* branch, const XiResVariableContextImp* scope);
+    // What Execute does, for a group that AsPureBranch gave, while pure:
+    // each pure form's code runs in turn (a Do's alone, a jump's status
+    // answered, a pure branch's taken group the same way), and from the
+    // first statement that is not pure or whose code declines, the rest
+    // as RunStatements runs them; pure is then false. clear tells that the
+    // plain receiver is known to be clear (nothing but pure code ran since
+    // it was cleared): a run of pure code alone then leaves it, as clearing
+    // it again at the end would. A branch of a loop's pass runs so without
+    // the group's setting up, which its pure code cannot need.
+    ExecuteStatus RunPureBranch(const XiValue& result, bool& pure, bool clear);
     // pure_ taken again from the forms, as IsPure finds them now.
     [[gnu::noinline]] void TakePureStates();
     // The pure states a loop pass reads: taken again first where any
@@ -130,7 +158,7 @@ private:
     // The statements' compact forms as Bind found them, by position; empty
     // (none used) once the list changed after.
     std::vector<XiCompactStatement> compact_;
-    // IsPure of each form of compact_ (1 or 0), as the arguments stood
+    // PureState of each form of compact_, as the arguments stood
     // when ActionExpression::Changes was pureChanges_: what IsPure reads
     // changes only through an argument's Set or Bind, and the forms only
     // through Bind, which takes these again.

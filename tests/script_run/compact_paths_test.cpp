@@ -479,6 +479,25 @@ const Row kRows[] = {
      "Else { Do(i += 1) } } } "
      "Do(h = 0) While { Do(h++) If { Condition(h > 2) Then { Abort(h < 2) Do(r = 0) } } }",
      true},
+    // Sides of branches in a loop of compact statements alone run their
+    // compact code in the loop's pass: both sides, a branch nested in an
+    // Else and in a Then, a side whose code declines on one turn (a
+    // remainder by 0) before more statements of that side and of the side
+    // around it, a null condition nested in a side, a side with a local of
+    // its own, and Continue and Break answered from a nested side.
+    {"PureSidesInLoops",
+     "Variable { Name(u) Type(LongInt) } "
+     "Do(n = 0) While { Break(n >= 12) "
+     "If { Condition(n % 4 == 3) Then { Do(r = r - 3) } "
+     "Else { If { Condition(n % 4 == 1) Then { Do(r += 1) Do(i = i + 7 % (n - 1)) Do(i += 2) } "
+     "Else { Do(z = z + n) } } Do(r = r * 2 % 1000) } } "
+     "If { Condition(n > 2) Then { If { Condition(n + u > 4) Then { Do(z += 100) } Else { Do(z -= 1) } } "
+     "Do(i = i + 1) } } "
+     "If { Condition(n == 9) Then { Variable { Name(k) Type(LongInt) } Do(k = n) Do(r = r + k) } } "
+     "If { Condition(n % 5 == 4) Then { If { Condition(n < 10) Then { Do(n += 2) Continue(n > 0) } } } } "
+     "If { Condition(n == 11) Then { If { Condition(r != 0) Then { Break(z > 0) Do(r = 0) } } } } "
+     "Do(n++) } Do(h = n)",
+     true},
     // A loop whose statements all have compact code runs stretches of them
     // with one check of the focus and the pending error: the stretch goes
     // on after a statement that declines (a remainder by 0, a null operand)
