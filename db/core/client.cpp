@@ -1,5 +1,6 @@
 #include "db/core/client.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstring>
 #include <new>
@@ -39,7 +40,11 @@ struct XiDbKeptLayout {
     int32_t refs = 1;
     XiHandle<XiDbRecordClassImp> recordClass;
     int32_t columnCount = 0;
+    int32_t declared = 0; // the class's declarations when made
     int32_t keptCount = 0;
+    // The kept positions below 64 and below both counts (see KeptMaskOf):
+    // with the counts they tell which columns are kept.
+    uint64_t keptMask = 0;
     uint8_t asData = 0;                // whether numbers and texts are kept as data
     uint8_t holds = 0;                 // whether a kept column holds a value object
     std::unique_ptr<Column[]> columns; // the kept ones, by position
@@ -73,6 +78,16 @@ bool IsKept(int32_t position, int32_t declared, uint64_t keptValues) {
     return position >= 64 || position >= declared || (keptValues >> position & 1) != 0;
 }
 
+// Of the positions below the column count, the declared count and 64 (the
+// ones the mask decides), those the mask keeps; the positions from there
+// on are all kept (see IsKept).
+uint64_t KeptMaskOf(int32_t columnCount, int32_t declared, uint64_t keptValues) {
+    const int32_t decided = std::min({columnCount, declared, 64});
+    if (decided <= 0)
+        return 0;
+    return decided == 64 ? keptValues : keptValues & ((uint64_t{1} << decided) - 1);
+}
+
 // How a value of the code is kept when values may be kept as data: the
 // number types and the texts as a copy of their data, the rest held.
 Form FormOf(int32_t code) {
@@ -86,22 +101,21 @@ Form FormOf(int32_t code) {
     }
 }
 
-// Whether the layout is the one a copy of the row under the mask would make.
+// Whether the layout is the one a copy of the row under the mask would make:
+// equal counts and masks keep the same positions, so only the kept columns
+// themselves are compared.
 bool LayoutFits(const XiDbKeptLayout& layout, const XiDbRowImp& row, int32_t declared, uint64_t keptValues,
                 bool asData) {
     if (layout.recordClass.Get() != row.GetRecordClass().Get() ||
-        layout.columnCount != row.GetColumnCount() || layout.asData != (asData ? 1 : 0))
+        layout.columnCount != row.GetColumnCount() || layout.declared != declared ||
+        layout.asData != (asData ? 1 : 0) ||
+        layout.keptMask != KeptMaskOf(layout.columnCount, declared, keptValues))
         return false;
-    int32_t k = 0;
-    for (int32_t i = 0; i < layout.columnCount; ++i) {
-        if (!IsKept(i, declared, keptValues))
-            continue;
-        if (k == layout.keptCount)
-            return false;
-        const XiDbKeptLayout::Column& column = layout.columns[static_cast<size_t>(k++)];
-        const XiDbColumnImp* given = row.ColumnAt(i);
+    for (int32_t k = 0; k < layout.keptCount; ++k) {
+        const XiDbKeptLayout::Column& column = layout.columns[static_cast<size_t>(k)];
+        const XiDbColumnImp* given = row.ColumnAt(column.position);
         const XiString& name = given->GetName();
-        if (column.position != i || column.info.Get() != given->GetInfo().Get() ||
+        if (column.info.Get() != given->GetInfo().Get() ||
             (column.name.c_str() != name.c_str() && !column.name.Equals(name)))
             return false;
         if (!asData)
@@ -113,13 +127,15 @@ bool LayoutFits(const XiDbKeptLayout& layout, const XiDbRowImp& row, int32_t dec
              (value.GetTypeCode() != column.code || value.GetType().Get() != column.type.Get())))
             return false;
     }
-    return k == layout.keptCount;
+    return true;
 }
 
 XiDbKeptLayout* MakeLayout(const XiDbRowImp& row, int32_t declared, uint64_t keptValues, bool asData) {
     auto* layout = new XiDbKeptLayout();
     layout->recordClass = row.GetRecordClass();
     layout->columnCount = row.GetColumnCount();
+    layout->declared = declared;
+    layout->keptMask = KeptMaskOf(layout->columnCount, declared, keptValues);
     layout->asData = asData ? 1 : 0;
     for (int32_t i = 0; i < layout->columnCount; ++i)
         layout->keptCount += IsKept(i, declared, keptValues) ? 1 : 0;

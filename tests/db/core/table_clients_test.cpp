@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -308,6 +310,74 @@ TEST_F(ClientTest, ChangeCopiesOfRowsOfEveryWidthReadBackWhatWasLogged) {
                     EXPECT_EQ(XiValue(copy->ColumnAt(i)->GetValue()).AsLongInt(), 100 + i);
                 else
                     EXPECT_TRUE(copy->ColumnAt(i)->GetValue()->IsNull());
+            }
+        }
+    }
+}
+
+// Undo copies of rows of one class logged in turn under different masks:
+// each keeps the columns its own mask names and those from position 64 on,
+// and reads the others as nulls, whatever copies of the class came before
+// it; masks that differ only past the row's last column keep the same
+// columns.
+TEST_F(ClientTest, UndoCopiesUnderMasksInTurnKeepTheirOwnColumns) {
+    std::string definition = "Name( Masked )\n";
+    for (int32_t i = 0; i < 66; ++i)
+        definition += "Field { Name( F" + std::to_string(i) + " ) DataType( LongInt ) }\n";
+    definition += "Key { Part( F0 ) }\n";
+    XiDbTable masked = ReadTable(definition.c_str());
+    ASSERT_TRUE(Errors().empty());
+    // A row over the class of columns F0, F1, ... holding 100 + position.
+    const auto rowOf = [](const XiHandle<XiDbRecordClassImp>& recordClass, int32_t columns) {
+        XiDbRow row(new XiDbRowImp(recordClass, columns));
+        for (int32_t i = 0; i < columns; ++i)
+            row->AppendColumnCopy(XiString(("F" + std::to_string(i)).c_str()), XiValue(int32_t(100 + i)),
+                                  XiHandle<XiDbColumnInfoImp>());
+        return row;
+    };
+    const XiDbRow whole(new XiDbRowImp(*masked));
+    for (int32_t i = 0; i < 66; ++i)
+        XiValue(whole->ColumnAt(i)->GetValue()).AssignValue(XiValue(int32_t(100 + i)));
+    const XiDbRow three = rowOf(whole->GetRecordClass(), 3);
+    const uint64_t all = ~uint64_t{0};
+    const struct {
+        const char* name;
+        const XiDbRow& row;
+        uint64_t mask;
+        std::vector<int32_t> kept; // below position 64
+    } cases[] = {
+        {"key of the whole row", whole, 0x1, {0}},
+        {"and a column far on", whole, 0x1 | uint64_t{1} << 40, {0, 40}},
+        {"key of three columns", three, 0x1, {0}},
+        {"the key again", whole, 0x1, {0}},
+        {"a bit past the last column", three, 0x1 | uint64_t{1} << 5, {0}},
+        {"two other columns", three, 0x6, {1, 2}},
+        {"every column", whole, all, {}},
+        {"the key and the last decided", whole, 0x1 | uint64_t{1} << 63, {0, 63}},
+        {"the key once more", whole, 0x1, {0}},
+    };
+    std::vector<std::unique_ptr<XiDbChangeEntry>> entries;
+    for (const auto& c : cases)
+        entries.push_back(
+            std::make_unique<XiDbChangeEntry>(kXiDbChangeInsert, masked, nullptr, c.row.Get(), c.mask));
+    for (const XiDbRow& row : {whole, three})
+        for (int32_t i = 0; i < row->GetColumnCount(); ++i)
+            XiValue(row->ColumnAt(i)->GetValue()).AssignValue(XiValue(int32_t(-1)));
+    for (size_t n = 0; n < std::size(cases); ++n) {
+        SCOPED_TRACE(cases[n].name);
+        const XiDbRowImp* copy = entries[n]->after.Get();
+        ASSERT_NE(copy, nullptr);
+        ASSERT_EQ(copy->GetColumnCount(), cases[n].row->GetColumnCount());
+        for (int32_t i = 0; i < copy->GetColumnCount(); ++i) {
+            SCOPED_TRACE(i);
+            const std::vector<int32_t>& named = cases[n].kept;
+            const bool kept =
+                cases[n].mask == all || i >= 64 || std::find(named.begin(), named.end(), i) != named.end();
+            if (kept) {
+                EXPECT_STREQ(copy->ColumnAt(i)->GetName().c_str(), ("F" + std::to_string(i)).c_str());
+                EXPECT_EQ(XiValue(copy->ColumnAt(i)->GetValue()).AsLongInt(), 100 + i);
+            } else {
+                EXPECT_TRUE(copy->ColumnAt(i)->GetValue()->IsNull());
             }
         }
     }
