@@ -79,6 +79,21 @@ bool ReadObjectProperty(XiResourceImp& node, XiPrintObjectImp& object) {
     return true;
 }
 
+// Reads each property of the definition node into a print object: the
+// properties every kind takes, else readOwn() for the kind's own (false:
+// reported as unknown). The object holds itself while it reads.
+template <class ReadOwn>
+void ReadPrintObject(XiResourceImp& node, XiPrintObjectImp& object, ReadOwn readOwn) {
+    object.IncRef();
+    if (node.ExpectComposite()) {
+        while (node.NextInOrder()) {
+            if (!ReadObjectProperty(node, object) && !readOwn())
+                node.ReportUnknownProperty();
+        }
+    }
+    object.DecRef();
+}
+
 template <class T>
 void MakeObject(XiHandle<XiPrintObjectImp>& out, XiResourceImp& node,
                 const XiHandle<XiResVariableContextImp>& context) {
@@ -399,37 +414,30 @@ XiResPrintPageImp::XiResPrintPageImp(XiResourceImp& node, const XiHandle<XiResVa
 
 XiResPrintTextImp::XiResPrintTextImp(XiResourceImp& node, const XiHandle<XiResVariableContextImp>&)
     : XiPrintTextImp(XiRect(), XiString()) {
-    IncRef();
-    if (node.ExpectComposite()) {
-        while (node.NextInOrder()) {
-            if (ReadObjectProperty(node, *this))
-                continue;
-            switch (node.GetKeywordId()) {
-            case kXiKwPrintText:
-                expression_.Read(node);
-                break;
-            case kXiKwPrintTextFrame:
-                frame_ = node.GetBoolean();
-                break;
-            case kXiKwPrintWrap:
-                unconsulted_ = node.GetBoolean();
-                break;
-            case kXiKwPrintRightAligned:
-                right_ = node.GetBoolean();
-                break;
-            case kXiKwPrintCentred:
-                centred_ = node.GetBoolean();
-                break;
-            case kXiKwPrintVCentred:
-                v_centred_ = node.GetBoolean();
-                break;
-            default:
-                node.ReportUnknownProperty();
-                break;
-            }
+    ReadPrintObject(node, *this, [&] {
+        switch (node.GetKeywordId()) {
+        case kXiKwPrintText:
+            expression_.Read(node);
+            return true;
+        case kXiKwPrintTextFrame:
+            frame_ = node.GetBoolean();
+            return true;
+        case kXiKwPrintWrap:
+            unconsulted_ = node.GetBoolean();
+            return true;
+        case kXiKwPrintRightAligned:
+            right_ = node.GetBoolean();
+            return true;
+        case kXiKwPrintCentred:
+            centred_ = node.GetBoolean();
+            return true;
+        case kXiKwPrintVCentred:
+            v_centred_ = node.GetBoolean();
+            return true;
+        default:
+            return false;
         }
-    }
-    DecRef();
+    });
 }
 
 void XiResPrintTextImp::Bind(const XiHandle<XiResVariableContextImp>& context,
@@ -453,49 +461,36 @@ void XiResPrintTextImp::Bind(const XiHandle<XiResVariableContextImp>& context,
 
 XiResPrintRectangleImp::XiResPrintRectangleImp(XiResourceImp& node, const XiHandle<XiResVariableContextImp>&)
     : XiPrintRectangleImp(XiRect()) {
-    IncRef();
-    if (node.ExpectComposite()) {
-        while (node.NextInOrder())
-            if (!ReadObjectProperty(node, *this))
-                node.ReportUnknownProperty();
-    }
-    DecRef();
+    ReadPrintObject(node, *this, [] { return false; });
 }
 
 XiResPrintControlImp::XiResPrintControlImp(XiResourceImp& node, const XiHandle<XiResVariableContextImp>&)
     : XiPrintControlImp(XiRect(), 0) {
-    IncRef();
-    if (node.ExpectComposite()) {
-        while (node.NextInOrder()) {
-            if (ReadObjectProperty(node, *this))
-                continue;
-            switch (node.GetKeywordId()) {
-            case kXiKwPrintControlId:
-                control_id_ = node.GetInteger();
-                node.MakeErrorReference(error_reference_);
-                break;
-            case kXiKwPrintWrap:
-                wrap_ = node.GetBoolean();
-                break;
-            case kXiKwPrintOwnFont:
-                own_font_ = node.GetBoolean();
-                break;
-            case kXiKwPrintCellColors:
-                cell_colors_ = node.GetBoolean();
-                break;
-            case kXiKwPrintExtraRowLine:
-                extra_row_line_ = node.GetBoolean();
-                break;
-            case kXiKwPrintControlFrame:
-                frame_ = node.GetBoolean();
-                break;
-            default:
-                node.ReportUnknownProperty();
-                break;
-            }
+    ReadPrintObject(node, *this, [&] {
+        switch (node.GetKeywordId()) {
+        case kXiKwPrintControlId:
+            control_id_ = node.GetInteger();
+            node.MakeErrorReference(error_reference_);
+            return true;
+        case kXiKwPrintWrap:
+            wrap_ = node.GetBoolean();
+            return true;
+        case kXiKwPrintOwnFont:
+            own_font_ = node.GetBoolean();
+            return true;
+        case kXiKwPrintCellColors:
+            cell_colors_ = node.GetBoolean();
+            return true;
+        case kXiKwPrintExtraRowLine:
+            extra_row_line_ = node.GetBoolean();
+            return true;
+        case kXiKwPrintControlFrame:
+            frame_ = node.GetBoolean();
+            return true;
+        default:
+            return false;
         }
-    }
-    DecRef();
+    });
 }
 
 void XiResPrintControlImp::Bind(const XiHandle<XiResVariableContextImp>&,

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -39,8 +40,10 @@ XiHandle<XiResCompositePropertyImp> PrintSchema() {
         place(control);
         Add(control, Simple("Id", 1050, kXiKindInteger));
         Add(control, Simple("Wrap", 1666, kXiKindBoolean));
+        Add(control, Simple("Junk", 1999, kXiKindInteger));
         auto rect = Group("Rect", 1629);
         place(rect);
+        Add(rect, Simple("Junk", 1999, kXiKindInteger));
         Add(p, text);
         Add(p, control);
         Add(p, rect);
@@ -197,6 +200,33 @@ TEST_F(PrintRun, ComputedTextsShowTheNumberOfEachPage) {
     ASSERT_GE(pages, 3);
     for (int p = 1; p <= 3; ++p)
         EXPECT_TRUE(Has(PageText(Out("numbers.pdf"), p), "Page " + std::to_string(p))) << p;
+}
+
+// Each object kind of a page takes the place every object has and its own
+// properties; one it does not know is reported once, and the object is
+// still made with the properties after it.
+TEST_F(PrintRun, AnObjectReportsAPropertyItDoesNotKnowAndKeepsReading) {
+    CreateIt();
+    struct Case {
+        const char* name;
+        const char* text;
+    } cases[] = {
+        {"text", "Page{Text{Top(1) Junk(1) Left(2) Bottom(3) Right(4) Frame(true) Junk(2)}}"},
+        {"control", "Page{Control{Top(1) Junk(1) Left(2) Bottom(3) Right(4) Wrap(true) Junk(2)}}"},
+        {"rectangle", "Page{Rect{Top(1) Junk(1) Left(2) Bottom(3) Right(4) Junk(2)}}"},
+    };
+    auto unknown = [&] {
+        const std::vector<int32_t> ids = IdsOf(errors);
+        return std::count(ids.begin(), ids.end(), 618);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto before = unknown();
+        XiHandle<XiResPrintImp> job = Job(c.text);
+        EXPECT_EQ(unknown() - before, 2) << "each unknown property once";
+        ASSERT_TRUE(job->GetPage().IsSet());
+        EXPECT_EQ(job->GetPage()->GetCount(), 1);
+    }
 }
 
 TEST_F(PrintRun, AMissingControlIsReportedAtBindTimeAndPrintsNothing) {
