@@ -155,16 +155,25 @@ void FrameChanged(HWND hwnd) {
 // Shows a window's pixels on its surface: the client part for a top-level
 // window (the desktop's window manager draws its frame), the whole window
 // for a child; then the caret, inverted.
-void PaintSurface(Surface& s, const QRect& exposed) {
+void PaintSurface(Surface& s, const QRegion& exposed) {
     WindowData* w = Find(s.hwnd());
     gdi::Backing* b = w ? gdi::BackingEntry(s.hwnd(), false) : nullptr;
     QPainter p(&s);
     if (b == nullptr) {
-        p.fillRect(exposed, Qt::white);
+        p.fillRect(exposed.boundingRect(), Qt::white);
         return;
     }
     QPoint shift = IsTopLevel(*w) ? gdi::ClientInWindow(*w).topLeft() : QPoint(0, 0);
-    p.drawImage(exposed.topLeft(), b->canvas.image, exposed.translated(shift));
+    // One rectangle at a time, each its own clip: a surface with child
+    // surfaces paints under a clip of several rectangles, where Qt copies an
+    // image as a textured fill handed to its thread pool (some 15 times the
+    // processor time of a plain copy); under a clip of one rectangle it
+    // copies the rows.
+    for (const QRect& r : exposed) {
+        p.setClipRect(r);
+        p.drawImage(r.topLeft(), b->canvas.image, r.translated(shift));
+    }
+    p.setClipping(false);
     CaretInfo caret;
     if (GetCaretInfo(&caret) && caret.visible && caret.hwnd == s.hwnd()) {
         QPoint client = gdi::ClientInWindow(*w).topLeft() - shift;

@@ -320,7 +320,7 @@ bool Surface::event(QEvent* e) {
         }
         return QWidget::event(e);
     case QEvent::Paint:
-        PaintSurface(*this, static_cast<QPaintEvent*>(e)->rect());
+        PaintSurface(*this, static_cast<QPaintEvent*>(e)->region());
         return true;
     default:
         return QWidget::event(e);

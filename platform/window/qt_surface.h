@@ -38,7 +38,7 @@ private:
     bool top_level_;
 };
 
-// Shows the window's backing store (paint.cpp).
-void PaintSurface(Surface& s, const QRect& exposed);
+// Shows the window's backing store over the exposed region (paint.cpp).
+void PaintSurface(Surface& s, const QRegion& exposed);
 
 } // namespace plat::detail

@@ -183,6 +183,62 @@ TEST_F(PaintTest, TheSurfaceShowsThePixelsWithTheCaretInverted) {
     DestroyCaret();
 }
 
+// A child window over the middle of its parent: the parent's surface is
+// shown around it, piece by piece, each piece from its own place, the
+// child's pixels where it stands, and the caret wherever it is.
+TEST_F(PaintTest, TheSurfaceShowsItsPixelsAroundAChildWindow) {
+    HWND w = CreateWindowEx(0, "TestPainted", "", WS_POPUP | WS_VISIBLE, 300, 200, 80, 60, nullptr, nullptr,
+                            nullptr, nullptr);
+    HWND child = CreateWindowEx(0, "TestPainted", "", WS_CHILD | WS_VISIBLE, 20, 15, 30, 20, w, nullptr,
+                                nullptr, nullptr);
+    PumpUntilIdle();
+    Fill(w, RGB(0, 0, 255));
+    Fill(child, RGB(0, 255, 0));
+    HDC dc = GetDC(w);
+    struct Mark {
+        const char* where;
+        int x, y;
+        COLORREF color;
+    };
+    const Mark marks[] = {
+        {"above the child", 30, 5, RGB(255, 0, 0)},       {"left of the child", 10, 20, RGB(255, 255, 0)},
+        {"right of the child", 60, 30, RGB(255, 0, 255)}, {"below the child", 45, 50, RGB(0, 255, 255)},
+        {"under the child", 30, 25, RGB(128, 0, 0)},
+    };
+    for (const Mark& m : marks)
+        SetPixel(dc, m.x, m.y, m.color);
+    ReleaseDC(w, dc);
+    // In the band above the child: the last piece shown is the one below it.
+    ASSERT_TRUE(CreateCaret(w, nullptr, 2, 10));
+    SetCaretPos(2, 2);
+    ShowCaret(w);
+    PumpUntilIdle();
+    const QImage shown = Shown(w);
+    ASSERT_FALSE(shown.isNull());
+    struct Expected {
+        const char* where;
+        int x, y;
+        uint32_t rgb;
+    };
+    const Expected expected[] = {
+        {"above the child", 30, 5, 0xFF0000},
+        {"left of the child", 10, 20, 0xFFFF00},
+        {"right of the child", 60, 30, 0xFF00FF},
+        {"below the child", 45, 50, 0x00FFFF},
+        {"the child over its parent", 30, 25, 0x00FF00},
+        {"the parent's fill", 70, 55, 0x0000FF},
+        {"the caret, inverted", 2, 2, 0xFFFF00},
+        {"the caret's last pixel", 3, 11, 0xFFFF00},
+        {"below the caret", 2, 12, 0x0000FF},
+    };
+    for (const Expected& e : expected) {
+        SCOPED_TRACE(e.where);
+        EXPECT_EQ(shown.pixel(e.x, e.y) & 0xFFFFFF, e.rgb);
+    }
+    DestroyCaret();
+    DestroyWindow(w);
+}
+
 TEST_F(PaintTest, EraseFillsWithTheClassBrushOnlyInThePaintArea) {
     HWND frame = Frame();
     HWND w = Child(frame, 0, 0, 50, 50, kLogClass);
