@@ -169,7 +169,9 @@ void BM_DesignerOpenAgainstPlainTreeView(benchmark::State& state) {
         return OpenInView([&](QObject* parent) { return new TreeModel(QString(), report, 0, parent); },
                           &delegate);
     };
-    auto peer = [&] { return OpenInView([&](QObject* parent) { return PlainModel(shape, parent); }, nullptr); };
+    auto peer = [&] {
+        return OpenInView([&](QObject* parent) { return PlainModel(shape, parent); }, nullptr);
+    };
     // One untimed round of each first. The process's first paint (Qt's
     // thread pool for large fills started, glyphs rasterised, the style's
     // first drawing: some 3 ms) would otherwise fall on whichever side
