@@ -324,33 +324,36 @@ XiHandle<XiEditRowTicketImp> XiEditNodeImp::MakeTicket() {
 
 // ---- finding rows
 
-XiHandle<XiEditNodeImp> XiEditNodeImp::FindChildNode(const XiResNodeImp* node) const {
-    const int32_t count = VisibleChildCount();
-    for (int32_t i = 0; i < count; ++i) {
-        XiHierNodeHandle at = VisibleChildAt(i);
-        if (!at->IsKindOf(XiEditNodeImp::StaticTypeId()))
-            continue;
-        auto* row = static_cast<XiEditNodeImp*>(at.Get());
-        if (row->GetNode().Get() == node)
-            return XiHandle<XiEditNodeImp>(row);
-    }
-    return XiHandle<XiEditNodeImp>();
-}
+namespace {
 
-XiHandle<XiEditNodeImp> XiEditNodeImp::FindDescendantNode(const XiResNodeImp* node) const {
-    const int32_t count = VisibleChildCount();
+// The visible edit row below the row that shows the node: its children in
+// order, and with deep each child's rows before the next child.
+XiHandle<XiEditNodeImp> FindShowing(const XiEditNodeImp& parent, const XiResNodeImp* node, bool deep) {
+    const int32_t count = parent.VisibleChildCount();
     for (int32_t i = 0; i < count; ++i) {
-        XiHierNodeHandle at = VisibleChildAt(i);
+        XiHierNodeHandle at = parent.VisibleChildAt(i);
         if (!at->IsKindOf(XiEditNodeImp::StaticTypeId()))
             continue;
         auto* row = static_cast<XiEditNodeImp*>(at.Get());
         if (row->GetNode().Get() == node)
             return XiHandle<XiEditNodeImp>(row);
-        XiHandle<XiEditNodeImp> found = row->FindDescendantNode(node);
+        if (!deep)
+            continue;
+        XiHandle<XiEditNodeImp> found = FindShowing(*row, node, deep);
         if (found.IsSet())
             return found;
     }
     return XiHandle<XiEditNodeImp>();
+}
+
+} // namespace
+
+XiHandle<XiEditNodeImp> XiEditNodeImp::FindChildNode(const XiResNodeImp* node) const {
+    return FindShowing(*this, node, false);
+}
+
+XiHandle<XiEditNodeImp> XiEditNodeImp::FindDescendantNode(const XiResNodeImp* node) const {
+    return FindShowing(*this, node, true);
 }
 
 void XiEditNodeImp::CollectExpanded(const XiHierNodeImp* row, XiHandleArray& out) {

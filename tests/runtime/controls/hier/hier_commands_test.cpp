@@ -67,8 +67,7 @@ protected:
         XiResNode holder = Root();
         std::string out;
         for (const char* label : labels) {
-            XiResNode f = Add(holder, kField);
-            Add(f, kLabel, XiValue(label));
+            XiResNode f = AddField(holder, label);
             Add(f, kWidth, XiValue(1));
             XiString text;
             f->GetText(text, 1, 0);
@@ -220,8 +219,7 @@ TEST_F(HierCommandsTest, AltDownOpensTheListOfAKeywordFieldOnly) {
 
 TEST_F(HierCommandsTest, CutRefusesTheOnlyOccurrenceOfARequiredProperty) {
     XiResNode root = Root();
-    XiResNode a = Add(root, kField);
-    Add(a, kLabel, XiValue("a"));
+    XiResNode a = AddField(root, "a");
     Add(a, kWidth, XiValue(1));
     XiHierEditImp* edit = OpenEditor(root);
     ASSERT_NE(edit, nullptr);
@@ -230,8 +228,7 @@ TEST_F(HierCommandsTest, CutRefusesTheOnlyOccurrenceOfARequiredProperty) {
     EXPECT_NE(Joined(asked).find("Field is required"), std::string::npos) << Joined(asked);
     EXPECT_EQ(Clipboard().find("Field"), 0u) << Clipboard();
 
-    XiResNode b = Add(root, kField);
-    Add(b, kLabel, XiValue("b"));
+    XiResNode b = AddField(root, "b");
     asked.clear();
     Run(*RowOf(*edit, a), kXiHierCmdCut);
     EXPECT_EQ(Children(root), "Field=b");
@@ -241,10 +238,8 @@ TEST_F(HierCommandsTest, CutRefusesTheOnlyOccurrenceOfARequiredProperty) {
 
 TEST_F(HierCommandsTest, PasteGoesNextToACollapsedRowAndFirstUnderAnExpandedOne) {
     XiResNode root = Root();
-    XiResNode a = Add(root, kField);
-    Add(a, kLabel, XiValue("a"));
-    XiResNode b = Add(root, kField);
-    Add(b, kLabel, XiValue("b"));
+    XiResNode a = AddField(root, "a");
+    XiResNode b = AddField(root, "b");
     XiHierEditImp* edit = OpenEditor(root);
     ASSERT_NE(edit, nullptr);
 
@@ -293,8 +288,7 @@ TEST_F(HierCommandsTest, InsertedPropertiesGetTheirStartValues) {
 TEST_F(HierCommandsTest, InsertListIsSortedIgnoringCaseWithPresentPropertiesGreyed) {
     XiResNode root = Root();
     Add(root, kTitle, XiValue("t"));
-    XiResNode f = Add(root, kField);
-    Add(f, kLabel, XiValue("a"));
+    XiResNode f = AddField(root, "a");
     XiHierEditImp* edit = OpenEditor(root);
     ASSERT_NE(edit, nullptr);
     auto list = XiMake<XiHierInsertImp>(kXiHierInsertControlId, XiRect{0, 0, 68, 200},
@@ -346,10 +340,8 @@ TEST_F(HierCommandsTest, RootRowRefusesCommandsThatNeedAParent) {
 
 TEST_F(HierCommandsTest, CtrlDeleteRemovesAllButTheLastRequiredOccurrence) {
     XiResNode root = Root();
-    XiResNode a = Add(root, kField);
-    Add(a, kLabel, XiValue("a"));
-    XiResNode b = Add(root, kField);
-    Add(b, kLabel, XiValue("b"));
+    XiResNode a = AddField(root, "a");
+    XiResNode b = AddField(root, "b");
     XiHierEditImp* edit = OpenEditor(root);
     ASSERT_NE(edit, nullptr);
     XiKeyEvent key;
@@ -387,10 +379,8 @@ TEST_F(HierCommandsTest, CtrlSSavesWithShiftOrAlt) {
 
 TEST_F(HierCommandsTest, MultiRowCopyAndCutOfSelectedSiblings) {
     XiResNode root = Root();
-    XiResNode a = Add(root, kField);
-    Add(a, kLabel, XiValue("a"));
-    XiResNode b = Add(root, kField);
-    Add(b, kLabel, XiValue("b"));
+    XiResNode a = AddField(root, "a");
+    XiResNode b = AddField(root, "b");
     XiHierEditImp* edit = OpenEditor(root);
     ASSERT_NE(edit, nullptr);
     RowOf(*edit, a)->SetSelected(true, XiSelectReach::kNode, XiSelectPaint::kQuiet);
@@ -545,15 +535,13 @@ namespace {
 TEST_F(HierCommandsTest, PasteWithoutACurrentRowAppendsToTheRootSkippingPresentOnes) {
     XiResNode root = Root();
     Add(root, kTitle, XiValue("t"));
-    XiResNode f = Add(root, kField);
-    Add(f, kLabel, XiValue("a"));
+    XiResNode f = AddField(root, "a");
     Add(f, kWidth, XiValue(1));
     XiHierEditImp* edit = OpenEditor(root);
     ASSERT_NE(edit, nullptr);
     XiResNode holder = Root();
     Add(holder, kTitle, XiValue("u"));
-    XiResNode g = Add(holder, kField);
-    Add(g, kLabel, XiValue("b"));
+    XiResNode g = AddField(holder, "b");
     Add(g, kWidth, XiValue(2));
     XiString text, part;
     for (int32_t i = 0; i < holder->GetChildCount(); ++i) {

@@ -141,6 +141,12 @@ protected:
         EXPECT_TRUE(parent->AddChild(node, kXiLinkParent));
         return node;
     }
+    // A field with the label under the parent.
+    static XiResNode AddField(const XiResNode& parent, const char* label) {
+        XiResNode field = Add(parent, kField);
+        Add(field, kLabel, XiValue(label));
+        return field;
+    }
     XiResNode Root() { return XiMake<XiResNodeImp>(XiResProperty(schema), 0, true); }
     // A window definition with a title, a field with a label and a frame.
     XiResNode SampleTree() {

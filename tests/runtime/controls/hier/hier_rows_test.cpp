@@ -76,12 +76,9 @@ TEST_F(HierTest, CompositeValueTextIsCutAtThirtyCharacters) {
 
 TEST_F(HierTest, MergeKeepsTheRowsOfUnchangedChildren) {
     XiResNode root = Root();
-    XiResNode a = Add(root, kField);
-    Add(a, kLabel, XiValue("a"));
-    XiResNode b = Add(root, kField);
-    Add(b, kLabel, XiValue("b"));
-    XiResNode c = Add(root, kField);
-    Add(c, kLabel, XiValue("c"));
+    XiResNode a = AddField(root, "a");
+    XiResNode b = AddField(root, "b");
+    XiResNode c = AddField(root, "c");
     XiHierEditImp* edit = OpenEditor(root);
     ASSERT_NE(edit, nullptr);
     XiEditNodeImp* rowA = RowOf(*edit, a);
