@@ -13,6 +13,7 @@
 #include <cstdio>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -241,6 +242,20 @@ protected:
         }
         ASSERT_TRUE(shop->EndTransaction(true));
     }
+    // Runs the change in one transaction of the database and lets its
+    // notices arrive; false when the change or the transaction fails.
+    [[nodiscard]] bool Committed(const std::function<bool()>& change) {
+        const bool done = shop->BeginTransaction(false) && change() && shop->EndTransaction(true);
+        plat::PumpUntilIdle();
+        return done;
+    }
+    // A change of the records, and the same change on the rows that the
+    // expected answer is computed from.
+    struct RowChange {
+        const char* name;
+        std::function<bool()> change;
+        std::function<void()> same;
+    };
     // A window holding the tree (id 5) of the definition, with the variables
     // in its context, shown (the tree binds and refreshes); null when no
     // tree was made.

@@ -171,11 +171,7 @@ TEST_F(TreeV1Test, RecursiveRowsFollowChangesOfTheirParents) {
     };
     Node* untouched = nodeOf("/5/6");
     ASSERT_NE(untouched, nullptr);
-    struct Step {
-        const char* name;
-        std::function<bool()> change;
-        std::function<void()> same; // the change on the rows sqlite3 sees
-    } steps[] = {
+    RowChange steps[] = {
         {"a record under a shown node",
          [&] {
              return nodes->InsertRecord(*NodeRecord({11, 2}), false);
@@ -203,12 +199,9 @@ TEST_F(TreeV1Test, RecursiveRowsFollowChangesOfTheirParents) {
          },
          [&] { rows.erase(rows.begin() + 2); }},
     };
-    for (Step& step : steps) {
+    for (const RowChange& step : steps) {
         SCOPED_TRACE(step.name);
-        ASSERT_TRUE(shop->BeginTransaction(false));
-        ASSERT_TRUE(step.change());
-        ASSERT_TRUE(shop->EndTransaction(true));
-        plat::PumpUntilIdle();
+        ASSERT_TRUE(Committed(step.change));
         step.same();
         tree->ExpandNodesByPath(XiString(), 10000, true, XiPathDepth::kFromTop);
         std::vector<std::string> ours;
@@ -268,11 +261,7 @@ TEST_F(TreeV1Test, TwoLevelsFollowChangesUnderTheRightGroup) {
     XiHandle<Node> kept;
     tree->FindNodeByPath(kept, XiString("/3/31"), XiPathDepth::kFromTop);
     ASSERT_TRUE(kept.IsSet());
-    struct Step {
-        const char* name;
-        std::function<bool()> change;
-        std::function<void()> same;
-    } steps[] = {
+    RowChange steps[] = {
         {"a node of group 1",
          [&] {
              return nodes->InsertRecord(*NodeRecord({13, 1}), false);
@@ -300,12 +289,9 @@ TEST_F(TreeV1Test, TwoLevelsFollowChangesUnderTheRightGroup) {
          },
          [&] { rows.erase(rows.begin() + 2); }},
     };
-    for (Step& step : steps) {
+    for (const RowChange& step : steps) {
         SCOPED_TRACE(step.name);
-        ASSERT_TRUE(shop->BeginTransaction(false));
-        ASSERT_TRUE(step.change());
-        ASSERT_TRUE(shop->EndTransaction(true));
-        plat::PumpUntilIdle();
+        ASSERT_TRUE(Committed(step.change));
         step.same();
         std::vector<std::string> ours;
         Preorder(tree->RootNode(), ours);
@@ -678,10 +664,7 @@ TEST_F(TreeV1Test, RowNodesFollowMovesInTheOrderAndReloadsKeepTheirNodes) {
     Node* three = nodeOf("/3");
     two->SetSelected(true, XiSelectReach::kNode, XiSelectPaint::kQuiet);
 
-    ASSERT_TRUE(shop->BeginTransaction(false));
-    ASSERT_TRUE(nodes->UpdateRecord(*row(1, 0, "a"), *row(1, 0, "d")));
-    ASSERT_TRUE(shop->EndTransaction(true));
-    plat::PumpUntilIdle();
+    ASSERT_TRUE(Committed([&] { return nodes->UpdateRecord(*row(1, 0, "a"), *row(1, 0, "d")); }));
     EXPECT_EQ(TopTexts(root), (std::vector<std::string>{"2", "3", "1"})) << "1 moved behind the others";
     EXPECT_NE(nodeOf("/1"), one) << "its node was taken out and made again";
     EXPECT_EQ(nodeOf("/2"), two);
@@ -1129,11 +1112,8 @@ TEST_F(TreeV1Test, AnUpdatedRecordShowsItsNewValuesInTheSameNode) {
     XiHandle<Node> before;
     tree->FindNodeByPath(before, XiString("/2"), XiPathDepth::kFromTop);
     ASSERT_TRUE(before.IsSet());
-    ASSERT_TRUE(shop->BeginTransaction(false));
-    XiDbRow renamed = GroupRecord(2, "Two");
-    ASSERT_TRUE(groups->UpdateRecord(*GroupRecord(2, nullptr), *renamed));
-    ASSERT_TRUE(shop->EndTransaction(true));
-    plat::PumpUntilIdle();
+    ASSERT_TRUE(
+        Committed([&] { return groups->UpdateRecord(*GroupRecord(2, nullptr), *GroupRecord(2, "Two")); }));
     XiHandle<Node> after;
     tree->FindNodeByPath(after, XiString("/2"), XiPathDepth::kFromTop);
     EXPECT_EQ(after.Get(), before.Get());
