@@ -224,8 +224,7 @@ bool VurOzaFtp::Connect() {
         return false;
     }
     // Logging in to the login directory proves the connection.
-    PrepareRequest();
-    plat::Curl().curl_easy_setopt(Handle(session_), CURLOPT_URL, UrlOf("", true).c_str());
+    PrepareRequest(UrlOf("", true));
     plat::Curl().curl_easy_setopt(Handle(session_), CURLOPT_NOBODY, 1L);
     if (plat::Curl().curl_easy_perform(Handle(session_)) != CURLE_OK) {
         Disconnect();
@@ -258,10 +257,11 @@ void VurOzaFtp::Disconnect() {
     place_ = nullptr;
 }
 
-void VurOzaFtp::PrepareRequest() {
+void VurOzaFtp::PrepareRequest(const std::string& url) {
     assert(session_ && place_);
     CURL* curl = Handle(session_);
     plat::Curl().curl_easy_reset(curl);
+    plat::Curl().curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     plat::Curl().curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     plat::Curl().curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "ftp");
     plat::Curl().curl_easy_setopt(curl, CURLOPT_FTPPORT,
@@ -317,8 +317,7 @@ bool VurOzaFtp::Command(const std::vector<std::string>& commands) {
         }
         list = plat::Curl().curl_slist_append(list, command.c_str());
     }
-    PrepareRequest();
-    plat::Curl().curl_easy_setopt(Handle(session_), CURLOPT_URL, UrlOf("", true).c_str());
+    PrepareRequest(UrlOf("", true));
     plat::Curl().curl_easy_setopt(Handle(session_), CURLOPT_NOBODY, 1L);
     plat::Curl().curl_easy_setopt(Handle(session_), CURLOPT_QUOTE, list);
     const CURLcode result = plat::Curl().curl_easy_perform(Handle(session_));
@@ -333,9 +332,8 @@ bool VurOzaFtp::ListOf(const std::string& directory, std::vector<VurOzaFtpEntry>
     // A fresh listing: machine-readable (MLSD) where the server has it, else LIST.
     for (int attempt = 0; attempt < 2; ++attempt) {
         std::string text;
-        PrepareRequest();
+        PrepareRequest(UrlOf(directory, true));
         CURL* curl = Handle(session_);
-        plat::Curl().curl_easy_setopt(curl, CURLOPT_URL, UrlOf(directory, true).c_str());
         if (attempt == 0)
             plat::Curl().curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, "MLSD");
         plat::Curl().curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, AppendToString);
@@ -374,9 +372,8 @@ bool VurOzaFtp::Find(VurOzaFtpEntry& out, bool* read_only) {
     }
     // The parent's machine-readable listing also tells the permissions.
     std::string text;
-    PrepareRequest();
+    PrepareRequest(UrlOf(parent, true));
     CURL* curl = Handle(session_);
-    plat::Curl().curl_easy_setopt(curl, CURLOPT_URL, UrlOf(parent, true).c_str());
     plat::Curl().curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, "MLSD");
     plat::Curl().curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, AppendToString);
     plat::Curl().curl_easy_setopt(curl, CURLOPT_WRITEDATA, &text);
@@ -450,9 +447,8 @@ int64_t VurOzaFtp::GetModificationTime() {
     SplitPath(remote_path_, parent, name);
     if (name.empty())
         return -1; // the login directory has no time of its own to ask for
-    PrepareRequest();
+    PrepareRequest(UrlOf(remote_path_, false));
     CURL* curl = Handle(session_);
-    plat::Curl().curl_easy_setopt(curl, CURLOPT_URL, UrlOf(remote_path_, false).c_str());
     plat::Curl().curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
     plat::Curl().curl_easy_setopt(curl, CURLOPT_FILETIME, 1L);
     if (plat::Curl().curl_easy_perform(curl) != CURLE_OK)
@@ -467,9 +463,8 @@ bool VurOzaFtp::Download(FILE* stream, bool binary) {
     assert(stream);
     if (!Connect())
         return false;
-    PrepareRequest();
+    PrepareRequest(UrlOf(remote_path_, false));
     CURL* curl = Handle(session_);
-    plat::Curl().curl_easy_setopt(curl, CURLOPT_URL, UrlOf(remote_path_, false).c_str());
     plat::Curl().curl_easy_setopt(curl, CURLOPT_TRANSFERTEXT, binary ? 0L : 1L);
     plat::Curl().curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteToStream);
     plat::Curl().curl_easy_setopt(curl, CURLOPT_WRITEDATA, stream);
@@ -480,9 +475,8 @@ bool VurOzaFtp::Upload(FILE* stream, bool binary) {
     assert(stream);
     if (!Connect())
         return false;
-    PrepareRequest();
+    PrepareRequest(UrlOf(remote_path_, false));
     CURL* curl = Handle(session_);
-    plat::Curl().curl_easy_setopt(curl, CURLOPT_URL, UrlOf(remote_path_, false).c_str());
     plat::Curl().curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
     plat::Curl().curl_easy_setopt(curl, CURLOPT_TRANSFERTEXT, binary ? 0L : 1L);
     plat::Curl().curl_easy_setopt(curl, CURLOPT_READFUNCTION, ReadFromStream);

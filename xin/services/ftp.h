@@ -72,7 +72,9 @@ private:
     bool ListOf(const std::string& directory, std::vector<VurOzaFtpEntry>& out);
     // The entry of the remote path in its parent's listing.
     bool Find(VurOzaFtpEntry& out, bool* read_only);
-    void PrepareRequest();
+    // Sets the session up afresh for one request to the URL: active mode,
+    // the timeouts, the port and the login.
+    void PrepareRequest(const std::string& url);
 
     std::string url_;         // "ftp://" and the path given
     void* session_ = nullptr; // the curl handle with its login, or null
