@@ -113,17 +113,10 @@ XiDbDatabase Shop(XiCvApplication& application, bool create) {
                                 create ? listprobe::Opening::kCreate : listprobe::Opening::kOpenAgain);
     if (shop.IsEmpty() || !create)
         return shop;
-    XiDbTable items;
-    shop->FindTable(items, XiString("Items"));
-    if (items.IsEmpty() || !shop->BeginTransaction(false))
-        return XiDbDatabase();
-    for (int32_t id = 1; id <= 5; ++id) {
-        const std::string a = std::to_string(10 * id), b = std::to_string(60 - 10 * id);
-        XiDbRow row = dbtest::RowOf(*items, {std::to_string(id).c_str(), a.c_str(), b.c_str()});
-        if (!items->InsertRecord(*row, false))
-            return XiDbDatabase();
-    }
-    return shop->EndTransaction(true) ? shop : XiDbDatabase();
+    std::vector<std::vector<std::string>> rows;
+    for (int32_t id = 1; id <= 5; ++id)
+        rows.push_back({std::to_string(id), std::to_string(10 * id), std::to_string(60 - 10 * id)});
+    return listprobe::InsertRows(shop, "Items", rows) ? shop : XiDbDatabase();
 }
 
 std::string Order() {

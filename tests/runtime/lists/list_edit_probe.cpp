@@ -85,17 +85,10 @@ XiDbDatabase Shop(XiCvApplication& application, bool create) {
                                 create ? listprobe::Opening::kCreate : listprobe::Opening::kOpenAgain);
     if (shop.IsEmpty() || !create)
         return shop;
-    XiDbTable items;
-    shop->FindTable(items, XiString("Items"));
-    if (items.IsEmpty() || !shop->BeginTransaction(false))
-        return XiDbDatabase();
-    for (int32_t id = 1; id <= 6; ++id) {
-        const std::string name = "Row " + std::to_string(id);
-        XiDbRow row = dbtest::RowOf(*items, {std::to_string(id).c_str(), name.c_str(), "0"});
-        if (!items->InsertRecord(*row, false))
-            return XiDbDatabase();
-    }
-    return shop->EndTransaction(true) ? shop : XiDbDatabase();
+    std::vector<std::vector<std::string>> rows;
+    for (int32_t id = 1; id <= 6; ++id)
+        rows.push_back({std::to_string(id), "Row " + std::to_string(id), "0"});
+    return listprobe::InsertRows(shop, "Items", rows) ? shop : XiDbDatabase();
 }
 
 int32_t IdOf(const XiDbRowGroup& record) {

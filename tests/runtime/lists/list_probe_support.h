@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "db/core/database.h"
 #include "db/core/database_registry.h"
@@ -44,6 +45,25 @@ inline XiDbDatabase FileDatabase(XiCvApplication& application, const char* schem
         return XiDbDatabase();
     application.GetRootContext()->AddDatabase(database);
     return database;
+}
+
+// Puts the rows (each its column texts in field order) into the table in
+// one transaction of the database; false when the table is missing or a
+// row or the transaction is refused.
+inline bool InsertRows(const XiDbDatabase& database, const char* table,
+                       const std::vector<std::vector<std::string>>& rows) {
+    XiDbTable into;
+    database->FindTable(into, XiString(table));
+    if (into.IsEmpty() || !database->BeginTransaction(false))
+        return false;
+    for (const std::vector<std::string>& values : rows) {
+        std::vector<const char*> texts;
+        for (const std::string& value : values)
+            texts.push_back(value.c_str());
+        if (!into->InsertRecord(*dbtest::RowOf(*into, texts), false))
+            return false;
+    }
+    return database->EndTransaction(true);
 }
 
 // How a record's null columns are printed.

@@ -95,19 +95,10 @@ XiDbDatabase Grid(XiCvApplication& application, bool create) {
                                 create ? listprobe::Opening::kCreate : listprobe::Opening::kOpenAgain);
     if (grid.IsEmpty() || !create)
         return grid;
-    XiDbTable rowT, colT, cells;
-    grid->FindTable(rowT, XiString("RowT"));
-    grid->FindTable(colT, XiString("ColT"));
-    grid->FindTable(cells, XiString("Cells"));
-    if (rowT.IsEmpty() || colT.IsEmpty() || cells.IsEmpty() || !grid->BeginTransaction(false))
-        return XiDbDatabase();
-    bool ok = true;
-    for (const char* id : {"1", "2", "3"})
-        ok = ok && rowT->InsertRecord(*dbtest::RowOf(*rowT, {id}), false);
-    for (const char* id : {"10", "20", "30"})
-        ok = ok && colT->InsertRecord(*dbtest::RowOf(*colT, {id}), false);
-    ok = ok && cells->InsertRecord(*dbtest::RowOf(*cells, {"1", "10", "1", "0", "5"}), false);
-    return grid->EndTransaction(true) && ok ? grid : XiDbDatabase();
+    const bool filled = listprobe::InsertRows(grid, "RowT", {{"1"}, {"2"}, {"3"}}) &&
+                        listprobe::InsertRows(grid, "ColT", {{"10"}, {"20"}, {"30"}}) &&
+                        listprobe::InsertRows(grid, "Cells", {{"1", "10", "1", "0", "5"}});
+    return filled ? grid : XiDbDatabase();
 }
 
 // The cell's rectangle inside its margins, on the screen.
