@@ -42,12 +42,7 @@ XiResNode WindowDefinition() {
     Expression(b, 3024, XiExpr(XiValue("Items")));
     b.AddProperty(3026, kXiKindComposite); // a click action: a click does not close the node
     b.EndComposite(3026);
-    b.AddProperty(3608, kXiKindComposite);
-    b.AddProperty(3152, kXiKindComposite);
-    b.AddProperty(2033, kXiKindName);
-    (void)b.SetValue(XiValue("Items"));
-    b.EndComposite(3152);
-    Expression(b, 3000, XiExpr(new XiExprIdentifierImp(XiString("Items.Id"))));
+    treeprobe::OpenRowLevel(b, "Items", "Items.Id");
     Expression(b, 3935, XiExpr(new XiExprIdentifierImp(XiString("Items.Id"))));
     b.AddProperty(3687, kXiKindComposite);
     b.AddProperty(3688, kXiKindBoolean);

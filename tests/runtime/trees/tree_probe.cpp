@@ -11,7 +11,6 @@
 #include <string>
 
 #include "core/defs/node_builder.h"
-#include "core/expr/expr_identifier.h"
 #include "platform/window/message_queue.h"
 #include "runtime/trees/tree.h"
 #include "runtime/windows/interface.h"
@@ -32,12 +31,7 @@ XiResNode WindowDefinition() {
     ctlprobe::WindowPlace(b, 340, 420, "RT-Tree");
     ctlprobe::OpenControl(b, kXiTypeTree, 5, XiRect{4, 4, 300, 380});
     Expression(b, 3097, XiExpr(XiValue(int32_t{0xFF0000})));
-    b.AddProperty(3608, kXiKindComposite);
-    b.AddProperty(3152, kXiKindComposite);
-    b.AddProperty(2033, kXiKindName);
-    (void)b.SetValue(XiValue("Items"));
-    b.EndComposite(3152);
-    Expression(b, 3000, XiExpr(new XiExprIdentifierImp(XiString("Items.Id"))));
+    treeprobe::OpenRowLevel(b, "Items", "Items.Id");
     b.AddProperty(3607, kXiKindComposite);
     ctlprobe::Text(b, 3000, "go");
     b.AddProperty(3115, kXiKindComposite);

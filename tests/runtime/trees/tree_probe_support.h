@@ -1,7 +1,8 @@
 #pragma once
 
 // What the Xvfb probes of the first-generation tree share beside the
-// runtime probes' steps: where a node's row stands in its window.
+// runtime probes' steps: a level of row nodes in a definition, and where a
+// node's row stands in its window.
 
 #include "runtime/trees/tree.h"
 #include "tests/runtime/controls/probe_support.h"
@@ -15,6 +16,17 @@ inline XiRect RowOf(XiCvTreeImp& tree, const XiCvTreeAbstractNodeImp& node) {
     const int32_t dv = area.top - tree.GetPaneScroll(), dh = area.left - tree.GetHorizontalScroll();
     const XiRect& r = node.GetRect();
     return XiRect{r.top + dv, r.left + dh, r.bottom + dv, r.right + dh};
+}
+
+// Opens a level of row nodes (3608) over the records of the table, each
+// node's text the identifier's value; the caller adds the level's other
+// properties and ends it.
+inline void OpenRowLevel(XiResNodeBuilder& b, const char* table, const char* text) {
+    b.AddProperty(3608, kXiKindComposite);
+    b.AddProperty(3152, kXiKindComposite);
+    ctlprobe::Name(b, 2033, table);
+    b.EndComposite(3152);
+    ctlprobe::Expression(b, 3000, ctlprobe::Ident(text));
 }
 
 // The whole run of a probe of one tree over Items: the application started

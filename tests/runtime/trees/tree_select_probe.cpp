@@ -7,7 +7,6 @@
 #include <cstdio>
 
 #include "core/defs/node_builder.h"
-#include "core/expr/expr_identifier.h"
 #include "platform/window/message_queue.h"
 #include "runtime/trees/tree.h"
 #include "runtime/windows/interface.h"
@@ -27,13 +26,7 @@ XiResNode WindowDefinition() {
     XiResNodeBuilder b(XiMake<XiResCompositePropertyImp>(XiString("Window"), 3113));
     ctlprobe::WindowPlace(b, 340, 420, "RT-Tree");
     ctlprobe::OpenControl(b, kXiTypeTree, 5, XiRect{4, 4, 300, 380});
-    b.AddProperty(3608, kXiKindComposite);
-    b.AddProperty(3152, kXiKindComposite);
-    b.AddProperty(2033, kXiKindName);
-    (void)b.SetValue(XiValue("Items"));
-    b.EndComposite(3152);
-    b.AddProperty(3000, kXiKindExpression);
-    (void)b.SetExpression(XiExpr(new XiExprIdentifierImp(XiString("Items.Id"))));
+    treeprobe::OpenRowLevel(b, "Items", "Items.Id");
     b.AddProperty(kXiKwTreeNodeSelect, kXiKindComposite);
     b.EndComposite(kXiKwTreeNodeSelect);
     b.EndComposite(3608);
