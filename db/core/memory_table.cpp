@@ -118,6 +118,12 @@ const XiValue* ValuesAsCopied(const XiDbMemoryIndexEntry& entry, const XiDbRowIm
     return entry.values;
 }
 
+// REQUIRES: the entry is about to be destroyed; nothing reads its values.
+void LetGoOfValues(XiDbMemoryIndexEntry& entry) {
+    for (int32_t i = 0; i < entry.count; ++i)
+        entry.values[i].Reset();
+}
+
 void PrefetchValues(const XiDbMemoryIndexEntry& entry) {
     for (int32_t i = 0; i < entry.count; ++i)
         __builtin_prefetch(entry.values[i].Get());
@@ -740,15 +746,24 @@ bool XiDbMemoryTableImp::DeleteAll() {
         XiDbRowImp row(*this);
         XiSkipListIterator walk(*ListAt(0));
         for (bool on = walk.First(); on; on = walk.Next()) {
-            const auto& entry = *static_cast<const XiDbMemoryIndexEntry*>(walk.Current());
+            auto& entry = *static_cast<XiDbMemoryIndexEntry*>(walk.Current());
+            // The next record's value objects load while this one is logged:
+            // the test of what its values are reads every one of them.
+            if (const void* next = walk.PeekNextItem())
+                PrefetchValues(*static_cast<const XiDbMemoryIndexEntry*>(next));
             // Where the entry shares the stored values, the row gives it only
             // its shape: a deleted record's values never change again.
             if (const XiValue* stored = ValuesAsCopied(entry, row)) {
                 LogChangeOf(kXiDbChangeDelete, &row, nullptr, XiHandleBase(), stored);
-                continue;
+            } else {
+                entry.CopyInto(row);
+                LogChangeOf(kXiDbChangeDelete, &row, nullptr, XiHandleBase());
             }
-            entry.CopyInto(row);
-            LogChangeOf(kXiDbChangeDelete, &row, nullptr, XiHandleBase());
+            // The record lets go of its values while they are at hand (the
+            // log holds what it keeps): emptying the lists then finds
+            // nothing of them to release, where each would be a load of its
+            // own from memory.
+            LetGoOfValues(entry);
         }
     }
     ClearIndexLists();

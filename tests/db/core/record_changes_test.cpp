@@ -412,7 +412,10 @@ TEST_F(RecordChangesTest, MemoryRecordsOfEveryWidthKeepTheirValues) {
             fields += " Field{Name(F" + std::to_string(i) + ") DataType(" +
                       (i % 2 ? "VarString) Length(30" : "LongInt") + ")}";
         const std::string name = std::to_string(width);
-        XiDbTable table = Memory(("Name(W" + name + ")" + fields + " Key{Part(F0)}").c_str());
+        // A second list, which holds the same value objects as the first.
+        const std::string byLast =
+            width > 1 ? " Index{Name(ByLast) Part(F" + std::to_string(width - 1) + ") Part(F0)}" : "";
+        XiDbTable table = Memory(("Name(W" + name + ")" + fields + " Key{Part(F0)}" + byLast).c_str());
         XiDbTable wider = Memory(
             ("Name(X" + name + ")" + fields + " Field{Name(Extra) DataType(LongInt)} Key{Part(F0)}").c_str());
         const auto row = [&](XiDbTableImp& of, int32_t k, int32_t v) {
@@ -443,6 +446,27 @@ TEST_F(RecordChangesTest, MemoryRecordsOfEveryWidthKeepTheirValues) {
             return out;
         };
 
+        // The records of the second list, in the order of the model's keys.
+        const auto secondList = [&] {
+            if (width == 1)
+                return expected();
+            std::map<int32_t, std::string> records;
+            XiSkipListIterator walk(
+                *static_cast<XiDbMemoryTableImp&>(*table).GetIndexList(XiString("ByLast")));
+            for (bool on = walk.First(); on; on = walk.Next()) {
+                const auto* entry = static_cast<const XiDbMemoryIndexEntry*>(walk.Current());
+                std::string record;
+                for (int32_t i = 0; i < width; ++i)
+                    record +=
+                        std::string(entry->ValueAt(i)->AsString().c_str()) + (i + 1 < width ? ":" : " ");
+                records[entry->ValueAt(0)->AsLongInt()] = record;
+            }
+            std::string out;
+            for (const auto& [k, record] : records)
+                out += record;
+            return out;
+        };
+
         ASSERT_TRUE(database->BeginTransaction(false));
         for (int32_t k = 1; k <= 300; ++k) {
             ASSERT_TRUE(table->InsertRecord(*row(k % 3 ? *table : *wider, k, 0), false)) << k;
@@ -464,6 +488,7 @@ TEST_F(RecordChangesTest, MemoryRecordsOfEveryWidthKeepTheirValues) {
         EXPECT_EQ(walk(), "");
         ASSERT_TRUE(database->AbortTransaction());
         EXPECT_EQ(walk(), expected()) << "the emptying taken back";
+        EXPECT_EQ(secondList(), expected());
 
         ASSERT_TRUE(database->BeginTransaction(false));
         ASSERT_TRUE(table->DeleteAll());
