@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cassert>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -317,6 +318,24 @@ protected:
     bool Recompute();
     // The number of points per series (of the first series record).
     int32_t PointsPerSeries() const noexcept;
+    // Calls visit(i, y) for each visible point i of series s that is no null
+    // reference and whose value stands on the value axis, y its pixel row.
+    // REQUIRES: data set.
+    template <class Visit> void EachPlottedPoint(int32_t s, Visit visit) const {
+        assert(data_.IsSet());
+        const int32_t m = PointsPerSeries();
+        for (int32_t i = 0; i < visibleCount_; ++i) {
+            const XiHandle<XiBgDataPointImp> point = data_->PointAt(s * m + firstVisible_ + i);
+            if (point->IsNullRef())
+                continue;
+            XiString label, series;
+            double value = 0.0;
+            point->GetLabelValue(label, value, series);
+            const int32_t y = ValueY(value);
+            if (y != -1)
+                visit(i, y);
+        }
+    }
     // The category text of a point by xLabelKind.
     XiString CategoryText(const XiBgDataPointImp& point) const;
     // The value step for that many label steps over the range, and the

@@ -90,18 +90,9 @@ void XiBgPointGraphImp::DrawData(XiDrawContext& dc) {
     if (!dc.NeedsPaint(plot) || !data_.IsSet())
         return;
     dc.SetClipRect(plot);
-    const int32_t m = PointsPerSeries();
     for (int32_t s = 0; s < seriesCount_; ++s) {
         UsePenAndBrush(dc, SeriesColor(s % SeriesColorCount()));
-        for (int32_t i = 0; i < visibleCount_; ++i) {
-            const XiHandle<XiBgDataPointImp> point = data_->PointAt(s * m + firstVisible_ + i);
-            if (point->IsNullRef())
-                continue;
-            const int32_t y = ValueY(ValueOf(*point));
-            if (y == -1)
-                continue;
-            DrawMarker(dc, CategoryX(i), y);
-        }
+        EachPlottedPoint(s, [&](int32_t i, int32_t y) { DrawMarker(dc, CategoryX(i), y); });
     }
     dc.SetPen(XiDrawPen().Set(AxisColor(), kXiPenSolid, 1));
     dc.SetClipRect(XiRect{});
@@ -128,24 +119,17 @@ void XiBgLineGraphImp::DrawData(XiDrawContext& dc) {
     if (!dc.NeedsPaint(plot) || !data_.IsSet())
         return;
     dc.SetClipRect(plot);
-    const int32_t m = PointsPerSeries();
     for (int32_t s = 0; s < seriesCount_; ++s) {
         UsePenAndBrush(dc, SeriesColor(s % SeriesColorCount()));
         bool started = false;
-        for (int32_t i = 0; i < visibleCount_; ++i) {
-            const XiHandle<XiBgDataPointImp> point = data_->PointAt(s * m + firstVisible_ + i);
-            if (point->IsNullRef())
-                continue;
-            const int32_t y = ValueY(ValueOf(*point));
-            if (y == -1)
-                continue;
+        EachPlottedPoint(s, [&](int32_t i, int32_t y) {
             const XiPoint p = At(CategoryX(i), y);
             if (!started)
                 dc.DrawLine(p, p, 0);
             else
                 dc.LineTo(p);
             started = true;
-        }
+        });
     }
     dc.SetPen(XiDrawPen().Set(AxisColor(), kXiPenSolid, 1));
     dc.SetClipRect(XiRect{});
