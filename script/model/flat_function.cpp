@@ -129,6 +129,10 @@ int32_t XiFlatFunction::Binary(Op op, int32_t left, int32_t right) noexcept {
         return left > right;
     case kEqual:
         return left == right;
+    case kAnd:
+        return (left & right) != 0;
+    case kOr:
+        return (left | right) != 0;
     default:
         return left != right;
     }
@@ -607,6 +611,8 @@ private:
         }
         if (!IsClass<XiExprBinaryImp>(node))
             return false;
+        if (node.GetOperatorCode() == kXiOpAnd || node.GetOperatorCode() == kXiOpOr)
+            return Logical(node, depth);
         bool comparison = false;
         XiFlatFunction::Op op{};
         if (!Operator(node.GetOperatorCode(), comparison, op) ||
@@ -625,6 +631,29 @@ private:
         if (!Expression(*right.Get(), depth) || !Expression(*left.Get(), depth + 1))
             return false;
         Append(op);
+        return true;
+    }
+
+    // && or || over two flags: both sides computed, which the shortened
+    // evaluation matches only where neither side calls a function (nothing
+    // else in the form can fail or change anything).
+    bool Logical(const XiExprImp& node, int32_t depth) {
+        if (node.GetTypeCode() != kXiTypeBoolean)
+            return false;
+        XiExpr left, right;
+        node.GetChild(left, 0);
+        node.GetChild(right, 1);
+        if (left.IsEmpty() || right.IsEmpty() || left->GetTypeCode() != kXiTypeBoolean ||
+            right->GetTypeCode() != kXiTypeBoolean)
+            return false;
+        const size_t begin = Current().form->steps_.size();
+        if (!Expression(*right.Get(), depth) || !Expression(*left.Get(), depth + 1))
+            return false;
+        const std::vector<XiFlatFunction::Step>& steps = Current().form->steps_;
+        for (size_t i = begin; i < steps.size(); ++i)
+            if (steps[i].op == XiFlatFunction::kFocus || steps[i].op == XiFlatFunction::kCall)
+                return false;
+        Append(node.GetOperatorCode() == kXiOpAnd ? XiFlatFunction::kAnd : XiFlatFunction::kOr);
         return true;
     }
 

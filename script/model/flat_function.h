@@ -18,7 +18,9 @@ struct XiCompactStatement;
 // The flat form of a simple script function: a body of If, Return and
 // assignment statements over LongInt arguments, LongInt locals of the body,
 // literals, the arithmetic operators +, - and *, a remainder by a literal
-// other than 0, the comparisons, and calls of such functions, compiled
+// other than 0, the comparisons, && and || over comparisons without calls
+// (which cannot fail or change anything, so that both sides computed give
+// what the shortened evaluation gives), and calls of such functions, compiled
 // once into a list of steps over numbered slots (the arguments by
 // position, then the locals). A method's body may also
 // read and assign LongInt members of "this", whose numbers take slots after
@@ -110,6 +112,8 @@ private:
         kGreater,
         kEqual,
         kNotEqual,
+        kAnd, // both flags on top set (a flag is 1 or 0)
+        kOr,
         kFocus, // a call's focus check, before its actuals; the call's way chosen
         kCall,  // operand: the call's index; its actuals on top, first lowest
     };

@@ -1015,6 +1015,29 @@ const FlatRow kFlatRows[] = {
      "Body { Do(z = z + 1) Return(k * 1000 % add{ a(k) b(0 - 3) } + add{ a(k) b(z) }) } }\n"
      "Do(n = 0) While { Break(n >= 8) Do(r = r * 7 + g{ k(n) } % 1000003) Do(n++) }",
      nullptr, true},
+    // && and || over comparisons in the conditions of functions and of a
+    // method reading and setting members: each side true and false, one
+    // nested in the other, and sides that call a function (focus checks
+    // and a count only where the shortened evaluation calls).
+    {"FlagsJoinedInConditions",
+     "Class { Name(M) Variable { Name(c) Type(LongInt) } Variable { Name(p) Type(LongInt) } "
+     "Constructor { Body { Do(c = 0) Do(p = 0) } } "
+     "Method { Name(put) Argument { Name(v) Type(LongInt) } Argument { Name(lim) Type(LongInt) } "
+     "Result { Type(LongInt) } Body { Do(c = c + 1) If { Condition(v > p && v < lim) Then { Do(p = v) } } "
+     "If { Condition(v == 0 || c % 4 == 0 && v > 3) Then { Do(p = p - 1) } } Return(c % 7 + p) } } }\n"
+     "Variable { Name(o) New(M{ }) }\n"
+     "Function { Name(one) Argument { Name(k) Type(LongInt) } Result { Type(LongInt) } "
+     "Body { Do(z = z + 1) Return(k % 2) } }\n"
+     "Function { Name(pick) Argument { Name(a) Type(LongInt) } Argument { Name(b) Type(LongInt) } "
+     "Result { Type(LongInt) } Body { Variable { Name(w) Type(LongInt) } Do(w = 0) "
+     "If { Condition(a > b && (a < 9 || b == 2)) Then { Do(w = a - b) } Else { Do(w = b) } } "
+     "If { Condition(a == 1 || a % 4 == 2 && b > 0) Then { Do(w = w + 100) } } Return(w) } }\n"
+     "Function { Name(gate) Argument { Name(a) Type(LongInt) } Argument { Name(b) Type(LongInt) } "
+     "Result { Type(LongInt) } Body { If { Condition(a == 1 || one{ k(a) } == 1 && b > 0) "
+     "Then { Return(1000) } } Return(0) } }\n"
+     "Do(n = 0) While { Break(n >= 12) Do(r = r + o.put{ v(n * 7 % 10) lim(8) }) "
+     "Do(i = i + pick{ a(n % 11) b(n % 3) } + gate{ a(n % 5) b(n % 3) }) Do(n++) }",
+     nullptr, false},
     // A function defined in a loop body's own scope, shadowing a global one.
     {"LocalDefinition",
      "Function { Name(f) Argument { Name(k) Type(LongInt) } Result { Type(LongInt) } Body { Return(k + 1) } "
