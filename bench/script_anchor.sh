@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Runs the interpreter's ten programs B1-B10, seven programs of the same
-# shapes written apart (U1-U10: other names, bounds, locals and branches),
+# Runs the interpreter's ten programs B1-B10, eleven programs of the same
+# shapes written apart (U1-U14: other names, bounds, locals and branches),
 # and the same programs in Lua 5.4 in turns, and prints the nanoseconds per iteration of both and their ratio
 # (Lua's time over the project's: above 1 the project is faster).
 #
@@ -53,7 +53,11 @@ for entry in "B1_Loop:b1_loop:interpreter B1 loop:>= 0.5" "B2_Calls:b2_calls:int
     "U6_Methods:u6_methods:interpreter U6 method calls written apart:>= 0.7" \
     "U7_DoubleCounter:u7_double_counter:interpreter U7 Double counter past the LongInt range:>= 0.7" \
     "U8_Building:u8_building:interpreter U8 text built in a While with an index:>= 0.7" \
-    "U10_Instances:u10_instances:interpreter U10 members of listed instances written apart:>= 0.7"; do
+    "U10_Instances:u10_instances:interpreter U10 members of listed instances written apart:>= 0.7" \
+    "U11_NestedIfs:u11_nested_ifs:interpreter U11 an If nested in an Else in a loop:>= 0.7" \
+    "U12_MethodFlags:u12_method_flags:interpreter U12 a method whose If joins comparisons with &&:>= 0.7" \
+    "U13_CallInCondition:u13_call_in_condition:interpreter U13 a function called in an If condition:>= 0.7" \
+    "U14_DoubleBranch:u14_double_branch:interpreter U14 a Double past the LongInt range in an If with an Else:>= 0.7"; do
     IFS=: read -r name file measure goal <<<"$entry"
     ours="" lua=""
     for round in $(seq "$rounds"); do

@@ -192,6 +192,48 @@ constexpr const char* kUserInstances =
     "Do(s = 0) Do(p = 0) While { Break(p >= 5000) Do(s = s + cells[p].w) Do(p = p + 1) }";
 constexpr int64_t kUserInstanceIterations = 100000;
 
+// U11: an If nested in the Else of another in a loop, its bound tested
+// with ==, its counter stepped with +=.
+constexpr const char* kUserNestedIfs =
+    "Variable { Name(tot) Type(LongInt) } Variable { Name(n) Type(LongInt) } Do(tot = 0) Do(n = 0) "
+    "While { Break(n == 900000) Do(tot = tot + (n % 13) * 2) "
+    "If { Condition(n % 4 == 3) Then { Do(tot = tot - 3) } "
+    "Else { If { Condition(n % 4 == 1) Then { Do(tot += 1) } } } } Do(n += 1) } "
+    "Do(s = tot % 1000003)";
+constexpr int64_t kUserNestedIfIterations = 900000;
+
+// U12: a method of two arguments whose If joins two comparisons with &&.
+constexpr const char* kUserMethodFlags =
+    "Class { Name(Meter) Variable { Name(count) Type(LongInt) } Variable { Name(peak) Type(LongInt) } "
+    "Constructor { Body { Do(count = 0) Do(peak = 0) } } "
+    "Method { Name(record) Argument { Name(v) Type(LongInt) } Argument { Name(limit) Type(LongInt) } "
+    "Result { Type(LongInt) } Body { Do(count = count + 1) "
+    "If { Condition(v > peak && v < limit) Then { Do(peak = v) } } Return(count % 7 + peak) } } }\n"
+    "Variable { Name(gauge) New(Meter{ }) }\n"
+    "Variable { Name(z) Type(LongInt) } Variable { Name(e) Type(LongInt) } Do(z = 0) Do(e = 0) "
+    "While { Break(e >= 100000) Do(z = (z + gauge.record{ v(e * 7 % 1000) limit(900) }) % 1000003) "
+    "Do(e = e + 1) } Do(s = z)";
+constexpr int64_t kUserMethodFlagIterations = 100000;
+
+// U13: a function called in the condition of an If.
+constexpr const char* kUserCallCondition =
+    "Function { Name(sq) Argument { Name(v) Type(LongInt) } Result { Type(LongInt) } "
+    "Body { Return((v % 1000) * (v % 1000) % 17) } }\n"
+    "Variable { Name(hits) Type(LongInt) } Variable { Name(c) Type(LongInt) } Do(hits = 0) Do(c = 0) "
+    "While { Break(c >= 150000) If { Condition(sq{ v(c) } > 8) Then { Do(hits = hits + 1) } } Do(c++) } "
+    "Do(s = hits)";
+constexpr int64_t kUserCallConditionIterations = 150000;
+
+// U14: a Double past the LongInt range stepped and compared in an If with
+// an Else, under a LongInt counter.
+constexpr const char* kUserDoubleBranch =
+    "Variable { Name(big) Type(Double) } Variable { Name(tally) Type(Double) } Variable { Name(e) Type(LongInt) } "
+    "Do(big = 5000000000.0) Do(tally = 0) Do(e = 0) "
+    "While { Break(e >= 400000) Do(big = big + 3) "
+    "If { Condition(big > 5000600000.0) Then { Do(tally = tally + 2) } Else { Do(tally = tally + 1) } } "
+    "Do(e = e + 1) } Do(s = tally)";
+constexpr int64_t kUserDoubleBranchIterations = 400000;
+
 // A program made and bound, with its iterations and the expected value of
 // what it computes: s, or the length of the text t where textResult is set.
 struct Program {
@@ -267,6 +309,41 @@ int32_t UserInstancesResult() {
     return static_cast<int32_t>(s);
 }
 
+int32_t UserNestedIfsResult() {
+    int64_t tot = 0;
+    for (int64_t n = 0; n < kUserNestedIfIterations; ++n)
+        tot += (n % 13) * 2 + (n % 4 == 3 ? -3 : n % 4 == 1 ? 1 : 0);
+    return static_cast<int32_t>(tot % 1000003);
+}
+
+int32_t UserMethodFlagsResult() {
+    int64_t count = 0, peak = 0, z = 0;
+    for (int64_t e = 0; e < kUserMethodFlagIterations; ++e) {
+        const int64_t v = e * 7 % 1000;
+        ++count;
+        if (v > peak && v < 900)
+            peak = v;
+        z = (z + count % 7 + peak) % 1000003;
+    }
+    return static_cast<int32_t>(z);
+}
+
+int32_t UserCallConditionResult() {
+    int32_t hits = 0;
+    for (int64_t c = 0; c < kUserCallConditionIterations; ++c)
+        hits += (c % 1000) * (c % 1000) % 17 > 8 ? 1 : 0;
+    return hits;
+}
+
+int32_t UserDoubleBranchResult() {
+    double big = 5000000000.0, tally = 0;
+    for (int64_t e = 0; e < kUserDoubleBranchIterations; ++e) {
+        big += 3;
+        tally += big > 5000600000.0 ? 2 : 1;
+    }
+    return static_cast<int32_t>(tally);
+}
+
 const Program kPrograms[] = {
     {"B1_Loop", kLoop, kLoopIterations, kLoopResult},
     {"B2_Calls", kCalls, kCallIterations, CallsResult()},
@@ -285,6 +362,10 @@ const Program kPrograms[] = {
     {"U7_DoubleCounter", kUserDoubles, kUserDoubleIterations, 19999950}, // sum of x / 4, less 3e14, / 1000
     {"U8_Building", kUserBuild, kUserBuildIterations, 90000, true},      // 30000 "a" and 30000 "bc"
     {"U10_Instances", kUserInstances, kUserInstanceIterations, UserInstancesResult()},
+    {"U11_NestedIfs", kUserNestedIfs, kUserNestedIfIterations, UserNestedIfsResult()},
+    {"U12_MethodFlags", kUserMethodFlags, kUserMethodFlagIterations, UserMethodFlagsResult()},
+    {"U13_CallInCondition", kUserCallCondition, kUserCallConditionIterations, UserCallConditionResult()},
+    {"U14_DoubleBranch", kUserDoubleBranch, kUserDoubleBranchIterations, UserDoubleBranchResult()},
 };
 
 // Declares the programs' variables and loads the script; false with the
