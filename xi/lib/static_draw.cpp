@@ -324,7 +324,10 @@ void DrawButton(XiObj* obj, const XiRect& given, const XiButtonDrawState& s) {
     XiRect clip = r;
     if (s.outer)
         XiRectGrow(&clip, 1); // the outer ring lies one pixel outside
-    if (!XiClip(w, &clip, false))
+    // A paint draws every object of the window, most of them where the
+    // paint's rectangle leaves nothing to draw (a window scrolling its
+    // lines repaints a strip): a button outside it is not drawn at all.
+    if (!XiClip(w, &clip, true))
         return;
     switch (b->kind) {
     case kXiBtnCheck:

@@ -8,6 +8,7 @@
 #include "xi/lib/preferences.h"
 #include "xi/lib/static_draw.h"
 #include "xin/drawing.h"
+#include "xin/geometry.h"
 
 namespace xi_test {
 namespace {
@@ -325,6 +326,51 @@ TEST_F(StaticDrawTest, TabsAndButtonsWithOptionFiveRedrawThroughThePaint) {
         EXPECT_EQ(XiButtonRedrawDeferred(b, bd, bd->rect), row.deferred);
         xi_delete(itf);
     }
+}
+
+// A paint of part of the window: what it covers of a button, its outer
+// ring included, is drawn as a paint of the whole window draws it, and
+// nothing outside it changes.
+TEST_F(StaticDrawTest, APaintOfPartOfTheWindowDrawsWhatItCoversOfAButton) {
+    XiObjDef* def = ItfDef();
+    ButtonDef(def, 7, kXiBtnPush, "Go", {10, 10, 40, 110});
+    XiObj* itf = Make(def);
+    XinWindow* w = XiItfDataOf(itf)->window;
+    const XiRect around{5, 5, 45, 115};
+    // The first paint after the creation paints the whole window.
+    const XinRect everything{0, 0, 300, 300};
+    XinWindowRectInvalidate(w, &everything);
+    XinWindowUpdate(w);
+    const std::vector<uint32_t> whole = Pixels(itf, around);
+    struct Row {
+        const char* name;
+        XinRect painted;
+    } rows[] = {{"the button's lower right corner", {30, 90, 60, 140}},
+                {"the row above the button: its outer ring", {5, 0, 10, 200}},
+                {"beside the button", {10, 150, 40, 200}}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_EQ(XinWindowDrawOpen(w), 1);
+        const plat::RECT all{0, 0, 300, 300};
+        plat::FillRect(XinWindowDrawContextGet(w, nullptr)->DC(), &all,
+                       static_cast<plat::HBRUSH>(plat::GetStockObject(plat::WHITE_BRUSH)));
+        XinWindowDrawClose(w);
+        XinWindowRectInvalidate(w, &row.painted);
+        XinWindowUpdate(w);
+        const std::vector<uint32_t> now = Pixels(itf, around);
+        const int32_t width = around.right - around.left;
+        int differing = 0;
+        for (int32_t v = around.top; v < around.bottom; ++v) {
+            for (int32_t h = around.left; h < around.right; ++h) {
+                const size_t i = static_cast<size_t>((v - around.top) * width + (h - around.left));
+                const bool inside = v >= row.painted.top && v < row.painted.bottom && h >= row.painted.left &&
+                                    h < row.painted.right;
+                differing += now[i] != (inside ? whole[i] : 0xFFFFFFu);
+            }
+        }
+        EXPECT_EQ(differing, 0);
+    }
+    xi_delete(itf);
 }
 
 } // namespace
