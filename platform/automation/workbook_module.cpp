@@ -4,6 +4,7 @@
 // program loads it when the first workbook is opened or saved
 // (workbook_calls.h) and holds the automation objects itself.
 #include <freexl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <unzip.h>
 #include <xlsxwriter.h>
@@ -855,6 +856,31 @@ bool HasSuffix(const std::string& path, const char* suffix) {
     return true;
 }
 
+// True unless the package's directory claims a part larger than the file
+// could hold (stored bytes past the file's own size) or than any workbook
+// part (kMaxPackagePart unpacked). The reader allocates what the directory
+// claims before it reads a byte, so a small damaged package would ask for
+// gigabytes. A file that is not a zip package passes, for the reader's own
+// report.
+bool PartSizesInBounds(const std::string& path) {
+    struct stat file;
+    if (::stat(path.c_str(), &file) != 0)
+        return true;
+    unzFile zip = unzOpen64(path.c_str());
+    if (!zip)
+        return true;
+    const auto fileSize = static_cast<uint64_t>(file.st_size);
+    bool ok = true;
+    for (int at = unzGoToFirstFile(zip); ok && at == UNZ_OK; at = unzGoToNextFile(zip)) {
+        unz_file_info64 info;
+        if (unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+            break;
+        ok = info.compressed_size <= fileSize && info.uncompressed_size <= kMaxPackagePart;
+    }
+    unzClose(zip);
+    return ok;
+}
+
 // True when every XML part of the package is well-formed XML. The reader
 // below aborts the process on some malformed parts instead of reporting
 // them, so no part reaches it unchecked; a package that cannot be read at
@@ -884,7 +910,7 @@ bool ReadBook(const std::string& path, Sheet& sheet, std::string& why) {
         why = "The workbook cannot be read.";
         return false;
     }
-    if (!XmlPartsWellFormed(path)) {
+    if (!PartSizesInBounds(path) || !XmlPartsWellFormed(path)) {
         why = "The workbook cannot be read.";
         return false;
     }
