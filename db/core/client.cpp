@@ -256,15 +256,24 @@ bool XiDbKeptRow::Start(const XiDbRowImp& row, uint64_t keptValues, bool asData,
 
 void XiDbKeptRow::Release() noexcept {
     row_.Reset();
-    if (block_) {
-        for (int32_t k = 0; layout_->holds && k < keptCount_; ++k) {
+    if (block_ && layout_->holds) {
+        for (int32_t k = 0; k < keptCount_; ++k) {
             if (layout_->columns[static_cast<size_t>(k)].form == XiDbKeptLayout::kHeld)
                 HeldAt(k).~XiValue();
         }
-        if (blockSize_ != 0)
-            GiveBlock(block_, blockSize_);
     }
+    if (block_ && blockSize_ != 0)
+        GiveBlock(block_, blockSize_);
     ReleaseLayout(layout_);
+}
+
+void XiDbKeptRow::PrefetchHeld() const noexcept {
+    if (!block_ || !layout_->holds)
+        return;
+    for (int32_t k = 0; k < keptCount_; ++k) {
+        if (layout_->columns[static_cast<size_t>(k)].form == XiDbKeptLayout::kHeld)
+            __builtin_prefetch(HeldAt(k).Get(), 1);
+    }
 }
 
 void XiDbKeptRow::CopyFrom(const XiDbRowImp& row, uint64_t keptValues, XiDbChangeArena* arena) {

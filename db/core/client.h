@@ -96,6 +96,10 @@ public:
     // REQUIRES: IsSet().
     XiDbRowImp& operator*() const { return *Get(); }
     XiDbRowImp* operator->() const { return Get(); }
+    // Starts loading the value objects the copy holds, whose counts its
+    // release reads: a copy is often the last holder of a record's values,
+    // long out of the caches. Nothing changes.
+    void PrefetchHeld() const noexcept;
 
 private:
     // The constructors' work: a row without class keeps nothing.
@@ -173,6 +177,14 @@ struct XiDbChangeEntry {
                     const XiDbRowImp* after, const XiValue* shared, XiDbEntryUse use);
     XiDbChangeEntry(const XiDbChangeEntry&) = delete;
     XiDbChangeEntry& operator=(const XiDbChangeEntry&) = delete;
+
+    // Starts loading what destroying the entry reads (see
+    // XiDbKeptRow::PrefetchHeld), for a log that destroys its entries one
+    // after another. Nothing changes.
+    void PrefetchForDestroy() const noexcept {
+        before.PrefetchHeld();
+        after.PrefetchHeld();
+    }
 
     // An entry made with the arguments of one of the constructors, in the
     // arena together with its rows' blocks, for a database's log: it may be

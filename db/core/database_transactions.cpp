@@ -24,8 +24,12 @@ std::vector<XiDbChangeEntry*>& SpareListStorage() {
 } // namespace
 
 void XiDbChangeLog::DestroyEntries(std::vector<XiDbChangeEntry*>& list) {
-    for (XiDbChangeEntry* entry : list)
-        delete entry;
+    for (size_t i = 0; i < list.size(); ++i) {
+        // The next entry's values load while this one goes.
+        if (i + 1 < list.size())
+            list[i + 1]->PrefetchForDestroy();
+        delete list[i];
+    }
     list.clear();
     if (list.capacity() > kKeptListCapacity)
         std::vector<XiDbChangeEntry*>().swap(list);

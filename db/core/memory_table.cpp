@@ -745,12 +745,14 @@ bool XiDbMemoryTableImp::DeleteAll() {
     if (GetDatabase() && GetDatabase()->ChangeLog().KeepsChanges() && lists_.GetCount() > 0) {
         XiDbRowImp row(*this);
         XiSkipListIterator walk(*ListAt(0));
+        // Two records on, the value objects load while the records between
+        // are logged: the test of what a record's values are reads every one.
+        XiSkipListIterator ahead(walk);
+        (void)ahead.Next();
         for (bool on = walk.First(); on; on = walk.Next()) {
             auto& entry = *static_cast<XiDbMemoryIndexEntry*>(walk.Current());
-            // The next record's value objects load while this one is logged:
-            // the test of what its values are reads every one of them.
-            if (const void* next = walk.PeekNextItem())
-                PrefetchValues(*static_cast<const XiDbMemoryIndexEntry*>(next));
+            if (ahead.Next())
+                PrefetchValues(*static_cast<const XiDbMemoryIndexEntry*>(ahead.Current()));
             // Where the entry shares the stored values, the row gives it only
             // its shape: a deleted record's values never change again.
             if (const XiValue* stored = ValuesAsCopied(entry, row)) {
