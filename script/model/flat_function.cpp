@@ -106,7 +106,9 @@ int32_t XiFlatFunction::RunWithLocals(const int32_t* arguments) const {
     return RunIn(slots);
 }
 
-int32_t XiFlatFunction::Binary(Op op, int32_t left, int32_t right) noexcept {
+// Inline into both of its callers: called out of line, the call cost more
+// than most operators it computes.
+[[gnu::always_inline]] inline int32_t XiFlatFunction::Binary(Op op, int32_t left, int32_t right) noexcept {
     const auto l = static_cast<uint32_t>(left), r = static_cast<uint32_t>(right);
     switch (op) {
     case kAdd:
