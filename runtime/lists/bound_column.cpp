@@ -541,16 +541,8 @@ void XiCvColumnImp::RefreshDependents(const XiHandleArray& changes) {
     const int32_t tip = toolTipDependency_.DependsOn(*changed, row, row);
     if (tip == kWholly || (tip == kThroughRow && depends == kNotDependent))
         depends = tip;
-    if (const XiDbValidateDef& format = GetFormat(); format.IsSet()) {
-        auto object = XiMake<XiResVariableContextImp>();
-        for (int32_t i = 0; i < changed->GetCount(); ++i)
-            if (XiVariableImp* variable = changed->At(i))
-                (void)object->AddVariable(XiHandle<XiVariableImp>(variable), true);
-        if (object->GetVariableCount() > 0 && format->RefersTo(context, XiExprContext(object.Get()))) {
-            format->Prepare(XiResScope(interface->GetContext().Get()));
-            depends = kWholly;
-        }
-    }
+    if (FormatFollows(*changed, context, *interface))
+        depends = kWholly;
     // The colours, then the fonts: the first that depends wholly settles it.
     for (const XiHandleArray* items : {&cellColors_, &cellFonts_})
         for (int32_t i = 0; i < items->GetCount() && depends != kWholly; ++i)

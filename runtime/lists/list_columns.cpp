@@ -317,6 +317,20 @@ XiHandle<XiResVariableContextImp> XiCvAbstractColumnImp::RuntimeContext() const 
     return XiHandle<XiResVariableContextImp>(static_cast<XiCvInterfaceImp&>(*interface).GetContext().Get());
 }
 
+bool XiCvAbstractColumnImp::FormatFollows(const XiChangedVariableList& changed, const XiExprContext& context,
+                                          XiCvInterfaceImp& interface) {
+    if (format_.IsEmpty())
+        return false;
+    auto object = XiMake<XiResVariableContextImp>();
+    for (int32_t i = 0; i < changed.GetCount(); ++i)
+        if (XiVariableImp* variable = changed.At(i))
+            (void)object->AddVariable(XiHandle<XiVariableImp>(variable), true);
+    if (object->GetVariableCount() == 0 || !format_->RefersTo(context, XiExprContext(object.Get())))
+        return false;
+    format_->Prepare(XiResScope(interface.GetContext().Get()));
+    return true;
+}
+
 // --- Hook events ------------------------------------------------------------------------
 
 void XiCvAbstractColumnImp::BindNames(const XiHandle<XiResVariableContextImp>& context) {

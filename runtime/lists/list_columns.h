@@ -16,6 +16,7 @@
 #include "xi/classes/bitmap.h"
 #include "xi/controls/lists/res_list.h"
 
+class XiCvInterfaceImp;
 class XiCvListImp;
 class XiDbColumnImp;
 class XiDbRowGroupImp;
@@ -256,6 +257,11 @@ public:
 protected:
     // The context of the list's interface; empty outside a window.
     XiHandle<XiResVariableContextImp> RuntimeContext() const;
+    // Whether the display format refers to one of the changed variables (in
+    // the context); a format that does is prepared again in the interface's
+    // scope. False without a format.
+    bool FormatFollows(const XiChangedVariableList& changed, const XiExprContext& context,
+                       XiCvInterfaceImp& interface);
     // The value as text through the display format, else its display text.
     void ValueText(XiString& out, const XiValue& value);
     // Runs the validation action in the interface's context with the value

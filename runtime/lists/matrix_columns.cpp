@@ -253,16 +253,8 @@ void XiCvMatrixColumnImp::RefreshDependents(const XiHandleArray& changes) {
             const int32_t answer = items->AtAs<XiCvCellItemImp>(i)->DependsOn(*changed, context, edit);
             depends = std::max(depends, answer);
         }
-    if (const XiDbValidateDef& format = GetFormat(); format.IsSet()) {
-        auto object = XiMake<XiResVariableContextImp>();
-        for (int32_t i = 0; i < changed->GetCount(); ++i)
-            if (XiVariableImp* variable = changed->At(i))
-                (void)object->AddVariable(XiHandle<XiVariableImp>(variable), true);
-        if (object->GetVariableCount() > 0 && format->RefersTo(context, XiExprContext(object.Get()))) {
-            format->Prepare(XiResScope(interface->GetContext().Get()));
-            depends = kWhole;
-        }
-    }
+    if (FormatFollows(*changed, context, *interface))
+        depends = kWhole;
     if (!IsCreated())
         return;
     if (depends == kWhole) {

@@ -226,6 +226,41 @@ TEST_F(ListColumnTest, AColumnsIconNumberIsDrawnInItsCells) {
     }
 }
 
+// A display format that answers whether it refers to a changed variable,
+// counting how often it is prepared again.
+class FollowingFormatImp : public XiDbValidateDefImp {
+public:
+    explicit FollowingFormatImp(bool refers) : refers_(refers) {}
+    bool RefersTo(const XiExprContext&, const XiExprContext&) const override { return refers_; }
+    void Prepare(const XiResScope&) override { ++prepared; }
+
+    int prepared = 0;
+
+private:
+    bool refers_;
+};
+
+// A change told to a column prepares its display format again when the
+// format refers to a changed variable, once per change, and leaves one that
+// does not as it was.
+TEST_F(ListColumnTest, AFormatThatRefersToAChangedVariableIsPreparedAgain) {
+    XiHandle<XiVariableImp> old;
+    window->GetContext()->LookupVariable(old, XiString("Old"));
+    ASSERT_TRUE(old.IsSet());
+    XiHandleArray changes(10);
+    changes.Append(old);
+    for (const bool refers : {true, false}) {
+        SCOPED_TRACE(refers ? "refers" : "does not refer");
+        XiHandle<XiCvColumnImp> column = Column({}, Name("A"));
+        auto format = XiMake<FollowingFormatImp>(refers);
+        column->SetFormat(XiDbValidateDef(format.Get()));
+        for (int told = 1; told <= 2; ++told) {
+            column->RefreshDependents(changes);
+            EXPECT_EQ(format->prepared, refers ? told : 0);
+        }
+    }
+}
+
 TEST_F(ListColumnTest, AnExpressionColumnShowsItsValueForEachRow) {
     ASSERT_TRUE(
         window->GetContext()->AddType(XiMake<XiValueTypeImp>(XiString("Count"), kXiTypeLongInt, 0), false));
