@@ -418,25 +418,26 @@ XiResPrintTextImp::XiResPrintTextImp(XiResourceImp& node, const XiHandle<XiResVa
         switch (node.GetKeywordId()) {
         case kXiKwPrintText:
             expression_.Read(node);
-            return true;
+            break;
         case kXiKwPrintTextFrame:
             frame_ = node.GetBoolean();
-            return true;
+            break;
         case kXiKwPrintWrap:
             unconsulted_ = node.GetBoolean();
-            return true;
+            break;
         case kXiKwPrintRightAligned:
             right_ = node.GetBoolean();
-            return true;
+            break;
         case kXiKwPrintCentred:
             centred_ = node.GetBoolean();
-            return true;
+            break;
         case kXiKwPrintVCentred:
             v_centred_ = node.GetBoolean();
-            return true;
+            break;
         default:
             return false;
         }
+        return true;
     });
 }
 
@@ -471,25 +472,26 @@ XiResPrintControlImp::XiResPrintControlImp(XiResourceImp& node, const XiHandle<X
         case kXiKwPrintControlId:
             control_id_ = node.GetInteger();
             node.MakeErrorReference(error_reference_);
-            return true;
+            break;
         case kXiKwPrintWrap:
             wrap_ = node.GetBoolean();
-            return true;
+            break;
         case kXiKwPrintOwnFont:
             own_font_ = node.GetBoolean();
-            return true;
+            break;
         case kXiKwPrintCellColors:
             cell_colors_ = node.GetBoolean();
-            return true;
+            break;
         case kXiKwPrintExtraRowLine:
             extra_row_line_ = node.GetBoolean();
-            return true;
+            break;
         case kXiKwPrintControlFrame:
             frame_ = node.GetBoolean();
-            return true;
+            break;
         default:
             return false;
         }
+        return true;
     });
 }
 
