@@ -550,6 +550,20 @@ bool KfsWriteChangedAt(KfsJournal* journal, int file, int fd, int64_t offset, co
     return span.count == 0 || WriteSaved(journal, file, fd, offset + span.from, bytes + span.from, span.count);
 }
 
+namespace {
+
+// The buffer in which whole blocks of a run are joined for one write, kept
+// from run to run (it grows to at most kKfsWriteRunLimit blocks): a buffer
+// of that size taken anew for every run comes as fresh pages, each faulted
+// in and cleared, and goes back to the system again. Never cleared itself:
+// every byte written is copied in first.
+EntryBytes& JoinedRun() {
+    static thread_local EntryBytes joined;
+    return joined;
+}
+
+} // namespace
+
 bool KfsWriteChangedRun(KfsJournal* journal, int file, int fd, int64_t offset, const uint8_t* const* bytes,
                         int32_t count, int32_t n) {
     assert(count > 0 && count <= kKfsWriteRunLimit);
@@ -569,7 +583,7 @@ bool KfsWriteChangedRun(KfsJournal* journal, int file, int fd, int64_t offset, c
         return journal ? WriteSaved(journal, file, fd, at, from, length)
                        : plat::RawWriteAt(fd, at, from, length);
     };
-    std::vector<uint8_t> joined;
+    EntryBytes& joined = JoinedRun();
     for (int32_t i = 0; i < count;) {
         const int64_t at = offset + static_cast<int64_t>(i) * n;
         int32_t whole = 0;

@@ -8,12 +8,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "db/storage/kfs_journal.h"
 #include "kfs_test_util.h"
+#include "platform/os/raw_file.h"
 
 namespace {
 
@@ -175,6 +178,55 @@ TEST_F(KfsJournalTest, AnOpenKeepsOnlyACommittedJournalAndNumbersTheNextEntriesA
         EXPECT_EQ(kfs_verify(), 1) << kfs_verify_finding();
         ASSERT_EQ(kfs_close(), 1);
     }
+}
+
+// Runs of regions written one after another, longest first, then shorter
+// ones, of other sizes, a single region and a run past the file's end (a
+// file of no set, so every region goes out whole and neighbours together):
+// the file holds exactly each run's bytes where it was written, nothing of
+// an earlier run's bytes where a later, shorter one went.
+TEST_F(KfsJournalTest, RunsOfRegionsWriteExactlyTheirOwnBytes) {
+    const std::string path = Path("runs.bin");
+    const int fd = plat::RawCreate(path.c_str());
+    ASSERT_GE(fd, 0);
+    const struct {
+        const char* name;
+        int64_t offset;
+        int32_t count;
+        int32_t n; // bytes of each region
+    } runs[] = {
+        {"the longest run", 0, kKfsWriteRunLimit, 512},
+        {"a shorter one inside it", 512, 2, 512},
+        {"regions of another size", 300, 5, 100},
+        {"one region", 0, 1, 512},
+        {"past the end", 40 * 512, 3, 512},
+        {"two at the start", 0, 2, 64},
+    };
+    std::vector<uint8_t> model;
+    uint8_t seed = 1;
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.name);
+        std::vector<std::vector<uint8_t>> regions;
+        std::vector<const uint8_t*> bytes;
+        for (int32_t i = 0; i < run.count; ++i) {
+            std::vector<uint8_t> region(static_cast<size_t>(run.n));
+            for (size_t j = 0; j < region.size(); ++j)
+                region[j] = static_cast<uint8_t>(seed + i * 31 + j * 7);
+            regions.push_back(region);
+        }
+        for (const std::vector<uint8_t>& region : regions)
+            bytes.push_back(region.data());
+        ASSERT_TRUE(KfsWriteChangedRun(nullptr, 0, fd, run.offset, bytes.data(), run.count, run.n));
+        const size_t end = static_cast<size_t>(run.offset) + static_cast<size_t>(run.count * run.n);
+        if (model.size() < end)
+            model.resize(end, 0);
+        for (int32_t i = 0; i < run.count; ++i)
+            std::copy(regions[static_cast<size_t>(i)].begin(), regions[static_cast<size_t>(i)].end(),
+                      model.begin() + run.offset + static_cast<int64_t>(i) * run.n);
+        EXPECT_EQ(ReadBytes(path), model);
+        seed = static_cast<uint8_t>(seed + 50);
+    }
+    (void)plat::RawClose(fd);
 }
 
 } // namespace
