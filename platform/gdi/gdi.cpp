@@ -158,6 +158,23 @@ QPainter::CompositionMode PenMode(int rop2) {
     }
 }
 
+namespace {
+
+// Gives the painter back the applied context's clip, one rectangle, after
+// NarrowClip. A clip holding the whole image clips nothing: turning
+// clipping off costs the painter far less than setting a clip.
+void WidenClip(QPainter* p, Canvas& c, const QPoint& origin) {
+    assert(c.clip_is_rect);
+    if (c.clip_bounds.contains(c.image.rect())) {
+        p->setClipping(false);
+    } else {
+        p->setClipRect(c.clip_bounds.translated(-origin), Qt::ReplaceClip);
+    }
+    c.clip_narrowed = false;
+}
+
+} // namespace
+
 QPainter* DC::Painter() {
     if (canvas && canvas->print) {
         // A page takes no raster operation that reads what lies below.
@@ -192,9 +209,35 @@ QPainter* DC::Painter() {
         }
         canvas->clip_bounds = visible.boundingRect();
         canvas->clip_is_rect = visible.rectCount() <= 1;
+        canvas->clip_narrowed = false;
         canvas->applied = this;
+    } else if (canvas->clip_narrowed) {
+        WidenClip(p, *canvas, Offset());
     }
     return p;
+}
+
+bool DC::NarrowClip(QPainter* p, const QRect& r) {
+    assert(canvas && canvas->applied == this); // p is the painter Painter() answered
+    if (canvas->print || !canvas->clip_is_rect) {
+        // A page records each clip it is given, and a clip of several
+        // rectangles has no rectangle to narrow to: the painter
+        // intersects, and the context's clip is set again at its next call.
+        p->setClipRect(r, Qt::IntersectClip);
+        Invalidate();
+        return true;
+    }
+    // One rectangle within another: replacing the clip by their
+    // intersection is the painter's intersection, without the region work
+    // of setting the context's clip again afterwards.
+    const QPoint o = Offset();
+    const QRect narrowed = r.translated(o).intersected(canvas->clip_bounds);
+    if (narrowed.isEmpty()) {
+        return false;
+    }
+    p->setClipRect(narrowed.translated(-o), Qt::ReplaceClip);
+    canvas->clip_narrowed = true;
+    return true;
 }
 
 } // namespace gdi

@@ -63,6 +63,15 @@ QPainter::CompositionMode BrushMode(const DC& dc) {
     return dc.rop2 == R2_COPYPEN ? QPainter::CompositionMode_SourceOver : PenMode(dc.rop2);
 }
 
+// The composition of a solid band of the pen's colour. On an image an
+// opaque colour lands the same copied or blended, and blending is the mode
+// that the texts and fills between a grid's rules leave in force: keeping
+// it spares the painter a change of mode at every rule. A page keeps the
+// pen's own mode.
+QPainter::CompositionMode BandMode(const DC& dc) {
+    return dc.canvas->print ? PenMode(dc.rop2) : BrushMode(dc);
+}
+
 bool Hollow(const Brush* b) {
     return b == nullptr || b->style == BS_NULL;
 }
@@ -205,7 +214,7 @@ void PenLine(QPainter* p, const DC& dc, QPoint a, QPoint b) {
         // The common rule of grids: a solid band, end point left out.
         QRect r = a.y() == b.y() ? QRect(std::min(a.x(), b.x() + 1), a.y(), std::abs(b.x() - a.x()), 1)
                                  : QRect(a.x(), std::min(a.y(), b.y() + 1), 1, std::abs(b.y() - a.y()));
-        p->setCompositionMode(PenMode(dc.rop2));
+        p->setCompositionMode(BandMode(dc));
         p->fillRect(r, ToQColor(dc.pen->color));
         return;
     }

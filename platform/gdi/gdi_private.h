@@ -42,6 +42,9 @@ struct Canvas {
     // pixels: its bounds, and whether those bounds are the whole clip.
     QRect clip_bounds;
     bool clip_is_rect = false;
+    // The painter's clip is the applied context's narrowed to the rectangle
+    // of a text (NarrowClip): that context's next call widens it again.
+    bool clip_narrowed = false;
     // A printer's page instead of an image: the print job opens and closes the
     // painter (for the document, not per call), and Flush leaves it open.
     PrintJob* print = nullptr;
@@ -158,6 +161,10 @@ struct DC {
     // The painter with this context's clip and origin, or null when the
     // context has no pixels or nothing of it is visible.
     QPainter* Painter();
+    // Narrows the clip of the painter that Painter() answered to the
+    // logical rectangle r within the context's own, until the context's
+    // next call; false when nothing of r is visible (nothing need be drawn).
+    [[nodiscard]] bool NarrowClip(QPainter* p, const QRect& r);
     void Invalidate() {
         if (canvas && canvas->applied == this) {
             canvas->applied = nullptr;

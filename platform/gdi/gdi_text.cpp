@@ -1,6 +1,8 @@
 #include <QFontDatabase>
+#include <QVarLengthArray>
 
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <cmath>
 #include <cstring>
@@ -97,11 +99,16 @@ struct Line {
     QString text;
     int width = -1; // -1 until measured
 };
+// Most texts are one line: those take no allocation.
+using Lines = QVarLengthArray<Line, 1>;
 
 // Removes the prefix marks: "&x" underlines x, "&&" is one '&'.
 QString StripPrefix(const QString& in, int* underline) {
-    QString out;
     *underline = -1;
+    if (!in.contains(u'&')) {
+        return in; // nothing to remove: the text shares its body
+    }
+    QString out;
     for (int i = 0; i < in.size(); ++i) {
         if (in[i] == '&' && i + 1 < in.size()) {
             ++i;
@@ -114,11 +121,16 @@ QString StripPrefix(const QString& in, int* underline) {
     return out;
 }
 
-std::vector<Line> BreakLines(const QString& text, const QFontMetrics& m, UINT format, int width) {
-    std::vector<Line> lines;
-    auto add = [&](const QString& s) { lines.push_back(Line{s, -1}); };
+// Whether the text holds a line end, in one pass over it.
+bool HasLineEnd(const QString& text) {
+    return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c == u'\n' || c == u'\r'; });
+}
+
+Lines BreakLines(const QString& text, const QFontMetrics& m, UINT format, int width) {
+    Lines lines;
+    auto add = [&](const QString& s) { lines.append(Line{s, -1}); };
     if (format & DT_SINGLELINE) {
-        if (!text.contains('\n') && !text.contains('\r')) {
+        if (!HasLineEnd(text)) {
             add(text);
             return lines;
         }
@@ -220,6 +232,20 @@ void DrawRun(QPainter* p, const DC& dc, const Font& font, int x, int top, const 
         p->drawText(at, s);
 }
 
+// The UTF-16 character of each 1252 byte: 1252 is Latin-1 except in
+// 0x80-0x9F.
+const std::array<char16_t, 256>& Utf16Of1252() {
+    static const std::array<char16_t, 256> table = [] {
+        std::array<char16_t, 256> t{};
+        for (int c = 0; c < 256; ++c) {
+            t[static_cast<size_t>(c)] = static_cast<char16_t>(
+                c >= 0x80 && c <= 0x9F ? UnicodeFrom1252(static_cast<unsigned char>(c)) : c);
+        }
+        return t;
+    }();
+    return table;
+}
+
 } // namespace
 
 Font* StockFont(int index) {
@@ -252,14 +278,12 @@ QString ToQString(const char* text, int count) {
         return QString();
     }
     qsizetype n = count < 0 ? static_cast<qsizetype>(std::strlen(text)) : count;
-    // 1252 is Latin-1 except in 0x80-0x9F: convert as Latin-1, then mend
-    // those few characters.
-    QString out = QString::fromLatin1(text, n);
+    // One pass, a character a byte: a list draws a converted text per cell.
+    const std::array<char16_t, 256>& utf16 = Utf16Of1252();
+    QString out(n, Qt::Uninitialized);
+    char16_t* to = reinterpret_cast<char16_t*>(out.data());
     for (qsizetype i = 0; i < n; ++i) {
-        auto c = static_cast<unsigned char>(text[i]);
-        if (c >= 0x80 && c <= 0x9F) {
-            out[i] = QChar(static_cast<char16_t>(UnicodeFrom1252(c)));
-        }
+        to[i] = utf16[static_cast<unsigned char>(text[i])];
     }
     return out;
 }
@@ -522,7 +546,7 @@ int DrawText(HDC hdc, const char* text, int count, RECT* r, UINT format) {
         s.replace('\t', QString(8, ' '));
     }
     int width = r->right - r->left;
-    std::vector<Line> lines = BreakLines(s, m, format, width);
+    Lines lines = BreakLines(s, m, format, width);
     if ((format & DT_END_ELLIPSIS) && (format & DT_SINGLELINE) && !lines.empty()) {
         lines[0].text = Ellipsize(lines[0].text, m, width);
     }
@@ -557,12 +581,10 @@ int DrawText(HDC hdc, const char* text, int count, RECT* r, UINT format) {
     if (p == nullptr) {
         return top - r->top + height;
     }
-    bool clip = !(format & DT_NOCLIP);
-    if (clip) {
-        // The context's own clip comes back at its next call.
-        p->setClipRect(QRect(QPoint(r->left, r->top), QPoint(r->right - 1, r->bottom - 1)),
-                       Qt::IntersectClip);
-        dc->Invalidate();
+    // The context's own clip comes back at its next call.
+    if (!(format & DT_NOCLIP) &&
+        !dc->NarrowClip(p, QRect(QPoint(r->left, r->top), QPoint(r->right - 1, r->bottom - 1)))) {
+        return top - r->top + height; // nothing of the rectangle is visible
     }
     int y = top;
     for (const Line& l : lines) {
