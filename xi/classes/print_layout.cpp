@@ -106,6 +106,13 @@ void ResolveLookup(XiHandle<XiControlImp>& out, const XiHandle<XiControlImp>& lo
         lookup->FindById(out, id);
 }
 
+// The layout's row spacing for the run that is about to draw; the job
+// record's free puts the setting back. -1 keeps the setting as it is.
+void ApplyRowSpacing(int32_t spacing) {
+    if (spacing != -1)
+        PrintSettingSet(kXiPrintSettingRowSpacing, spacing);
+}
+
 } // namespace
 
 // ---- records ----
@@ -261,8 +268,7 @@ void XiPrintImp::Print(const XiHandle<XiInterfaceImp>& window, XinPrintSetup* se
     BeforeOutput();
     XiPrintJobRecord* record = BuildRecord(window);
     if (XiPrintRunState* state = PrintRunCreate(record)) {
-        if (row_spacing_ != -1)
-            PrintSettingSet(kXiPrintSettingRowSpacing, row_spacing_);
+        ApplyRowSpacing(row_spacing_);
         PrintRunPrint(state, setup);
         PrintRunFree(state);
     }
@@ -277,8 +283,7 @@ void XiPrintImp::Preview(const XiHandle<XiInterfaceImp>& window, int32_t first_p
         XiPrintJobRecordFree(record);
         return;
     }
-    if (row_spacing_ != -1)
-        PrintSettingSet(kXiPrintSettingRowSpacing, row_spacing_);
+    ApplyRowSpacing(row_spacing_);
     (void)PrintRunPreview(state, first_page, first_band, XiPrintJobRecordFree);
 }
 
@@ -296,6 +301,8 @@ void XiPrintImp::PrintToPdf(const XiHandle<XiInterfaceImp>& window, const XiStri
     BeforeOutput();
     XiPrintJobRecord* record = BuildRecord(window);
     if (XiPrintRunState* state = PrintRunCreate(record)) {
+        // The PDF holds the printed pages: its rows are spaced as on paper.
+        ApplyRowSpacing(row_spacing_);
         PrintRunPdf(state, file.c_str());
         PrintRunFree(state);
     }

@@ -268,6 +268,78 @@ TEST_F(PrintRun, PrintingGoesToTheDefaultPrinter) {
     EXPECT_TRUE(Has(text, "r5c0"));
 }
 
+// Where the word stands on page 1 of a PDF, in points from the top, as
+// poppler places it; -1 when the page does not hold it.
+double WordTop(const std::string& pdf, const std::string& word) {
+    const std::string boxes = qn_test::CommandOutput("pdftotext -bbox -f 1 -l 1 '" + pdf + "' - 2>/dev/null");
+    const size_t at = boxes.find("\">" + word + "</word>");
+    if (at == std::string::npos)
+        return -1;
+    const size_t y = boxes.rfind("yMin=\"", at);
+    return y == std::string::npos ? -1 : std::stod(boxes.substr(y + 6));
+}
+
+// A layout's own row spacing takes the place of the process-wide setting
+// for the pages it prints, on a printer and into a PDF alike: the rows
+// stand where the setting at that value puts them, and the setting is as
+// it was afterwards.
+TEST_F(PrintRun, TheLayoutsRowSpacingPlacesTheRowsOfEveryPrintedOutput) {
+    AddList({{80, "Col"}});
+    CreateIt();
+    Rows().count = 5;
+    auto page = XiMake<XiPrintPageImp>();
+    page->Add(XiMake<XiPrintControlImp>(XiRect{8, 8, -8, 400}, 10));
+    auto job = XiMake<XiPrintImp>();
+    job->SetPage(page);
+    struct Output {
+        const char* name;
+        bool pdf; // else on the test printer
+    } outputs[] = {{"printer", false}, {"pdf", true}};
+    struct Case {
+        const char* name;
+        int32_t layout, setting; // layout -1: not set
+        int32_t as_setting;      // the setting whose rows these are
+    } cases[] = {
+        {"not set: the setting's", -1, 6, 6},
+        {"none", 0, 6, 0},
+        {"wide", 20, 6, 20},
+        {"wide over a setting of none", 20, 0, 20},
+    };
+    for (const Output& output : outputs) {
+        SCOPED_TRACE(output.name);
+        // The tops of the five rows with the given spacings.
+        auto rows = [&](int32_t layout, int32_t setting) {
+            PrintSettingSet(kXiPrintSettingRowSpacing, setting);
+            job->SetRowSpacing(layout);
+            std::string pdf = Out("printed.pdf");
+            if (output.pdf) {
+                pdf = Out("rows.pdf");
+                job->PrintToPdf(itf, XiString(pdf.c_str()));
+            } else {
+                job->Print(itf, nullptr);
+                plat::PumpUntilIdle();
+            }
+            EXPECT_EQ(PrintSettingGet(kXiPrintSettingRowSpacing), setting) << "the setting is put back";
+            std::vector<double> tops;
+            for (int row = 1; row <= 5; ++row)
+                tops.push_back(WordTop(pdf, "r" + std::to_string(row) + "c0"));
+            return tops;
+        };
+        const std::vector<double> none = rows(-1, 0), wide = rows(-1, 20);
+        ASSERT_GT(none[0], 0) << "the rows were printed";
+        // Both devices draw at 300 dots an inch.
+        EXPECT_NEAR((wide[4] - wide[0]) - (none[4] - none[0]), 4 * 2 * 20 * 72.0 / 300, 0.05)
+            << "the spacing is added twice to each row";
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            const std::vector<double> got = rows(c.layout, c.setting), want = rows(-1, c.as_setting);
+            for (size_t i = 0; i < want.size(); ++i)
+                EXPECT_NEAR(got[i], want[i], 0.01) << "row " << i + 1;
+        }
+    }
+    PrintSettingSet(kXiPrintSettingRowSpacing, 6);
+}
+
 TEST_F(PrintRun, ExportQuotesEveryFieldAndDoublesQuotes) {
     AddList({{80, "Name"}, {80, "Two\nlines"}});
     CreateIt();
