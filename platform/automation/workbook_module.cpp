@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -856,29 +857,46 @@ bool HasSuffix(const std::string& path, const char* suffix) {
     return true;
 }
 
+// Whether the file's last 64 KiB and 22 bytes (the end record and the
+// longest comment it may carry) hold a zip end record's signature.
+bool HasZipEndRecord(const std::string& path, uint64_t fileSize) {
+    constexpr uint64_t kTail = 65535 + 22;
+    const uint64_t length = fileSize < kTail ? fileSize : kTail;
+    FILE* in = std::fopen(path.c_str(), "rb");
+    if (!in)
+        return false;
+    std::string tail(length, '\0');
+    const bool read = ::fseeko(in, static_cast<off_t>(fileSize - length), SEEK_SET) == 0 &&
+                      std::fread(tail.data(), 1, tail.size(), in) == tail.size();
+    std::fclose(in);
+    return read && tail.find(std::string_view("PK\x05\x06", 4)) != std::string::npos;
+}
+
 // True unless the package's directory claims a part larger than the file
 // could hold (stored bytes past the file's own size) or than any workbook
-// part (kMaxPackagePart unpacked). The reader allocates what the directory
-// claims before it reads a byte, so a small damaged package would ask for
-// gigabytes. A file that is not a zip package passes, for the reader's own
-// report.
+// part (kMaxPackagePart unpacked), or the directory cannot be read through
+// to its end. The reader allocates what the directory claims before it
+// reads a byte and follows a directory that overruns its end record, so a
+// small damaged package would ask for gigabytes. A missing file, and one
+// with no end record at all (not a zip package), is left to the reader's
+// own report.
 bool PartSizesInBounds(const std::string& path) {
     struct stat file;
     if (::stat(path.c_str(), &file) != 0)
         return true;
     unzFile zip = unzOpen64(path.c_str());
     if (!zip)
-        return true;
+        return !HasZipEndRecord(path, static_cast<uint64_t>(file.st_size));
     const auto fileSize = static_cast<uint64_t>(file.st_size);
     bool ok = true;
-    for (int at = unzGoToFirstFile(zip); ok && at == UNZ_OK; at = unzGoToNextFile(zip)) {
+    int at = unzGoToFirstFile(zip);
+    for (; ok && at == UNZ_OK; at = unzGoToNextFile(zip)) {
         unz_file_info64 info;
-        if (unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
-            break;
-        ok = info.compressed_size <= fileSize && info.uncompressed_size <= kMaxPackagePart;
+        ok = unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) == UNZ_OK &&
+             info.compressed_size <= fileSize && info.uncompressed_size <= kMaxPackagePart;
     }
     unzClose(zip);
-    return ok;
+    return ok && at == UNZ_END_OF_LIST_OF_FILE;
 }
 
 // True when every XML part of the package is well-formed XML. The reader

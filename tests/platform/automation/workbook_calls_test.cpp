@@ -96,7 +96,8 @@ TEST(WorkbookModule, SheetRoundTripsThroughTheModule) {
 
 // A stored (uncompressed) zip package of the parts given; the directory
 // entry of the part named `claimed` states the sizes given instead of its
-// own, as a damaged file may.
+// own, and the end record states a directory `overrun` bytes longer than it
+// is, as a damaged file may.
 struct Part {
     std::string name, bytes;
 };
@@ -117,7 +118,7 @@ void Put(std::string& out, uint32_t value, int bytes) {
 }
 
 std::string StoredZip(const std::vector<Part>& parts, const std::string& claimed, uint32_t storedSize,
-                      uint32_t unpackedSize) {
+                      uint32_t unpackedSize, uint32_t overrun) {
     std::string out, directory;
     for (const Part& part : parts) {
         const auto offset = static_cast<uint32_t>(out.size());
@@ -143,7 +144,7 @@ std::string StoredZip(const std::vector<Part>& parts, const std::string& claimed
     Put(out, 0x06054b50, 4);
     Put(out, 0, 2), Put(out, 0, 2);
     Put(out, static_cast<uint32_t>(parts.size()), 2), Put(out, static_cast<uint32_t>(parts.size()), 2);
-    Put(out, static_cast<uint32_t>(directory.size()), 4), Put(out, start, 4), Put(out, 0, 2);
+    Put(out, static_cast<uint32_t>(directory.size()) + overrun, 4), Put(out, start, 4), Put(out, 0, 2);
     return out;
 }
 
@@ -155,8 +156,9 @@ int64_t PeakKilobytes() {
 
 // The reader allocates the sizes a package's directory claims before it
 // reads a byte: a small damaged package claiming a part of 4 GiB stored, or
-// unpacked past any workbook part, is refused as unreadable without the
-// memory it asks for, while the same package with its true sizes reads.
+// unpacked past any workbook part, or claiming it in a directory that
+// overruns the end record, is refused as unreadable without the memory it
+// asks for, while the same package with its true sizes reads.
 TEST(WorkbookModule, PackageClaimingPartsPastItsSizeIsRefusedUnread) {
     const QnWorkbookCalls* calls = plat::LoadWorkbook();
     ASSERT_NE(calls, nullptr);
@@ -174,19 +176,20 @@ TEST(WorkbookModule, PackageClaimingPartsPastItsSizeIsRefusedUnread) {
     const uint32_t trueSize = static_cast<uint32_t>(parts[1].bytes.size());
     const struct {
         const char* name;
-        uint32_t stored, unpacked;
+        uint32_t stored, unpacked, overrun;
         bool reads;
     } cases[] = {
-        {"true sizes", trueSize, trueSize, true},
-        {"stored size of 4 GiB", 0xffffffffu, trueSize, false},
-        {"unpacked size past any part", trueSize, 0xfffffff0u, false},
+        {"true sizes", trueSize, trueSize, 0, true},
+        {"stored size of 4 GiB", 0xffffffffu, trueSize, 0, false},
+        {"unpacked size past any part", trueSize, 0xfffffff0u, 0, false},
+        {"4 GiB in a directory past its end", 0xffffffffu, trueSize, 64, false},
     };
     const std::string path = testing::TempDir() + "workbook_calls_sizes.ods";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         {
             std::ofstream file(path, std::ios::binary | std::ios::trunc);
-            file << StoredZip(parts, "content.xml", c.stored, c.unpacked);
+            file << StoredZip(parts, "content.xml", c.stored, c.unpacked, c.overrun);
         }
         const int64_t before = PeakKilobytes();
         const Reading r = Read(*calls, path);
