@@ -368,7 +368,8 @@ ExecuteStatus XiResActionGroupImp::RunLoopPass(const XiResVariableContext& conte
                         continue;
                     // A branch of pure code alone leaves the pass pure.
                     bool pureBranch = onlyPure;
-                    status = RunTakenBranch(i, form, pure[i], number, result, pureBranch, cleared && onlyPure);
+                    status = RunTakenBranch(i, form, pure[i], number, result, pureBranch, cleared && onlyPure,
+                                            nullptr);
                     onlyPure = pureBranch;
                     if (onlyPure && status == kXiExecuteGoOn)
                         continue;
@@ -433,26 +434,36 @@ uint8_t XiResActionGroupImp::PureState(const XiCompactStatement& form) {
 }
 
 ExecuteStatus XiResActionGroupImp::RunTakenBranch(int32_t index, const XiCompactStatement& form, uint8_t state,
-                                                  int32_t number, const XiValue& result, bool& pure,
-                                                  bool clear) {
+                                                  int32_t number, const XiValue& result, bool& pure, bool clear,
+                                                  BranchHold* outer) {
     XiResActionImp* branch = form.branches[number != 0 ? 1 : 0];
     assert(branch && "the callers pass over a branch that is not there");
-    // Held while its branch runs, as RunCompactly holds it: a pure run may
-    // end the general way.
-    const XiResAction statement(statements_.AtAs<XiResActionImp>(index));
+    // Held while its branch runs, as RunCompactly holds it, from the moment
+    // anything but pure code is to run under it.
+    BranchHold hold{this, outer, nullptr, index};
     SetExecuting(true);
     const uint8_t plainGroup = number != 0 ? kThenGroup : kElseGroup;
     XiResActionGroupImp* group =
         pure && (state & plainGroup) != 0 ? AsPureBranch(branch, localScope_.Get()) : nullptr;
     ExecuteStatus status = kXiExecuteGoOn;
     if (group) {
-        status = group->RunPureBranch(result, pure, clear);
+        status = group->RunPureBranch(result, pure, clear, &hold);
     } else {
         pure = false;
+        HoldBranches(&hold);
         status = branch->Execute(localScope_, result);
     }
     SetExecuting(false);
+    if (hold.held)
+        XiBaseObject::Release(hold.held);
     return status;
+}
+
+void XiResActionGroupImp::HoldBranches(BranchHold* frame) {
+    for (; frame && !frame->held; frame = frame->outer) {
+        frame->held = frame->owner->statements_.AtAs<XiResActionImp>(frame->index);
+        XiBaseObject::AddRef(frame->held);
+    }
 }
 
 XiResActionGroupImp* XiResActionGroupImp::AsPureBranch(XiResActionImp* branch,
@@ -468,7 +479,8 @@ XiResActionGroupImp* XiResActionGroupImp::AsPureBranch(XiResActionImp* branch,
     return group;
 }
 
-ExecuteStatus XiResActionGroupImp::RunPureBranch(const XiValue& result, bool& pure, bool clear) {
+ExecuteStatus XiResActionGroupImp::RunPureBranch(const XiValue& result, bool& pure, bool clear,
+                                                 BranchHold* holds) {
     const uint8_t* states = CurrentPureStates();
     for (int32_t i = 0; i < statements_.GetCount(); ++i) {
         ExecuteStatus status = kXiExecuteGoOn;
@@ -485,12 +497,13 @@ ExecuteStatus XiResActionGroupImp::RunPureBranch(const XiValue& result, bool& pu
                     continue;
                 status = form.jump;
             } else if (form.branches[number != 0 ? 1 : 0]) {
-                status = RunTakenBranch(i, form, states[i], number, result, pure, clear);
+                status = RunTakenBranch(i, form, states[i], number, result, pure, clear, holds);
             }
         } else {
             // What the pure code did is what RunStatements would have done
             // up to here; the rest runs its way.
             pure = false;
+            HoldBranches(holds);
             status = RunStatement(i, result);
         }
         // A bare group lets go of nothing.

@@ -116,13 +116,32 @@ private:
     static constexpr uint8_t kPureForm = 1, kElseGroup = 2, kThenGroup = 4;
     // The pure state of the form: its bits, 0 where it is not pure.
     static uint8_t PureState(const XiCompactStatement& form);
+    // An If whose taken branch runs by RunPureBranch, with the Ifs around
+    // it (outer, null at the loop's pass). RunCompactly holds a statement
+    // while it runs; pure code changes no statement list, so each If is
+    // held (HoldBranches) only once anything else is to run under it,
+    // which saves a count change per branch taken. The pointers come
+    // first: with the index second, a loop taking a side on every turn
+    // ran about a quarter slower (the frame written by overlapping
+    // stores that the read of held waited on).
+    struct BranchHold {
+        XiResActionGroupImp* owner; // the group whose statement at index the If is
+        BranchHold* outer;
+        XiResActionImp* held; // null until held, then holding a count
+        int32_t index;
+    };
+    // Holds the If of every frame from this one out that is not held yet
+    // (the frames around a held one are held). Before anything but pure
+    // code runs under the frame. Null does nothing.
+    [[gnu::noinline, gnu::cold]] static void HoldBranches(BranchHold* frame);
     // The branch that the branch form at index took (the Then branch where
     // number is not 0), run as the If's compact form runs it (its Execute,
     // this group executing, the If held). A group that AsPureBranch gives
-    // runs by RunPureBranch instead. pure and clear as for RunPureBranch.
+    // runs by RunPureBranch instead. pure and clear as for RunPureBranch;
+    // outer the Ifs whose branches this If runs in, null in the loop's pass.
     // REQUIRES: the branch taken is there.
     ExecuteStatus RunTakenBranch(int32_t index, const XiCompactStatement& form, uint8_t state, int32_t number,
-                                 const XiValue& result, bool& pure, bool clear);
+                                 const XiValue& result, bool& pure, bool clear, BranchHold* outer);
     // The group, where it may run its statements by RunPureBranch as a
     // branch of a statement in scope: bare and linked under scope, which
     // it then asks nothing of, no error pending in its own scope, its
@@ -137,7 +156,8 @@ private:
     // it was cleared): a run of pure code alone then leaves it, as clearing
     // it again at the end would. A branch of a loop's pass runs so without
     // the group's setting up, which its pure code cannot need.
-    ExecuteStatus RunPureBranch(const XiValue& result, bool& pure, bool clear);
+    // holds the frame of the If whose branch this is.
+    ExecuteStatus RunPureBranch(const XiValue& result, bool& pure, bool clear, BranchHold* holds);
     // pure_ taken again from the forms, as IsPure finds them now.
     [[gnu::noinline]] void TakePureStates();
     // The pure states a loop pass reads: taken again first where any

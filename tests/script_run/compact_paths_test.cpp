@@ -2,9 +2,12 @@
 
 #include <cstdint>
 #include <string>
+#include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "core/expr/expr_code.h"
+#include "script/model/action_group.h"
 #include "script/model/flat_function.h"
 #include "tests/script_run/statement_runner.h"
 
@@ -498,6 +501,21 @@ const Row kRows[] = {
      "If { Condition(n == 11) Then { If { Condition(r != 0) Then { Break(z > 0) Do(r = 0) } } } } "
      "Do(n++) } Do(h = n)",
      true},
+    // Sides nested three deep in a loop's pass whose code declines (a
+    // remainder by 0) at each depth on some turn, in a Then and in an Else,
+    // with more statements after it in that side and in the sides around
+    // it, and a side with a local under them: the Ifs around the statement
+    // that runs its general way are held, each once, and let go after.
+    {"NestedSidesGoingTheGeneralWay",
+     "Do(n = 0) While { Break(n >= 9) "
+     "If { Condition(n % 2 == 0) Then { If { Condition(n % 4 == 0) Then { "
+     "If { Condition(n > 3) Then { Do(r = r + 5 % (n - 4)) Do(r += 1) } Else { Do(z = z + 9 % n) Do(z += 1) } } "
+     "Do(i = i + 7 % (n - 8)) Do(i += 3) } Else { Do(z = z + 11 % (n - 2)) Do(z += 2) } } "
+     "Do(r = r * 3 % 1000) } "
+     "Else { If { Condition(n == 5) Then { Variable { Name(k) Type(LongInt) } Do(k = n) Do(h = h + k) } "
+     "Else { Do(h = h + 1) } } } } "
+     "Do(n++) }",
+     true},
     // A loop whose statements all have compact code runs stretches of them
     // with one check of the focus and the pending error: the stretch goes
     // on after a statement that declines (a remainder by 0, a null operand)
@@ -552,6 +570,67 @@ INSTANTIATE_TEST_SUITE_P(Statements, CompactPathsTest, ::testing::ValuesIn(kRows
                          [](const ::testing::TestParamInfo<Row>& info) {
                              return std::string(info.param.name);
                          });
+
+// A loop's pass holds an If whose side it runs only once something there
+// runs its general way, and lets go of it after: run straight as a loop
+// body, the statements of nested sides that decline at each depth leave
+// every statement of the tree with the count it had, and the values the
+// same loop gives under a While.
+void CountHolds(const XiResActionGroupImp& group, std::vector<std::pair<const void*, int32_t>>& counts) {
+    const std::vector<XiCompactStatement>& forms = group.GetCompactForms();
+    for (int32_t i = 0; i < group.GetCount(); ++i) {
+        XiResAction statement;
+        group.GetStatement(statement, i);
+        counts.emplace_back(statement.Get(), statement->GetRefCount());
+        if (forms.empty() || forms[static_cast<size_t>(i)].kind != XiCompactStatement::kBranch)
+            continue;
+        for (const XiResActionImp* side : forms[static_cast<size_t>(i)].branches)
+            if (side && typeid(*side) == typeid(XiResActionGroupImp))
+                CountHolds(static_cast<const XiResActionGroupImp&>(*side), counts);
+    }
+}
+
+TEST(PureLoopPassTest, LetsGoOfTheIfsItHeld) {
+    const std::string body =
+        "Break(n >= 9) "
+        "If { Condition(n % 2 == 0) Then { If { Condition(n % 4 == 0) Then { "
+        "If { Condition(n > 3) Then { Do(r = r + 5 % (n - 4)) Do(r += 1) } Else { Do(z = z + 9 % n) } } "
+        "Do(i = i + 7 % (n - 8)) Do(i += 3) } Else { Do(z = z + 11 % (n - 2)) Do(z += 2) } } "
+        "Do(r = r * 3 % 1000) } Else { Do(z += 1) } } Do(n++)";
+    const auto values = [](StatementRunner& run) {
+        std::string text;
+        for (const char* name : {"r", "i", "n", "z"})
+            text += std::string(name) + "=" + run.Value(name).AsString().c_str() + " ";
+        return text;
+    };
+    const auto declare = [](StatementRunner& run) {
+        for (const char* name : {"r", "i", "n", "z"})
+            run.Declare(name, kXiTypeLongInt, "0");
+    };
+    StatementRunner loop;
+    declare(loop);
+    {
+        SinkCapture capture;
+        ASSERT_EQ(loop.LoadAndRun(("While { " + body + " }").c_str()), 0);
+    }
+
+    StatementRunner run;
+    declare(run);
+    ASSERT_TRUE(run.Load(body.c_str()));
+    auto& group = static_cast<XiResActionGroupImp&>(*run.Group().Get());
+    ASSERT_TRUE(group.IsPureLoop());
+    std::vector<std::pair<const void*, int32_t>> before, after;
+    CountHolds(group, before);
+    ASSERT_GE(before.size(), 14U) << "the sides are groups of compact statements";
+    {
+        SinkCapture capture;
+        EXPECT_EQ(group.ExecuteAsPureLoop(run.Global(), XiValue()), kXiExecuteGoOn);
+    }
+    CountHolds(group, after);
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(values(run), values(loop));
+    EXPECT_EQ(run.ErrorIds(), loop.ErrorIds());
+}
 
 // Every statement run checks the focus once, before anything else, whichever
 // way it runs: its compact form, a compact form that declines (no compact
