@@ -46,6 +46,14 @@ private:
     std::unordered_set<uint64_t> seen_; // the case-blind hashes of the names before
 };
 
+// The position a lookup of the name of the table at position t answers,
+// for the tables of the database visited in order.
+int32_t TableIndexOf(FirstIndexByName& seen, const XiDbDatabaseImp& database, const XiDbTableImp& table,
+                     int32_t t) {
+    return seen.Next(table.GetName(), t,
+                     [&](const XiString& name) { return database.Tables().FindIndex(name); });
+}
+
 // The root context of the running application; null without one.
 XiCvContextImp* RootContext() {
     XiCvApplication* application = XiCvApplication::Get();
@@ -396,6 +404,7 @@ void XiCvTablesTableImp::DefineColumns() {
 void XiCvTablesTableImp::AddDatabaseRows(XiDbDatabaseImp& database) {
     XiDbRowImp row(*this);
     SetText(row, kTablesDatabaseName, database.GetName());
+    FirstIndexByName tableIndexes;
     for (int32_t t = 0; t < database.Tables().GetCount(); ++t) {
         const XiDbTableImp& table = *database.Tables().At(t);
         SetText(row, kTablesTableName, table.GetName());
@@ -403,7 +412,7 @@ void XiCvTablesTableImp::AddDatabaseRows(XiDbDatabaseImp& database) {
         SetNumber(row, kTablesForeignKeyCount, table.ForeignKeys().GetCount());
         SetNumber(row, kTablesIndexCount, table.GetIndexCount());
         SetNumber(row, kTablesKeyCount, table.GetKeyCount());
-        SetNumber(row, kTablesTableIndex, database.Tables().FindIndex(table.GetName()));
+        SetNumber(row, kTablesTableIndex, TableIndexOf(tableIndexes, database, table, t));
         SetFlag(row, kTablesHidden, table.IsHidden());
         // Every table kind is global.
         SetFlag(row, kTablesGlobal, true);
@@ -472,9 +481,7 @@ void XiCvFieldsTableImp::AddDatabaseRows(XiDbDatabaseImp& database) {
     for (int32_t t = 0; t < database.Tables().GetCount(); ++t) {
         const XiDbTableImp& table = *database.Tables().At(t);
         record.SetText(kFieldsTableName, table.GetName());
-        record.SetNumber(kFieldsTableIndex, tableIndexes.Next(table.GetName(), t, [&](const XiString& name) {
-            return database.Tables().FindIndex(name);
-        }));
+        record.SetNumber(kFieldsTableIndex, TableIndexOf(tableIndexes, database, table, t));
         FirstIndexByName fieldIndexes;
         for (int32_t f = 0; f < table.GetFieldCount(); ++f) {
             const XiDbFieldImp& field = *table.FieldAt(f);
@@ -533,14 +540,17 @@ void XiCvKeysTableImp::DefineColumns() {
 void XiCvKeysTableImp::AddDatabaseRows(XiDbDatabaseImp& database) {
     XiDbRowImp row(*this);
     SetText(row, kKeysDatabaseName, database.GetName());
+    FirstIndexByName tableIndexes;
     for (int32_t t = 0; t < database.Tables().GetCount(); ++t) {
         const XiDbTableImp& table = *database.Tables().At(t);
+        // Taken for a table without key too: a later name may repeat its own.
+        const int32_t tableIndex = TableIndexOf(tableIndexes, database, table, t);
         const XiDbKeyImp* key = table.PrimaryKey();
         if (!key)
             continue;
         SetText(row, kKeysTableName, table.GetName());
         SetFlag(row, kKeysSequential, key->IsSequential());
-        SetNumber(row, kKeysTableIndex, database.Tables().FindIndex(table.GetName()));
+        SetNumber(row, kKeysTableIndex, tableIndex);
         for (int32_t p = 0; p < key->GetPartCount(); ++p) {
             SetNumber(row, kKeysKeyPart, p + 1);
             SetText(row, kKeysFieldName, FieldNameOf(*key->PartAt(p)));
@@ -583,10 +593,11 @@ void XiCvIndexesTableImp::AddDatabaseRows(XiDbDatabaseImp& database) {
     XiDbRowImp row(*this);
     SetText(row, kIndexesDatabaseName, database.GetName());
     const XiString primary(kPrimaryIndexName);
+    FirstIndexByName tableIndexes;
     for (int32_t t = 0; t < database.Tables().GetCount(); ++t) {
         const XiDbTableImp& table = *database.Tables().At(t);
         SetText(row, kIndexesTableName, table.GetName());
-        SetNumber(row, kIndexesTableIndex, database.Tables().FindIndex(table.GetName()));
+        SetNumber(row, kIndexesTableIndex, TableIndexOf(tableIndexes, database, table, t));
         XiHandleArrayConstIterator it = table.GetIndexIterator();
         for (bool more = it.First(); more; more = it.Next()) {
             const XiDbIndexImp& index = *it.CurrentAs<XiDbIndexImp>();
@@ -637,10 +648,11 @@ void XiCvForeignKeysTableImp::DefineColumns() {
 void XiCvForeignKeysTableImp::AddDatabaseRows(XiDbDatabaseImp& database) {
     XiDbRowImp row(*this);
     SetText(row, kForeignDatabaseName, database.GetName());
+    FirstIndexByName tableIndexes;
     for (int32_t t = 0; t < database.Tables().GetCount(); ++t) {
         const XiDbTableImp& table = *database.Tables().At(t);
         SetText(row, kForeignChildTableName, table.GetName());
-        SetNumber(row, kForeignTableIndex, database.Tables().FindIndex(table.GetName()));
+        SetNumber(row, kForeignTableIndex, TableIndexOf(tableIndexes, database, table, t));
         XiHandleArrayConstIterator it = table.GetForeignKeyIterator();
         for (bool more = it.First(); more; more = it.Next()) {
             const XiDbForeignKeyImp& foreignKey = *it.CurrentAs<XiDbForeignKeyImp>();

@@ -7,6 +7,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -403,6 +404,51 @@ TEST_F(SystemTablesTest, KeyIndexAndForeignKeyRowsListTheirParts) {
                     {"Shop", "Lines", "ToOrder", "Orders", "3", "No", "1"}}));
     // A table without key still lists its fields.
     EXPECT_EQ(RowsOf(System("DatabaseFields"), "Shop").size(), 8u);
+}
+
+// A table's position in every system table is what a lookup of its name
+// answers: a table renamed to an earlier one's name in other case shows the
+// earlier position, also where a table between gives no row.
+TEST_F(SystemTablesTest, TablePositionsAreThoseItsNameFinds) {
+    XiDbDatabaseImp& shop = Database("Shop");
+    XiDbTableImp& orders = TableIn(shop, "Orders", {FieldOf("No", kXiTypeLongInt)});
+    TableIn(shop, "Notes", {FieldOf("Text", kXiTypeVarString)}, 0);
+    XiDbTableImp& lines =
+        TableIn(shop, "Lines", {FieldOf("Id", kXiTypeLongInt), FieldOf("No", kXiTypeLongInt)}, 1, "primary");
+    auto link = XiMake<XiDbForeignKeyImp>(XiString("ToOrder"), &orders);
+    link->AddField(XiMake<XiDbIndexFieldImp>(XiDbField(lines.FieldAt(1)), false));
+    ASSERT_TRUE(lines.AddForeignKey(link));
+    TableIn(shop, "Stock", {FieldOf("Item", kXiTypeLongInt)});
+    lines.SetName(XiString("NOTES"));
+    Root().CreateSystemDatabase();
+
+    struct Case {
+        const char* table;
+        const char* nameColumn;
+        std::map<std::string, std::string> positions; // table name -> TableIndex of its rows
+    } cases[] = {
+        {"DatabaseTables", "TableName", {{"Orders", "0"}, {"Notes", "1"}, {"NOTES", "1"}, {"Stock", "3"}}},
+        {"DatabaseFields", "TableName", {{"Orders", "0"}, {"Notes", "1"}, {"NOTES", "1"}, {"Stock", "3"}}},
+        {"DatabasePrimaryKeys", "TableName", {{"Orders", "0"}, {"NOTES", "1"}, {"Stock", "3"}}},
+        {"DatabaseIndexes", "TableName", {{"NOTES", "1"}}},
+        {"DatabaseForeignKeys", "ChildTableName", {{"NOTES", "1"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.table);
+        XiDbTableImp& table = System(c.table);
+        const std::vector<std::string> columns = ColumnNames(table);
+        const auto column = [&](const char* name) {
+            return static_cast<size_t>(std::find(columns.begin(), columns.end(), name) - columns.begin());
+        };
+        const size_t name = column(c.nameColumn), position = column("TableIndex");
+        ASSERT_LT(position, columns.size());
+        std::map<std::string, std::string> seen;
+        for (const auto& row : RowsOf(table, "Shop")) {
+            const auto at = seen.emplace(row[name], row[position]).first;
+            EXPECT_EQ(at->second, row[position]) << "every row of " << row[name] << " the same";
+        }
+        EXPECT_EQ(seen, c.positions);
+    }
 }
 
 TEST_F(SystemTablesTest, WritesFromOutsideAreRefusedAndChangeNothing) {
