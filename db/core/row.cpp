@@ -176,11 +176,15 @@ XiValueImp& XiDbRowImp::AppendColumnOfType(const XiString& name, const XiHandle<
 void XiDbRowImp::AppendColumn(const XiString& name, const XiHandle<XiValueTypeImp>& type, bool declare,
                               const XiHandle<XiDbColumnInfoImp>& info) {
     int32_t position = GetColumnCount();
-    // A class that lacks the declaration (a table's row class made before its
-    // last fields were added) is given it, so no column is ever without a
-    // variable.
-    if (declare || recordClass_->GetDeclarationCount() <= position)
+    if (declare) {
+        TakeOwnClassToGrow();
         DeclareColumn(name, type);
+    } else if (recordClass_->GetDeclarationCount() <= position) {
+        // A class that lacks the declaration (a table's row class made before
+        // its last fields were added) is given it, so no column is ever
+        // without a variable.
+        DeclareColumn(name, type);
+    }
     XiDbRecordObjectImp* object = Object();
     XiHandle<XiVariableImp> variable = object->Scope().GetVariable(position);
     if (variable.IsEmpty()) {
@@ -207,6 +211,7 @@ bool XiDbRowImp::AttachColumn(XiDbRowImp& other, const XiString& name) {
     XiDbColumn column = other.FindColumn(name);
     if (column.IsEmpty() || FindColumn(name).IsSet())
         return false;
+    TakeOwnClassToGrow();
     XiDbRecordObjectImp* object = Object();
     column->SetOwner(this, GetColumnCount());
     columns_.Append(column);
@@ -215,6 +220,34 @@ bool XiDbRowImp::AttachColumn(XiDbRowImp& other, const XiString& name) {
     column->GetVariable()->Clone(declaration);
     recordClass_->Declare(declaration);
     return true;
+}
+
+void XiDbRowImp::TakeOwnClassToGrow() {
+    // The class is held by this row and, once made, by this row's object;
+    // any other holder (a table, another row, a kept copy) shares it.
+    const int32_t ownHolds = objectValue_.IsSet() ? 2 : 1;
+    if (recordClass_->GetRefCount() > ownHolds || recordClass_->GetDeclarationCount() != GetColumnCount())
+        TakeOwnClassFallback();
+}
+
+void XiDbRowImp::TakeOwnClassFallback() {
+    XiHandle<XiDbRecordClassImp> shared = recordClass_;
+    recordClass_ = XiMake<XiDbRecordClassImp>(shared->GetClassName());
+    recordClass_->MarkAsRecordClass();
+    if (objectValue_.IsSet()) {
+        // A new object of the own class, holding the columns' own variables:
+        // their values stay where they are, and variables the shared class
+        // gave the old object past this row's columns are left behind.
+        objectValue_ = XiValue();
+        XiDbRecordScopeImp& scope = Object()->Scope();
+        for (int32_t i = 0; i < GetColumnCount(); ++i)
+            scope.AddVariable(ColumnAt(i)->GetVariable(), true);
+    }
+    for (int32_t i = 0; i < GetColumnCount(); ++i) {
+        XiHandle<XiVariableImp> declaration;
+        shared->DeclarationAt(i)->Clone(declaration);
+        recordClass_->Declare(declaration);
+    }
 }
 
 XiValue XiDbRowImp::GetObjectValue() {

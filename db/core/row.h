@@ -97,7 +97,11 @@ using XiDbColumn = XiHandle<XiDbColumnImp>;
 // Invariant: a row that owns its class alone has as many declarations,
 // object variables and columns, in the same order. Rows sharing a class may
 // see declarations of columns they do not have: a name found past this
-// row's columns gives no column.
+// row's columns gives no column. A row that declares a column of its own
+// (the adds that declare, AttachColumn) first takes a class of its own when
+// another holds its class or the class runs past its columns, so the
+// declaration lands at the column's position and no other row or copy ever
+// reads it as one of its own.
 class XiDbRowImp : public XiImp {
     XI_TYPE_OWN(XiDbRowImp)
     XI_POOLED(XiDbRowImp, 200)
@@ -193,6 +197,11 @@ private:
     void AppendColumn(const XiString& name, const XiHandle<XiValueTypeImp>& type, bool declare,
                       const XiHandle<XiDbColumnInfoImp>& info);
     bool NameTaken(const XiString& name) const { return recordClass_->IndexOf(name) >= 0; }
+    // Before a declaration of this row's own: a class of its own (copied
+    // from the shared one for the present columns) when the class is held
+    // elsewhere or holds more declarations than this row has columns.
+    void TakeOwnClassToGrow();
+    void TakeOwnClassFallback();
     XiDbRecordObjectImp* Object();
 
     XiHandle<XiDbRecordClassImp> recordClass_; // shared with the table and copies; never empty

@@ -238,6 +238,78 @@ TEST_F(DbTest, RowsOfATableShareItsClassAndGetAColumnForEveryField) {
     EXPECT_TRUE(first->FindColumn(XiString("Extra")).IsEmpty());
 }
 
+// Two rows of one class each grow a column of their own. Each row, and a
+// copy of each made afterwards (as undo and change entries copy rows), must
+// name and hold its own columns; neither row finds the other's column.
+TEST_F(DbTest, RowsOfOneClassGrowColumnsOfTheirOwn) {
+    XiDbTable table = ReadTable("Name( Orders )\n"
+                                "Field { Name( Id ) DataType( LongInt ) }\n"
+                                "Field { Name( Code ) DataType( VarString ) }\n");
+    ASSERT_TRUE(Errors().empty());
+    struct Pair {
+        const char* label;
+        XiDbRow first;
+        XiDbRow second;
+    };
+    XiDbRow source = IntRow("AB", {1, 2});
+    Pair pairs[] = {
+        {"a row and its copy", source, XiDbRow(new XiDbRowImp(*source))},
+        {"two rows of a table", XiDbRow(new XiDbRowImp(*table)), XiDbRow(new XiDbRowImp(*table))},
+    };
+    for (Pair& pair : pairs) {
+        SCOPED_TRACE(pair.label);
+        ASSERT_TRUE(pair.first->GetRecordClass().SameObject(pair.second->GetRecordClass()));
+        ASSERT_TRUE(pair.first->AddColumn(XiString("Qty"), TypeOf(kXiTypeLongInt), false,
+                                          XiHandle<XiDbColumnInfoImp>()));
+        XiValue(pair.first->ColumnAt(2)->GetValue()).AssignValue(XiValue(int32_t(7)));
+        ASSERT_TRUE(pair.second->AddColumn(XiString("Note"), TypeOf(kXiTypeVarString), false,
+                                           XiHandle<XiDbColumnInfoImp>()));
+        XiValue(pair.second->ColumnAt(2)->GetValue()).AssignValue(XiValue(XiString("late")));
+
+        struct Expected {
+            XiDbRowImp* row;
+            const char* own;
+            const char* other;
+            const char* text;
+        };
+        const Expected rows[] = {{pair.first.Get(), "Qty", "Note", "7"},
+                                 {pair.second.Get(), "Note", "Qty", "late"}};
+        for (const Expected& expected : rows) {
+            SCOPED_TRACE(expected.own);
+            XiDbRowImp& row = *expected.row;
+            ASSERT_EQ(row.GetColumnCount(), 3);
+            EXPECT_EQ(row.FindColumn(XiString(expected.own)).Get(), row.ColumnAt(2));
+            EXPECT_TRUE(row.FindColumn(XiString(expected.other)).IsEmpty());
+            EXPECT_STREQ(row.ColumnAt(2)->GetName().c_str(), expected.own);
+            EXPECT_EQ(row.GetVariableContext()->LookupVariable(XiString(expected.own)).Get(),
+                      row.ColumnAt(2)->GetVariable().Get());
+
+            XiDbRow copy(new XiDbRowImp(row));
+            copy->CopyValuesFrom(row);
+            ASSERT_EQ(copy->GetColumnCount(), 3);
+            EXPECT_TRUE(copy->HasSameColumnTypes(row));
+            EXPECT_EQ(copy->Compare(row), 0);
+            for (int32_t i = 0; i < 3; ++i)
+                EXPECT_STREQ(copy->ColumnAt(i)->GetName().c_str(), row.ColumnAt(i)->GetName().c_str());
+            XiDbColumn found = copy->FindColumn(XiString(expected.own));
+            ASSERT_TRUE(found.IsSet());
+            EXPECT_STREQ(XiValue(found->GetValue()).AsString().c_str(), expected.text);
+            EXPECT_TRUE(copy->FindColumn(XiString(expected.other)).IsEmpty());
+        }
+    }
+    // A row that holds its class alone keeps it while it grows.
+    const XiDbRecordClassImp* own = source->GetRecordClass().Get();
+    ASSERT_TRUE(
+        source->AddColumn(XiString("More"), TypeOf(kXiTypeLongInt), false, XiHandle<XiDbColumnInfoImp>()));
+    EXPECT_EQ(source->GetRecordClass().Get(), own);
+    EXPECT_EQ(source->FindColumn(XiString("More")).Get(), source->ColumnAt(3));
+    // A row of the table made afterwards has the table's columns only.
+    XiDbRow later(new XiDbRowImp(*table));
+    ASSERT_EQ(later->GetColumnCount(), 2);
+    EXPECT_TRUE(later->FindColumn(XiString("Qty")).IsEmpty());
+    EXPECT_TRUE(later->FindColumn(XiString("Note")).IsEmpty());
+}
+
 TEST(RowTest, AttachedColumnsAndQualifiedNamesKeepLookupsWorking) {
     XiDbRow orders = IntRow("AB", {1, 2});
     XiDbRow view = IntRow("C", {3});

@@ -268,6 +268,42 @@ TEST_F(ClientTest, ChangeCopiesOfRowsOfOneClassKeepTheirOwnNamesAndInfos) {
     }
 }
 
+// Rows of the table's class that each grew a column of their own, logged
+// as the new record (a kept copy) and as the record before (an undo copy):
+// each copy names and holds the logged row's columns, the grown one too.
+TEST_F(ClientTest, ChangeCopiesOfRowsThatGrewPastTheirClassReadTheirOwnColumns) {
+    struct Grown {
+        const char* name;
+        int32_t code;
+        XiValue value;
+    };
+    const Grown grown[] = {{"Price", kXiTypeDouble, XiValue(2.5)},
+                           {"Note", kXiTypeVarString, XiValue(XiString("late"))},
+                           {"Count", kXiTypeLongInt, XiValue(int32_t(9))}};
+    std::vector<XiDbRow> rows;
+    for (const Grown& column : grown) {
+        XiDbRow row = Row(int32_t(rows.size()), 5);
+        ASSERT_TRUE(row->AddColumn(XiString(column.name), XiMake<XiValueTypeImp>(column.code), false,
+                                   XiHandle<XiDbColumnInfoImp>()));
+        XiValue(row->ColumnAt(2)->GetValue()).AssignValue(column.value);
+        rows.push_back(row);
+    }
+    for (size_t n = 0; n < rows.size(); ++n) {
+        SCOPED_TRACE(grown[n].name);
+        const XiDbRowImp& source = *rows[n];
+        XiDbChangeEntry insert(kXiDbChangeInsert, table, XiDbRow(), rows[n], XiHandleBase());
+        XiDbChangeEntry remove(kXiDbChangeDelete, table, rows[n], XiDbRow(), XiHandleBase());
+        for (const XiDbRowImp* copy : {insert.after.Get(), remove.before.Get()}) {
+            ASSERT_NE(copy, nullptr);
+            ASSERT_EQ(copy->GetColumnCount(), 3);
+            EXPECT_TRUE(copy->HasSameColumnTypes(source));
+            EXPECT_EQ(copy->Compare(source), 0);
+            EXPECT_STREQ(copy->GetValuesText().c_str(), source.GetValuesText().c_str());
+            EXPECT_EQ(copy->FindColumn(XiString(grown[n].name)).Get(), copy->ColumnAt(2));
+        }
+    }
+}
+
 // Rows of every width around the points where a change copy stops keeping
 // its columns in itself and where its columns move to a larger block (4, 8,
 // 16, 32 columns, then the heap), with every column kept and with some left
