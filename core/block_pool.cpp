@@ -784,7 +784,13 @@ void* XiPooledAllocFull(XiBlockPool*& pool, size_t blockSize, int32_t perChunk, 
     return XiPooledAllocSlow(pool, blockSize, perChunk, size);
 }
 
-void XiPooledFreeFull(XiBlockPool*& pool, size_t blockSize, void* block, size_t size) noexcept {
+namespace {
+
+// XiPooledFreeFull's cases other than a pool thread's free to its class's
+// pool: a large block, a free from another thread, waiting frees to take
+// in first, a pool that ReleaseAll deleted.
+[[gnu::noinline]] void PooledFreeOther(XiBlockPool*& pool, size_t blockSize, void* block,
+                                       size_t size) noexcept {
     if (size > blockSize) {
         ::operator delete(block);
         return;
@@ -800,6 +806,19 @@ void XiPooledFreeFull(XiBlockPool*& pool, size_t blockSize, void* block, size_t 
         return;
     }
     pool->Free(block);
+}
+
+} // namespace
+
+void XiPooledFreeFull(XiBlockPool*& pool, size_t blockSize, void* block, size_t size) noexcept {
+    // The common case, a block going back to an older chunk of the pool
+    // (a table's values dying in the order they were made), is done before
+    // the rare cases' calls make the function save and restore registers.
+    if (pool && size <= blockSize && XiPoolFastPathOpen()) {
+        pool->Free(block);
+        return;
+    }
+    PooledFreeOther(pool, blockSize, block, size);
 }
 
 void* XiPooledAllocSlow(XiBlockPool*& pool, size_t blockSize, int32_t perChunk, size_t size) {
