@@ -172,6 +172,54 @@ void GiveBackNode(uint8_t* node) {
     spares.nodes[spares.count++] = node;
 }
 
+// The cache, path and freed-block arrays of closed trees, for the trees
+// opened next: each open allocated the three (a header and elements each)
+// and each close freed them, a dozen allocations and frees a reopen. Only arrays
+// still of the size an open makes are kept, so a kept one holds no grown
+// memory and is cleared as a new one would be. Never destroyed, as above.
+struct TreeArrayKind {
+    uint16_t elementSize;
+    int32_t capacity;
+    int8_t pool;
+};
+
+constexpr TreeArrayKind kCacheArray{sizeof(CacheEntry), kKfsTreeCacheLimit, 0};
+constexpr TreeArrayKind kPathArray{sizeof(KfsPathStep), 4, 1};
+constexpr TreeArrayKind kReleasedArray{sizeof(KfsReleased), 16, 2};
+constexpr int32_t kSpareArrayLimit = 8; // of each kind: the trees of a few sets
+
+struct SpareArrays {
+    KfsArray* arrays[kSpareArrayLimit];
+    int32_t count;
+};
+
+SpareArrays& SpareArraysOf(const TreeArrayKind& kind) {
+    static SpareArrays spares[3];
+    return spares[kind.pool];
+}
+
+// A kept array cleared to what kfs_array_new gives, else a new one.
+KfsArray* TakeArray(const TreeArrayKind& kind) {
+    SpareArrays& spares = SpareArraysOf(kind);
+    if (spares.count == 0)
+        return kfs_array_new(kind.elementSize, kind.capacity);
+    KfsArray* array = spares.arrays[--spares.count];
+    array->count = 0;
+    std::memset(array->data, 0, static_cast<size_t>(kind.capacity) * kind.elementSize);
+    return array;
+}
+
+void GiveBackArray(const TreeArrayKind& kind, KfsArray* array) {
+    if (!array)
+        return;
+    SpareArrays& spares = SpareArraysOf(kind);
+    if (spares.count == kSpareArrayLimit || array->capacity != kind.capacity) {
+        kfs_array_free(array);
+        return;
+    }
+    spares.arrays[spares.count++] = array;
+}
+
 } // namespace
 
 // A buffer for a new cache entry at the newest end: a fresh one, or the
@@ -594,7 +642,7 @@ bool ReadHeader(KfsTree* tree, int64_t size) {
 }
 
 void FreeCache(KfsTree* tree) {
-    kfs_array_free(tree->released);
+    GiveBackArray(kReleasedArray, tree->released);
     tree->released = nullptr;
     GiveBackNode(tree->spareNode);
     tree->spareNode = nullptr;
@@ -602,7 +650,7 @@ void FreeCache(KfsTree* tree) {
         return;
     for (int32_t i = 0; i < tree->cache->count; ++i)
         GiveBackNode(CacheAt(tree, i));
-    kfs_array_free(tree->cache);
+    GiveBackArray(kCacheArray, tree->cache);
     tree->cache = nullptr;
 }
 
@@ -672,14 +720,14 @@ int kfs_tree_open(const char* path, KfsTree* tree, KfsCompareFn compare, KfsEntr
     tree->entrySize = entrySize;
     tree->searchFromInserted = true;
     tree->cacheLimit = kKfsTreeCacheLimit;
-    tree->cache = kfs_array_new(sizeof(CacheEntry), kKfsTreeCacheLimit);
-    tree->path = kfs_array_new(sizeof(KfsPathStep), 4);
-    tree->released = kfs_array_new(sizeof(KfsReleased), 16);
+    tree->cache = TakeArray(kCacheArray);
+    tree->path = TakeArray(kPathArray);
+    tree->released = TakeArray(kReleasedArray);
     if (!tree->cache || !tree->path || !tree->released ||
         !ReadHeader(tree, tree->map.base ? tree->map.inside : -1) || kfs_tree_first(tree) != 0) {
         tree->damaged = tree->cache && tree->path && tree->released;
         FreeCache(tree);
-        kfs_array_free(tree->path);
+        GiveBackArray(kPathArray, tree->path);
         tree->path = nullptr;
         KfsMapClose(&tree->map);
         plat::RawClose(tree->fd);
@@ -742,7 +790,7 @@ int kfs_tree_close(KfsTree* tree, int* kept) {
     ok = ok && WriteReleased(tree);
     ok = ok && WriteHeader(tree);
     FreeCache(tree);
-    kfs_array_free(tree->path);
+    GiveBackArray(kPathArray, tree->path);
     tree->path = nullptr;
     KfsMapClose(&tree->map);
     ok = KfsJournalFileClosing(tree->journal, tree->journalFile, tree->fd) && ok;

@@ -251,8 +251,10 @@ TEST_F(TreeFileTest, RandomOperationsMatchAModel) {
 }
 
 // Trees opened after a close, one after another and side by side, take
-// the node buffers the closed trees gave back: each keeps its own nodes
-// through changes and evictions, and reads back whole after a reopen.
+// the node buffers and the cache, path and freed-block arrays the closed
+// trees gave back: each keeps its own nodes through changes and evictions,
+// and reads back whole after a reopen (a buffer or an array handed to both
+// trees fails it).
 TEST_F(TreeFileTest, NodeBuffersOfAClosedTreeServeTheTreesOpenedAfterItWhole) {
     using Pairs = std::vector<std::pair<std::string, uint32_t>>;
     std::mt19937 rng(41);
