@@ -91,8 +91,11 @@ void XiResActionGroupImp::Bind(const XiResVariableContext& context) {
 
 void XiResActionGroupImp::TakePureStates() {
     pure_.clear();
-    for (const XiCompactStatement& form : compact_)
+    pureDos_ = !compact_.empty();
+    for (const XiCompactStatement& form : compact_) {
         pure_.push_back(PureState(form));
+        pureDos_ = pureDos_ && pure_.back() != 0 && form.kind == XiCompactStatement::kDo;
+    }
     pureChanges_ = ActionExpression::Changes;
 }
 
@@ -364,12 +367,25 @@ ExecuteStatus XiResActionGroupImp::RunLoopPass(const XiResVariableContext& conte
                         continue;
                     status = form.jump;
                 } else {
-                    if (!form.branches[number != 0 ? 1 : 0])
+                    XiResActionImp* side = form.branches[number != 0 ? 1 : 0];
+                    if (!side)
                         continue;
+                    int32_t from = 0;
+                    // Asked here first: a side of another kind goes straight on.
+                    if (onlyPure && (pure[i] & (number != 0 ? kThenGroup : kElseGroup)) != 0 &&
+                        static_cast<XiResActionGroupImp*>(side)->pureDos_) {
+                        from = RunDoSide(side, scope);
+                        if (from < 0) {
+                            // As RunPureBranch ends a side of pure code alone.
+                            if (!cleared)
+                                ClearActionErrors();
+                            continue;
+                        }
+                    }
                     // A branch of pure code alone leaves the pass pure.
                     bool pureBranch = onlyPure;
                     status = RunTakenBranch(i, form, pure[i], number, result, pureBranch, cleared && onlyPure,
-                                            nullptr);
+                                            nullptr, from);
                     onlyPure = pureBranch;
                     if (onlyPure && status == kXiExecuteGoOn)
                         continue;
@@ -433,9 +449,9 @@ uint8_t XiResActionGroupImp::PureState(const XiCompactStatement& form) {
     return state;
 }
 
-ExecuteStatus XiResActionGroupImp::RunTakenBranch(int32_t index, const XiCompactStatement& form, uint8_t state,
-                                                  int32_t number, const XiValue& result, bool& pure, bool clear,
-                                                  BranchHold* outer) {
+ExecuteStatus XiResActionGroupImp::RunTakenBranch(int32_t index, const XiCompactStatement& form,
+                                                  uint8_t state, int32_t number, const XiValue& result,
+                                                  bool& pure, bool clear, BranchHold* outer, int32_t from) {
     XiResActionImp* branch = form.branches[number != 0 ? 1 : 0];
     assert(branch && "the callers pass over a branch that is not there");
     // Held while its branch runs, as RunCompactly holds it, from the moment
@@ -447,7 +463,7 @@ ExecuteStatus XiResActionGroupImp::RunTakenBranch(int32_t index, const XiCompact
         pure && (state & plainGroup) != 0 ? AsPureBranch(branch, localScope_.Get()) : nullptr;
     ExecuteStatus status = kXiExecuteGoOn;
     if (group) {
-        status = group->RunPureBranch(result, pure, clear, &hold);
+        status = group->RunPureBranch(result, pure, clear, &hold, from);
     } else {
         pure = false;
         HoldBranches(&hold);
@@ -457,6 +473,20 @@ ExecuteStatus XiResActionGroupImp::RunTakenBranch(int32_t index, const XiCompact
     if (hold.held)
         XiBaseObject::Release(hold.held);
     return status;
+}
+
+int32_t XiResActionGroupImp::RunDoSide(XiResActionImp* side, const XiResVariableContextImp* scope) {
+    const XiResActionGroupImp* group = AsPureBranch(side, scope);
+    if (!group || group->pureChanges_ != ActionExpression::Changes || !group->pureDos_)
+        return 0;
+    const XiCompactStatement* forms = group->compact_.data();
+    const int32_t count = group->statements_.GetCount();
+    for (int32_t i = 0; i < count; ++i) {
+        int32_t number = 0;
+        if (!forms[i].expression->Code.Run(number))
+            return i;
+    }
+    return -1;
 }
 
 void XiResActionGroupImp::HoldBranches(BranchHold* frame) {
@@ -480,9 +510,9 @@ XiResActionGroupImp* XiResActionGroupImp::AsPureBranch(XiResActionImp* branch,
 }
 
 ExecuteStatus XiResActionGroupImp::RunPureBranch(const XiValue& result, bool& pure, bool clear,
-                                                 BranchHold* holds) {
+                                                 BranchHold* holds, int32_t from) {
     const uint8_t* states = CurrentPureStates();
-    for (int32_t i = 0; i < statements_.GetCount(); ++i) {
+    for (int32_t i = from; i < statements_.GetCount(); ++i) {
         ExecuteStatus status = kXiExecuteGoOn;
         int32_t number = 0;
         // The forms are read only while pure: a statement run its way may

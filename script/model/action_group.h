@@ -139,9 +139,21 @@ private:
     // this group executing, the If held). A group that AsPureBranch gives
     // runs by RunPureBranch instead. pure and clear as for RunPureBranch;
     // outer the Ifs whose branches this If runs in, null in the loop's pass.
+    // from is the first statement of the side to run: those before it ran
+    // their pure code already (see RunDoSide).
     // REQUIRES: the branch taken is there.
     ExecuteStatus RunTakenBranch(int32_t index, const XiCompactStatement& form, uint8_t state, int32_t number,
-                                 const XiValue& result, bool& pure, bool clear, BranchHold* outer);
+                                 const XiValue& result, bool& pure, bool clear, BranchHold* outer,
+                                 int32_t from = 0);
+    // The most frequent side in a loop's pass, a group of Do statements
+    // only (as AsPureBranch gives it, its pure states current), run here
+    // without RunTakenBranch's frame: -1 when each one's pure code answered
+    // (the side then ends as RunPureBranch ends a side of pure code alone);
+    // else the statement from which RunTakenBranch goes on, those before it
+    // run (0 for a side of another kind, nothing run). Nothing but pure code
+    // runs here, so neither the If's hold nor the executing flag is needed
+    // for it.
+    [[gnu::noinline]] static int32_t RunDoSide(XiResActionImp* side, const XiResVariableContextImp* scope);
     // The group, where it may run its statements by RunPureBranch as a
     // branch of a statement in scope: bare and linked under scope, which
     // it then asks nothing of, no error pending in its own scope, its
@@ -157,7 +169,9 @@ private:
     // it again at the end would. A branch of a loop's pass runs so without
     // the group's setting up, which its pure code cannot need.
     // holds the frame of the If whose branch this is.
-    ExecuteStatus RunPureBranch(const XiValue& result, bool& pure, bool clear, BranchHold* holds);
+    // Its statements before from have run their pure code already.
+    ExecuteStatus RunPureBranch(const XiValue& result, bool& pure, bool clear, BranchHold* holds,
+                                int32_t from = 0);
     // pure_ taken again from the forms, as IsPure finds them now.
     [[gnu::noinline]] void TakePureStates();
     // The pure states a loop pass reads: taken again first where any
@@ -184,6 +198,8 @@ private:
     // through Bind, which takes these again.
     std::vector<uint8_t> pure_;
     uint64_t pureChanges_ = 0;
+    // Every form of compact_ is a pure Do (see RunDoSide), as pure_ holds.
+    bool pureDos_ = false;
     // The scope is of the plain class, whose registration steps do nothing
     // while it has no variables; the scope object is the group's for life.
     bool plainScope_ = false;
