@@ -163,6 +163,20 @@ bool CollectCalls(XiExprImp& node, std::vector<XiExprImp*>& calls, bool& variabl
            CollectCalls(*left.Get(), calls, variables);
 }
 
+// The calls under a comparison of two LongInt operands, which its general
+// evaluation computes left first; false for any other node.
+bool CollectComparisonCalls(XiExprImp& node, std::vector<XiExprImp*>& calls, bool& variables) {
+    const int32_t op = node.GetOperatorCode();
+    if (node.GetTypeCode() != kXiTypeBoolean || !IsClass<XiExprBinaryImp>(node) || op < kXiOpLessEqual ||
+        op > kXiOpNotEqual)
+        return false;
+    XiExpr left, right;
+    node.GetChild(left, 0);
+    node.GetChild(right, 1);
+    return left.IsSet() && right.IsSet() && CollectCalls(*left.Get(), calls, variables) &&
+           CollectCalls(*right.Get(), calls, variables);
+}
+
 } // namespace
 
 void ActionExpression::CompileCalls() {
@@ -185,7 +199,10 @@ void ActionExpression::CompileCalls() {
         source = from.Get();
     }
     bool variables = false;
-    if (!CollectCalls(*source, Calls.calls, variables) || Calls.calls.empty()) {
+    const bool collected = Bound->GetTypeCode() == kXiTypeBoolean
+                               ? CollectComparisonCalls(*source, Calls.calls, variables)
+                               : CollectCalls(*source, Calls.calls, variables);
+    if (!collected || Calls.calls.empty()) {
         Calls.Clear();
         return;
     }
@@ -269,15 +286,21 @@ bool ActionExpression::EvaluateCalls(XiValue& out, const XiExprContext& context,
     if (Calls.target) {
         // What the assignment hands out: the variable's value, stored into.
         out = static_cast<const XiExprVariableImp*>(Calls.target)->GetVariableHandle()->GetValueHandle();
-    } else if (numberOut) {
+    } else if (numberOut && Calls.code.GetTypeCode() == kXiTypeLongInt) {
         *numberOut = number;
         *numbered = true;
     } else {
-        // What the operator node hands out: a fresh LongInt value.
+        // What the operator node hands out: a fresh value of its type, a
+        // LongInt number or a comparison's flag.
+        const int32_t code = Calls.code.GetTypeCode();
         XiValue& result = Calls.result;
-        if (result.IsEmpty() || result->GetRefCount() != 1 || !result->ResetToFresh())
-            result = XiNewValueOfCode(kXiTypeLongInt);
-        (void)result->StoreLongInt(number);
+        if (result.IsEmpty() || result->GetRefCount() != 1 || result->GetTypeCode() != code ||
+            !result->ResetToFresh())
+            result = XiNewValueOfCode(code);
+        if (code == kXiTypeBoolean)
+            (void)result->StoreBoolean(number != 0);
+        else
+            (void)result->StoreLongInt(number);
         out = result;
     }
     for (XiValue& value : Calls.values)
@@ -339,7 +362,8 @@ bool ActionExpression::RunCallsStatement(const XiResVariableContext& context, co
     // Return that stores anything but a number into a LongInt result.
     if (Unresolved || !Checked || Calls.running || Calls.code.GetRoot() != Bound.Get())
         return false;
-    if (result && (result->IsEmpty() || (*result)->GetTypeCode() != kXiTypeLongInt || Calls.target))
+    if (result && (result->IsEmpty() || (*result)->GetTypeCode() != kXiTypeLongInt || Calls.target ||
+                   Calls.code.GetTypeCode() != kXiTypeLongInt))
         return false;
     XiErrorImp* errors = context.IsSet() ? context->GetErrors().Get() : nullptr;
     // A pending error is put aside and back by the general way.
@@ -360,6 +384,46 @@ bool ActionExpression::RunCallsStatement(const XiResVariableContext& context, co
     }
     RunCallsFrom(context, errors, result, 0, status);
     return true;
+}
+
+bool ActionExpression::RunCallsCondition(const XiResVariableContext& context, int32_t& flag) {
+    // What the condition's general evaluation would take its own way before
+    // any call, as for RunCallsStatement.
+    if (Unresolved || !Checked || Calls.running || Calls.code.GetRoot() != Bound.Get() ||
+        Calls.code.GetTypeCode() != kXiTypeBoolean)
+        return false;
+    XiErrorImp* errors = context.IsSet() ? context->GetErrors().Get() : nullptr;
+    if (errors && errors->GetCode() != 0)
+        return false;
+    Calls.running = true;
+    const size_t flat = Calls.flatFirst ? RunFlatCalls(context, errors) : 0;
+    if (flat == Calls.calls.size() && !(errors && errors->GetCode() != 0) && Calls.code.Run(flag)) {
+        // Every call ran flat: their values are the form's own, kept.
+        Calls.running = false;
+        return true;
+    }
+    FinishCallsCondition(context, errors, flat, flag);
+    return true;
+}
+
+[[gnu::noinline]] void ActionExpression::FinishCallsCondition(const XiResVariableContext& context,
+                                                              XiErrorImp* errors, size_t flat,
+                                                              int32_t& flag) {
+    const XiExprContext runtime(context);
+    size_t made = flat;
+    if (!(flat > 0 && errors && errors->GetCode() != 0) && MakeCalls(runtime, errors, made, flag, &context)) {
+        for (size_t i = flat; i < Calls.values.size(); ++i)
+            Calls.values[i].Reset();
+        Calls.running = false;
+        return;
+    }
+    // The condition's general end: the value's flag, a null or missing one
+    // false, after the errors the evaluation left.
+    XiValue value;
+    ResumeCalls(made, value, runtime);
+    if (errors && errors->GetCode() != 0)
+        ReportLeftErrors(errors);
+    flag = value.IsSet() && !value->IsNull() && value.AsBoolean() ? 1 : 0;
 }
 
 [[gnu::noinline]] void ActionExpression::ReportLeftErrors(XiErrorImp* errors) {

@@ -96,12 +96,13 @@ struct ActionExpression {
 
     // Numbers of calls (`fib{ n(n - 1) } + fib{ n(n - 2) }`, `s = s + f{}`):
     // a checked Bound of LongInt arithmetic over calls, literals and plain
-    // variables, or its assignment to a plain variable, has its
-    // calls made in the order the general evaluation makes them, and the
-    // rest computed by a compact form reading their results. Literals read
-    // nothing the calls could change, and a variable is taken only where
-    // the general evaluation reads it after every call, so only the calls'
-    // order matters.
+    // variables, its assignment to a plain variable, or a comparison of two
+    // such operands (`f{ v(c) } > 8`, left first), has its calls made in
+    // the order the general evaluation makes them, and the rest computed
+    // by a compact form reading their results. Literals read nothing the
+    // calls could change, and a variable is taken only where the general
+    // evaluation reads it after every call, so only the calls' order
+    // matters.
     // Where the results or the rest are not what the compact form takes,
     // the general evaluation runs, given the results of the calls already
     // made instead of making them again. Empty in a copy.
@@ -150,6 +151,14 @@ struct ActionExpression {
     // with no error pending: true with the statement's status; false,
     // nothing done, where the statement's general way must run.
     bool RunCallsStatement(const XiResVariableContext& context, const XiValue* result, ExecuteStatus& status);
+    // The run of a condition that compares numbers of calls (`f{ v(c) } >
+    // 8`), as the condition's general evaluation and conversion run it
+    // with no error pending: true with the flag (1 or 0); false, nothing
+    // done, where the general way must run.
+    bool RunCallsCondition(const XiResVariableContext& context, int32_t& flag);
+    // RunCallsCondition after the flat calls (see FinishCallsStatement).
+    void FinishCallsCondition(const XiResVariableContext& context, XiErrorImp* errors, size_t flat,
+                              int32_t& flag);
     // The calls from the first made in order through their functions'
     // flat forms while each takes that way, each number kept in the slot's
     // value, one of the form's own that stays for the next run; the number
@@ -212,13 +221,19 @@ ExecuteStatus XiExecuteCompactFirst(Statement& statement, const XiResVariableCon
     switch (form.kind) {
     case XiCompactStatement::kJump:
         // A number is left to the condition's general conversion.
-        if (expression.Code.GetTypeCode() != kXiTypeBoolean || !expression.RunCompact(number, context.Get()))
-            return false;
+        if (expression.Code.GetTypeCode() != kXiTypeBoolean ||
+            !expression.RunCompact(number, context.Get())) {
+            if (!expression.Calls.code.IsSet() || !expression.RunCallsCondition(context, number))
+                return false;
+        }
         status = (number != 0) == form.onTrue ? form.jump : kXiExecuteGoOn;
         return true;
     case XiCompactStatement::kBranch: {
-        if (expression.Code.GetTypeCode() != kXiTypeBoolean || !expression.RunCompact(number, context.Get()))
-            return false;
+        if (expression.Code.GetTypeCode() != kXiTypeBoolean ||
+            !expression.RunCompact(number, context.Get())) {
+            if (!expression.Calls.code.IsSet() || !expression.RunCallsCondition(context, number))
+                return false;
+        }
         XiResActionImp* branch = form.branches[number != 0 ? 1 : 0];
         status = branch ? branch->Execute(context, result) : kXiExecuteGoOn;
         return true;

@@ -1117,6 +1117,63 @@ const FlatRow kFlatRows[] = {
      "Do(n = 0) While { Break(n >= 12) Do(r = r + o.put{ v(n * 7 % 10) lim(8) }) "
      "Do(i = i + pick{ a(n % 11) b(n % 3) } + gate{ a(n % 5) b(n % 3) }) Do(n++) }",
      nullptr, false},
+    // Calls compared in the conditions of Ifs and Breaks: a flat call and
+    // two on either side; a call outside the flat form that changes the
+    // variable compared after it (read after the call) and before it (read
+    // before), and on both sides of a comparison (the left one made
+    // first); a remainder by zero inside a call on one turn; a missed
+    // Return (a null compared); an actual that converts from a Double; a
+    // number of calls as a condition; a result of another type; a call
+    // joined with && to a comparison.
+    {"CallsInConditions",
+     "Function { Name(sq) Argument { Name(v) Type(LongInt) } Result { Type(LongInt) } "
+     "Body { Return((v % 1000) * (v % 1000) % 17) } }\n"
+     "Function { Name(h) Argument { Name(k) Type(LongInt) } Result { Type(LongInt) } "
+     "Body { Do(z = z * 3 + k) Return(z % 50) } }\n"
+     "Function { Name(q) Argument { Name(k) Type(LongInt) } Result { Type(LongInt) } "
+     "Body { Return(100 % k) } }\n"
+     "Function { Name(m) Argument { Name(k) Type(LongInt) } Result { Type(LongInt) } "
+     "Body { If { Condition(k > 2) Then { Return(k) } } } }\n"
+     "Function { Name(dd) Argument { Name(k) Type(LongInt) } Result { Type(Double) } Body { Return(k / 2) } "
+     "}\n"
+     "Do(n = 0) While { Break(n >= 9) If { Condition(sq{ v(n * 7) } > 8) Then { Do(r = r + 1) } "
+     "Else { Do(r = r * 2) } } "
+     "If { Condition(sq{ v(n) } + 1 <= sq{ v(n + 1) } - n) Then { Do(i = i + n) } } "
+     "If { Condition(h{ k(n) } < z) Then { Do(i = i * 3) } } "
+     "If { Condition(h{ k(n) } > h{ k(2) }) Then { Do(i += 1) } } "
+     "If { Condition(z > h{ k(1) }) Then { Do(r -= 1) } } "
+     "If { Condition(q{ k(4 - n) } != 25) Then { Do(i += 100) } } "
+     "If { Condition(m{ k(n) } >= 2) Then { Do(r += 1000) } Else { Do(r -= 7) } } "
+     "If { Condition(sq{ v(d) } == 4) Then { Do(i -= 5) } } "
+     "If { Condition(sq{ v(n) } - 4) Then { Do(r += 3) } } "
+     "If { Condition(dd{ k(n) } > 2) Then { Do(i += 9) } } "
+     "If { Condition(sq{ v(n) } > 3 && n > 2) Then { Do(r += 11) } } "
+     "Do(d = d + 1.5) Break(sq{ v(n * 5) } == 16) Do(n++) } Do(t = n)",
+     nullptr, true},
+    // A condition's calls in a recursion, and in a function that is itself
+    // running when the condition's call runs again (the inner run takes the
+    // general way).
+    {"CallsInConditionsInRecursion",
+     "Function { Name(sq) Argument { Name(v) Type(LongInt) } Result { Type(LongInt) } "
+     "Body { Return(v * v % 17) } }\n"
+     "Function { Name(walk) Argument { Name(k) Type(LongInt) } Result { Type(LongInt) } "
+     "Body { If { Condition(k < 1) Then { Return(0) } } "
+     "If { Condition(walk{ k(k - 1) } + sq{ v(k) } > 12) Then { Return(k * 2) } } Return(k + 1) } }\n"
+     "Do(n = 0) While { Break(n >= 7) If { Condition(walk{ k(n) } > 5) Then { Do(r = r * 3 + n) } } "
+     "Do(n++) }",
+     nullptr, false},
+    // A condition's call of a function defined again by a second script in
+    // the same global scope.
+    {"CallsInConditionsRedefined",
+     "Function { Name(f) Argument { Name(k) Type(LongInt) } Result { Type(LongInt) } Body { Return(k + 1) } "
+     "}\n"
+     "Do(n = 0) While { Break(f{ k(n) } > 5) If { Condition(f{ k(n) } % 2 == 0) Then { Do(r = r + n) } } "
+     "Do(n++) }",
+     "Function { Name(f) Argument { Name(k) Type(LongInt) } Result { Type(LongInt) } Body { Return(k * 10) } "
+     "}\n"
+     "Do(n = 0) While { Break(f{ k(n) } > 50) If { Condition(f{ k(n) } % 20 == 0) Then { Do(i = i + n) } } "
+     "Do(n++) }",
+     false},
     // A function defined in a loop body's own scope, shadowing a global one.
     {"LocalDefinition",
      "Function { Name(f) Argument { Name(k) Type(LongInt) } Result { Type(LongInt) } Body { Return(k + 1) } "
