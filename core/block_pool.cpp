@@ -26,6 +26,7 @@
 namespace {
 constexpr uint32_t kMaxChunkBytes = 32000;
 constexpr size_t kChunkAlign = 16;
+constexpr size_t kCacheLineBytes = 64;
 
 XiBlockPool* g_pools = nullptr; // head of the list of all pools
 
@@ -579,6 +580,35 @@ XiBlockPool::Chunk* XiBlockPool::FindChunk(const void* block) const noexcept {
     // the order it was built), and Free has tried the current chunk already.
     if (lastFound_ && lastFound_->Holds(block))
         return lastFound_;
+    // The chunk made after the one given; null when there is none (yet, or
+    // any more).
+    const auto madeAfter = [this](const Chunk* chunk) -> Chunk* {
+        if (!chunk || chunk->sequence + 1 >= bySequence_.size())
+            return nullptr;
+        return bySequence_[chunk->sequence + 1];
+    };
+    // A tree released in the order it was built runs from chunk to chunk
+    // in creation order: a block that is not in the chunk found last is
+    // most often in the chunk made after it, which is tried before the
+    // search. And whenever a chunk is found, the chunk made after it starts
+    // loading: its header, which the run reads on arriving there, and its
+    // first blocks, up to where the prefetch of each free
+    // (kXiFreePrefetchAhead) takes over. That chunk lies elsewhere in the
+    // region, among other pools' chunks, so nothing else loads it ahead: for
+    // a tree far larger than the caches, each was a miss of its own at every
+    // chunk.
+    const auto foundNow = [this, &madeAfter](Chunk* chunk) {
+        lastFound_ = chunk;
+        const char* next = reinterpret_cast<const char*>(madeAfter(chunk));
+        if (!next)
+            return;
+        for (size_t at = 0; at < ChunkHeaderBytes() + kXiFreePrefetchAhead; at += kCacheLineBytes)
+            __builtin_prefetch(next + at, 1);
+    };
+    if (Chunk* next = madeAfter(lastFound_); next && next->Holds(block)) {
+        foundNow(next);
+        return next;
+    }
     if (current_ && current_->Holds(block))
         return current_;
     if (first_->Holds(block))
@@ -602,7 +632,7 @@ XiBlockPool::Chunk* XiBlockPool::FindChunk(const void* block) const noexcept {
     if (!c)
         return nullptr;
     assert(c->Holds(block));
-    lastFound_ = c;
+    foundNow(c);
     return c;
 }
 

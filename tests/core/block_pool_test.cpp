@@ -320,6 +320,60 @@ TEST(BlockPoolTest, FreesAfterTrimDroppedTheChunkLastFreedIntoStillFindTheirChun
     EXPECT_EQ(pool.GetChunkCount(), 1);
 }
 
+// A tree released in the order it was built gives its blocks back chunk
+// after chunk in creation order, and a free that leaves one chunk looks
+// first at the chunk made after it. Such runs must still find each block's
+// own chunk: across a chunk trimmed away between two others, with another
+// pool's chunks lying between a pool's own, and for a block of the other
+// pool that the next chunk does not hold.
+TEST(BlockPoolTest, BlocksFreedInTheOrderTheyWereMadeGoBackChunkByChunk) {
+    constexpr int32_t kPerChunk = 10;
+    constexpr int32_t kChunks = 12;
+    constexpr int32_t kTrimmed = 5; // the chunk emptied and trimmed before the run
+    XiBlockPool pool(24, kPerChunk);
+    XiBlockPool other(24, kPerChunk);
+    std::vector<char*> blocks;
+    std::vector<void*> others;
+    for (int32_t c = 0; c < kChunks; ++c) {
+        for (int32_t i = 0; i < kPerChunk; ++i) {
+            blocks.push_back(static_cast<char*>(pool.Alloc(24)));
+            others.push_back(other.Alloc(24));
+        }
+    }
+    ASSERT_EQ(pool.GetChunkCount(), kChunks);
+    for (int32_t i = 0; i < kPerChunk; ++i)
+        pool.Free(blocks[kTrimmed * kPerChunk + i]);
+    pool.Trim();
+    ASSERT_EQ(pool.GetChunkCount(), kChunks - 1);
+    for (size_t i = 0; i < blocks.size(); ++i) {
+        if (i / kPerChunk == kTrimmed)
+            continue;
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(pool.Owns(blocks[i]));
+        EXPECT_FALSE(pool.Owns(others[i]));
+        pool.Free(blocks[i]);
+    }
+    pool.Trim();
+    EXPECT_EQ(pool.GetChunkCount(), 1);
+    // Every chunk took its own blocks back: what the pool hands out again
+    // is whole and distinct.
+    std::vector<char*> again;
+    for (int32_t i = 0; i < kPerChunk * 3; ++i) {
+        char* b = static_cast<char*>(pool.Alloc(24));
+        ASSERT_TRUE(pool.Owns(b));
+        std::memset(b, 0x5a, 24);
+        again.push_back(b);
+    }
+    std::vector<char*> sorted = again;
+    std::sort(sorted.begin(), sorted.end());
+    for (size_t i = 1; i < sorted.size(); ++i)
+        EXPECT_GE(sorted[i] - sorted[i - 1], 24);
+    for (char* b : again)
+        pool.Free(b);
+    for (void* b : others)
+        other.Free(b);
+}
+
 // A pooled class whose pool slot the tests can watch.
 struct Pooled {
     XI_POOLED(Pooled, 10)
