@@ -276,9 +276,10 @@ private:
     // fused operators (where kFused), then the last step, of kind kLast
     // (a store or a fused comparison) with the operator kOperator, over
     // one number. Each kind and operator of the last step has its own
-    // runner, so that none asks for them while it runs.
+    // runner, so that none asks for them while it runs. kImmediate: the
+    // load is an immediate step (a LongInt literal, `x = x + 1`).
     bool IsDoubleShort() const;
-    template <Op kLast, int32_t kOperator, bool kFused>
+    template <Op kLast, int32_t kOperator, bool kFused, bool kImmediate>
     static bool RunDoubleShort(const XiExprCode& code, int32_t& out);
     // The root's store of a Double number (compound: with the target's
     // number by the operator); false, nothing changed, where the general

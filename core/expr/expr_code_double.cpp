@@ -159,6 +159,7 @@ bool XiExprCode::CompileDoubleComparison(const XiExprImp& node) {
     // A right operand that is one load is read by the comparison's step.
     if (steps_.size() == rightStart + 1 && steps_.back().op == kDoubleLoad) {
         steps_.back().op = kDoubleCompareLoad;
+        steps_.back().immediate = false;
         steps_.back().operand = node.GetOperatorCode();
         return true;
     }
@@ -172,8 +173,20 @@ bool XiExprCode::CompileDoubleOperand(const XiExprImp& node, int32_t depth) {
     if (depth + 1 > maxDepth_)
         maxDepth_ = depth + 1;
     if (IsDoubleLeaf(node)) {
-        Append(kDoubleLoad, 0,
-               PlainVariable(node) ? SlotOf(node) : &static_cast<const XiExprValueImp&>(node).GetValue());
+        if (PlainVariable(node)) {
+            Append(kDoubleLoad, 0, SlotOf(node));
+            return true;
+        }
+        const XiValue& value = static_cast<const XiExprValueImp&>(node).GetValue();
+        Append(kDoubleLoad, 0, &value);
+        // A literal's value never changes (see CompileLeaf): the short
+        // runners take a LongInt one's number as it is now. The step keeps
+        // its slot, which the loop reads.
+        int32_t number = 0;
+        if (value.IsSet() && value->PeekLongInt(number)) {
+            steps_.back().immediate = true;
+            steps_.back().operand = number;
+        }
         return true;
     }
     // Only an operator of Double result: one of LongInt result computes in
@@ -239,8 +252,12 @@ XiExprCode::Runner XiExprCode::DoubleRunner() const {
         return [](const XiExprCode& code, int32_t& out) { return code.RunDouble(out); };
     const Step& last = steps_.back();
     const bool fused = steps_.size() > 2;
+    const bool immediate = steps_.front().immediate;
 #define XI_DOUBLE_SHORT(kind, op)                                                                            \
-    return fused ? &RunDoubleShort<kind, op, true> : &RunDoubleShort<kind, op, false>
+    return fused ? (immediate ? &RunDoubleShort<kind, op, true, true>                                        \
+                              : &RunDoubleShort<kind, op, true, false>)                                      \
+                 : (immediate ? &RunDoubleShort<kind, op, false, true>                                       \
+                              : &RunDoubleShort<kind, op, false, false>)
     if (last.op == kDoubleAssign)
         XI_DOUBLE_SHORT(kDoubleAssign, kXiOpNone);
     if (last.op == kDoubleCompound) {
@@ -279,7 +296,7 @@ XiExprCode::Runner XiExprCode::DoubleRunner() const {
     return [](const XiExprCode& code, int32_t& out) { return code.RunDouble(out); };
 }
 
-template <XiExprCode::Op kLast, int32_t kOperator, bool kFused>
+template <XiExprCode::Op kLast, int32_t kOperator, bool kFused, bool kImmediate>
 bool XiExprCode::RunDoubleShort(const XiExprCode& code, int32_t& out) {
     const auto load = [](const Step& step, double& number) {
         const XiValueImp* value = step.slot->Get();
@@ -287,8 +304,12 @@ bool XiExprCode::RunDoubleShort(const XiExprCode& code, int32_t& out) {
     };
     const Step* step = code.steps_.data();
     double top = 0, other = 0;
-    if (!load(*step, top))
+    if constexpr (kImmediate) {
+        assert(step->immediate);
+        top = static_cast<double>(step->operand); // as PeekDouble reads a LongInt
+    } else if (!load(*step, top)) {
         return false;
+    }
     ++step;
     if constexpr (kFused) {
         for (; step->op >= kDoubleAddLoad && step->op <= kDoubleDivideLoad; ++step) {

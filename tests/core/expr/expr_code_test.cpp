@@ -208,6 +208,30 @@ const Row kRows[] = {
      [](auto& a, auto& b) { return B(kXiOpDivideAssign, a, b); }, false},
     {"DoubleAssignOfAProduct", D("3"), D("8"),
      [](auto& a, auto& b) { return B(kXiOpAssign, a, B(kXiOpMultiply, b, Lit(0.25))); }, true},
+    // A LongInt literal that a short Double code reads first, as its number:
+    // stored, combined into its target past the LongInt range and past
+    // 2^53, into a negative zero, a quotient by a literal 0, a null target,
+    // and compared with Double numbers at and beside its own.
+    {"DoubleAssignOfALongIntLiteral", D("3"), D("0"),
+     [](auto& a, auto&) { return B(kXiOpAssign, a, Lit(-2147483647 - 1)); }, true},
+    {"DoubleSelfUpdateByALiteralPastTheLongIntRange", D("5000000000.5"), D("0"),
+     [](auto& a, auto&) { return B(kXiOpAssign, a, B(kXiOpAdd, a, Lit(3))); }, true},
+    {"DoubleSelfUpdateByALiteralPast2To53", D("9007199254740992"), D("0"),
+     [](auto& a, auto&) { return B(kXiOpAssign, a, B(kXiOpAdd, a, Lit(1))); }, true},
+    {"DoubleNegativeZeroTimesALiteral", D("-0.0"), D("0"),
+     [](auto& a, auto&) { return B(kXiOpMultiplyAssign, a, Lit(2147483647)); }, true},
+    {"DoubleNegativeZeroMinusALiteralZero", D("-0.0"), D("0"),
+     [](auto& a, auto&) { return B(kXiOpAssign, a, B(kXiOpSubtract, a, Lit(0))); }, true},
+    {"DoubleSelfQuotientByALiteralZeroDeclines", D("2.5"), D("0"),
+     [](auto& a, auto&) { return B(kXiOpAssign, a, B(kXiOpDivide, a, Lit(0))); }, false},
+    {"DoubleSelfUpdateOfANullByALiteralDeclines", D(nullptr), D("0"),
+     [](auto& a, auto&) { return B(kXiOpAssign, a, B(kXiOpAdd, a, Lit(1))); }, false},
+    {"LongIntLiteralBelowADouble", D("2147483647.5"), D("0"),
+     [](auto& a, auto&) { return B(kXiOpLess, Lit(2147483647), a); }, true},
+    {"LongIntLiteralEqualToADouble", D("-2147483648"), D("0"),
+     [](auto& a, auto&) { return B(kXiOpGreaterEqual, Lit(-2147483647 - 1), a); }, true},
+    {"LongIntLiteralAgainstANullDoubleDeclines", D(nullptr), D("0"),
+     [](auto& a, auto&) { return B(kXiOpNotEqual, Lit(1), a); }, false},
 };
 
 TEST(ExprCode, AgreesWithTheTreeOrDeclinesUntouched) {
