@@ -593,11 +593,17 @@ bool ReadMetricsFile(XiPrintRunState* s) {
 void WriteMetricsFile(const XiPrintRunState* s) {
     if (s->job->metrics_file.empty())
         return;
-    if (FILE* file = std::fopen(s->job->metrics_file.c_str(), "w")) {
-        std::fprintf(file, "%d %d %d %d %d\n", s->page_rect.bottom, s->page_rect.right, s->char_width,
-                     s->row_height, s->line_height);
-        std::fclose(file);
-    }
+    const char* name = s->job->metrics_file.c_str();
+    FILE* file = std::fopen(name, "w");
+    if (!file)
+        return;
+    std::fprintf(file, "%d %d %d %d %d\n", s->page_rect.bottom, s->page_rect.right, s->char_width,
+                 s->row_height, s->line_height);
+    const bool written = !std::ferror(file);
+    // A line cut short could still read as five numbers, and wrong ones:
+    // without the file the next preview measures again.
+    if (std::fclose(file) != 0 || !written)
+        (void)std::remove(name);
 }
 
 bool PreviewMetrics(XiPrintRunState* s) {
@@ -1200,7 +1206,11 @@ void PrintRunExport(XiPrintRunState* s, const char* file) {
         item->wrap = wrap;
         item->own_font = own_font;
     }
-    std::fclose(out);
+    // The rows reach the disk as the stream's buffer fills and at the close:
+    // a file that did not take them all is no export.
+    const bool written = !std::ferror(out);
+    if (std::fclose(out) != 0 || !written)
+        Warn("Could not open file '%s'.", file);
 }
 
 void PrintRunReleasePageStarts(XiPrintRunState* s) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -63,6 +65,31 @@ XiHandle<XiResCompositePropertyImp> PrintSchema() {
     Add(root, page("Page", 1647));
     return root;
 }
+
+// Files of this process may grow to at most limit bytes while it lives
+// (0: no limit set); a write past it fails with EFBIG instead of a signal.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t limit) {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        signal_ = std::signal(SIGXFSZ, SIG_IGN);
+        if (limit == 0)
+            return;
+        struct rlimit low = saved_;
+        low.rlim_cur = limit;
+        EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &low), 0);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, signal_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    struct rlimit saved_ {};
+    void (*signal_)(int) = nullptr;
+};
 
 class PrintRun : public PrintTest {
 protected:
@@ -365,6 +392,68 @@ TEST_F(PrintRun, ExportQuotesEveryFieldAndDoublesQuotes) {
     EXPECT_EQ(read, "Header %d line\nName|Two\n|lines\nr1c0|r1c1\nsay \"hi\", 100%|r2c1\nr3c0|" +
                         std::string(60, 'x') + "\n");
     job->ExportList(itf, XiString((out_ / "no" / "such.csv").c_str()));
+}
+
+// An export whose rows do not all reach the file says so, as one that
+// cannot be opened does; a whole one says nothing.
+TEST_F(PrintRun, AnExportThatCannotBeWrittenWholeIsReported) {
+    AddList({{80, "Name"}, {80, "Value"}});
+    CreateIt();
+    Rows().count = 50;
+    auto page = XiMake<XiPrintPageImp>();
+    page->Add(XiMake<XiPrintControlImp>(XiRect{8, 8, -8, 400}, 10));
+    auto job = XiMake<XiPrintImp>();
+    job->SetPage(page);
+    std::vector<std::string> warnings;
+    plat::SetTestAnswerer([&](const plat::TestQuestion& q) {
+        if (q.kind == plat::TestQuestionKind::kMessage)
+            warnings.push_back(q.title);
+        return std::string();
+    });
+    struct Case {
+        const char* name;
+        std::string file;
+        rlim_t sizeLimit;
+        bool whole;
+    } cases[] = {
+        {"a whole file", Out("whole.csv"), 0, true},
+        {"a device that takes nothing", "/dev/full", 0, false},
+        {"a file cut at the size limit", Out("cut.csv"), 100, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.file == "/dev/full" && !std::filesystem::exists(c.file))
+            continue;
+        warnings.clear();
+        {
+            FileSizeLimit limit(c.sizeLimit);
+            job->ExportList(itf, XiString(c.file.c_str()));
+        }
+        if (c.whole)
+            EXPECT_TRUE(warnings.empty());
+        else
+            EXPECT_EQ(warnings, std::vector<std::string>{"Could not open file '" + c.file + "'."});
+    }
+    EXPECT_GT(std::filesystem::file_size(Out("whole.csv")), 100u);
+}
+
+// A metrics file cut short could read back as five wrong numbers: it goes,
+// and the next preview measures again.
+TEST_F(PrintRun, AMetricsFileThatCannotBeWrittenWholeIsRemoved) {
+    CreateIt();
+    std::ofstream(Out("metrics.txt")) << "1000 800 10 20\n"; // four numbers: measured again
+    auto job = XiMake<XiPrintImp>();
+    job->SetPage(XiMake<XiPrintPageImp>());
+    job->SetMetricsFile(XiString(Out("metrics.txt").c_str()));
+    XiPrintJobRecord* record = nullptr;
+    XiPrintRunState* state = nullptr;
+    {
+        FileSizeLimit limit(8);
+        state = Measured(job, record);
+    }
+    EXPECT_GT(state->line_height, 0);
+    EXPECT_FALSE(std::filesystem::exists(Out("metrics.txt")));
+    Free(state, record);
 }
 
 // Texts of every kind of fit, each printed in every column of the list
