@@ -22,13 +22,18 @@ constexpr uint32_t kOneRow = 1;
 // An analysis longer than this is also written to "analyze.txt".
 constexpr int32_t kAnalysisFileThreshold = 1000;
 
-// The whole text, no terminator, in the current directory.
+// The whole text, no terminator, in the current directory. A file that
+// did not take the whole text goes: a part of the analysis would read as
+// all of it.
 void WriteAnalysisFile(const XiString& text) {
-    std::FILE* file = std::fopen("analyze.txt", "w");
+    constexpr const char* kName = "analyze.txt";
+    std::FILE* file = std::fopen(kName, "w");
     if (!file)
         return;
-    (void)std::fwrite(text.c_str(), 1, static_cast<size_t>(text.GetLength()), file);
-    std::fclose(file);
+    const size_t length = static_cast<size_t>(text.GetLength());
+    const bool written = std::fwrite(text.c_str(), 1, length, file) == length;
+    if (std::fclose(file) != 0 || !written)
+        (void)std::remove(kName);
 }
 
 XiHandle<XiInterfaceImp> MakeInterface() {

@@ -2,6 +2,9 @@
 // file databases in a temporary folder; the questions are answered through
 // the platform's test answerer.
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -309,11 +312,14 @@ TEST_F(DatabaseConversionTest, OnlyALongAnalysisIsWrittenToAFile) {
         int32_t button;
         bool written;
         bool proceeds;
+        rlim_t sizeLimit; // files may grow to this many bytes; 0 no limit
     };
     const Row rows[] = {
-        {1000, AnalysisWindowImp::kContinueId, false, true},
-        {1001, AnalysisWindowImp::kContinueId, true, true},
-        {1001, AnalysisWindowImp::kCancelId, true, false},
+        {1000, AnalysisWindowImp::kContinueId, false, true, 0},
+        {1001, AnalysisWindowImp::kContinueId, true, true, 0},
+        {1001, AnalysisWindowImp::kCancelId, true, false, 0},
+        // A file cut short is no analysis: none stays, the window still shows it.
+        {5000, AnalysisWindowImp::kContinueId, false, true, 600},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.length);
@@ -322,7 +328,18 @@ TEST_F(DatabaseConversionTest, OnlyALongAnalysisIsWrittenToAFile) {
         text[0] = 'T';
         text[text.size() - 1] = 'z';
         pressedButton = row.button;
-        EXPECT_EQ(ShowConversionAnalysis(XiString(text.c_str())), row.proceeds);
+        struct rlimit saved {};
+        getrlimit(RLIMIT_FSIZE, &saved);
+        void (*savedSignal)(int) = std::signal(SIGXFSZ, SIG_IGN);
+        if (row.sizeLimit) {
+            struct rlimit low = saved;
+            low.rlim_cur = row.sizeLimit;
+            ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &low), 0);
+        }
+        const bool proceeds = ShowConversionAnalysis(XiString(text.c_str()));
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, savedSignal);
+        EXPECT_EQ(proceeds, row.proceeds);
         EXPECT_EQ(FileExists("analyze.txt"), row.written);
         if (row.written) {
             EXPECT_EQ(FileText("analyze.txt"), text) << "the whole text, no terminator";
