@@ -142,6 +142,8 @@ int32_t XiFlatFunction::RunWithLocals(const int32_t* arguments) const {
 
 inline int32_t XiFlatFunction::Leaves(const Step* steps, int32_t count, const int32_t* arguments) noexcept {
     const auto leaf = [arguments](const Step& step) {
+        if (step.op == kSlotWithNumber)
+            return Binary(step.binary, arguments[step.slot], step.operand);
         return step.op == kSlot ? arguments[step.operand] : step.operand;
     };
     // The right operand's step comes first (see Evaluate).
@@ -168,6 +170,12 @@ int32_t XiFlatFunction::Evaluate(int32_t begin, int32_t end, const int32_t* argu
             continue;
         case kNumber:
             stack[++top] = step->operand;
+            continue;
+        case kSlotWithNumber:
+            stack[++top] = Binary(step->binary, arguments[step->slot], step->operand);
+            continue;
+        case kWithNumber:
+            stack[top] = Binary(step->binary, stack[top], step->operand);
             continue;
         case kFocus: {
             XiValidateFocusInline(focusScope_);
@@ -363,7 +371,8 @@ private:
     bool AreLeaves(int32_t begin) const {
         const std::vector<XiFlatFunction::Step>& steps = active_.back()->form->steps_;
         const auto isLeaf = [](const XiFlatFunction::Step& step) {
-            return step.op == XiFlatFunction::kSlot || step.op == XiFlatFunction::kNumber;
+            return step.op == XiFlatFunction::kSlot || step.op == XiFlatFunction::kNumber ||
+                   step.op == XiFlatFunction::kSlotWithNumber;
         };
         const size_t count = steps.size() - static_cast<size_t>(begin);
         const auto* first = steps.data() + begin;
@@ -567,16 +576,13 @@ private:
     }
 
     void Append(XiFlatFunction::Op op, int32_t operand = 0) {
-        Current().form->steps_.push_back({op, operand});
+        Current().form->steps_.push_back({op, XiFlatFunction::kAdd, 0, operand});
     }
 
     // Whether the node is a literal of a LongInt number other than 0.
     static bool IsNonZeroNumber(const XiExprImp& node) {
-        if (!IsClass<XiExprValueImp>(node))
-            return false;
-        const XiValue& value = static_cast<const XiExprValueImp&>(node).GetValue();
         int32_t number = 0;
-        return value.IsSet() && value->PeekLongInt(number) && number != 0;
+        return IsNumber(node, number) && number != 0;
     }
 
     // The steps of a node at stack depth depth: its number left on top.
@@ -630,9 +636,37 @@ private:
         // is not 0.
         if (op == XiFlatFunction::kRemainder && !IsNonZeroNumber(*right.Get()))
             return false;
+        int32_t literal = 0;
+        if (IsNumber(*right.Get(), literal))
+            return WithNumber(op, *left.Get(), literal, depth);
         if (!Expression(*right.Get(), depth) || !Expression(*left.Get(), depth + 1))
             return false;
         Append(op);
+        return true;
+    }
+
+    // Whether the node is a literal of a LongInt number, and its number.
+    static bool IsNumber(const XiExprImp& node, int32_t& number) {
+        if (!IsClass<XiExprValueImp>(node))
+            return false;
+        const XiValue& value = static_cast<const XiExprValueImp&>(node).GetValue();
+        return value.IsSet() && value->PeekLongInt(number);
+    }
+
+    // The operator over the left operand and a literal: one step after the
+    // left operand's, or one step alone where the left operand is a slot.
+    bool WithNumber(XiFlatFunction::Op op, const XiExprImp& left, int32_t literal, int32_t depth) {
+        const size_t begin = Current().form->steps_.size();
+        if (!Expression(left, depth))
+            return false;
+        std::vector<XiFlatFunction::Step>& steps = Current().form->steps_;
+        XiFlatFunction::Step& last = steps.back();
+        if (steps.size() == begin + 1 && last.op == XiFlatFunction::kSlot && last.operand >= 0 &&
+            last.operand <= UINT16_MAX) {
+            last = {XiFlatFunction::kSlotWithNumber, op, static_cast<uint16_t>(last.operand), literal};
+            return true;
+        }
+        steps.push_back({XiFlatFunction::kWithNumber, op, 0, literal});
         return true;
     }
 

@@ -116,9 +116,17 @@ private:
         kOr,
         kFocus, // a call's focus check, before its actuals; the call's way chosen
         kCall,  // operand: the call's index; its actuals on top, first lowest
+        // An operator (binary) whose right operand is a literal (operand),
+        // fused with it: on the number on top, or on the slot at slot, the
+        // number pushed (`k % 1000`, `k < 2`). A literal reads nothing, so
+        // that it may be taken after the left operand.
+        kWithNumber,
+        kSlotWithNumber,
     };
     struct Step {
         Op op;
+        Op binary;     // kWithNumber, kSlotWithNumber: the operator
+        uint16_t slot; // kSlotWithNumber: the slot read
         int32_t operand;
     };
     struct Call {
@@ -154,7 +162,9 @@ private:
     // The steps [begin, end) run over the arguments; the number left.
     int32_t Evaluate(int32_t begin, int32_t end, const int32_t* arguments) const;
     // The same for the most frequent expressions, without the loop: a
-    // leaf, or an operator over two leaves (`a + b`, `k < 2`).
+    // leaf, or an operator over two leaves (`a + b`, `k * 3 + j`), a leaf
+    // being a slot, a literal or an operator fused with a literal over a
+    // slot (`k < 2`).
     static int32_t Leaves(const Step* steps, int32_t count, const int32_t* arguments) noexcept;
     // An operator's number over the left and the right operand.
     static int32_t Binary(Op op, int32_t left, int32_t right) noexcept;

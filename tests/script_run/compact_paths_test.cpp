@@ -1117,6 +1117,22 @@ const FlatRow kFlatRows[] = {
      "Do(n = 0) While { Break(n >= 12) Do(r = r + o.put{ v(n * 7 % 10) lim(8) }) "
      "Do(i = i + pick{ a(n % 11) b(n % 3) } + gate{ a(n % 5) b(n % 3) }) Do(n++) }",
      nullptr, false},
+    // Operators with a literal on the right in simple bodies, over an
+    // argument, over a computed number and over a call's: each operator,
+    // negative literals, a negative number's remainder, -1 as divisor over
+    // the smallest number, numbers that wrap, in conditions and returns.
+    {"LiteralsOnTheRight",
+     "Function { Name(sq) Argument { Name(v) Type(LongInt) } Result { Type(LongInt) } "
+     "Body { Return(v * v - 1) } }\n"
+     "Function { Name(lit) Argument { Name(k) Type(LongInt) } Result { Type(LongInt) } "
+     "Body { If { Condition(k * 7 > 20) Then { Return((k - 3) * 65537 % 1000 + (k + 2147483600) - 5) } } "
+     "If { Condition((k + 1) % 3 == 0) Then { Return((k - 10) % 4 * 100 + sq{ v(k) } * 3 - 2) } } "
+     "If { Condition(k - 1 != 0 && k <= 1) "
+     "Then { Return((k - 2147483647 - 1) % (0 - 1) - sq{ v(k + 2) } % 7) } } "
+     "If { Condition(k * k >= 0 && k < 2) Then { Return(k * (0 - 3) - 2147483647) } } "
+     "Return(k - 2 * 5) } }\n"
+     "Do(n = 0) While { Break(n >= 7) Do(r = r * 31 + lit{ k(n) }) Do(i = i + lit{ k(n - 3) }) Do(n++) }",
+     nullptr, false},
     // Calls compared in the conditions of Ifs and Breaks: a flat call and
     // two on either side; a call outside the flat form that changes the
     // variable compared after it (read after the call) and before it (read
