@@ -295,14 +295,18 @@ bool XiTextEditorImp::SaveToFile() {
         unlink(temp.c_str());
         return false;
     }
+    const XiEditBufferImp::SavedMark before = buffer_->GetSavedMark();
     bool ok = buffer_->SaveFile(file);
     ok = std::fflush(file) == 0 && ok;
     ok = fsync(fd) == 0 && ok;
     ok = std::fclose(file) == 0 && ok;
     if (ok)
         ok = std::rename(temp.c_str(), target.c_str()) == 0;
-    if (!ok)
+    if (!ok) {
         unlink(temp.c_str());
+        // The file on disk is still the old one: the text stays unsaved.
+        buffer_->RestoreSavedMark(before);
+    }
     return ok;
 }
 

@@ -164,6 +164,16 @@ public:
     // Writes the text as it stands (newline line ends); marks the buffer
     // saved. False when a write fails.
     [[nodiscard]] bool SaveFile(FILE* file);
+    // What marking the buffer saved changes: the modified flag and the undo
+    // position of the last save. A caller whose save can still fail after
+    // SaveFile (the file's close, its move over the old file) takes the mark
+    // first and puts it back when the file did not take the text's place.
+    struct SavedMark {
+        bool modified;
+        int32_t savedPos;
+    };
+    SavedMark GetSavedMark() const noexcept { return {IsModified(), savedPos_}; }
+    void RestoreSavedMark(const SavedMark& mark);
     // Writes the loaded text as it was read.
     [[nodiscard]] bool SaveLoaded(FILE* file);
 

@@ -109,6 +109,11 @@ bool XiEditBufferImp::SaveFile(FILE* file) {
     return true;
 }
 
+void XiEditBufferImp::RestoreSavedMark(const SavedMark& mark) {
+    savedPos_ = mark.savedPos;
+    SetModified(mark.modified);
+}
+
 bool XiEditBufferImp::SaveLoaded(FILE* file) {
     if (!loaded_ || loadedLength_ == 0)
         return true;

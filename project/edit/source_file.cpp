@@ -456,14 +456,18 @@ bool XiResFileImp::WriteReplacing() {
         return false;
     struct stat st;
     const bool hadMode = stat(fullPath_.c_str(), &st) == 0;
+    const XiEditBufferImp::SavedMark before = editBuffer_->GetSavedMark();
     bool ok = editBuffer_->SaveFile(file);
     ok = std::fclose(file) == 0 && ok;
     if (ok && hadMode)
         chmod(temporary.c_str(), st.st_mode & 07777);
     if (ok)
         ok = std::rename(temporary.c_str(), fullPath_.c_str()) == 0;
-    if (!ok)
+    if (!ok) {
         std::remove(temporary.c_str());
+        // The file on disk is still the old one: the text stays unsaved.
+        editBuffer_->RestoreSavedMark(before);
+    }
     return ok;
 }
 

@@ -165,6 +165,21 @@ TEST_F(TextEditorTest, FilesLoadAndSaveByteForByteAndAFailedSaveKeepsTheOldFile)
         EXPECT_EQ(kept.str(), "old text\n");
     }
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(locked), {}), 1);
+
+    // The text written whole but not moved over the old name (a folder has
+    // taken its place since the load): the text stays unsaved, no temporary stays.
+    const std::filesystem::path gone = dir / "gone.txt";
+    std::ofstream(gone, std::ios::binary) << "old text\n";
+    ASSERT_TRUE(editor->LoadFromFile(gone.c_str()));
+    editor->AppendText(XiString("more\n"));
+    ASSERT_TRUE(editor->GetBuffer()->IsModified());
+    std::filesystem::remove(gone);
+    std::filesystem::create_directories(gone / "inside");
+    EXPECT_FALSE(editor->SaveToFile());
+    EXPECT_TRUE(editor->GetBuffer()->IsModified()) << "a close would not ask to save the edit";
+    EXPECT_TRUE(std::filesystem::is_directory(gone / "inside"));
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        EXPECT_EQ(entry.path().filename().string().rfind("gone.txt.", 0), std::string::npos) << entry.path();
 }
 
 TEST_F(TextEditorTest, ASaveThroughASymbolicLinkWritesItsTargetAndKeepsTheLink) {

@@ -132,20 +132,49 @@ TEST_F(ProjectEditTest, SavingAFileChangedOnDiskAsksAndWritesNothingWhenKept) {
 }
 
 TEST_F(ProjectEditTest, AFailedSaveKeepsTheOldFileAndTheModifiedState) {
-    const std::string path = Write("a.qnp", "Window {\n}\n");
-    auto info = Open(path);
-    XiHandle<XiResEditBufferImp> buffer = info->GetMainFile()->GetEditBuffer();
-    buffer->BeginGroup();
-    buffer->InsertText(XiString("\n"), 0, false);
-    buffer->EndGroup();
-    // A directory where the temporary file would go: the write cannot start.
-    ASSERT_EQ(mkdir((path + ".qnsave~").c_str(), 0777), 0);
-    auto errors = XiMake<XiErrorGroupImp>(0);
-    EXPECT_FALSE(info->GetMainFile()->Save(XiError(errors), true));
-    EXPECT_EQ(errors->GetErrorCount(), 1);
-    EXPECT_EQ(errors->GetErrorAt(0)->GetCode(), 106);
-    EXPECT_EQ(ReadFile(path), "Window {\n}\n");
-    EXPECT_TRUE(buffer->IsModified());
+    struct Case {
+        const char* name;
+        const char* file;
+        // false: a directory where the temporary file would go, so that the
+        // write cannot start; true: the file gives way to a directory after
+        // it was read, so that the text is written whole but cannot be moved
+        // over the old name.
+        bool failsAtTheMove;
+    } cases[] = {
+        {"the temporary cannot be made", "a.qnp", false},
+        {"the move over the file fails", "b.qnp", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = Write(c.file, "Window {\n}\n");
+        auto info = Open(path);
+        XiHandle<XiResEditBufferImp> buffer = info->GetMainFile()->GetEditBuffer();
+        buffer->BeginGroup();
+        buffer->InsertText(XiString("\n"), 0, false);
+        buffer->EndGroup();
+        if (c.failsAtTheMove) {
+            ASSERT_EQ(unlink(path.c_str()), 0);
+            ASSERT_EQ(mkdir(path.c_str(), 0777), 0);
+            Write((std::string(c.file) + "/kept").c_str(), "");
+        } else {
+            ASSERT_EQ(mkdir((path + ".qnsave~").c_str(), 0777), 0);
+        }
+        auto errors = XiMake<XiErrorGroupImp>(0);
+        EXPECT_FALSE(info->GetMainFile()->Save(XiError(errors), true));
+        EXPECT_EQ(errors->GetErrorCount(), 1);
+        EXPECT_EQ(errors->GetErrorAt(0)->GetCode(), 106);
+        struct stat kept {};
+        if (c.failsAtTheMove) {
+            EXPECT_EQ(stat((path + "/kept").c_str(), &kept), 0) << "the directory is as it was";
+        } else {
+            EXPECT_EQ(ReadFile(path), "Window {\n}\n");
+        }
+        EXPECT_TRUE(buffer->IsModified()) << "the text on disk is not the edited one";
+        EXPECT_NE(buffer->GetSavedPos(), buffer->GetUndoPos());
+        if (c.failsAtTheMove) {
+            EXPECT_NE(stat((path + ".qnsave~").c_str(), &kept), 0) << "the written temporary is left";
+        }
+    }
 }
 
 TEST_F(ProjectEditTest, TheIncludeScanRegistersTheIncludedFiles) {
