@@ -239,7 +239,10 @@ void ActionExpression::CompileCalls() {
     return numbers && Calls.code.Run(number);
 }
 
-size_t ActionExpression::RunFlatCalls(const XiResVariableContext& runtime, const XiErrorImp* errors) {
+// Inline: both runs of the calls make them, and the call would cost more
+// than the loop most of them run once.
+[[gnu::always_inline]] inline size_t ActionExpression::RunFlatCalls(const XiResVariableContext& runtime,
+                                                                    const XiErrorImp* errors) {
     const size_t count = Calls.calls.size();
     size_t made = 0;
     while (made < count) {
