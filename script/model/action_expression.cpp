@@ -132,6 +132,8 @@ template <class Node> bool IsClass(const XiExprImp& node) {
     return typeid(node) == typeid(Node);
 }
 
+bool CollectOperandCalls(XiExprImp& node, bool leftFirst, std::vector<XiExprImp*>& calls, bool& variables);
+
 // The calls under node in the order its general evaluation makes them;
 // false where node is not LongInt arithmetic over calls, literals and plain
 // variables. The four operators evaluate their right operand first when
@@ -156,25 +158,28 @@ bool CollectCalls(XiExprImp& node, std::vector<XiExprImp*>& calls, bool& variabl
     const int32_t op = node.GetOperatorCode();
     if (op != kXiOpAdd && op != kXiOpSubtract && op != kXiOpMultiply && op != kXiOpRemainder)
         return false;
+    return CollectOperandCalls(node, false, calls, variables);
+}
+
+// The calls under a binary node's two operands, the left one's first where
+// leftFirst is set.
+bool CollectOperandCalls(XiExprImp& node, bool leftFirst, std::vector<XiExprImp*>& calls, bool& variables) {
     XiExpr left, right;
     node.GetChild(left, 0);
     node.GetChild(right, 1);
-    return left.IsSet() && right.IsSet() && CollectCalls(*right.Get(), calls, variables) &&
-           CollectCalls(*left.Get(), calls, variables);
+    if (left.IsEmpty() || right.IsEmpty())
+        return false;
+    XiExprImp& first = leftFirst ? *left.Get() : *right.Get();
+    XiExprImp& second = leftFirst ? *right.Get() : *left.Get();
+    return CollectCalls(first, calls, variables) && CollectCalls(second, calls, variables);
 }
 
 // The calls under a comparison of two LongInt operands, which its general
 // evaluation computes left first; false for any other node.
 bool CollectComparisonCalls(XiExprImp& node, std::vector<XiExprImp*>& calls, bool& variables) {
     const int32_t op = node.GetOperatorCode();
-    if (node.GetTypeCode() != kXiTypeBoolean || !IsClass<XiExprBinaryImp>(node) || op < kXiOpLessEqual ||
-        op > kXiOpNotEqual)
-        return false;
-    XiExpr left, right;
-    node.GetChild(left, 0);
-    node.GetChild(right, 1);
-    return left.IsSet() && right.IsSet() && CollectCalls(*left.Get(), calls, variables) &&
-           CollectCalls(*right.Get(), calls, variables);
+    return node.GetTypeCode() == kXiTypeBoolean && IsClass<XiExprBinaryImp>(node) && op >= kXiOpLessEqual &&
+           op <= kXiOpNotEqual && CollectOperandCalls(node, true, calls, variables);
 }
 
 } // namespace
