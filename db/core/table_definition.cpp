@@ -20,6 +20,13 @@ bool IsUnqualifiedKind(const XiDbDatabaseImp* database) {
     return type == kXiDbTypeOdbc || type == kXiDbTypeWatcom;
 }
 
+// Where table global names are not taken, neither are the fields' names
+// qualified by them: a stored schema read for a conversion names the same
+// tables and fields as the project's own database, which holds the names.
+bool TakesGlobalNames(const XiDbDatabaseImp* database) {
+    return !IsUnqualifiedKind(database) && (!database || database->Options().ChecksGlobalNames());
+}
+
 } // namespace
 
 void XiDbTableProcessing::SetIntegrityReader(XiDbIntegrityReader reader) {
@@ -56,9 +63,13 @@ bool XiDbTableImp::ReadTableProperty(XiResourceImp& reader, XiDbDatabaseImp* dat
         return true;
     case kXiKwTableField: {
         XiDbField field(
-            new XiDbFieldImp(reader, database, globalName_.name_, context, IsUnqualifiedKind(database)));
-        if (!AddField(field, true))
+            new XiDbFieldImp(reader, database, globalName_.name_, context, !TakesGlobalNames(database)));
+        if (!AddField(field, true)) {
+            // A refused field is in no table: its name stays free for the
+            // fields that are.
+            field->ReleaseGlobalName();
             ReportRefusal(reader);
+        }
         return true;
     }
     case kXiKwTableKey:
@@ -94,7 +105,7 @@ bool XiDbTableImp::ReadTableProperty(XiResourceImp& reader, XiDbDatabaseImp* dat
 
 void XiDbTableImp::ReadGlobalName(XiResourceImp& reader, XiDbDatabaseImp* database) {
     globalName_.name_ = reader.GetName();
-    if (IsUnqualifiedKind(database) || (database && !database->Options().ChecksGlobalNames()))
+    if (!TakesGlobalNames(database))
         return;
     if (!globalName_.name_.IsEmpty() && XiDbTableGlobalName::Register(globalName_.name_))
         return;

@@ -6,9 +6,11 @@
 #include <fstream>
 #include <unistd.h>
 
+#include "core/message_ids.h"
 #include "db/core/database.h"
 #include "db/core/database_registry.h"
 #include "db/core/db_context.h"
+#include "db/core/db_messages.h"
 #include "db/core/range.h"
 #include "db/core/unresolved.h"
 #include "db_test_support.h"
@@ -338,6 +340,49 @@ TEST_F(DatabaseTest, GlobalTableNamesAreTakenOnceExceptWhereTheEngineKeepsThemAs
     }
     // Released names can be taken again.
     EXPECT_TRUE(XiDbTableGlobalName::Register(XiString("Stock")));
+}
+
+// A field's table-qualified global name is taken only by a field that joins
+// its table, and only where table global names are taken at all: a stored
+// schema read again for a conversion keeps the names of the project's own
+// reading of it.
+TEST_F(DatabaseTest, FieldGlobalNamesAreTakenByTheFieldsATableKeepsWhereTableNamesAreTaken) {
+    errors->Clear();
+    XiDbDatabase shelf = Make("MemTable { Name( A ) GlobalName( Shelf )\n"
+                              "  Field { Name( Id ) DataType( LongInt ) GlobalName( First ) }\n"
+                              "  Field { Name( Id ) DataType( LongInt ) GlobalName( Second ) }\n"
+                              "  Field { Name( Ref ) DataType( LongInt ) GlobalName( Second ) }\n"
+                              "  Key { Part( Id ) } }\n");
+    ASSERT_EQ(shelf->Tables().GetCount(), 1);
+    const XiDbTableImp* table = shelf->Tables().At(0);
+    ASSERT_EQ(table->GetFieldCount(), 2) << "the second Id is refused";
+    EXPECT_STREQ(table->FieldAt(1)->GetGlobalName().c_str(), "Second") << "the refused field took no name";
+    EXPECT_EQ(Ids(), std::vector<int32_t>{kXiMsgDuplicateField});
+
+    const char* text = "MemTable { Name( B ) GlobalName( Bin ) Field { Name( Id ) DataType( LongInt )"
+                       " GlobalName( Code ) } Key { Part( Id ) } }\n";
+    XiDbDatabase project = Make(text);
+    ASSERT_EQ(project->Tables().GetCount(), 1);
+    EXPECT_STREQ(project->Tables().At(0)->FieldAt(0)->GetGlobalName().c_str(), "Code");
+    struct Case {
+        const char* name;
+        int32_t loadMode;
+        std::vector<int32_t> ids;
+    } cases[] = {
+        // The table's name is taken, so its fields' names have no table.
+        {"project load", kXiDbLoadProject, {kXiMsgGlobalTableName, kXiMsgUnknownProperty}},
+        {"schema load", kXiDbLoadSchema, {}},
+        {"conversion load", kXiDbLoadConversion, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        errors->Clear();
+        XiDbDatabase again = Make(text, kXiDbTypePlain, "", c.loadMode);
+        ASSERT_EQ(again->Tables().GetCount(), 1);
+        EXPECT_EQ(Ids(), c.ids);
+        EXPECT_STREQ(again->Tables().At(0)->FieldAt(0)->GetGlobalName().c_str(), c.ids.empty() ? "Code" : "");
+        context->RemoveDatabase(again.Get());
+    }
 }
 
 // Post-change processing and integrity checks that remember what made them.
