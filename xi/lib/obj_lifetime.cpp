@@ -5,6 +5,7 @@
 
 #include "platform/ui/mfc_wnd.h"
 #include "xi/lib/def_builders.h"
+#include "xi/lib/focus.h"
 #include "xi/lib/geometry.h"
 #include "xi/lib/interface.h"
 #include "xi/lib/lib_init.h"
@@ -939,6 +940,43 @@ bool DeleteByType(XiObj* obj) {
     }
 }
 
+// The focus cell of the list when it lies in the column; else null.
+XiObj* FocusCellIn(const XiObj* list, int32_t column) {
+    const XiItfData* d = XiItfDataOf(list->itf);
+    XiObj* focus = d ? d->focus : nullptr;
+    if (!focus || focus->type != XIT_CELL || focus->parent != list || focus->column != column)
+        return nullptr;
+    return focus;
+}
+
+// Whether a cell of the column may take the focus by the tab rule.
+bool ColumnTakesFocus(LM lm, int32_t column) {
+    const uint32_t attrib = lm_get_attrib(lm, kLmColumn, column, 0);
+    return (attrib & kLmEnabled) && !(attrib & kLmColumnSelectRow);
+}
+
+// Before its column goes, a focus cell in it gives the focus to the next
+// cell of its row that takes it, else to the one before, else to the
+// interface, so that what is typed there never lands in a neighbour's
+// place. False when the move is refused: the column then stays.
+bool FocusLeavesColumn(XiObj* list, int32_t column) {
+    XiObj* focus = FocusCellIn(list, column);
+    if (!focus)
+        return true;
+    LM lm = static_cast<XiListData*>(list->data)->lm;
+    const int32_t columns = lm_get_nbr_columns(lm);
+    int32_t target = -1;
+    for (int32_t c = column + 1; c < columns && target < 0; ++c)
+        if (ColumnTakesFocus(lm, c))
+            target = c;
+    for (int32_t c = column - 1; c >= 0 && target < 0; --c)
+        if (ColumnTakesFocus(lm, c))
+            target = c;
+    XiObj* itf = list->itf;
+    const int16_t moved = xi_focus_set(target >= 0 ? XiListCell(list, XiCellRow(focus), target, 0) : itf, 0);
+    return moved && XiItfLive(itf) && !FocusCellIn(list, column);
+}
+
 int16_t DeleteObject(XiObj* obj, bool recursive) {
     if (!obj)
         return 0;
@@ -948,6 +986,8 @@ int16_t DeleteObject(XiObj* obj, bool recursive) {
     }
     XiObj* list =
         obj->type == XIT_COLUMN && obj->parent && obj->parent->type == XIT_LIST ? obj->parent : nullptr;
+    if (list && !recursive && !FocusLeavesColumn(list, obj->column))
+        return 0;
     if (list && !recursive && !lm_delete_column(static_cast<XiListData*>(list->data)->lm, obj->column))
         return 0; // the list manager keeps the column
     if (XiItfData* d = XiItfDataOf(obj->itf)) {
@@ -957,6 +997,7 @@ int16_t DeleteObject(XiObj* obj, bool recursive) {
         if (d->mouse_obj == obj)
             d->mouse_obj = nullptr;
     }
+    const int32_t deleted = obj->column;
     TooltipRemove(obj);
     if (!DeleteByType(obj))
         return 0;
@@ -965,6 +1006,12 @@ int16_t DeleteObject(XiObj* obj, bool recursive) {
     XiObjRemoveChild(obj);
     XiTreeFree(obj);
     if (list) {
+        // A focus cell in a later column moves down with it, as the list
+        // manager's own focus column does.
+        const XiItfData* d = XiItfDataOf(list->itf);
+        XiObj* focus = d ? d->focus : nullptr;
+        if (focus && focus->type == XIT_CELL && focus->parent == list && focus->column > deleted)
+            --focus->column;
         for (int16_t i = 0; i < list->nbr_children; ++i)
             list->children[i]->column = i;
         XiListHBarPlace(list); // the bar under the columns loses the column

@@ -657,6 +657,46 @@ TEST_F(ListTest, AColumnsTipStandsOverItsHeadingWhileItIsShown) {
     EXPECT_EQ(control->GetToolCount(), base);
 }
 
+// A deleted column takes no focus with it: a focus cell in it moves to the
+// next cell of its row, or the one before, before the column goes, so that
+// what was typed there lands in no other column; a focus cell further right
+// moves down with its column.
+TEST_F(ListTest, TheFocusLeavesADeletedColumnAndTypedTextStaysOutOfItsNeighbours) {
+    struct Case {
+        const char* name;
+        int32_t focused, deleted;
+        int32_t focus_after; // the focus cell's column once the column went
+    } cases[] = {
+        {"a middle column", 1, 1, 1},
+        {"the last column", 2, 2, 1},
+        {"a column before the focus", 2, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        XiObj* itf = MakeList({1, 2, 3}, 3);
+        XiObj* list = xi_get_obj(itf, 10);
+        XinWindow* w = XiItfDataOf(itf)->window;
+        ASSERT_TRUE(xi_focus_set(XiListCell(list, 1, c.focused), 0));
+        XinEvent typed = CharEvent('q');
+        xi_event(w, &typed);
+        xi_delete(list->children[c.deleted]);
+        ASSERT_EQ(list->nbr_children, 2);
+        XiObj* focus = xi_get_focus(itf);
+        ASSERT_EQ(focus->type, XIT_CELL);
+        EXPECT_EQ(XiCellRow(focus), 1);
+        EXPECT_EQ(focus->column, c.focus_after);
+        // Leaving the cell stores what its editor holds.
+        XinEvent tab = CharEvent(9);
+        xi_event(w, &tab);
+        LM lm = XiListLm(list);
+        std::string texts;
+        for (int32_t column = 0; column < 2; ++column)
+            texts += std::string(lm_get_text(lm, nullptr, 0, 1, column, 0)) + "|";
+        EXPECT_EQ(texts, c.focused == c.deleted ? "||" : std::string(c.focus_after ? "|q|" : "q||"));
+        xi_delete(itf);
+    }
+}
+
 // Columns, rows and cells have the list manager's rectangles: a cell is
 // its row's across its column's; a cell of a special kind has none. None
 // of them is an error.
