@@ -13,6 +13,7 @@
 #include "db/core/row.h"
 #include "runtime/app/application.h"
 #include "runtime/controls/field_control.h"
+#include "runtime/controls/typed_key.h"
 #include "runtime/windows/drop_info.h"
 #include "runtime/windows/interface.h"
 #include "script/model/variable_context.h"
@@ -292,24 +293,12 @@ bool XiCvFieldImp::OnChar(const XiHandle<XiControlImp>& control, XiKeyEvent& rec
     }
     // 3. Typing may open another window, which then takes the key.
     if (activateOnTyping_ && IsPrintable(record.key)) {
-        XinWindow* before = nullptr;
-        if (XiCvInterfaceImp* itf = XiCvInterfaceOf(*this)) {
-            XiHandle<XiWindowImp> window;
-            itf->GetWindow(window);
-            before = window.IsSet() ? window->GetNativeWindow() : nullptr;
-        }
+        XinWindow* before = XiCvNativeWindowOf(XiCvInterfaceOf(*this));
         OnActivate(XiHandle<XiControlImp>(this));
         XinWindow* active = XinWindowGetActive();
         if (active && active != before) {
-            if (record.key != kKeySpace) {
-                XinEvent event{};
-                event.type = XinEventCharacter;
-                event.v.key.key = static_cast<uint16_t>(record.key);
-                event.v.key.shift = record.shift;
-                event.v.key.control = record.control;
-                event.v.key.alt = record.alt;
-                xi_event(active, &event);
-            }
+            if (record.key != kKeySpace)
+                XiCvSendCharacter(active, record);
             return false;
         }
     }

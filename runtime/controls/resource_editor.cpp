@@ -9,6 +9,7 @@
 #include "core/defs/property_def.h"
 #include "core/defs/resource_reader.h"
 #include "project/project.h"
+#include "runtime/controls/typed_key.h"
 #include "runtime/app/application.h"
 #include "runtime/windows/interface.h"
 #include "runtime/windows/setup_windows.h"
@@ -707,13 +708,7 @@ void XiCvResourceEditorImp::RouteKeyToList(const XiKeyEvent& key) {
     if (!window)
         return;
     XiHandle<XiCvDDLWindowImp> keep = completionList_;
-    XinEvent event{};
-    event.type = XinEventCharacter;
-    event.v.key.key = static_cast<uint16_t>(key.key);
-    event.v.key.shift = key.shift ? 1 : 0;
-    event.v.key.control = key.control ? 1 : 0;
-    event.v.key.alt = key.alt ? 1 : 0;
-    xi_event(window, &event);
+    XiCvSendCharacter(window, key);
 }
 
 XiCvResourceEditorImp::KeyRoute XiCvResourceEditorImp::RouteOf(int32_t key) {

@@ -18,6 +18,7 @@
 #include "runtime/app/context.h"
 #include "runtime/controls/bound_control.h"
 #include "runtime/controls/leave_check.h"
+#include "runtime/controls/typed_key.h"
 #include "runtime/lists/list.h"
 #include "runtime/lists/list_hook.h"
 #include "runtime/windows/interface.h"
@@ -293,22 +294,11 @@ bool XiCvCellImp::OnChar(const XiHandle<XiControlImp>& control, XiKeyEvent& reco
     // the key.
     if (column->TypesToActivate() && record.key >= 0 && record.key < 128 && std::isprint(record.key)) {
         XiHandle<XiControlImp> keep(list);
-        XinWindow* before = nullptr;
-        if (XiCvInterfaceImp* interface = XiCvInterfaceOf(*list)) {
-            XiHandle<XiWindowImp> window;
-            interface->GetWindow(window);
-            before = window.IsSet() ? window->GetNativeWindow() : nullptr;
-        }
+        XinWindow* before = XiCvNativeWindowOf(XiCvInterfaceOf(*list));
         OnActivate(XiHandle<XiControlImp>(this));
         XinWindow* active = XinWindowGetActive();
         if (active && active != before) {
-            XinEvent event{};
-            event.type = XinEventCharacter;
-            event.v.key.key = static_cast<uint16_t>(record.key);
-            event.v.key.shift = record.shift;
-            event.v.key.control = record.control;
-            event.v.key.alt = record.alt;
-            xi_event(active, &event);
+            XiCvSendCharacter(active, record);
             return false;
         }
     }
