@@ -383,6 +383,10 @@ TEST_F(DatabaseTest, FieldGlobalNamesAreTakenByTheFieldsATableKeepsWhereTableNam
         EXPECT_STREQ(again->Tables().At(0)->FieldAt(0)->GetGlobalName().c_str(), c.ids.empty() ? "Code" : "");
         context->RemoveDatabase(again.Get());
     }
+    // The names go back, so that a repeated run finds them free.
+    for (const XiDbDatabase& db : {shelf, project})
+        for (int32_t f = 0; f < db->Tables().At(0)->GetFieldCount(); ++f)
+            db->Tables().At(0)->FieldAt(f)->ReleaseGlobalName();
 }
 
 // Post-change processing and integrity checks that remember what made them.
