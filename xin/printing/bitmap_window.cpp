@@ -11,6 +11,7 @@
 #include "xin/main_frame.h"
 #include "xin/popup_frame.h"
 #include "xin/printing/print.h"
+#include "xin/printing/print_record.h"
 #include "xin/window_create.h"
 #include "xin/window_record.h"
 
@@ -66,21 +67,10 @@ void CopyChildren(HWND root, HWND parent, HDC memory, int source_left, int sourc
 } // namespace
 
 XinWindow* XinBitmapWindowCreate(int32_t width, int32_t height) {
-    auto* popup = new CChildPopup();
-    if (!popup->Create(XinWindowClassName(), "Print Window", WS_CHILD, CFrameWnd::rectDefault,
-                       XinMainFrameGet())) {
-        delete popup;
+    CChildPopup* popup = nullptr;
+    XinWindow* record = XinPrintPopupRecordMake(false, popup); // unlike a print window it paints
+    if (!record)
         return nullptr;
-    }
-    XinWindow* record = XinWindowRecordNew(popup, XinKindPopup);
-    if (!record) {
-        popup->DestroyWindow();
-        return nullptr;
-    }
-    popup->GetCore()->XinWCoreAttach(record, 0, true, 0, false); // unlike a print window it paints
-    record->handler = XinPrintWindowHandler;
-    XinWindowSignatureSet(record, kXinWindowSignature);
-    XinWindowStore(record);
     HWND hwnd = popup->GetSafeHwnd();
     HDC client = GetDC(hwnd);
     HDC memory = CreateCompatibleDC(client);

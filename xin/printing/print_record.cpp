@@ -203,26 +203,36 @@ int32_t XinPrinterRecord::PageEnd() {
     return dc && EndPage(dc) > 0 ? 1 : 0;
 }
 
-XinWindow* XinPrintPopupMake(XinPrinterRecord* job) {
-    assert(job);
-    HDC dc = job->DcGet();
-    if (!dc)
-        return nullptr;
-    auto* popup = new CChildPopup();
+XinWindow* XinPrintPopupRecordMake(bool noPaint, CChildPopup*& popup) {
+    popup = new CChildPopup();
     if (!popup->Create(XinWindowClassName(), "Print Window", WS_CHILD, CFrameWnd::rectDefault,
                        XinMainFrameGet())) {
         delete popup;
+        popup = nullptr;
         return nullptr;
     }
     XinWindow* record = XinWindowRecordNew(popup, XinKindPopup);
     if (!record) {
         popup->DestroyWindow();
+        popup = nullptr;
         return nullptr;
     }
-    popup->GetCore()->XinWCoreAttach(record, 0, true, 0, true);
+    popup->GetCore()->XinWCoreAttach(record, 0, true, 0, noPaint);
     record->handler = XinPrintWindowHandler;
     XinWindowSignatureSet(record, kXinWindowSignature);
     XinWindowStore(record);
+    return record;
+}
+
+XinWindow* XinPrintPopupMake(XinPrinterRecord* job) {
+    assert(job);
+    HDC dc = job->DcGet();
+    if (!dc)
+        return nullptr;
+    CChildPopup* popup = nullptr;
+    XinWindow* record = XinPrintPopupRecordMake(true, popup);
+    if (!record)
+        return nullptr;
     record->print_job = job;
     popup->GetXIDC()->BeginWithDC(dc);
     XiDrawTools tools;

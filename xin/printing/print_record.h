@@ -8,6 +8,7 @@
 #include "platform/gdi/printer.h"
 #include "platform/ui/print_dialog.h"
 
+class CChildPopup;
 struct XinWindow;
 
 // The PDF document of a file-writing printer record: one context for the
@@ -100,6 +101,12 @@ private:
     bool destroyed_ = false;
 };
 
+// Makes a hidden popup of the main frame titled "Print Window" and stores its
+// record with the print window's handler; popup receives the window. A print
+// window draws only through its context (noPaint); a window that paints
+// itself passes false. Null, and nothing left behind, when the window or its
+// record cannot be made.
+XinWindow* XinPrintPopupRecordMake(bool noPaint, CChildPopup*& popup);
 // Makes the hidden print window of a record: a popup titled "Print Window"
 // whose drawing state draws with the record's context. Null without a
 // context or when the window cannot be made. REQUIRES: record is not null.
