@@ -439,15 +439,33 @@ bool XiDbDBaseFile::InsertRecord(const XiDbRowImp& row) {
     // Appended after the last record the header counts, over anything that
     // follows it (an end-of-file marker of another writer).
     const int64_t offset = dataOffset_ + static_cast<int64_t>(recordCount_) * recordLength_;
-    if (offset > INT32_MAX - recordLength_ || !WriteRecord(static_cast<int32_t>(offset), bytes.data()))
+    if (offset > INT32_MAX - recordLength_)
         return false;
+    // The file holds exactly the records its header counts, or the next
+    // opening refuses it: what a failed write left of the record, or a
+    // record the header failed to count, is cut off again.
+    if (!WriteRecord(static_cast<int32_t>(offset), bytes.data())) {
+        (void)CutAfterRecords();
+        return false;
+    }
     ++recordCount_;
+    if (!WriteHeader()) {
+        --recordCount_;
+        (void)CutAfterRecords();
+        return false;
+    }
     // A new offset with its key in the bytes: no index refuses it.
     for (auto& index : loaded_)
         (void)index->GetTree().Insert(static_cast<int32_t>(offset), bytes.data());
     indexDirty_ = true;
-    (void)WriteHeader();
     return true;
+}
+
+bool XiDbDBaseFile::CutAfterRecords() {
+    const int64_t end = dataOffset_ + static_cast<int64_t>(recordCount_) * recordLength_;
+    blockFill_ = 0;
+    Forget(static_cast<int32_t>(end));
+    return ::ftruncate(fd_, static_cast<off_t>(end)) == 0;
 }
 
 bool XiDbDBaseFile::RemoveRecord(const XiDbRowImp& row) {
@@ -471,17 +489,26 @@ bool XiDbDBaseFile::RemoveRecord(const XiDbRowImp& row) {
     const int64_t last = dataOffset_ + static_cast<int64_t>(recordCount_ - 1) * recordLength_;
     bool changed;
     if (offset == last) {
-        changed = ::ftruncate(fd_, static_cast<off_t>(last)) == 0;
-        if (changed) {
-            --recordCount_;
-            blockFill_ = 0;
-            Forget(offset);
+        // The header stops counting the record before the file loses it,
+        // and counts it again when the cut fails: either way the count
+        // agrees with the file's size.
+        --recordCount_;
+        changed = WriteHeader();
+        if (changed && !CutAfterRecords()) {
+            ++recordCount_;
+            (void)WriteHeader();
+            changed = false;
+        } else if (!changed) {
+            ++recordCount_;
         }
     } else {
         bytes[0] = '*';
         changed = WriteRecord(offset, bytes.data());
         if (changed)
             ++deletedCount_;
+        // Only the header's date changes here.
+        if (changed)
+            (void)WriteHeader();
     }
     if (!changed) {
         // The record stays, and so do its index entries; the deleted flag
@@ -491,7 +518,6 @@ bool XiDbDBaseFile::RemoveRecord(const XiDbRowImp& row) {
         return false;
     }
     indexDirty_ = true;
-    (void)WriteHeader();
     return true;
 }
 

@@ -16,7 +16,8 @@
 // place (each write goes to the file at once), with its header and field
 // descriptors in memory, a cache of recently read records and the table's
 // loaded index trees, which are saved to "<path>.dbx" when the file is
-// destroyed and an index changed.
+// destroyed and an index changed (an index file that fails to be written
+// is removed, so that the next opening builds the indexes again).
 //
 // Table file, little-endian:
 //
@@ -104,7 +105,8 @@ public:
 
     // Appends the row at data offset + count x record length and puts it
     // into every loaded index. False when its primary key is present, a
-    // text does not fit its field or the write fails.
+    // text does not fit its field or the record or the header fails to be
+    // written; the file and its indexes then hold the records they held.
     [[nodiscard]] bool InsertRecord(const XiDbRowImp& row);
     // Rewrites the record of the old row's primary key with the new row.
     // False when the key changes or is unknown, a text does not fit, or the
@@ -158,6 +160,8 @@ private:
     // One record at the offset into the bytes, through the read-ahead block.
     bool ReadThroughBlock(int32_t offset, uint8_t* bytes);
     CacheEntry* FindCached(int32_t offset);
+    // Cuts the file to the records the header counts; false when it cannot.
+    [[nodiscard]] bool CutAfterRecords();
     void Forget(int32_t offset);
     // Writes the column's text into its field; false when it does not fit.
     [[nodiscard]] bool WriteColumn(const XiDbColumnImp& column, int32_t descriptor, uint8_t* bytes) const;

@@ -192,10 +192,16 @@ void XiDbDBaseFile::WriteIndexFile() {
             Put32(out, static_cast<uint32_t>(node.offset));
         }
     }
-    FILE* file = std::fopen((std::string(path_.c_str()) + ".dbx").c_str(), "wb");
-    if (!file)
+    const std::string name = std::string(path_.c_str()) + ".dbx";
+    FILE* file = std::fopen(name.c_str(), "wb");
+    bool written = file && std::fwrite(out.data(), 1, out.size(), file) == out.size();
+    written = file && std::fclose(file) == 0 && written;
+    if (!written) {
+        // The index file left in place would describe the table before its
+        // changes and, with the same record count, load as if it fitted:
+        // without one the next opening builds the indexes again.
+        (void)std::remove(name.c_str());
         return;
-    (void)std::fwrite(out.data(), 1, out.size(), file);
-    std::fclose(file);
+    }
     indexDirty_ = false;
 }

@@ -1,4 +1,8 @@
-// The table file: its layout, value conversion, appending and rewriting.
+// The table file: its layout, value conversion, appending and rewriting,
+// and what a write that fails leaves of it.
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <clocale>
@@ -7,6 +11,7 @@
 #include <ctime>
 #include <functional>
 
+#include "tests/core/file_size_limit.h"
 #include "tests/db/fileeng/dbase/dbase_test_support.h"
 
 namespace {
@@ -21,6 +26,30 @@ const char* const kShop = "Name( Shop )\n"
                           "  Field { Name( InStock ) DataType( Boolean ) }\n"
                           "  Key { Part( Id ) }\n"
                           "  Index { Name( ByLabel ) Part( Label ) } }\n";
+
+constexpr size_t kData = 32 * 4 + 33;   // header and descriptors of kShop's file
+constexpr size_t kRecord = 1 + 11 + 20 + 18 + 5;
+
+// While it lives, opening a file fails with EMFILE: the limit is the
+// lowest free descriptor.
+class NoFreeDescriptor {
+public:
+    NoFreeDescriptor() {
+        getrlimit(RLIMIT_NOFILE, &saved_);
+        const int lowest = ::dup(0);
+        EXPECT_GE(lowest, 0);
+        ::close(lowest);
+        struct rlimit low = saved_;
+        low.rlim_cur = static_cast<rlim_t>(lowest);
+        EXPECT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+    }
+    ~NoFreeDescriptor() { setrlimit(RLIMIT_NOFILE, &saved_); }
+    NoFreeDescriptor(const NoFreeDescriptor&) = delete;
+    NoFreeDescriptor& operator=(const NoFreeDescriptor&) = delete;
+
+private:
+    struct rlimit saved_ {};
+};
 
 class DBaseFileTest : public DBaseTest {
 protected:
@@ -463,6 +492,117 @@ TEST_F(DBaseFileTest, DebiansDbfreadReadsOurFiles) {
                       "[1, 'Tea', 12.5, True]\n"
                       "[-7, 'Caf\xc3\xa9 au lait', -0.125, False]\n"
                       "[3, '', None, None]\n");
+}
+
+TEST_F(DBaseFileTest, AnAppendThatFailsLeavesTheTableAsItWas) {
+    const auto byLabel = [](const XiDbRowGroup& group) { return Col(group, 1) >= Str(""); };
+    const std::string tea = " " + Pad("1", 11) + Pad("Tea", 20) + Pad("2", 18) + Pad("T", 5);
+    const std::string jam = " " + Pad("2", 11) + Pad("Jam", 20) + Pad("3", 18) + Pad("F", 5);
+    const Bytes file =
+        HandFile({{"ID", 'N', 11}, {"LABEL", 'C', 20}, {"PRICE", 'N', 18}, {"INSTOCK", 'L', 5}}, {tea, jam});
+    const size_t end = kData + 2 * kRecord;
+    ASSERT_EQ(file.size(), end);
+    struct Case {
+        const char* name;
+        size_t written; // bytes of the new record that reach the file
+        bool endMarker; // another writer's 0x1A follows the records
+    } cases[] = {
+        {"no byte of the record", 0, false},
+        {"its flag byte only", 1, false},
+        {"half of it", kRecord / 2, false},
+        {"all but its last byte", kRecord - 1, false},
+        {"no byte, over an end marker", 0, true},
+        {"half of it, over an end marker", kRecord / 2, true},
+    };
+    const std::string before = "1,Tea,2,TRUE\n2,Jam,3,FALSE\n";
+    const std::string labels = "2,Jam,3,FALSE\n1,Tea,2,TRUE\n";
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Bytes start = file;
+        if (k.endMarker)
+            start.push_back(0x1A);
+        WriteBytes("shop.dbf", start);
+        (void)std::remove("shop.dbx");
+        ASSERT_TRUE(Open(db, "shop"));
+        ASSERT_EQ(Walk(*items, byLabel), labels); // the label index is loaded
+        {
+            qn_test::FileSizeLimit limit(end + k.written);
+            ASSERT_TRUE(limit.IsSet());
+            EXPECT_FALSE(Insert(*items, {"3", "Oil", "7", "TRUE"}));
+        }
+        // Nothing of the record stays: the file is the records it held
+        // (the end marker may go with the bytes that were written over it).
+        Bytes now = ReadBytes("shop.dbf");
+        if (k.endMarker && now.size() == end + 1 && now.back() == 0x1A)
+            now.pop_back();
+        EXPECT_EQ(now, file);
+        EXPECT_EQ(items->GetRecordCount(), 2);
+        EXPECT_EQ(Walk(*items), before);
+        EXPECT_EQ(Walk(*items, byLabel), labels);
+        // The key was not taken: with room again the same record goes in
+        // right after the others.
+        ASSERT_TRUE(Insert(*items, {"3", "Oil", "7", "TRUE"}));
+        ASSERT_TRUE(db->Close(false));
+        ASSERT_TRUE(Open(db, "shop"));
+        EXPECT_EQ(Walk(*items), before + "3,Oil,7,TRUE\n");
+        EXPECT_EQ(Walk(*items, byLabel), "2,Jam,3,FALSE\n3,Oil,7,TRUE\n1,Tea,2,TRUE\n");
+        EXPECT_EQ(ReadBytes("shop.dbf").size(), end + kRecord);
+        ASSERT_TRUE(db->Close(false));
+    }
+}
+
+TEST_F(DBaseFileTest, AnIndexFileThatFailsToBeWrittenIsBuiltAgainAtTheNextOpening) {
+    const auto byLabel = [](const XiDbRowGroup& group) { return Col(group, 1) >= Str(""); };
+    ASSERT_TRUE(Create(db, "shop"));
+    ASSERT_TRUE(Insert(*items, {"1", "Ant", "1", "TRUE"}));
+    ASSERT_TRUE(Insert(*items, {"2", "Bee", "2", "TRUE"}));
+    ASSERT_TRUE(Insert(*items, {"3", "Cat", "3", "TRUE"}));
+    ASSERT_EQ(Walk(*items, byLabel), "1,Ant,1,TRUE\n2,Bee,2,TRUE\n3,Cat,3,TRUE\n");
+    ASSERT_TRUE(db->Close(false));
+    const Bytes table = ReadBytes("shop.dbf");
+    const Bytes index = ReadBytes("shop.dbx");
+    // The index file of the table as it was, kept when the close after the
+    // labels changed fails to write a new one, would load (the record count
+    // is the same) and list the records in the old label order.
+    struct Case {
+        const char* name;
+        bool noDescriptor; // else: the file may not grow past 8 bytes
+    } cases[] = {{"the index file cannot be opened", true}, {"the index file cannot be written", false}};
+    const std::string reversed = "3,Ant,3,TRUE\n2,Bee,2,TRUE\n1,Cat,1,TRUE\n";
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        WriteBytes("shop.dbf", table);
+        WriteBytes("shop.dbx", index);
+        ASSERT_TRUE(Open(db, "shop"));
+        ASSERT_TRUE(Update(*items, {"1", "Ant", "1", "TRUE"}, {"1", "Cat", "1", "TRUE"}));
+        ASSERT_TRUE(Update(*items, {"3", "Cat", "3", "TRUE"}, {"3", "Ant", "3", "TRUE"}));
+        ASSERT_EQ(Walk(*items, byLabel), reversed);
+        if (k.noDescriptor) {
+            NoFreeDescriptor limit;
+            EXPECT_TRUE(db->Close(false));
+        } else {
+            qn_test::FileSizeLimit limit(8);
+            ASSERT_TRUE(limit.IsSet());
+            EXPECT_TRUE(db->Close(false));
+        }
+        EXPECT_FALSE(FileExists("shop.dbx"));
+        ASSERT_TRUE(Open(db, "shop"));
+        EXPECT_EQ(Walk(*items, byLabel), reversed);
+        EXPECT_EQ(Walk(*items), "1,Cat,1,TRUE\n2,Bee,2,TRUE\n3,Ant,3,TRUE\n");
+        ASSERT_TRUE(db->Close(false));
+    }
+}
+
+TEST_F(DBaseFileTest, ACreationThatFailsToWriteTheHeaderLeavesNoFile) {
+    errors->Clear();
+    {
+        qn_test::FileSizeLimit limit(kData - 1);
+        ASSERT_TRUE(limit.IsSet());
+        EXPECT_FALSE(Create(db, "shop"));
+    }
+    EXPECT_EQ(Reports(), std::vector<std::string>{"210/2027 shop.dbf"});
+    EXPECT_FALSE(FileExists("shop.dbf"));
+    EXPECT_FALSE(db->IsOpen());
 }
 
 } // namespace
