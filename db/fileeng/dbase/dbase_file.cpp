@@ -504,11 +504,10 @@ bool XiDbDBaseFile::RemoveRecord(const XiDbRowImp& row) {
     } else {
         bytes[0] = '*';
         changed = WriteRecord(offset, bytes.data());
-        if (changed)
+        if (changed) {
             ++deletedCount_;
-        // Only the header's date changes here.
-        if (changed)
-            (void)WriteHeader();
+            (void)WriteHeader(); // only its date changes
+        }
     }
     if (!changed) {
         // The record stays, and so do its index entries; the deleted flag
