@@ -175,7 +175,7 @@ void WidenClip(QPainter* p, Canvas& c, const QPoint& origin) {
 
 } // namespace
 
-QPainter* DC::Painter() {
+QPainter* DC::OpenPainter() {
     if (canvas && canvas->print) {
         // A page takes no raster operation that reads what lies below.
         if (!canvas->painter || rop2 == R2_XORPEN || rop2 == R2_NOTXORPEN || rop2 == R2_NOT) {

@@ -57,6 +57,26 @@ QRect Rect(int l, int t, int r, int b) {
     return QRect(l, t, r - l, b - t);
 }
 
+// What a shape drawn with the context's pen may change: its bounding box
+// widened by the pen's width on every side, which holds a wide pen centred
+// on the outline and a line's round caps.
+QRect PenBounds(const DC& dc, const QRect& box) {
+    const int pad = (dc.pen ? std::max(dc.pen->width, 1) : 1) + 1;
+    return box.adjusted(-pad, -pad, pad, pad);
+}
+
+// The smallest rectangle holding the points, both corners included.
+QRect PointsBox(const POINT* points, int count) {
+    int l = points[0].x, r = l, t = points[0].y, b = t;
+    for (int i = 1; i < count; ++i) {
+        l = std::min(l, points[i].x);
+        r = std::max(r, points[i].x);
+        t = std::min(t, points[i].y);
+        b = std::max(b, points[i].y);
+    }
+    return QRect(QPoint(l, t), QPoint(r, b));
+}
+
 // The composition of brush fills under the context's raster operation; a
 // texture with see-through gaps needs blending in copy mode.
 QPainter::CompositionMode BrushMode(const DC& dc) {
@@ -378,8 +398,9 @@ BOOL LineTo(HDC hdc, int x, int y) {
     if (dc == nullptr) {
         return FALSE;
     }
-    if (QPainter* p = dc->Painter()) {
-        PenLine(p, *dc, QPoint(dc->pos.x, dc->pos.y), QPoint(x, y));
+    const POINT ends[2] = {dc->pos, POINT{x, y}};
+    if (QPainter* p = dc->Painter(PenBounds(*dc, PointsBox(ends, 2)))) {
+        PenLine(p, *dc, QPoint(ends[0].x, ends[0].y), QPoint(x, y));
     }
     dc->pos = POINT{x, y};
     return TRUE;
@@ -403,11 +424,11 @@ BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom) {
     if (dc == nullptr) {
         return FALSE;
     }
-    QPainter* p = dc->Painter();
+    QRect r = Rect(left, top, right, bottom);
+    QPainter* p = dc->Painter(PenBounds(*dc, r));
     if (p == nullptr) {
         return TRUE;
     }
-    QRect r = Rect(left, top, right, bottom);
     if (NullPen(dc->pen)) {
         // Without a pen the filled area is one pixel smaller each way.
         FillWithBrush(p, *dc, r.adjusted(0, 0, -1, -1), BrushMode(*dc));
@@ -425,9 +446,10 @@ BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom) {
     if (dc == nullptr) {
         return FALSE;
     }
-    if (QPainter* p = dc->Painter()) {
+    const QRect r = Rect(left, top, right - 1, bottom - 1);
+    if (QPainter* p = dc->Painter(PenBounds(*dc, r))) {
         SetupShape(p, *dc);
-        p->drawEllipse(Rect(left, top, right - 1, bottom - 1));
+        p->drawEllipse(r);
     }
     return TRUE;
 }
@@ -437,9 +459,10 @@ BOOL RoundRect(HDC hdc, int left, int top, int right, int bottom, int w, int h) 
     if (dc == nullptr) {
         return FALSE;
     }
-    if (QPainter* p = dc->Painter()) {
+    const QRect r = Rect(left, top, right - 1, bottom - 1);
+    if (QPainter* p = dc->Painter(PenBounds(*dc, r))) {
         SetupShape(p, *dc);
-        p->drawRoundedRect(Rect(left, top, right - 1, bottom - 1), w / 2.0, h / 2.0);
+        p->drawRoundedRect(r, w / 2.0, h / 2.0);
     }
     return TRUE;
 }
@@ -454,7 +477,7 @@ BOOL DrawEllipsePart(HDC hdc, const QRect& r, int x1, int y1, int x2, int y2, El
     if (dc == nullptr) {
         return FALSE;
     }
-    if (QPainter* p = dc->Painter()) {
+    if (QPainter* p = dc->Painter(PenBounds(*dc, r))) {
         int start, span;
         ArcSpan(r, x1, y1, x2, y2, &start, &span);
         SetupShape(p, *dc);
@@ -481,7 +504,7 @@ BOOL Polygon(HDC hdc, const POINT* points, int count) {
     if (dc == nullptr || points == nullptr || count < 2) {
         return FALSE;
     }
-    if (QPainter* p = dc->Painter()) {
+    if (QPainter* p = dc->Painter(PenBounds(*dc, PointsBox(points, count)))) {
         QPolygon poly;
         for (int i = 0; i < count; ++i) {
             poly << QPoint(points[i].x, points[i].y);
@@ -504,7 +527,7 @@ Brush* BrushArg(HBRUSH brush) {
 }
 
 void FillRectWith(DC& dc, const QRect& r, Brush* b) {
-    QPainter* p = dc.Painter();
+    QPainter* p = dc.Painter(r);
     if (p == nullptr || r.isEmpty() || Hollow(b)) {
         return;
     }
@@ -567,9 +590,10 @@ BOOL InvertRect(HDC hdc, const RECT* r) {
     if (dc == nullptr || r == nullptr) {
         return FALSE;
     }
-    if (QPainter* p = dc->Painter()) {
+    const QRect q = Rect(r->left, r->top, r->right, r->bottom);
+    if (QPainter* p = dc->Painter(q)) {
         p->setCompositionMode(QPainter::RasterOp_NotDestination);
-        p->fillRect(Rect(r->left, r->top, r->right, r->bottom), Qt::black);
+        p->fillRect(q, Qt::black);
     }
     return TRUE;
 }
@@ -579,8 +603,8 @@ BOOL DrawFocusRect(HDC hdc, const RECT* r) {
     if (dc == nullptr || r == nullptr) {
         return FALSE;
     }
-    QPainter* p = dc->Painter();
     QRect q = Rect(r->left, r->top, r->right, r->bottom);
+    QPainter* p = dc->Painter(q);
     if (p == nullptr || q.isEmpty()) {
         return TRUE;
     }
@@ -611,9 +635,10 @@ COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color) {
     if (dc == nullptr) {
         return CLR_INVALID;
     }
-    if (QPainter* p = dc->Painter()) {
+    const QRect pixel(x, y, 1, 1);
+    if (QPainter* p = dc->Painter(pixel)) {
         p->setCompositionMode(QPainter::CompositionMode_Source);
-        p->fillRect(QRect(x, y, 1, 1), ToQColor(color));
+        p->fillRect(pixel, ToQColor(color));
     }
     return color & 0xFFFFFF;
 }
@@ -639,11 +664,11 @@ BOOL PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop) {
     if (dc == nullptr) {
         return FALSE;
     }
-    QPainter* p = dc->Painter();
+    QRect r = Rect(x, y, x + w, y + h);
+    QPainter* p = dc->Painter(r);
     if (p == nullptr) {
         return TRUE;
     }
-    QRect r = Rect(x, y, x + w, y + h);
     switch (rop) {
     case PATCOPY:
         FillWithBrush(p, *dc, r, QPainter::CompositionMode_SourceOver);
@@ -689,13 +714,13 @@ BOOL StretchBlt(HDC dest, int x, int y, int w, int h, HDC src, int sx, int sy, i
         return TRUE;
     }
     QImage pixels = SourcePixels(*s, from, *d);
-    QPainter* p = d->Painter();
+    QRect to = Rect(x, y, x + w, y + h);
+    QPainter* p = d->Painter(to);
     if (p == nullptr) {
         return TRUE;
     }
     p->setCompositionMode(mode);
     p->setRenderHint(QPainter::SmoothPixmapTransform, false);
-    QRect to = Rect(x, y, x + w, y + h);
     if (sw == w && sh == h) {
         // Only the part of the source that exists is copied.
         QPoint shift = from.topLeft() - QPoint(sx, sy) - s->Offset();
@@ -734,9 +759,10 @@ BOOL TransparentBlt(HDC dest, int x, int y, int w, int h, HDC src, int sx, int s
             }
         }
     }
-    if (QPainter* p = d->Painter()) {
+    const QRect to = Rect(x, y, x + w, y + h);
+    if (QPainter* p = d->Painter(to)) {
         p->setCompositionMode(QPainter::CompositionMode_SourceOver);
-        p->drawImage(Rect(x, y, x + w, y + h), pixels);
+        p->drawImage(to, pixels);
     }
     return TRUE;
 }

@@ -7,6 +7,8 @@
 #include <QPen>
 #include <QRegion>
 
+#include <algorithm>
+#include <cassert>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,6 +47,11 @@ struct Canvas {
     // The painter's clip is the applied context's narrowed to the rectangle
     // of a text (NarrowClip): that context's next call widens it again.
     bool clip_narrowed = false;
+    // A window's backing store: what is drawn here is shown, and drawn
+    // holds the pixels drawn since the window was last told to show them
+    // (MarkDirty), in canvas pixels. Other canvases count nothing.
+    bool window = false;
+    QRect drawn;
     // A printer's page instead of an image: the print job opens and closes the
     // painter (for the document, not per call), and Flush leaves it open.
     PrintJob* print = nullptr;
@@ -126,6 +133,37 @@ struct Palette : Object {
 
 enum class DcKind : uint8_t { kClient, kWindow, kMemory, kScreen, kPrinter };
 
+// Adds the pixels of r within bounds to drawn. An r given with its corners
+// swapped stands for the pixels between them, as QRect's own operators take
+// it; these are inline, where QRect's intersection and union are calls into
+// the library, and most drawing calls make one of each.
+inline void AddDrawn(QRect& drawn, const QRect& r, const QRect& bounds) {
+    int l = r.left(), t = r.top(), rt = r.right(), b = r.bottom();
+    if (rt < l - 1) {
+        std::swap(l, rt);
+        ++l;
+        --rt;
+    }
+    if (b < t - 1) {
+        std::swap(t, b);
+        ++t;
+        --b;
+    }
+    l = std::max(l, bounds.left());
+    t = std::max(t, bounds.top());
+    rt = std::min(rt, bounds.right());
+    b = std::min(b, bounds.bottom());
+    if (l > rt || t > b) {
+        return;
+    }
+    if (drawn.isEmpty()) {
+        drawn.setCoords(l, t, rt, b);
+    } else {
+        drawn.setCoords(std::min(l, drawn.left()), std::min(t, drawn.top()), std::max(rt, drawn.right()),
+                        std::max(b, drawn.bottom()));
+    }
+}
+
 // One device context.
 struct DC {
     DcKind kind = DcKind::kMemory;
@@ -159,8 +197,35 @@ struct DC {
         return device_origin + QPoint(viewport_org.x - window_org.x, viewport_org.y - window_org.y);
     }
     // The painter with this context's clip and origin, or null when the
-    // context has no pixels or nothing of it is visible.
-    QPainter* Painter();
+    // context has no pixels or nothing of it is visible. The call that asks
+    // for it may change any pixel within the context's clip: all of them are
+    // counted as drawn.
+    QPainter* Painter() {
+        QPainter* p = OpenPainter();
+        if (p && canvas->window) {
+            AddDrawn(canvas->drawn, canvas->clip_bounds, canvas->clip_bounds);
+        }
+        return p;
+    }
+    // The same painter for a call that changes no pixel outside the logical
+    // rectangle extent: only those within the clip are counted as drawn.
+    QPainter* Painter(const QRect& extent) {
+        QPainter* p = OpenPainter();
+        if (p) {
+            Drawn(extent);
+        }
+        return p;
+    }
+    // Counts the pixels of the logical rectangle r within the clip as drawn.
+    // REQUIRES: Painter answered a painter and the context has not changed since.
+    void Drawn(const QRect& r) {
+        assert(canvas && canvas->applied == this);
+        if (canvas->window) {
+            AddDrawn(canvas->drawn, r.translated(Offset()), canvas->clip_bounds);
+        }
+    }
+    // Painter without counting anything as drawn.
+    QPainter* OpenPainter();
     // Narrows the clip of the painter that Painter() answered to the
     // logical rectangle r within the context's own, until the context's
     // next call; false when nothing of r is visible (nothing need be drawn).

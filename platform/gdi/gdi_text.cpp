@@ -232,6 +232,22 @@ void DrawRun(QPainter* p, const DC& dc, const Font& font, int x, int top, const 
         p->drawText(at, s);
 }
 
+// What a run of text with its cell's top-left at (x, top) may change, with
+// no measuring beyond what the caller did: advance is the run's width when
+// measured (< 0 when not), chars its number of characters. A glyph's ink may
+// stand out of its cell (italic overhang, accents, a letter's tail) by less
+// than the cell's height on every side, and no character advances further
+// than the widest one or the cell's height (a character of a fallback font).
+int MostAdvance(const Font& font) {
+    return std::max(font.tm.tmMaxCharWidth, font.tm.tmHeight);
+}
+
+QRect TextBounds(const Font& font, int x, int top, int advance, int chars) {
+    const int h = font.tm.tmHeight;
+    const int width = advance >= 0 ? advance : chars * MostAdvance(font);
+    return QRect(x - h, top - h, width + 2 * h, 3 * h);
+}
+
 // The UTF-16 character of each 1252 byte: 1252 is Latin-1 except in
 // 0x80-0x9F.
 const std::array<char16_t, 256>& Utf16Of1252() {
@@ -442,7 +458,7 @@ BOOL ExtTextOut(HDC hdc, int x, int y, UINT options, const RECT* r, const char* 
     if (dc == nullptr || (text == nullptr && count > 0)) {
         return FALSE;
     }
-    QPainter* p = dc->Painter();
+    QPainter* p = dc->OpenPainter();
     if (p == nullptr) {
         return TRUE;
     }
@@ -454,12 +470,14 @@ BOOL ExtTextOut(HDC hdc, int x, int y, UINT options, const RECT* r, const char* 
     const bool placedByWidth = (dc->text_align & TA_RIGHT) != 0;
     const bool boxed = dc->bk_mode == OPAQUE && !(options & ETO_OPAQUE);
     int width = 0;
+    bool measured = false;
     if (dx) {
         for (UINT i = 0; i < count; ++i) {
             width += dx[i];
         }
     } else if (!s.isEmpty() && (placedByWidth || boxed)) {
         width = f.metrics->horizontalAdvance(s);
+        measured = true;
     }
     int left = x, top = y;
     if ((dc->text_align & TA_CENTER) == TA_CENTER) {
@@ -473,11 +491,33 @@ BOOL ExtTextOut(HDC hdc, int x, int y, UINT options, const RECT* r, const char* 
         top -= f.tm.tmHeight;
     }
     QRect box = r ? QRect(QPoint(r->left, r->top), QPoint(r->right - 1, r->bottom - 1)) : QRect();
+    bool clipped = (options & ETO_CLIPPED) && r;
+    QRect ink;
+    if (dx) {
+        // Each character drawn at its own start, with its background box
+        // of its spacing and its glyph of at most the widest advance.
+        int lo = 0, hi = 0, pos = 0;
+        const int most = MostAdvance(f);
+        for (UINT i = 0; i < count && i < static_cast<UINT>(s.size()); ++i) {
+            lo = std::min({lo, pos, pos + dx[i]});
+            hi = std::max({hi, pos + most, pos + dx[i]});
+            pos += dx[i];
+        }
+        ink = TextBounds(f, left + lo, top, hi - lo, 0);
+    } else {
+        ink = TextBounds(f, left, top, measured ? width : -1, static_cast<int>(s.size()));
+    }
+    if (clipped) {
+        ink &= box;
+    }
+    if ((options & ETO_OPAQUE) && r) {
+        ink |= box;
+    }
+    dc->Drawn(ink);
     if ((options & ETO_OPAQUE) && r) {
         p->setCompositionMode(QPainter::CompositionMode_Source);
         p->fillRect(box, ToQColor(dc->bk_color));
     }
-    bool clipped = (options & ETO_CLIPPED) && r;
     if (clipped) {
         p->save();
         p->setClipRect(box, Qt::IntersectClip);
@@ -577,13 +617,15 @@ int DrawText(HDC hdc, const char* text, int count, RECT* r, UINT format) {
             top = r->bottom - line_h;
         }
     }
-    QPainter* p = dc->Painter();
+    // Cut to its rectangle, the text changes nothing outside it; uncut, it
+    // may change anything within the clip.
+    const QRect box(QPoint(r->left, r->top), QPoint(r->right - 1, r->bottom - 1));
+    QPainter* p = (format & DT_NOCLIP) ? dc->Painter() : dc->Painter(box);
     if (p == nullptr) {
         return top - r->top + height;
     }
     // The context's own clip comes back at its next call.
-    if (!(format & DT_NOCLIP) &&
-        !dc->NarrowClip(p, QRect(QPoint(r->left, r->top), QPoint(r->right - 1, r->bottom - 1)))) {
+    if (!(format & DT_NOCLIP) && !dc->NarrowClip(p, box)) {
         return top - r->top + height; // nothing of the rectangle is visible
     }
     int y = top;

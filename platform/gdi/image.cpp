@@ -255,7 +255,7 @@ BOOL DrawIcon(HDC hdc, int x, int y, HICON icon) {
     if (dc == nullptr || i == nullptr) {
         return FALSE;
     }
-    if (QPainter* p = dc->Painter()) {
+    if (QPainter* p = dc->Painter(QRect(QPoint(x, y), i->image.size()))) {
         p->setCompositionMode(QPainter::CompositionMode_SourceOver);
         p->drawImage(x, y, i->image);
     }
@@ -268,9 +268,9 @@ BOOL DrawIconEx(HDC hdc, int x, int y, HICON icon, int cx, int cy, UINT, HBRUSH,
     if (dc == nullptr || i == nullptr) {
         return FALSE;
     }
-    if (QPainter* p = dc->Painter()) {
-        const int w = cx > 0 ? cx : i->image.width();
-        const int h = cy > 0 ? cy : i->image.height();
+    const int w = cx > 0 ? cx : i->image.width();
+    const int h = cy > 0 ? cy : i->image.height();
+    if (QPainter* p = dc->Painter(QRect(x, y, w, h))) {
         p->save();
         p->setCompositionMode(QPainter::CompositionMode_SourceOver);
         p->setRenderHint(QPainter::SmoothPixmapTransform, true);

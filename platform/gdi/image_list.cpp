@@ -138,7 +138,8 @@ BOOL ImageList_Draw(HIMAGELIST list, int index, HDC hdc, int x, int y, UINT styl
     if (l == nullptr || dc == nullptr || index < 0 || index >= static_cast<int>(l->images.size())) {
         return FALSE;
     }
-    QPainter* p = dc->Painter();
+    const QImage& image = l->images[static_cast<size_t>(index)];
+    QPainter* p = dc->Painter(QRect(x, y, l->cx, l->cy) | QRect(QPoint(x, y), image.size()));
     if (p == nullptr) {
         return TRUE;
     }
@@ -148,7 +149,7 @@ BOOL ImageList_Draw(HIMAGELIST list, int index, HDC hdc, int x, int y, UINT styl
         p->fillRect(QRect(x, y, l->cx, l->cy), gdi::ToQColor(l->bk));
     }
     p->setCompositionMode(QPainter::CompositionMode_SourceOver);
-    p->drawImage(x, y, l->images[static_cast<size_t>(index)]);
+    p->drawImage(x, y, image);
     return TRUE;
 }
 

@@ -2,6 +2,8 @@
 
 #include <QPaintEvent>
 
+#include <cassert>
+#include <cstring>
 #include <map>
 
 #include "platform/window/caret.h"
@@ -15,8 +17,15 @@ namespace gdi {
 namespace {
 
 struct Backing {
+    Backing() { canvas.window = true; }
     Canvas canvas;
     bool frame_dirty = true; // the non-client parts must be drawn
+    // What the surface was last told to show (MarkDirty): where its (0, 0)
+    // lies in the canvas, and the caret inverted over it, in canvas pixels
+    // (empty: none). Either one changed, the surface shows anew what it
+    // changes.
+    QPoint shown_shift;
+    QRect shown_caret;
 };
 
 std::map<HWND, std::unique_ptr<Backing>>& Backings() {
@@ -56,6 +65,7 @@ Backing* BackingEntry(HWND hwnd, bool create) {
             p.drawImage(0, 0, b->canvas.image);
         }
         b->canvas.image = next;
+        b->canvas.drawn = next.rect(); // shown anew
         b->frame_dirty = true;
     }
     return b;
@@ -66,6 +76,58 @@ QRect ClientInWindow(const detail::WindowData& w) {
     detail::Margins m = detail::MarginsOf(w);
     RECT c = detail::ClientRectInParent(w);
     return QRect(m.left, m.top, c.right - c.left, c.bottom - c.top);
+}
+
+// Where the surface's (0, 0) lies in the backing store: a top-level
+// window's surface shows its client area (the desktop's window manager
+// draws its frame), a child's its whole window.
+QPoint SurfaceShift(const detail::WindowData& w) {
+    return detail::IsTopLevel(w) ? ClientInWindow(w).topLeft() : QPoint(0, 0);
+}
+
+// The caret as the surface of w inverts it now, in backing store pixels;
+// empty when w shows none.
+QRect CaretInWindow(const detail::WindowData& w) {
+    CaretInfo caret;
+    if (!GetCaretInfo(&caret) || !caret.visible || caret.hwnd != w.hwnd) {
+        return QRect();
+    }
+    return QRect(QPoint(caret.rect.left, caret.rect.top), QPoint(caret.rect.right - 1, caret.rect.bottom - 1))
+        .translated(ClientInWindow(w).topLeft());
+}
+
+// Moves the pixels of from by d within the image, changing only those of
+// moved (within from moved by d): each row of moved takes its row of from,
+// rows taken in the order that reads a row before it is overwritten. A
+// window's own pixels (32 bits each) are copied as they are, as a copying
+// draw of them would; false, and nothing changed, for an image of another
+// format or rectangles that leave it.
+bool MovePixels(QImage& image, const QRect& from, QPoint d, const QRect& moved) {
+    if (image.format() != QImage::Format_RGB32 || !image.rect().contains(from) ||
+        !(moved.isEmpty() || image.rect().contains(moved))) {
+        return false;
+    }
+    if (moved.isEmpty()) {
+        return true;
+    }
+    assert(from.contains(moved.translated(-d)));
+    uchar* bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
+    const size_t bytes = static_cast<size_t>(moved.width()) * 4;
+    const auto row = [&](int y) {
+        std::memmove(bits + y * stride + moved.left() * 4,
+                     bits + (y - d.y()) * stride + (moved.left() - d.x()) * 4, bytes);
+    };
+    if (d.y() > 0) {
+        for (int y = moved.bottom(); y >= moved.top(); --y) {
+            row(y);
+        }
+    } else {
+        for (int y = moved.top(); y <= moved.bottom(); ++y) {
+            row(y);
+        }
+    }
+    return true;
 }
 
 HDC WindowContext(HWND hwnd, DcKind kind, const RECT* paint) {
@@ -114,10 +176,35 @@ void ForgetBacking(HWND hwnd) {
 }
 
 void MarkDirty(HWND hwnd) {
-    if (detail::WindowData* w = detail::Find(hwnd)) {
-        if (w->surface) {
-            w->surface->update();
-        }
+    detail::WindowData* w = detail::Find(hwnd);
+    if (w == nullptr || w->surface == nullptr) {
+        return;
+    }
+    // Looked up without BackingEntry, which would bring the pixels to the
+    // window's size before a paint asks for them.
+    auto it = Backings().find(hwnd);
+    if (it == Backings().end()) {
+        w->surface->update();
+        return;
+    }
+    Backing& b = *it->second;
+    QRect changed = b.canvas.drawn;
+    b.canvas.drawn = QRect();
+    const QPoint shift = SurfaceShift(*w);
+    if (shift != b.shown_shift) {
+        b.shown_shift = shift;
+        b.shown_caret = CaretInWindow(*w);
+        w->surface->update();
+        return;
+    }
+    const QRect caret = CaretInWindow(*w);
+    if (caret != b.shown_caret) {
+        changed |= b.shown_caret | caret;
+        b.shown_caret = caret;
+    }
+    changed = changed.translated(-shift) & w->surface->rect();
+    if (!changed.isEmpty()) {
+        w->surface->update(changed);
     }
 }
 
@@ -163,7 +250,7 @@ void PaintSurface(Surface& s, const QRegion& exposed) {
         p.fillRect(exposed.boundingRect(), Qt::white);
         return;
     }
-    QPoint shift = IsTopLevel(*w) ? gdi::ClientInWindow(*w).topLeft() : QPoint(0, 0);
+    QPoint shift = gdi::SurfaceShift(*w);
     // One rectangle at a time, each its own clip: a surface with child
     // surfaces paints under a clip of several rectangles, where Qt copies an
     // image as a textured fill handed to its thread pool (some 15 times the
@@ -246,12 +333,15 @@ int ScrollWindowEx(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* cl
         if (Canvas* c = BackingOf(hwnd, true)) {
             c->Flush();
             QPoint origin = ClientInWindow(*w).topLeft();
-            QImage pixels = c->image.copy(from.translated(origin));
-            QPainter p(&c->image);
-            p.setClipRect(moved.translated(origin));
-            p.setCompositionMode(QPainter::CompositionMode_Source);
-            p.drawImage(from.topLeft() + QPoint(dx, dy) + origin, pixels);
-            p.end();
+            if (!MovePixels(c->image, from.translated(origin), QPoint(dx, dy), moved.translated(origin))) {
+                QImage pixels = c->image.copy(from.translated(origin));
+                QPainter p(&c->image);
+                p.setClipRect(moved.translated(origin));
+                p.setCompositionMode(QPainter::CompositionMode_Source);
+                p.drawImage(from.topLeft() + QPoint(dx, dy) + origin, pixels);
+                p.end();
+            }
+            AddDrawn(c->drawn, moved.translated(origin), c->image.rect());
             MarkDirty(hwnd);
         }
     }
