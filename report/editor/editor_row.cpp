@@ -2,6 +2,8 @@
 
 #include <cassert>
 
+#include "db/core/database.h"
+#include "db/core/table.h"
 #include "report/doc/line_group.h"
 #include "report/doc/report.h"
 #include "report/doc/report_line.h"
@@ -21,6 +23,29 @@ bool IsEmptyRect(const XiRect& r) {
 }
 
 } // namespace
+
+void XiRwVisitTableNames(const XiRwReportImp& report, const std::function<void(const XiString&)>& visit) {
+    XiHandle<XiDbDatabaseImp> current;
+    report.GetCurrentDatabase(current);
+    for (int32_t d = 0; d < report.GetDatabaseCount(); ++d) {
+        XiHandle<XiDbDatabaseImp> database;
+        report.GetDatabaseAt(database, d);
+        if (database.IsEmpty() || database->IsHidden())
+            continue;
+        for (int32_t t = 0; t < database->Tables().GetCount(); ++t) {
+            const XiDbTableImp* table = database->Tables().At(t);
+            if (!table || table->IsHidden())
+                continue;
+            XiString name;
+            if (database.Get() != current.Get()) {
+                name = database->GetName();
+                name.Append(XiString("."));
+            }
+            name.Append(table->GetName());
+            visit(name);
+        }
+    }
+}
 
 void XiRwApplyRect(XiControlImp& control, const XiRect& rect, bool redraw) {
     if (control.IsCreated()) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "core/array.h"
@@ -31,6 +32,10 @@ inline XiRect XiRwRect(int32_t top, int32_t left, int32_t bottom, int32_t right)
 // Moves a control: once created with the redraw flag, before creation into
 // its definition's pixel rectangle, so that it is made where it belongs.
 void XiRwApplyRect(XiControlImp& control, const XiRect& rect, bool redraw);
+// Calls visit with the name of each shown table of the report's shown
+// databases, in their order: "database.table" outside the report's current
+// database, the table's own name in it.
+void XiRwVisitTableNames(const XiRwReportImp& report, const std::function<void(const XiString&)>& visit);
 // The pixel height of a one-line edit field in the font (the default font
 // when empty): the font's line plus the field's frame and inset.
 int32_t XiRwFieldLineHeight(const XiFontHandle& font);

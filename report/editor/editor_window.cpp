@@ -200,27 +200,7 @@ void XiRwReportEditorWindowImp::BuildMenus(XiResourceImp& menuDefinition) {
 }
 
 void XiRwReportEditorWindowImp::CollectTableNames(XiStringArray& names) const {
-    XiRwReportImp& report = *GetReportPointer();
-    XiHandle<XiDbDatabaseImp> current;
-    report.GetCurrentDatabase(current);
-    for (int32_t d = 0; d < report.GetDatabaseCount(); ++d) {
-        XiHandle<XiDbDatabaseImp> database;
-        report.GetDatabaseAt(database, d);
-        if (database.IsEmpty() || database->IsHidden())
-            continue;
-        for (int32_t t = 0; t < database->Tables().GetCount(); ++t) {
-            XiDbTableImp* table = database->Tables().At(t);
-            if (!table || table->IsHidden())
-                continue;
-            XiString name;
-            if (database.Get() != current.Get()) {
-                name = database->GetName();
-                name.Append(XiString("."));
-            }
-            name.Append(table->GetName());
-            InsertSorted(names, name);
-        }
-    }
+    XiRwVisitTableNames(*GetReportPointer(), [&](const XiString& name) { InsertSorted(names, name); });
 }
 
 int32_t XiRwReportEditorWindowImp::MenuLimit() {

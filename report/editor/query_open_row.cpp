@@ -484,27 +484,10 @@ void XiRwEditorLineQueryOpenImp::SetSuffix(const XiString& text) {
 bool XiRwEditorLineQueryOpenImp::BuildChoices(const XiControlImp* control, XiStringArray& out) const {
     XiRwReportImp& report = *GetReport();
     if (control == fields_[kTable].Get()) {
-        XiHandle<XiDbDatabaseImp> current;
-        report.GetCurrentDatabase(current);
-        for (int32_t d = 0; d < report.GetDatabaseCount(); ++d) {
-            XiHandle<XiDbDatabaseImp> database;
-            report.GetDatabaseAt(database, d);
-            if (database.IsEmpty() || database->IsHidden())
-                continue;
-            for (int32_t t = 0; t < database->Tables().GetCount(); ++t) {
-                const XiDbTableImp* table = database->Tables().At(t);
-                if (!table || table->IsHidden())
-                    continue;
-                XiString entry;
-                if (database.Get() != current.Get()) {
-                    entry = database->GetName();
-                    entry.Append(XiString("."));
-                }
-                entry.Append(table->GetName());
-                if (entry.NotEqualsText("DropDownTable"))
-                    out.Append(entry);
-            }
-        }
+        XiRwVisitTableNames(report, [&](const XiString& name) {
+            if (name.NotEqualsText("DropDownTable"))
+                out.Append(name);
+        });
         return true;
     }
     if (control == fields_[kKey].Get()) {

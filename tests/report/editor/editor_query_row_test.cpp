@@ -8,6 +8,7 @@
 #include "runtime/app/context.h"
 #include "tests/db/core/db_test_support.h"
 #include "tests/db/fileeng/fileeng_test_support.h"
+#include "report/editor/editor_row.h"
 #include "tests/report/editor/editor_fixture.h"
 #include "xi/controls/text.h"
 
@@ -88,6 +89,16 @@ TEST_F(EditorQueryRowTest, ChoiceListsOfTablesKeysAndStyles) {
     EXPECT_STREQ(keys.At(0).c_str(), "Primary");
     XiStringArray none{10};
     EXPECT_FALSE(row.BuildChoices(row.GetField(Q::kName), none)) << "the Name field has no list";
+}
+
+// The table names the Tables menu and the table list start from: every shown
+// table in database order, qualified by its database outside the current one.
+TEST_F(EditorQueryRowTest, TableNamesSkipHiddenTablesAndQualifyOtherDatabases) {
+    const XiHandle<XiRwReportImp> report = Report({"Q:a", "C"});
+    (void)Open(report);
+    std::vector<std::string> names;
+    XiRwVisitTableNames(*report, [&](const XiString& name) { names.emplace_back(name.c_str()); });
+    EXPECT_EQ(names, (std::vector<std::string>{"Customers", "DropDownTable", "sales.orders"}));
 }
 
 TEST_F(EditorQueryRowTest, ATableBringsItsKeyAndQueryName) {
