@@ -14,6 +14,7 @@
 #include "core/color.h"
 #include "core/draw_tools.h"
 #include "editors/buffer_lines.h"
+#include "platform/os/temp_file_name.h"
 #include "xi/classes/draw_context.h"
 #include "xi/classes/interface.h"
 #include "xi/classes/window.h"
@@ -282,13 +283,12 @@ bool XiTextEditorImp::SaveToFile() {
     // writing would be, although its folder would let the rename replace it.
     if (exists && access(target.c_str(), W_OK) != 0)
         return false;
+    // mkstemp makes the file anew (0600), never through a link; it takes
+    // the old file's permissions as it replaces it.
     std::string temp = target + ".XXXXXX";
     const int fd = mkstemp(temp.data());
     if (fd < 0)
         return false;
-    // The new file keeps the old one's permissions (mkstemp makes it 0600).
-    if (exists)
-        (void)fchmod(fd, old.st_mode & 07777);
     FILE* file = fdopen(fd, "w");
     if (!file) {
         close(fd);
@@ -301,7 +301,7 @@ bool XiTextEditorImp::SaveToFile() {
     ok = fsync(fd) == 0 && ok;
     ok = std::fclose(file) == 0 && ok;
     if (ok)
-        ok = std::rename(temp.c_str(), target.c_str()) == 0;
+        ok = plat::ReplaceKeepingMode(temp.c_str(), target.c_str());
     if (!ok) {
         unlink(temp.c_str());
         // The file on disk is still the old one: the text stays unsaved.

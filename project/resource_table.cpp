@@ -12,6 +12,7 @@
 #include "core/message_ids.h"
 #include "core/message_text.h"
 #include "platform/os/file_share.h"
+#include "platform/os/temp_file_name.h"
 #include "project/project.h"
 #include "project/project_schema.h"
 
@@ -207,9 +208,18 @@ bool XiResProjectImp::WriteNodeAsBlock(const XiResNode& node, uint32_t& first) {
 }
 
 bool XiResProjectImp::WriteNodeAsText(const XiString& fileName, const XiResNode& node, uint8_t byPosition) {
-    const XiString temporary = TemporaryName(fileName);
-    bool ok;
-    {
+    const std::string target = plat::ResolvePath(fileName.c_str());
+    std::string name = TemporaryName(XiString(target.c_str())).c_str();
+    // Made anew, never through a link or over a file left there.
+    const int made = plat::CreateBeside(name, target);
+    const XiString temporary(name.c_str());
+    bool ok = made >= 0 && ::close(made) == 0;
+    if (!ok && !errors_.IsEmpty()) {
+        // What the writer reports of a file it cannot open.
+        XiString message;
+        LookupString(message, kXiMsgCannotWriteFile, temporary);
+        errors_->Report(kXiErrCannotWrite, message);
+    } else if (ok) {
         XiHandle<XiResOutputTextImp> output(new XiResOutputTextImp(temporary, errors_, 0));
         ok = output->IsOpen() && node->WriteTo(output, kXiNoRootHeader, byPosition);
         ok = output->Close() && ok;
@@ -222,7 +232,7 @@ bool XiResProjectImp::WriteNodeAsText(const XiString& fileName, const XiResNode&
     }
     // The write failed already and has been reported; a temporary that
     // cannot be removed changes nothing of that.
-    if (!ok)
+    if (!ok && made >= 0)
         (void)plat::DeleteFile(temporary.c_str());
     return ok;
 }

@@ -1,5 +1,7 @@
 #include "db/core/text_table.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -8,6 +10,7 @@
 #include "core/values/value_type.h"
 #include "db/core/database_registry.h"
 #include "db/core/db_messages.h"
+#include "platform/os/temp_file_name.h"
 
 namespace {
 
@@ -157,19 +160,20 @@ bool XiDbTextTableImp::Close() {
         // Written beside the file, then moved over it: a failed write keeps
         // the old file whole.
         const std::string target = fileName_.c_str();
-        const std::string temporary = target + ".tmp";
-        bool written;
-        {
+        std::string temporary = target + ".tmp";
+        // Made anew, never through a link or over a file left there.
+        const int made = plat::CreateBeside(temporary, target);
+        bool written = made >= 0 && ::close(made) == 0;
+        if (written) {
             std::ofstream out(temporary, std::ios::trunc);
             written = out.is_open() && WriteFile(out);
             out.close();
             written = written && !out.fail();
         }
-        std::error_code failed;
-        if (written)
-            std::filesystem::rename(temporary, target, failed);
-        if (!written || failed) {
-            std::filesystem::remove(temporary, failed);
+        if (!written || !plat::ReplaceKeepingMode(temporary.c_str(), target.c_str())) {
+            std::error_code failed;
+            if (made >= 0)
+                std::filesystem::remove(temporary, failed);
             Report(*this, kXiDbErrWrite, kXiMsgTextWrite, fileName_);
             return false;
         }

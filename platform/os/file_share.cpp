@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/os/temp_file_name.h"
+
 namespace plat {
 
 namespace {
@@ -355,7 +357,7 @@ bool DeleteFile(const char* path) {
 }
 
 bool ReplaceFile(const char* from, const char* to) {
-    return ::rename(ResolvePath(from).c_str(), ResolvePath(to).c_str()) == 0;
+    return ReplaceKeepingMode(ResolvePath(from).c_str(), ResolvePath(to).c_str());
 }
 
 } // namespace plat

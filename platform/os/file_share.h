@@ -90,8 +90,9 @@ bool GetModificationTime(const char* path, long long& seconds);
 [[nodiscard]] bool DeleteFile(const char* path);
 
 // Moves the file from over to (replacing a file there) in one step, so that
-// readers see either the old or the new file; false when it cannot. Both
-// paths are resolved.
+// readers see either the old or the new file; false when it cannot. The
+// moved file takes the permission bits of the one it replaces
+// (ReplaceKeepingMode). Both paths are resolved.
 [[nodiscard]] bool ReplaceFile(const char* from, const char* to);
 
 } // namespace plat

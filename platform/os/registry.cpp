@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/os/temp_file_name.h"
+
 namespace plat {
 
 namespace {
@@ -145,11 +147,18 @@ bool Save(const Tree& tree) {
     const std::string file = SettingsFilePath();
     if (!MakeParents(file))
         return false;
-    const std::string temporary = file + ".new" + std::to_string(::getpid());
+    std::string temporary = file + ".new" + std::to_string(::getpid());
+    // Made anew, never through a link or over a file left there.
+    const int made = CreateBeside(temporary, file);
+    if (made < 0)
+        return false;
+    (void)::close(made);
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out)
+        if (!out) {
+            std::remove(temporary.c_str());
             return false;
+        }
         out << kHeader << '\n';
         for (const auto& [id, key] : tree.keys) {
             out << "K " << key.root << ' ' << Hex(key.path) << '\n';
@@ -164,7 +173,7 @@ bool Save(const Tree& tree) {
             return false;
         }
     }
-    if (std::rename(temporary.c_str(), file.c_str()) != 0) {
+    if (!ReplaceKeepingMode(temporary.c_str(), file.c_str())) {
         std::remove(temporary.c_str());
         return false;
     }

@@ -1,6 +1,7 @@
 #include "platform/os/temp_file_name.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -42,6 +43,31 @@ std::string MakeTempFile(const std::string& folder, const char* prefix) {
     }
     errno = EEXIST;
     return std::string();
+}
+
+int CreateBeside(std::string& path, const std::string& replaced) {
+    struct stat old {};
+    const bool replacing = !replaced.empty() && ::stat(replaced.c_str(), &old) == 0;
+    const mode_t mode = replacing ? S_IRUSR | S_IWUSR : 0666;
+    const std::string name = path;
+    // A name left by a save that was cut short (or put there by someone
+    // else) is passed over, not taken: the next one is tried.
+    for (unsigned tried = 0; tried < 100; ++tried) {
+        path = tried == 0 ? name : name + "." + std::to_string(tried);
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
+}
+
+bool ReplaceKeepingMode(const char* from, const char* to) {
+    struct stat old {};
+    // A file that cannot take the mode (a file system without modes) is
+    // still moved, with the mode it was made with.
+    if (::stat(to, &old) == 0)
+        (void)::chmod(from, old.st_mode & 07777);
+    return ::rename(from, to) == 0;
 }
 
 } // namespace plat

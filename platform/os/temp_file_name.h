@@ -13,4 +13,21 @@ namespace plat {
 // An empty folder means the current directory.
 std::string MakeTempFile(const std::string& folder, const char* prefix);
 
+// A file beside a user's file, written whole and then moved over it: made
+// new with O_CREAT|O_EXCL|O_NOFOLLOW, so that neither a file left under the
+// name nor a link put there is opened, followed or emptied. When the name is
+// taken, ".1", ".2", ... is added to it; path answers the name made. While
+// the replaced file exists the new one is its owner's alone (0600) until it
+// takes the replaced file's permissions in ReplaceKeepingMode; without one
+// (replaced empty, or no file there) it gets a new file's mode. Answers a
+// descriptor open for writing (close-on-exec), or -1 (errno set) when no
+// file was made: path then names none of the caller's.
+int CreateBeside(std::string& path, const std::string& replaced);
+
+// Moves from over to in one step (readers see the old file or the new one),
+// giving from the permission bits of the file at to first, when there is
+// one; its owner and group stay those of whoever made it. The paths are
+// used as spelt. False (errno set) when the move fails.
+bool ReplaceKeepingMode(const char* from, const char* to);
+
 } // namespace plat

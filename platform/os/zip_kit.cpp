@@ -17,6 +17,8 @@
 #include <zip.h>
 #include <zlib.h>
 
+#include "platform/os/temp_file_name.h"
+
 namespace plat {
 
 ZipCommandRecord::ZipCommandRecord(size_t size) : bytes_(size, 0) {
@@ -449,13 +451,12 @@ int32_t Pack(const ZipCommandRecord& record) {
     if (files.Items().empty())
         return kZipNothingToDo;
 
-    std::string temporary = archivePath + ".XXXXXX";
-    const int fd = ::mkstemp(temporary.data());
+    // Made anew, never through a link or over a file left there; it takes
+    // the old archive's permissions as it replaces it.
+    std::string temporary = archivePath + ".part";
+    const int fd = plat::CreateBeside(temporary, archivePath);
     if (fd < 0)
         return kZipArchiveOpen;
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    (void)::fchmod(fd, 0666 & ~mask);
     ::close(fd);
     zipFile archive = zipOpen64(temporary.c_str(), APPEND_STATUS_CREATE);
     if (!archive) {
@@ -468,7 +469,7 @@ int32_t Pack(const ZipCommandRecord& record) {
             break;
     if (zipClose(archive, nullptr) != ZIP_OK && code == kZipOk)
         code = kZipArchiveWrite;
-    if (code == kZipOk && ::rename(temporary.c_str(), archivePath.c_str()) != 0)
+    if (code == kZipOk && !plat::ReplaceKeepingMode(temporary.c_str(), archivePath.c_str()))
         code = kZipArchiveWrite;
     if (code != kZipOk) {
         ::unlink(temporary.c_str());

@@ -13,6 +13,7 @@
 #include "core/xin_services.h"
 #include "platform/os/file_share.h"
 #include "platform/os/file_watch.h"
+#include "platform/os/temp_file_name.h"
 #include "project/edit/resource_info.h"
 #include "project/project.h"
 
@@ -450,19 +451,22 @@ void XiResFileImp::CheckChangedOnDisk(const XiError& errors) {
 }
 
 bool XiResFileImp::WriteReplacing() {
-    XiString temporary = fullPath_.PlusText(".qnsave~");
-    FILE* file = std::fopen(temporary.c_str(), "w");
-    if (!file)
+    std::string temporary = fullPath_.PlusText(".qnsave~").c_str();
+    // Made anew, never through a link or over a file left there.
+    const int made = plat::CreateBeside(temporary, fullPath_.c_str());
+    if (made < 0)
         return false;
-    struct stat st;
-    const bool hadMode = stat(fullPath_.c_str(), &st) == 0;
+    FILE* file = fdopen(made, "w");
+    if (!file) {
+        ::close(made);
+        std::remove(temporary.c_str());
+        return false;
+    }
     const XiEditBufferImp::SavedMark before = editBuffer_->GetSavedMark();
     bool ok = editBuffer_->SaveFile(file);
     ok = std::fclose(file) == 0 && ok;
-    if (ok && hadMode)
-        chmod(temporary.c_str(), st.st_mode & 07777);
     if (ok)
-        ok = std::rename(temporary.c_str(), fullPath_.c_str()) == 0;
+        ok = plat::ReplaceKeepingMode(temporary.c_str(), fullPath_.c_str());
     if (!ok) {
         std::remove(temporary.c_str());
         // The file on disk is still the old one: the text stays unsaved.

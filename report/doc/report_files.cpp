@@ -16,6 +16,7 @@
 #include "core/message_text.h"
 #include "core/xin_services.h"
 #include "platform/os/file_share.h"
+#include "platform/os/temp_file_name.h"
 #include "report/doc/report_consumer.h"
 #include "report/doc/report_makers.h"
 #include "runtime/app/error_receivers.h"
@@ -174,20 +175,23 @@ bool XiRwReportImp::Save(const XiString& dir, const XiString& name) {
         return false;
     }
     // The old file stays whole until the new one is complete.
-    const std::string path = Joined(dir.c_str(), name.c_str());
-    const std::string temporary = TemporaryBeside(path);
-    bool good;
-    if (textForm_ == 0) {
+    const std::string path = plat::ResolvePath(Joined(dir.c_str(), name.c_str()).c_str());
+    std::string temporary = TemporaryBeside(path);
+    // Made anew, never through a link or over a file left there.
+    const int made = plat::CreateBeside(temporary, path);
+    bool good = made >= 0 && ::close(made) == 0;
+    if (good && textForm_ == 0) {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
         good = out.is_open() && WriteBinary(out);
         out.close();
         good = good && !out.fail();
-    } else {
+    } else if (good) {
         good = WriteText(XiString(temporary.c_str()));
     }
     good = good && plat::ReplaceFile(temporary.c_str(), path.c_str());
     if (!good) {
-        (void)plat::DeleteFile(temporary.c_str());
+        if (made >= 0)
+            (void)plat::DeleteFile(temporary.c_str());
         ShowMessage(kXiMsgReportFileNotWritten);
         return false;
     }

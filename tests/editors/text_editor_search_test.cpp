@@ -11,6 +11,7 @@
 #include <string>
 
 #include "tests/editors/text_editor_fixture.h"
+#include "tests/platform/os/file_modes.h"
 
 namespace xi_test {
 namespace {
@@ -220,6 +221,37 @@ TEST_F(TextEditorTest, ASaveThroughASymbolicLinkWritesItsTargetAndKeepsTheLink) 
         EXPECT_EQ(kept.str(), "kept\n");
     }
     chmod(locked.c_str(), 0600);
+}
+
+TEST_F(TextEditorTest, ASavedFileKeepsItsPermissionsAndANewOneIsMade) {
+    Make("");
+    filemodes::UmaskScope mask;
+    const std::filesystem::path file = dir / "shared.txt";
+    for (const int mode : filemodes::kKeptModes) {
+        SCOPED_TRACE(mode);
+        std::ofstream(file, std::ios::binary) << "old\n";
+        filemodes::SetMode(file, mode);
+        ASSERT_TRUE(editor->LoadFromFile(file.c_str()));
+        editor->AppendText(XiString("new\n"));
+        ASSERT_TRUE(editor->SaveToFile());
+        std::stringstream back;
+        back << std::ifstream(file, std::ios::binary).rdbuf();
+        EXPECT_EQ(back.str(), "old\nnew\n");
+        EXPECT_EQ(filemodes::ModeOf(file), mode);
+        std::filesystem::remove(file);
+    }
+    // A path where no file is yet.
+    const std::filesystem::path fresh = dir / "fresh.txt";
+    editor->SetFilePath(XiString(fresh.c_str()));
+    ASSERT_TRUE(editor->SaveToFile());
+    std::stringstream back;
+    back << std::ifstream(fresh, std::ios::binary).rdbuf();
+    EXPECT_EQ(back.str(), "old\nnew\n");
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_TRUE(name.rfind("fresh.txt.", 0) == std::string::npos && name.rfind("shared.txt", 0) == std::string::npos)
+            << name;
+    }
 }
 
 TEST_F(TextEditorTest, TheWordAtTheCaretIsPickedAndOptionallySelected) {

@@ -4,9 +4,11 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -14,7 +16,9 @@
 #include <vector>
 
 #include "platform/os/directory_guard.h"
+#include "platform/os/file_share.h"
 #include "platform/os/temp_file_name.h"
+#include "tests/platform/os/file_modes.h"
 #include "tests/testrec/recorder_fixture.h"
 
 namespace testrectest {
@@ -319,6 +323,114 @@ TEST(TempFileName, NamesArePrefixHexAndTmpMadeExclusivelyInTheFolder) {
     EXPECT_NE(std::filesystem::current_path().string(), std::filesystem::path(folder).parent_path().string())
         << "the guard went back";
     std::filesystem::remove_all(folder);
+}
+
+// A folder of the test's own under the system's temporary folder.
+class ScratchFolder {
+public:
+    ScratchFolder() {
+        std::string pattern = std::filesystem::temp_directory_path().string() + "/qnbesideXXXXXX";
+        if (mkdtemp(pattern.data()))
+            path = pattern;
+    }
+    ~ScratchFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+    std::filesystem::path path;
+};
+
+bool WriteAndClose(int fd, const std::string& text) {
+    const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    return ::close(fd) == 0 && written;
+}
+
+TEST(FileBeside, AReplacedFileKeepsItsModeAndANewOneGetsANewFilesMode) {
+    ScratchFolder folder;
+    ASSERT_FALSE(folder.path.empty());
+    filemodes::UmaskScope mask;
+    for (const int mode : filemodes::kKeptModes) {
+        SCOPED_TRACE(mode);
+        const std::string target = (folder.path / "data.txt").string();
+        std::ofstream(target) << "old";
+        filemodes::SetMode(target, mode);
+        std::string temporary = target + ".tmp";
+        const int fd = plat::CreateBeside(temporary, target);
+        ASSERT_GE(fd, 0);
+        EXPECT_EQ(temporary, target + ".tmp");
+        // Nobody else reads the new text before it is the file.
+        EXPECT_EQ(filemodes::ModeOf(temporary), 0600);
+        ASSERT_TRUE(WriteAndClose(fd, "new"));
+        ASSERT_TRUE(plat::ReplaceFile(temporary.c_str(), target.c_str()));
+        EXPECT_EQ(Contents(target), "new");
+        EXPECT_EQ(filemodes::ModeOf(target), mode);
+        EXPECT_FALSE(std::filesystem::exists(temporary));
+        std::filesystem::remove(target);
+    }
+    // Onto a path where no file is yet: the file is made as a new file is,
+    // through either way of moving it.
+    for (const bool resolved : {true, false}) {
+        SCOPED_TRACE(resolved);
+        const std::string target = (folder.path / "fresh.txt").string();
+        std::string temporary = target + ".tmp";
+        const int fd = plat::CreateBeside(temporary, target);
+        ASSERT_GE(fd, 0);
+        ASSERT_TRUE(WriteAndClose(fd, "first"));
+        ASSERT_TRUE(resolved ? plat::ReplaceFile(temporary.c_str(), target.c_str())
+                             : plat::ReplaceKeepingMode(temporary.c_str(), target.c_str()));
+        EXPECT_EQ(Contents(target), "first");
+        EXPECT_EQ(filemodes::ModeOf(target), filemodes::kNewFileMode);
+        std::filesystem::remove(target);
+    }
+    // No folder to make it in.
+    std::string nowhere = (folder.path / "missing" / "data.txt.tmp").string();
+    EXPECT_LT(plat::CreateBeside(nowhere, (folder.path / "missing" / "data.txt").string()), 0);
+    EXPECT_EQ(errno, ENOENT);
+}
+
+TEST(FileBeside, WhatStandsAtTheTemporarysNameIsPassedOverNotFollowed) {
+    ScratchFolder folder;
+    ASSERT_FALSE(folder.path.empty());
+    const std::filesystem::path victim = folder.path / "victim.txt";
+    const std::filesystem::path target = folder.path / "data.txt";
+    const std::filesystem::path taken = folder.path / "data.txt.tmp";
+    struct Case {
+        const char* name;
+        bool link;
+        void (*plant)(const std::filesystem::path& victim, const std::filesystem::path& at);
+    } cases[] = {
+        {"a link to another file", true,
+         [](const std::filesystem::path& to, const std::filesystem::path& at) {
+             std::filesystem::create_symlink(to, at);
+         }},
+        {"a link to no file yet", true,
+         [](const std::filesystem::path& to, const std::filesystem::path& at) {
+             std::filesystem::remove(to);
+             std::filesystem::create_symlink(to, at);
+         }},
+        {"a file left there", false,
+         [](const std::filesystem::path&, const std::filesystem::path& at) { std::ofstream(at) << "left"; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(victim) << "secret";
+        std::ofstream(target) << "old";
+        c.plant(victim, taken);
+        const std::string before = std::filesystem::exists(victim) ? Contents(victim) : "(none)";
+        std::string temporary = taken.string();
+        const int fd = plat::CreateBeside(temporary, target.string());
+        ASSERT_GE(fd, 0);
+        EXPECT_EQ(temporary, taken.string() + ".1");
+        ASSERT_TRUE(WriteAndClose(fd, "new"));
+        ASSERT_TRUE(plat::ReplaceFile(temporary.c_str(), target.c_str()));
+        EXPECT_EQ(Contents(target.string()), "new");
+        EXPECT_EQ(std::filesystem::exists(victim) ? Contents(victim) : "(none)", before);
+        if (c.link)
+            EXPECT_TRUE(std::filesystem::is_symlink(taken));
+        else
+            EXPECT_EQ(Contents(taken.string()), "left");
+        std::filesystem::remove(taken);
+    }
 }
 
 } // namespace

@@ -1,10 +1,14 @@
 #include "xin/services/ftp.h"
 
+#include <unistd.h>
+
 #include <cassert>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "platform/os/curl_calls.h"
+#include "platform/os/temp_file_name.h"
 
 namespace {
 
@@ -496,10 +500,18 @@ bool VurOzaFtp::Transfer(const char* local_path, bool upload) {
         return ok;
     }
     // Fetched beside the target first, so that a failed download keeps the old file.
-    const std::string part = std::string(local_path) + ".part";
-    FILE* out = std::fopen(part.c_str(), "wb");
-    if (!out)
+    // Made anew (as a new file is), never through a link or over a file
+    // left there.
+    std::string part = std::string(local_path) + ".part";
+    const int made = plat::CreateBeside(part, std::string());
+    if (made < 0)
         return false;
+    FILE* out = fdopen(made, "wb");
+    if (!out) {
+        ::close(made);
+        std::remove(part.c_str());
+        return false;
+    }
     bool ok = Download(out, true);
     ok = std::fclose(out) == 0 && ok;
     if (ok && std::rename(part.c_str(), local_path) == 0)

@@ -1,9 +1,15 @@
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "platform/os/registry.h"
 #include "tests/actions/flow/system_actions_fixture.h"
+#include "tests/platform/os/file_modes.h"
 
 namespace {
 
@@ -114,6 +120,34 @@ TEST_F(RegistryActionsTest, WritesAndReadsTextAndNumbersUnderTheFourRoots) {
     EXPECT_EQ(kind, plat::kSettingsText);
     EXPECT_EQ(data, std::string(1, '\0'));                         // the empty text is its zero byte
     EXPECT_EQ(Write("Key(\"HKEY_USERS\") Name(\"Top\")"), "null"); // no value
+}
+
+TEST_F(RegistryActionsTest, TheSettingsFileKeepsItsModeAndALinkAtItsTemporarysNameIsNotFollowed) {
+    filemodes::UmaskScope mask;
+    const std::filesystem::path file = plat::SettingsFilePath();
+    ASSERT_EQ(file.string().rfind(folder, 0), 0u);
+    const std::filesystem::path planted = file.string() + ".new" + std::to_string(::getpid());
+    const std::filesystem::path victim = std::filesystem::path(folder) / "victim.txt";
+    EXPECT_EQ(Write("Key(\"HKEY_USERS\") Name(\"N\") Value(1)"), "true");
+    EXPECT_EQ(filemodes::ModeOf(file), filemodes::kNewFileMode);
+    int32_t value = 1;
+    for (const filemodes::SaveCase& c : filemodes::SaveCases()) {
+        SCOPED_TRACE(c.Name());
+        filemodes::SetMode(file, c.mode);
+        std::ofstream(victim) << "secret";
+        if (c.link) {
+            std::filesystem::create_symlink(victim, planted);
+        }
+        ++value;
+        EXPECT_EQ(Write("Key(\"HKEY_USERS\") Name(\"N\") Value(" + std::to_string(value) + ")"), "true");
+        EXPECT_EQ(Read("Key(\"HKEY_USERS\") Name(\"N\")"), std::to_string(value));
+        EXPECT_EQ(filemodes::ModeOf(file), c.mode);
+        std::ifstream in(victim);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "secret");
+        EXPECT_EQ(std::filesystem::is_symlink(planted), c.link);
+        EXPECT_FALSE(std::filesystem::exists(planted.string() + ".1")) << "the temporary is left";
+        std::filesystem::remove(planted);
+    }
 }
 
 TEST_F(RegistryActionsTest, ATextReadsUpToAThousandBytesWithItsZeroAndAnExpandedTextNever) {

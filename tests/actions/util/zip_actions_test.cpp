@@ -7,8 +7,10 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "tests/actions/util/util_test_support.h"
+#include "tests/platform/os/file_modes.h"
 
 namespace {
 
@@ -226,6 +228,33 @@ TEST_F(ZipActionsTest, ArchivesPassTheCheckAndUnpackToTheSameFiles) {
             EXPECT_EQ(Read(here / "out" / entry), contents.at(fs::path(entry).filename().string())) << entry;
     }
     EXPECT_TRUE(fs::exists(here / "a.txt")) << "sources stay without DeleteSources";
+}
+
+TEST_F(ZipActionsTest, ARepackedArchiveKeepsItsModeAndALinkAtItsTemporarysNameIsNotFollowed) {
+    filemodes::UmaskScope mask;
+    const fs::path archive = here / "x.zip";
+    const fs::path planted = here / "x.zip.part";
+    fs::remove(archive);
+    ASSERT_TRUE(Run("FilesZip { Archive(\"x.zip\") File(\"a.txt\") ReturnCode(code) }"));
+    EXPECT_EQ(filemodes::ModeOf(archive), filemodes::kNewFileMode);
+    for (const filemodes::SaveCase& c : filemodes::SaveCases()) {
+        SCOPED_TRACE(c.Name());
+        filemodes::SetMode(archive, c.mode);
+        Write(here / "victim.txt", "secret");
+        if (c.link) {
+            fs::create_symlink(here / "victim.txt", planted);
+        }
+        EXPECT_TRUE(Run("FilesZip { Archive(\"x.zip\") File(\"a.txt\") File(\"sub/b.txt\") ReturnCode(code) }"));
+        EXPECT_EQ(Code(), 0);
+        EXPECT_EQ(filemodes::ModeOf(archive), c.mode);
+        EXPECT_EQ(Read(here / "victim.txt"), "secret");
+        EXPECT_EQ(fs::is_symlink(planted), c.link);
+        EXPECT_FALSE(fs::exists(here / "x.zip.part.1")) << "the temporary is left";
+        fs::remove(planted);
+    }
+    if (utiltest::HaveTool("zipinfo")) {
+        EXPECT_EQ(Entries(archive), "a.txt\nb.txt\n");
+    }
 }
 
 TEST_F(ZipActionsTest, UnzipFlattensKeepsOrOverwritesAndFindsItsDestination) {

@@ -31,6 +31,7 @@
 #include "db/core/range.h"
 #include "db/core/text_table.h"
 #include "db_test_support.h"
+#include "tests/platform/os/file_modes.h"
 
 namespace {
 
@@ -1288,6 +1289,40 @@ TEST_F(TextTableTest, LoadsChangesAndWritesBack) {
     EXPECT_TRUE(table->Close());
     EXPECT_EQ(Read(path), "1,\"Smith\"\n2,\"Jones\"\n3,\"Brown\"\n");
     EXPECT_EQ(table->GetRecordCount(), 3); // loaded again
+}
+
+TEST_F(TextTableTest, AWrittenBackFileKeepsItsModeAndALinkAtTheTemporarysNameIsNotFollowed) {
+    filemodes::UmaskScope mask;
+    const std::string victim = path + ".victim";
+    const std::string planted = path + ".tmp";
+    for (const filemodes::SaveCase& c : filemodes::SaveCases()) {
+        SCOPED_TRACE(c.Name());
+        std::ofstream(path) << "1,\"Smith\"\n";
+        filemodes::SetMode(path, c.mode);
+        std::ofstream(victim) << "secret";
+        if (c.link) {
+            std::filesystem::create_symlink(victim, planted);
+        }
+        XiDbTable table = Make();
+        XiDbRow row = Row(*table, {"2", "Jones"});
+        EXPECT_TRUE(table->InsertRecord(*row, false));
+        EXPECT_TRUE(table->Close());
+        EXPECT_EQ(Read(path), "1,\"Smith\"\n2,\"Jones\"\n");
+        EXPECT_EQ(filemodes::ModeOf(path), c.mode);
+        EXPECT_EQ(Read(victim), "secret");
+        EXPECT_EQ(std::filesystem::is_symlink(planted), c.link);
+        EXPECT_FALSE(std::filesystem::exists(planted + ".1")) << "the temporary is left";
+        std::filesystem::remove(planted);
+        std::filesystem::remove(victim);
+    }
+    // A new file, made by the first write back.
+    std::filesystem::remove(path);
+    XiDbTable table = Make();
+    XiDbRow row = Row(*table, {"3", "Brown"});
+    EXPECT_TRUE(table->InsertRecord(*row, false));
+    EXPECT_TRUE(table->Close());
+    EXPECT_EQ(Read(path), "3,\"Brown\"\n");
+    EXPECT_EQ(filemodes::ModeOf(path), filemodes::kNewFileMode);
 }
 
 TEST_F(TextTableTest, AnUnreadableFileIsKept) {

@@ -1,6 +1,7 @@
 #include "project_edit_fixture.h"
 
 #include "project/edit/include_scan.h"
+#include "tests/platform/os/file_modes.h"
 
 namespace {
 
@@ -135,8 +136,8 @@ TEST_F(ProjectEditTest, AFailedSaveKeepsTheOldFileAndTheModifiedState) {
     struct Case {
         const char* name;
         const char* file;
-        // false: a directory where the temporary file would go, so that the
-        // write cannot start; true: the file gives way to a directory after
+        // false: the folder takes no new file, so that the write cannot
+        // start; true: the file gives way to a directory after
         // it was read, so that the text is written whole but cannot be moved
         // over the old name.
         bool failsAtTheMove;
@@ -156,11 +157,14 @@ TEST_F(ProjectEditTest, AFailedSaveKeepsTheOldFileAndTheModifiedState) {
             ASSERT_EQ(unlink(path.c_str()), 0);
             ASSERT_EQ(mkdir(path.c_str(), 0777), 0);
             Write((std::string(c.file) + "/kept").c_str(), "");
+        } else if (geteuid() == 0) {
+            continue; // the folder's mode does not hold for root
         } else {
-            ASSERT_EQ(mkdir((path + ".qnsave~").c_str(), 0777), 0);
+            ASSERT_EQ(chmod(dir.c_str(), 0500), 0);
         }
         auto errors = XiMake<XiErrorGroupImp>(0);
         EXPECT_FALSE(info->GetMainFile()->Save(XiError(errors), true));
+        ASSERT_EQ(chmod(dir.c_str(), 0700), 0);
         EXPECT_EQ(errors->GetErrorCount(), 1);
         EXPECT_EQ(errors->GetErrorAt(0)->GetCode(), 106);
         struct stat kept {};
@@ -173,6 +177,38 @@ TEST_F(ProjectEditTest, AFailedSaveKeepsTheOldFileAndTheModifiedState) {
         EXPECT_NE(buffer->GetSavedPos(), buffer->GetUndoPos());
         if (c.failsAtTheMove) {
             EXPECT_NE(stat((path + ".qnsave~").c_str(), &kept), 0) << "the written temporary is left";
+        }
+    }
+}
+
+TEST_F(ProjectEditTest, ASavedFileKeepsItsPermissionsAndPassesOverWhatStandsAtTheTemporarysName) {
+    filemodes::UmaskScope mask;
+    for (const filemodes::SaveCase& c : filemodes::SaveCases()) {
+        SCOPED_TRACE(c.Name());
+        const std::string path = Write("a.qnp", "Window {\n}\n");
+        filemodes::SetMode(path, c.mode);
+        const std::string victim = Write("victim.txt", "secret\n");
+        if (c.link) {
+            ASSERT_EQ(symlink(victim.c_str(), (path + ".qnsave~").c_str()), 0);
+        }
+        auto info = Open(path);
+        XiHandle<XiResEditBufferImp> buffer = info->GetMainFile()->GetEditBuffer();
+        buffer->BeginGroup();
+        buffer->InsertText(XiString("\n"), 0, false);
+        buffer->EndGroup();
+        auto errors = XiMake<XiErrorGroupImp>(0);
+        ASSERT_TRUE(info->GetMainFile()->Save(XiError(errors), true));
+        EXPECT_EQ(errors->GetErrorCount(), 0);
+        EXPECT_EQ(ReadFile(path), "\nWindow {\n}\n");
+        EXPECT_EQ(filemodes::ModeOf(path), c.mode);
+        EXPECT_FALSE(buffer->IsModified());
+        EXPECT_EQ(ReadFile(victim), "secret\n") << "the link was followed";
+        struct stat left {};
+        EXPECT_NE(stat((path + ".qnsave~.1").c_str(), &left), 0) << "the temporary is left";
+        if (c.link) {
+            EXPECT_EQ(lstat((path + ".qnsave~").c_str(), &left), 0);
+            EXPECT_TRUE(S_ISLNK(left.st_mode));
+            unlink((path + ".qnsave~").c_str());
         }
     }
 }

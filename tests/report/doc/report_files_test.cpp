@@ -11,6 +11,7 @@
 #include "platform/window/test_answerer.h"
 #include "project/project.h"
 #include "report/doc/report_makers.h"
+#include "tests/platform/os/file_modes.h"
 #include "tests/report/doc/report_file_fixture.h"
 
 namespace reporttest {
@@ -173,6 +174,25 @@ TEST_F(ReportFilesTest, AFailedWriteKeepsTheOldFileAndLeavesNoTemporaryFile) {
         EXPECT_EQ(application->warnings, std::vector<std::string>{Message(812)});
         EXPECT_EQ(FileBytes(Path("keep.rpt")), old);
         EXPECT_EQ(Files(), std::vector<std::string>{"keep.rpt"});
+    }
+}
+
+TEST_F(ReportFilesTest, ASavedReportKeepsItsFilesModeInEitherForm) {
+    filemodes::UmaskScope mask;
+    SaveSample(dir, "shared.rpt");
+    EXPECT_EQ(filemodes::ModeOf(Path("shared.rpt")), filemodes::kNewFileMode);
+    for (const uint8_t form : {uint8_t{0}, uint8_t{1}}) {
+        for (const int mode : filemodes::kKeptModes) {
+            SCOPED_TRACE(std::string(form ? "text " : "binary ") + std::to_string(mode));
+            filemodes::SetMode(Path("shared.rpt"), mode);
+            const auto report = NewReport();
+            report->SetTextForm(form);
+            AddLines(*report, "P");
+            ASSERT_TRUE(report->Save(XiString(dir.string().c_str()), XiString("shared.rpt")));
+            EXPECT_EQ(FileBytes(Path("shared.rpt")).substr(0, 4), form ? "Repo" : "AHRW");
+            EXPECT_EQ(filemodes::ModeOf(Path("shared.rpt")), mode);
+            EXPECT_EQ(Files(), std::vector<std::string>{"shared.rpt"});
+        }
     }
 }
 
