@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "core/message_text.h"
 #include "project/project.h"
 #include "project/project_schema.h"
+#include "tests/platform/os/file_modes.h"
 #include "tests/project/project_test_fixture.h"
 
 namespace {
@@ -161,8 +163,11 @@ Resource {
     XiResNodeBuilder builder{XiHandle<XiResCompositePropertyImp>(new XiResCompositePropertyImp())};
     builder.AddProperty(77, kXiKindString);
     EXPECT_TRUE(builder.SetValue(XiValue("x")));
+    filemodes::SetMode("app/sub/one.txt", 0604);
     EXPECT_TRUE(project->WriteResource(XiString("One"), builder.Root(), XiString(), 0));
     EXPECT_TRUE(fs::file_size("app/sub/one.txt") > 0);
+    EXPECT_EQ(filemodes::ModeOf("app/sub/one.txt"), 0604) << "the file keeps the mode the user gave it";
+    EXPECT_EQ(std::distance(fs::directory_iterator("app/sub"), {}), 1) << "a temporary is left";
     EXPECT_TRUE(project->RemoveResource(XiString("one"), 1));
     EXPECT_FALSE(fs::exists("app/sub/one.txt"));
     // A file that cannot be deleted is reported; the entry goes all the same.
