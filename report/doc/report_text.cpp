@@ -12,6 +12,7 @@
 #include "core/message_text.h"
 #include "platform/os/file_share.h"
 #include "report/doc/detail_keywords.h"
+#include "report/doc/detail_line.h"
 #include "report/doc/report.h"
 #include "runtime/app/error_receivers.h"
 #include "script/model/variable_context.h"
@@ -19,6 +20,17 @@
 #include "script/reader/text_parser.h"
 
 namespace {
+
+// Narrows the columns of each detail line to the report's width, as a
+// binary read does once its line is read: a report read from its text then
+// holds what its save writes and a read of that save gives back.
+void FitDetailColumns(const XiRwReportLineGroupImp& lines) {
+    for (int16_t i = 0; i < lines.GetLineCount(); ++i) {
+        XiRwReportLineImp* line = lines.LineAt(i);
+        if (line->GetKind() == kRwLineDetail && line->IsKindOf(XiRwReportDetailImp::StaticTypeId()))
+            static_cast<XiRwReportDetailImp*>(line)->FitColumns();
+    }
+}
 
 constexpr int32_t kMsgNoReportStrings = 3248;
 constexpr int32_t kMsgCannotReadText = 3249;
@@ -342,5 +354,6 @@ bool XiRwReportImp::ReadTextFile(const XiString& name) {
     }
     if (streamErrors->GetErrorCount() > 0 || readErrors->GetErrorCount() > 0)
         return failed();
+    FitDetailColumns(*lineGroup);
     return true;
 }

@@ -164,6 +164,50 @@ TEST_F(ReportTextTest, ReadingTurnsHelveticaIntoArialAndRefusesNewerVersions) {
     }
 }
 
+TEST_F(ReportTextTest, ColumnsWiderThanThePageAreNarrowedAsABinaryReadNarrowsThem) {
+    // A save of what the text gave must read back to the same report: the
+    // binary read narrows columns past the width, so the text read does too.
+    struct Case {
+        const char* name;
+        const char* text;
+        const char* first;  // the first column as the lines describe it
+        const char* second; // and the second
+    } const cases[] = {
+        {"the default width",
+         "Report { Version( \"200\" ) PageHeader { Column { Expression( \"a\" ) ColumnWidth( 600 ) }\n"
+         "  Column { Expression( \"b\" ) ColumnWidth( 199 ) } } }",
+         "[a 551 ", "[b 199 "},
+        {"a width of its own",
+         "Report { Version( \"200\" ) Width( 700 )\n"
+         "  PageHeader { Column { Expression( \"a\" ) ColumnWidth( 600 ) }\n"
+         "  Column { Expression( \"b\" ) ColumnWidth( 199 ) } } }",
+         "[a 501 ", "[b 199 "},
+        {"columns that fit",
+         "Report { Version( \"200\" ) PageHeader { Column { Expression( \"a\" ) ColumnWidth( 300 ) }\n"
+         "  Column { Expression( \"b\" ) ColumnWidth( 199 ) } } }",
+         "[a 300 ", "[b 199 "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            std::ofstream out(Path("wide.rpt"));
+            out << c.text;
+        }
+        const auto report = NewReport();
+        std::ifstream in(Path("wide.rpt"), std::ios::binary);
+        ASSERT_TRUE(report->ReadFile(XiString(Path("wide.rpt").c_str()), in));
+        const std::string lines = DescribeLines(*report);
+        EXPECT_NE(lines.find(c.first), std::string::npos) << lines;
+        EXPECT_NE(lines.find(c.second), std::string::npos) << lines;
+        std::ostringstream first;
+        ASSERT_TRUE(report->WriteBinary(first));
+        const auto again = NewReport();
+        std::istringstream saved(first.str());
+        ASSERT_TRUE(again->ReadBinary(saved));
+        EXPECT_EQ(DescribeLines(*again), lines);
+    }
+}
+
 TEST_F(ReportTextTest, AFileThatDoesNotFollowTheSchemaFailsAndClearsTheReport) {
     {
         std::ofstream out(Path("bad.rpt"));
