@@ -353,7 +353,13 @@ bool XiDbKFS2DatabaseImp::FindTableTypes() {
     for (int32_t i = 0; i < Tables().GetCount(); ++i) {
         if (!IsOwnTable(*Tables().At(i)))
             continue;
-        const bool found = LookupTypeNumber(Tables().At(i)->GetName().c_str(), nullptr) != 0;
+        auto* table = static_cast<XiDbKFS2TableImp*>(Tables().At(i));
+        const int16_t type = LookupTypeNumber(table->GetName().c_str(), nullptr);
+        const bool found = type != 0;
+        // The table's first open takes the answer while nothing has
+        // changed since.
+        if (found)
+            table->NoteTypeFoundAtOpen(type, kfs_record_stamp());
         if (!found && !kfs_is_damaged() && !checked) {
             checked = true;
             if (!CatalogueCoversStoredTypes())

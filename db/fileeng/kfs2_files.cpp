@@ -66,6 +66,22 @@ Kfs2SetFolder::Kfs2SetFolder(const XiString& base) {
         return;
     listed_ = plat::ListFolderAsSpelt(slash == std::string::npos ? std::string() : path.substr(0, slash + 1),
                                       entries_);
+    // Every name an open looks for is the set's name and an ending: the
+    // other files of the folder (other sets among them) are dropped once
+    // here instead of being passed over by each lookup.
+    std::erase_if(entries_, [this](const plat::ListedName& entry) { return !BeginsWithName(entry.name); });
+}
+
+bool Kfs2SetFolder::BeginsWithName(const std::string& entry) const {
+    // Letters compared as the folder's lookups in any case compare them
+    // (ASCII letters folded), so that no entry such a lookup finds goes.
+    auto fold = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; };
+    if (entry.size() < name_.size())
+        return false;
+    for (size_t i = 0; i < name_.size(); ++i)
+        if (fold(static_cast<unsigned char>(entry[i])) != fold(static_cast<unsigned char>(name_[i])))
+            return false;
+    return true;
 }
 
 bool Kfs2SetFolder::HoldsFile(const char* extension) const {

@@ -48,6 +48,8 @@ public:
 
     bool IsListed() const noexcept { return listed_; }
     // REQUIRES (for the three below): IsListed().
+    // The folder's entries whose names begin with the base's name in any
+    // letter case: every name the set's open looks up does.
     const std::vector<plat::ListedName>& Entries() const noexcept { return entries_; }
     // True when a regular file named the base's name + extension, exactly
     // as spelt, was listed: what a stat of that path finds there.
@@ -60,6 +62,9 @@ public:
     void Forget() noexcept;
 
 private:
+    // True when the entry's name begins with name_, ASCII letters in any case.
+    bool BeginsWithName(const std::string& entry) const;
+
     std::string name_;                      // the base's last component
     std::vector<plat::ListedName> entries_; // the folder's entries when listed
     bool listed_ = false;

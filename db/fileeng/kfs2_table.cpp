@@ -214,7 +214,9 @@ bool XiDbKFS2TableImp::OpenStorage() {
     MakeDatabaseCurrent();
     if (typeNumber_ != 0)
         return true;
-    typeNumber_ = LookupTypeNumber(GetName().c_str(), nullptr);
+    typeNumber_ = TakeTypeFoundAtOpen();
+    if (typeNumber_ == 0)
+        typeNumber_ = LookupTypeNumber(GetName().c_str(), nullptr);
     // A catalogue that cannot be read is not a missing entry: the type is
     // never made again beside the one the damage hides.
     if (typeNumber_ == 0 && kfs_is_damaged() == 1)
@@ -240,6 +242,24 @@ bool XiDbKFS2TableImp::OpenStorage() {
     return false;
 }
 
+void XiDbKFS2TableImp::NoteTypeFoundAtOpen(int16_t typeNumber, uint64_t recordStamp) {
+    typeFoundAtOpen_ = typeNumber;
+    foundAtOpenStamp_ = recordStamp;
+    foundAtOpenName_ = GetName();
+}
+
+int16_t XiDbKFS2TableImp::TakeTypeFoundAtOpen() {
+    const int16_t found = typeFoundAtOpen_;
+    typeFoundAtOpen_ = 0;
+    // While the stamp holds, every record reads as it read at the open, so
+    // a lookup of the same name would find the same entry. A damaged set
+    // is looked up again, as before, whatever the note says.
+    if (found == 0 || foundAtOpenStamp_ != kfs_record_stamp() || kfs_is_damaged() == 1 ||
+        foundAtOpenName_.NotEquals(GetName()))
+        return 0;
+    return found;
+}
+
 bool XiDbKFS2TableImp::EnsureStorage() {
     if (typeNumber_ != 0 && fieldBuffers_)
         return true;
@@ -258,6 +278,7 @@ bool XiDbKFS2TableImp::EnsureStorage() {
 
 bool XiDbKFS2TableImp::Close() {
     cachedRecordCount_ = -1;
+    typeFoundAtOpen_ = 0;
     if (GetDatabase() && GetDatabase()->OpenState().GetCloseMode())
         NotifyClosed();
     if (fieldBuffers_ || typeNumber_ != 0) {

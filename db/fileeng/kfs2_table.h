@@ -79,6 +79,12 @@ public:
     // Finds the record type (creating it when the file set has none) and
     // makes the field value list; false while the database is closed.
     [[nodiscard]] bool OpenStorage();
+    // The type number the database's open found for the table in the
+    // catalogue, with the engine's record stamp then: the table's first
+    // OpenStorage takes it instead of looking the name up again, as long as
+    // the set's records (the catalogue's among them) stand as they stood
+    // and the name is the one looked up. Close forgets it.
+    void NoteTypeFoundAtOpen(int16_t typeNumber, uint64_t recordStamp);
     // The last record in the index's order whose first parts are not below
     // the key row's (the later parts count as empty).
     bool FindRecordByPrefix(const XiDbIndex& index, const XiDbRowImp& key, XiDbRowImp& out,
@@ -186,7 +192,14 @@ private:
                                      XiDbRowGroupImp& newRows);
     void RestoreCatalogueEntry(int16_t typeNumber);
 
+    // The note of NoteTypeFoundAtOpen, taken (and cleared) by the next
+    // OpenStorage; the number found back while the stamp and name hold.
+    int16_t TakeTypeFoundAtOpen();
+
     int16_t typeNumber_ = 0;            // engine record type; 0 while the storage is closed
+    int16_t typeFoundAtOpen_ = 0;       // 0: no note
+    uint64_t foundAtOpenStamp_ = 0;     // kfs_record_stamp() when the note was made
+    XiString foundAtOpenName_;          // the name the open looked up
     int32_t fieldBufferCount_ = 0;      // fields, plus one link field with sets
     KfsArray** fieldBuffers_ = nullptr; // owned; one array per field
     int32_t cachedRecordCount_ = -1;    // -1: not known

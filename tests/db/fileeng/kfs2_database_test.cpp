@@ -459,6 +459,15 @@ TEST_F(Kfs2DatabaseTest, AnOpenFindsTheSetsFilesAndWhatAStoppedReorganisationLef
          },
          true,
          {"shop.dbk", "shop.ibk"}},
+        {"what a stopped reorganisation left, among files of other names",
+         [] {
+             for (const char* other : {"a.tmp", "shopping.tmi", "xshop.dbk", "SHOP2.def", "s.ibk"})
+                 WriteJunk(other);
+             WriteJunk("shop.tmp");
+             WriteJunk("shop.tmi");
+         },
+         true,
+         {"shop.tmp", "shop.tmi"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

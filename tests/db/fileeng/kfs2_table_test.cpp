@@ -836,4 +836,84 @@ TEST_F(Kfs2TableTest, TextsBeginningWithTheNullMarkerReadBackAndTheMarkerAloneIs
     EXPECT_TRUE(db->Close(false));
 }
 
+// Two tables of the same shape in one set.
+class Kfs2TwoTablesTest : public fileengtest::FileDbTest {
+protected:
+    void SetUp() override {
+        FileDbTest::SetUp();
+        db = Define("Name( Pair ) Version( \"1\" )\n"
+                    "Table { Name( Items )\n"
+                    "  Field { Name( Id ) DataType( LongInt ) }\n"
+                    "  Field { Name( Label ) DataType( VarString ) Length( 40 ) }\n"
+                    "  Key { Part( Id ) } }\n"
+                    "Table { Name( Others )\n"
+                    "  Field { Name( Id ) DataType( LongInt ) }\n"
+                    "  Field { Name( Label ) DataType( VarString ) Length( 40 ) }\n"
+                    "  Key { Part( Id ) } }\n");
+        items = Table(XiDbDatabase(db.Get()), "Items");
+        others = Table(XiDbDatabase(db.Get()), "Others");
+    }
+    XiHandle<XiDbKFS2DatabaseImp> db;
+    XiDbKFS2TableImp* items = nullptr;
+    XiDbKFS2TableImp* others = nullptr;
+};
+
+// A reopened set's tables find their record types as the catalogue holds
+// them when each table is first used, whatever happened to the set between
+// the open and that use.
+TEST_F(Kfs2TwoTablesTest, EachTableReadsTheTypeTheCatalogueNamesAtItsFirstUse) {
+    struct Case {
+        const char* name;
+        std::function<void(XiDbKFS2DatabaseImp&, XiDbKFS2TableImp& others)> between;
+        const char* itemsReads; // the Label of Items' only record
+        const char* othersReads;
+    } cases[] = {
+        {"nothing", [](XiDbKFS2DatabaseImp&, XiDbKFS2TableImp&) {}, "item", "other"},
+        {"a record of the other table inserted",
+         [](XiDbKFS2DatabaseImp&, XiDbKFS2TableImp& others) {
+             XiDbRow row = Row(others, {"7", "later"});
+             ASSERT_TRUE(Insert(others, *row));
+         },
+         "item", "other"},
+        {"the catalogue's entries of the two tables swapped",
+         [](XiDbKFS2DatabaseImp& db, XiDbKFS2TableImp&) {
+             db.MakeCurrent();
+             uint32_t itemsAt = 0, othersAt = 0;
+             const int16_t itemsType = LookupTypeNumber("Items", &itemsAt);
+             const int16_t othersType = LookupTypeNumber("Others", &othersAt);
+             ASSERT_NE(itemsType, 0);
+             ASSERT_NE(othersType, 0);
+             ASSERT_EQ(kfs_delete(1, itemsAt, nullptr), 1);
+             ASSERT_EQ(kfs_delete(1, othersAt, nullptr), 1);
+             ASSERT_TRUE(AddCatalogueEntry("Items", othersType));
+             ASSERT_TRUE(AddCatalogueEntry("Others", itemsType));
+             ASSERT_EQ(kfs_commit(), 1);
+         },
+         "other", "item"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const XiString path(("two" + std::to_string(n++)).c_str());
+        ASSERT_TRUE(db->Create(path, XiString(), XiString(), XiString()));
+        XiDbRow item = Row(*items, {"1", "item"});
+        XiDbRow other = Row(*others, {"1", "other"});
+        ASSERT_TRUE(Insert(*items, *item));
+        ASSERT_TRUE(Insert(*others, *other));
+        ASSERT_TRUE(db->Close(false));
+        ASSERT_TRUE(db->Open(path, XiString(), XiString(), XiString()));
+        c.between(*db, *others);
+        XiDbIndex key;
+        XiDbRow found(new XiDbRowImp(*items));
+        items->GetIndex(key, 0);
+        ASSERT_TRUE(items->FindRecord(key, *Row(*items, {"1", nullptr}), *found, XiHandleBase()));
+        EXPECT_EQ(Text(*found, 1), c.itemsReads);
+        XiDbRow foundOther(new XiDbRowImp(*others));
+        others->GetIndex(key, 0);
+        ASSERT_TRUE(others->FindRecord(key, *Row(*others, {"1", nullptr}), *foundOther, XiHandleBase()));
+        EXPECT_EQ(Text(*foundOther, 1), c.othersReads);
+        ASSERT_TRUE(db->Close(false));
+    }
+}
+
 } // namespace
