@@ -135,19 +135,19 @@ TEST_F(ProjectEditTest, SavingAFileChangedOnDiskAsksAndWritesNothingWhenKept) {
 TEST_F(ProjectEditTest, AFailedSaveKeepsTheOldFileAndTheModifiedState) {
     struct Case {
         const char* name;
-        const char* file;
-        // false: the folder takes no new file, so that the write cannot
-        // start; true: the file gives way to a directory after
-        // it was read, so that the text is written whole but cannot be moved
-        // over the old name.
+        std::string file;
+        // false: a name so long that no temporary name beside it fits in
+        // the folder, so that the write cannot start; true: the file gives
+        // way to a directory after it was read, so that the text is written
+        // whole but cannot be moved over the old name.
         bool failsAtTheMove;
-    } cases[] = {
-        {"the temporary cannot be made", "a.qnp", false},
+    } const cases[] = {
+        {"the temporary cannot be made", std::string(250, 'a') + ".qnp", false},
         {"the move over the file fails", "b.qnp", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string path = Write(c.file, "Window {\n}\n");
+        const std::string path = Write(c.file.c_str(), "Window {\n}\n");
         auto info = Open(path);
         XiHandle<XiResEditBufferImp> buffer = info->GetMainFile()->GetEditBuffer();
         buffer->BeginGroup();
@@ -156,15 +156,10 @@ TEST_F(ProjectEditTest, AFailedSaveKeepsTheOldFileAndTheModifiedState) {
         if (c.failsAtTheMove) {
             ASSERT_EQ(unlink(path.c_str()), 0);
             ASSERT_EQ(mkdir(path.c_str(), 0777), 0);
-            Write((std::string(c.file) + "/kept").c_str(), "");
-        } else if (geteuid() == 0) {
-            continue; // the folder's mode does not hold for root
-        } else {
-            ASSERT_EQ(chmod(dir.c_str(), 0500), 0);
+            Write((c.file + "/kept").c_str(), "");
         }
         auto errors = XiMake<XiErrorGroupImp>(0);
         EXPECT_FALSE(info->GetMainFile()->Save(XiError(errors), true));
-        ASSERT_EQ(chmod(dir.c_str(), 0700), 0);
         EXPECT_EQ(errors->GetErrorCount(), 1);
         EXPECT_EQ(errors->GetErrorAt(0)->GetCode(), 106);
         struct stat kept {};
