@@ -104,6 +104,36 @@ TEST_F(FtpFiles, UploadThenDownloadGiveTheSameBytes) {
     EXPECT_EQ(CurlFetch("w.bin"), bytes);
 }
 
+TEST_F(FtpFiles, ADownloadPassesOverALinkAtItsPartialFilesName) {
+    WriteFile(Site("d.bin"), "fetched");
+    struct Case {
+        const char* name;
+        const char* linkTo; // under the local folder
+        bool there;         // the link's target exists
+    } const cases[] = {
+        {"a link to another file", "victim.txt", true},
+        {"a link to no file yet", "made.txt", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.there)
+            WriteFile(c.linkTo, "secret");
+        std::filesystem::create_symlink(Path(c.linkTo), Path("down.bin.part"));
+        XiFsDiskFileImp down(Text(Path("down.bin")));
+        EXPECT_TRUE(down.CopyFrom(*Remote("d.bin"), false));
+        EXPECT_EQ(ReadFile("down.bin"), "fetched");
+        EXPECT_FALSE(std::filesystem::is_symlink(Path("down.bin")));
+        EXPECT_EQ(std::filesystem::exists(Path(c.linkTo)), c.there);
+        if (c.there) {
+            EXPECT_EQ(ReadFile(c.linkTo), "secret");
+        }
+        EXPECT_TRUE(std::filesystem::is_symlink(Path("down.bin.part")));
+        EXPECT_FALSE(std::filesystem::exists(Path("down.bin.part.1"))) << "the partial file is left";
+        std::filesystem::remove(Path("down.bin.part"));
+        std::filesystem::remove(Path("down.bin"));
+    }
+}
+
 TEST_F(FtpFiles, CopyFromOnlyTakesLocalSources) {
     WriteFile(Site("a.txt"), "remote");
     XiHandle<XiFsFileImp> source = Remote("a.txt");
