@@ -16,6 +16,7 @@
 #include "core/values/operator_tables.h"
 #include "script/model/action_errors.h"
 #include "script/model/expr_function.h"
+#include "script/model/flat_function.h"
 
 ActionExpression::ActionExpression(const ActionExpression& other)
     : Defined(other.Defined), Bound(other.Defined), ErrorReceiver(other.ErrorReceiver),
@@ -397,8 +398,7 @@ bool ActionExpression::RunCallsStatement(const XiResVariableContext& context, co
 bool ActionExpression::RunCallsCondition(const XiResVariableContext& context, int32_t& flag) {
     // What the condition's general evaluation would take its own way before
     // any call, as for RunCallsStatement.
-    if (Unresolved || !Checked || Calls.running || Calls.code.GetRoot() != Bound.Get() ||
-        Calls.code.GetTypeCode() != kXiTypeBoolean)
+    if (!HasCallsCondition() || Calls.running)
         return false;
     XiErrorImp* errors = context.IsSet() ? context->GetErrors().Get() : nullptr;
     if (errors && errors->GetCode() != 0)
@@ -412,6 +412,29 @@ bool ActionExpression::RunCallsCondition(const XiResVariableContext& context, in
     }
     FinishCallsCondition(context, errors, flat, flag);
     return true;
+}
+
+bool ActionExpression::RunQuietCondition(const XiResVariableContext& context, int32_t& flag, size_t& made) {
+    made = 0;
+    if (Calls.running || !Calls.flatFirst)
+        return false;
+    for (const XiExprImp* call : Calls.calls) {
+        if (!XiFlatFunction::RunsQuietly(static_cast<const XiExprFunctionImp&>(*call)))
+            return false;
+    }
+    XiErrorImp* errors = context->GetErrors().Get();
+    if (errors && errors->GetCode() != 0)
+        return false;
+    Calls.running = true;
+    made = RunFlatCalls(context, errors);
+    if (made == Calls.calls.size() && !(errors && errors->GetCode() != 0) && Calls.code.Run(flag)) {
+        // Every call ran flat: their values are the form's own, kept.
+        Calls.running = false;
+        return true;
+    }
+    if (made == 0)
+        Calls.running = false;
+    return false;
 }
 
 [[gnu::noinline]] void ActionExpression::FinishCallsCondition(const XiResVariableContext& context,

@@ -156,6 +156,21 @@ struct ActionExpression {
     // with no error pending: true with the flag (1 or 0); false, nothing
     // done, where the general way must run.
     bool RunCallsCondition(const XiResVariableContext& context, int32_t& flag);
+    // Whether RunCallsCondition takes the condition (before any call):
+    // unchanged while Changes stays.
+    bool HasCallsCondition() const noexcept {
+        return !Unresolved && Checked && Calls.code.IsSet() && Calls.code.GetRoot() == Bound.Get() &&
+               Calls.code.GetTypeCode() == kXiTypeBoolean;
+    }
+    // RunCallsCondition where nothing but compact code and flat forms may
+    // run (a loop's pass): only where every call is one that
+    // XiFlatFunction::RunsQuietly finds and no error is pending, true with
+    // the flag where each call ran flat and the comparison's code took
+    // their numbers. Else false: made 0 and nothing done, or the number of
+    // flat calls made before the next gave way, whose run
+    // FinishCallsCondition then ends as RunCallsCondition would (the calls
+    // running). REQUIRES: HasCallsCondition().
+    bool RunQuietCondition(const XiResVariableContext& context, int32_t& flag, size_t& made);
     // RunCallsCondition after the flat calls (see FinishCallsStatement).
     void FinishCallsCondition(const XiResVariableContext& context, XiErrorImp* errors, size_t flat,
                               int32_t& flag);

@@ -341,11 +341,12 @@ ExecuteStatus XiResActionGroupImp::RunLoopPass(const XiResVariableContext& conte
     SetExecuting(false);
     // What RunCompactly asks before each statement, no focus target and no
     // error pending in the scope, holds from one statement to the next
-    // while only pure compact code runs between them: that code runs no
-    // script, reports nothing, links no context and binds nothing. It is
-    // asked again after anything else ran (a branch, a statement's general
-    // way), and the forms and their pure states are taken again then, as
-    // that may have changed the list or bound an argument again.
+    // while only pure compact code runs between them, or flat calls that
+    // RunQuietCondition takes: that code runs no script, reports nothing,
+    // links no context and binds nothing. It is asked again after anything
+    // else ran (a branch, a statement's general way), and the forms and
+    // their pure states are taken again then, as that may have changed the
+    // list or bound an argument again.
     const XiCompactStatement* forms = compact_.data();
     bool quiet = !scope->FocusTarget() && !scope->HasPendingError();
     const uint8_t* pure = quiet ? CurrentPureStates() : nullptr;
@@ -358,7 +359,10 @@ ExecuteStatus XiResActionGroupImp::RunLoopPass(const XiResVariableContext& conte
         for (int32_t i = 0; i < statements_.GetCount(); ++i) {
             ExecuteStatus status = kXiExecuteGoOn;
             int32_t number = 0;
-            if (pure && (pure[i] & kPureForm) != 0 && forms[i].expression->Code.Run(number)) {
+            size_t made = 0;
+            if (pure && (((pure[i] & kPureForm) != 0 && forms[i].expression->Code.Run(number)) ||
+                         ((pure[i] & kCallsCondition) != 0 &&
+                          forms[i].expression->RunQuietCondition(localScope_, number, made)))) {
                 const XiCompactStatement& form = forms[i];
                 if (form.kind == XiCompactStatement::kDo)
                     continue;
@@ -390,6 +394,8 @@ ExecuteStatus XiResActionGroupImp::RunLoopPass(const XiResVariableContext& conte
                     if (onlyPure && status == kXiExecuteGoOn)
                         continue;
                 }
+            } else if (made != 0) {
+                status = FinishCallsCondition(i, made, result);
             } else {
                 status = RunStatement(i, result);
             }
@@ -434,9 +440,15 @@ bool XiResActionGroupImp::IsPure(const XiCompactStatement& form) {
 }
 
 uint8_t XiResActionGroupImp::PureState(const XiCompactStatement& form) {
-    if (!IsPure(form))
-        return 0;
     uint8_t state = kPureForm;
+    if (!IsPure(form)) {
+        // A condition over calls, which the statement's compact form runs
+        // by RunCallsCondition as the pure code above would decline.
+        if ((form.kind != XiCompactStatement::kBranch && form.kind != XiCompactStatement::kJump) ||
+            !form.expression->HasCallsCondition())
+            return 0;
+        state = kCallsCondition;
+    }
     if (form.kind != XiCompactStatement::kBranch)
         return state;
     const auto plainGroup = [](const XiResActionImp* branch) {
@@ -487,6 +499,26 @@ int32_t XiResActionGroupImp::RunDoSide(XiResActionImp* side, const XiResVariable
             return i;
     }
     return -1;
+}
+
+ExecuteStatus XiResActionGroupImp::FinishCallsCondition(int32_t index, size_t made, const XiValue& result) {
+    const XiCompactStatement& form = compact_[static_cast<size_t>(index)];
+    ActionExpression& expression = *form.expression;
+    // As RunCompactly runs the statement from its condition's run on (no
+    // focus target: the pass found none), the If held.
+    const XiResAction statement(statements_.AtAs<XiResActionImp>(index));
+    SetExecuting(true);
+    int32_t number = 0;
+    expression.FinishCallsCondition(localScope_, localScope_->GetErrors().Get(), made, number);
+    ExecuteStatus status = kXiExecuteGoOn;
+    if (form.kind == XiCompactStatement::kJump) {
+        if ((number != 0) == form.onTrue)
+            status = form.jump;
+    } else if (XiResActionImp* branch = form.branches[number != 0 ? 1 : 0]) {
+        status = branch->Execute(localScope_, result);
+    }
+    SetExecuting(false);
+    return status;
 }
 
 void XiResActionGroupImp::HoldBranches(BranchHold* frame) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -113,8 +114,13 @@ private:
     // The bits of a pure state: the form is pure, and each branch of a
     // branch form is a group of this very class (a derived group runs its
     // own way), which RunPureBranch may run.
-    static constexpr uint8_t kPureForm = 1, kElseGroup = 2, kThenGroup = 4;
-    // The pure state of the form: its bits, 0 where it is not pure.
+    // Or, in place of kPureForm, kCallsCondition: the form is a branch or
+    // a jump whose condition compares numbers of calls, which the pass runs
+    // by ActionExpression::RunQuietCondition where that takes it: then as
+    // a pure form's, else from the calls made on its general way.
+    static constexpr uint8_t kPureForm = 1, kElseGroup = 2, kThenGroup = 4, kCallsCondition = 8;
+    // The pure state of the form: its bits, 0 where it is neither pure nor
+    // a condition over calls.
     static uint8_t PureState(const XiCompactStatement& form);
     // An If whose taken branch runs by RunPureBranch, with the Ifs around
     // it (outer, null at the loop's pass). RunCompactly holds a statement
@@ -145,6 +151,11 @@ private:
     ExecuteStatus RunTakenBranch(int32_t index, const XiCompactStatement& form, uint8_t state, int32_t number,
                                  const XiValue& result, bool& pure, bool clear, BranchHold* outer,
                                  int32_t from = 0);
+    // The statement at index, a branch or a jump of kCallsCondition whose
+    // condition's flat calls made made calls before the next gave way: the
+    // rest of its run as RunCompactly would run it (the statement held,
+    // this group executing), the calls made not made again.
+    [[gnu::noinline]] ExecuteStatus FinishCallsCondition(int32_t index, size_t made, const XiValue& result);
     // The most frequent side in a loop's pass, a group of Do statements
     // only (as AsPureBranch gives it, its pure states current), run here
     // without RunTakenBranch's frame: -1 when each one's pure code answered
@@ -206,7 +217,8 @@ private:
     // Bind ran before: binding again changes what a kept flat form was
     // made from.
     bool bound_ = false;
-    // Every statement was pure (IsPure) when bound: a loop runs the body by
+    // Every statement was pure (IsPure) or a condition over calls when
+    // bound (see PureState): a loop runs the body by
     // RunLoopPass, which takes each statement's state again where an
     // argument changed, else by RunStatements.
     bool pureLoop_ = false;

@@ -64,6 +64,14 @@ bool XiFlatFunction::IsEnabled() noexcept {
 
 XiFlatFunction::~XiFlatFunction() = default;
 
+bool XiFlatFunction::FocusQuiet() const noexcept {
+    for (XiResVariableContextImp* scope : focusScopes_) {
+        if (scope->FocusTarget())
+            return false;
+    }
+    return true;
+}
+
 int32_t XiFlatFunction::RunIn(int32_t* slots, XiValueImp* const* members) const {
     const Statement* const first = statements_.data();
     const Statement* statement = first;
@@ -146,8 +154,11 @@ inline int32_t XiFlatFunction::Leaves(const Step* steps, int32_t count, const in
             return Binary(step.binary, arguments[step.slot], step.operand);
         return step.op == kSlot ? arguments[step.operand] : step.operand;
     };
+    if (count == 1)
+        return leaf(steps[0]);
     // The right operand's step comes first (see Evaluate).
-    return count == 1 ? leaf(steps[0]) : Binary(steps[2].op, leaf(steps[1]), leaf(steps[0]));
+    const int32_t pair = Binary(steps[2].op, leaf(steps[1]), leaf(steps[0]));
+    return count == 3 ? pair : Binary(steps[3].binary, pair, steps[3].operand);
 }
 
 int32_t XiFlatFunction::Evaluate(int32_t begin, int32_t end, const int32_t* arguments) const {
@@ -215,6 +226,19 @@ public:
     // A call met was not bound yet.
     bool Waiting() const noexcept { return waiting_; }
 
+    // See XiFlatFunction::RunsQuietly.
+    static bool RunsQuietly(const XiExprFunctionImp& node) noexcept {
+        if (!node.MayCallFlat())
+            return false;
+        // A script call's statement is of exactly that class.
+        const auto& call = static_cast<const XiResActionUserFunctionImp&>(*node.GetStatement().Get());
+        if (call.methodCall_ || !call.flatCompact_ || !call.sharedFrames_)
+            return false;
+        const XiResCallFrames& store = *call.sharedFrames_;
+        return store.flat && store.flatEpoch == XiFlatEpoch() && store.flatBody == call.body_ &&
+               store.flat->FocusQuiet();
+    }
+
     std::shared_ptr<XiFlatFunction> Function(XiResActionUserFunctionImp& call) {
         if (!Suits(call) || typeid(*call.body_) != typeid(XiResActionGroupImp))
             return nullptr;
@@ -226,6 +250,7 @@ public:
         std::shared_ptr<XiFlatFunction> form(new XiFlatFunction());
         form->slots_ = call.argumentCount_;
         form->focusScope_ = group->GetScope();
+        form->focusScopes_.push_back(form->focusScope_.Get());
         form->body_ = call.body_;
         form->held_.emplace_back(call.body_);
         Compiling compiling{form.get(), call.sharedFrames_, call.body_, {}, 0};
@@ -253,6 +278,7 @@ public:
         std::shared_ptr<XiFlatFunction> form(new XiFlatFunction());
         form->slots_ = count - 1;
         form->focusScope_ = group.GetScope();
+        form->focusScopes_.push_back(form->focusScope_.Get());
         form->body_ = const_cast<XiResActionImp*>(&body);
         form->held_.emplace_back(form->body_);
         Compiling compiling{form.get(), nullptr, &body, {}, 0};
@@ -367,7 +393,8 @@ private:
 
     static bool Suits(const XiResActionUserFunctionImp& call) { return call.TakesFlatForm(); }
 
-    // Whether the steps from begin are a leaf or an operator over two.
+    // Whether the steps from begin are a leaf, an operator over two, or
+    // that operator's number fused with a literal (`v * v % 17`).
     bool AreLeaves(int32_t begin) const {
         const std::vector<XiFlatFunction::Step>& steps = active_.back()->form->steps_;
         const auto isLeaf = [](const XiFlatFunction::Step& step) {
@@ -377,8 +404,8 @@ private:
         const size_t count = steps.size() - static_cast<size_t>(begin);
         const auto* first = steps.data() + begin;
         return (count == 1 && isLeaf(first[0])) ||
-               (count == 3 && isLeaf(first[0]) && isLeaf(first[1]) && first[2].op >= XiFlatFunction::kAdd &&
-                first[2].op <= XiFlatFunction::kNotEqual);
+               ((count == 3 || (count == 4 && first[3].op == XiFlatFunction::kWithNumber)) && isLeaf(first[0]) &&
+                isLeaf(first[1]) && first[2].op >= XiFlatFunction::kAdd && first[2].op <= XiFlatFunction::kNotEqual);
     }
 
     Compiling& Current() { return *active_.back(); }
@@ -751,7 +778,13 @@ private:
         }
         if (!store.flat)
             return nullptr;
-        Current().form->callees_.push_back(store.flat);
+        XiFlatFunction& form = *Current().form;
+        form.callees_.push_back(store.flat);
+        // The callee's checks are made by its form, which the call runs.
+        for (XiResVariableContextImp* scope : store.flat->focusScopes_) {
+            if (std::find(form.focusScopes_.begin(), form.focusScopes_.end(), scope) == form.focusScopes_.end())
+                form.focusScopes_.push_back(scope);
+        }
         return store.flat.get();
     }
 
@@ -772,4 +805,8 @@ std::shared_ptr<XiFlatFunction> XiFlatFunction::Compile(XiResActionUserFunctionI
     std::shared_ptr<XiFlatFunction> form = compiler.Function(call);
     waiting = !form && compiler.Waiting();
     return form;
+}
+
+bool XiFlatFunction::RunsQuietly(const XiExprFunctionImp& call) noexcept {
+    return XiFlatCompiler::RunsQuietly(call);
 }

@@ -7,6 +7,7 @@
 #include "core/object.h"
 #include "script/model/variable_context.h"
 
+class XiExprFunctionImp;
 class XiExprIdentifierImp;
 class XiExprImp;
 class XiResActionImp;
@@ -89,6 +90,15 @@ public:
     // The body group's scope: the statements' run-time context.
     XiResVariableContextImp* GetScope() const noexcept { return focusScope_.Get(); }
 
+    // Whether the call, made now, may run through its function's flat form
+    // running nothing but the form's steps: a plain call of a script
+    // function whose form is current, and none of the forms it runs (its
+    // own, those of the functions it calls) has a focus target for its
+    // checks, whose validation might run script. False where the call is
+    // to be left to its general way for anything but its steps to run.
+    // The caller's own context's focus target is the caller's to ask.
+    static bool RunsQuietly(const XiExprFunctionImp& call) noexcept;
+
     // Whether calls use the flat form (on at start, and only while compact
     // forms are on). Tests switch it off to run the same script the general
     // way and compare.
@@ -150,7 +160,7 @@ private:
         int32_t end;
         int32_t target;
         Kind kind;
-        bool leaves; // one leaf, or an operator over two leaves: see Leaves
+        bool leaves; // one leaf, or an operator over two leaves (and a literal): see Leaves
     };
 
     // The run over slots that hold the arguments and room for the locals
@@ -162,10 +172,13 @@ private:
     // The steps [begin, end) run over the arguments; the number left.
     int32_t Evaluate(int32_t begin, int32_t end, const int32_t* arguments) const;
     // The same for the most frequent expressions, without the loop: a
-    // leaf, or an operator over two leaves (`a + b`, `k * 3 + j`), a leaf
+    // leaf, or an operator over two leaves (`a + b`, `k * 3 + j`), alone
+    // or with its number fused with a literal (`v * v % 17`), a leaf
     // being a slot, a literal or an operator fused with a literal over a
     // slot (`k < 2`).
     static int32_t Leaves(const Step* steps, int32_t count, const int32_t* arguments) noexcept;
+    // No scope of focusScopes_ has a focus target.
+    bool FocusQuiet() const noexcept;
     // An operator's number over the left and the right operand.
     static int32_t Binary(Op op, int32_t left, int32_t right) noexcept;
 
@@ -175,6 +188,9 @@ private:
     std::vector<std::shared_ptr<XiFlatFunction>> callees_; // other functions called
     std::vector<XiHandleBase> held_;                       // the trees and statements the steps stand for
     XiHandle<XiResVariableContextImp> focusScope_;         // the body group's scope, checked per statement
+    // The scopes whose focus checks a run makes, each once: focusScope_ and
+    // those of the forms it calls (held by callees_).
+    std::vector<XiResVariableContextImp*> focusScopes_;
     XiResActionImp* body_ = nullptr;                       // the function's body, held in held_
     int32_t slots_ = 0;                                    // formal slots
     int32_t locals_ = 0;                                   // local slots after them

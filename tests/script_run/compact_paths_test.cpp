@@ -530,6 +530,15 @@ const Row kRows[] = {
      "Do(r = r * 3 + u) Continue(n % 4 == 2) Do(i = i - r % 7) "
      "If { Condition(n == 7) Then { Break(r != 0) } } Do(t = t + \"x\") }",
      true},
+    // An If over a Double with an Else, each side Do statements alone, in a
+    // loop's pass: on one turn a side's statement past its first declines
+    // (a remainder by 0) and the side goes on from it, the statements
+    // before it run once; a Double stepped in each side.
+    {"DoubleSidesDecliningPartway",
+     "Do(n = 0) Do(d = 0.5) While { Break(n >= 7) "
+     "If { Condition(d > 3.5) Then { Do(r = r * 3 + 1) Do(d = d + 0.25) Do(z = z + 7 % (n - 5)) Do(i += 2) } "
+     "Else { Do(i = i * 5 + 1) Do(z = z + 9 % (n - 1)) Do(d = d + 1.5) Do(r += 4) } } Do(n++) }",
+     true},
 };
 
 // What a run leaves: every variable's text and every report.
@@ -1198,6 +1207,20 @@ const FlatRow kFlatRows[] = {
      "Do(n = 0) While { Function { Name(f) Argument { Name(k) Type(LongInt) } Result { Type(LongInt) } "
      "Body { Return(k * 10) } } Break(n >= 5) Do(i = i + f{ k(n) }) Do(n++) }",
      nullptr, false},
+    // Conditions whose first call runs flat and whose second gives way:
+    // one without a flat form (it assigns a global and divides by its
+    // argument), one whose actual divides by zero on one turn. The second
+    // is made once after the first, and reports where it divides by zero.
+    {"CallsInConditionsGivingWayAfterAFlatCall",
+     "Function { Name(sq) Argument { Name(v) Type(LongInt) } Result { Type(LongInt) } "
+     "Body { Return(v * v % 17) } }\n"
+     "Function { Name(nf) Argument { Name(k) Type(LongInt) } Result { Type(LongInt) } "
+     "Body { Do(z = z * 2 + 1) Return(100 % k) } }\n"
+     "Do(n = 0) While { Break(sq{ v(n) } + nf{ k(n - 3) } > 150) "
+     "If { Condition(sq{ v(n) } > nf{ k(n - 2) }) Then { Do(r = r * 3 + n) } Else { Do(i = i + n) } } "
+     "If { Condition(sq{ v(n + 1) } > sq{ v(10 % (n - 4)) }) Then { Do(r = r + 5) } Else { Do(i = i * 2) } } "
+     "Do(n++) Break(n >= 9) }",
+     nullptr, true},
 };
 
 enum class Mode { kGeneral, kCompactOnly, kFlat };
@@ -1273,6 +1296,53 @@ INSTANTIATE_TEST_SUITE_P(Calls, FlatCallsTest, ::testing::ValuesIn(kFlatRows),
                          [](const ::testing::TestParamInfo<FlatRow>& info) {
                              return std::string(info.param.name);
                          });
+
+// A condition's call, in a loop's pass, of a function whose own scope
+// checks the focus while the loop's scope has none: the function's
+// definition linked under a counting context after the load, the loop's
+// global scope under none. Each call's Return checks the focus once (nine
+// calls), on every way, and the loop gives the same values.
+TEST(FlatCallsFocusTest, AConditionsCallChecksItsOwnScopesFocus) {
+    const char* script =
+        "Function { Name(sq) Argument { Name(v) Type(LongInt) } Result { Type(LongInt) } "
+        "Body { Return(v * v % 17) } }\n"
+        "Do(n = 0) While { Break(n >= 9) If { Condition(sq{ v(n) } > 8) Then { Do(r = r * 3 + n) } "
+        "Else { Do(i = i + n) } } Do(n++) }";
+    const auto outcome = [script](Mode mode) {
+        XiExprCode::SetEnabled(mode != Mode::kGeneral);
+        XiFlatFunction::SetEnabled(mode == Mode::kFlat);
+        const XiHandle<CountingContext> counter = XiMake<CountingContext>();
+        std::string text;
+        {
+            StatementRunner run;
+            for (const char* name : {"r", "i", "n"})
+                run.Declare(name, kXiTypeLongInt, "0");
+            XiResVariableContext local;
+            XiResFunctionDef function;
+            if (run.Load(script))
+                run.Group()->GetLocalContext(local);
+            if (local.IsSet())
+                local->FindFunction(function, XiString("sq"));
+            if (function.IsSet()) {
+                function->SetParentContext(XiResVariableContext(counter.Get()));
+                SinkCapture capture;
+                const ExecuteStatus status = run.Run();
+                text = std::to_string(status) + " checks:" + std::to_string(counter->checks);
+                function->SetParentContext(local);
+            }
+            for (const char* name : {"r", "i", "n"})
+                text += std::string(" ") + name + "=" + run.Value(name).AsString().c_str();
+            text += " errors:" + run.ErrorIds() + " notes:" + run.NoteIds();
+        }
+        XiExprCode::SetEnabled(true);
+        XiFlatFunction::SetEnabled(true);
+        return text;
+    };
+    const std::string general = outcome(Mode::kGeneral);
+    EXPECT_EQ(general, "0 checks:9 r=146 i=14 n=9 errors: notes:");
+    EXPECT_EQ(outcome(Mode::kCompactOnly), general);
+    EXPECT_EQ(outcome(Mode::kFlat), general);
+}
 
 // A call whose later actual calls the same function again, directly, through
 // another function or deeper, runs with its own earlier actuals: the inner
