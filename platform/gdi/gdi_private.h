@@ -189,6 +189,11 @@ struct DC {
     COLORREF text_color = 0;
     UINT text_align = 0;
     int stretch_mode = BLACKONWHITE;
+    // Each drawing call counts what it may change in the window's pixels
+    // (Canvas::drawn). False for other pixels, and for a paint's context,
+    // whose whole area counts as drawn from its start: a paint draws within
+    // its rectangle, which counting call by call would narrow little.
+    bool counts_calls = false;
     struct Saved;
     std::vector<std::shared_ptr<Saved>> saved;
 
@@ -202,7 +207,7 @@ struct DC {
     // counted as drawn.
     QPainter* Painter() {
         QPainter* p = OpenPainter();
-        if (p && canvas->window) {
+        if (p && counts_calls) {
             AddDrawn(canvas->drawn, canvas->clip_bounds, canvas->clip_bounds);
         }
         return p;
@@ -220,7 +225,7 @@ struct DC {
     // REQUIRES: Painter answered a painter and the context has not changed since.
     void Drawn(const QRect& r) {
         assert(canvas && canvas->applied == this);
-        if (canvas->window) {
+        if (counts_calls) {
             AddDrawn(canvas->drawn, r.translated(Offset()), canvas->clip_bounds);
         }
     }

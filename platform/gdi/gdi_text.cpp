@@ -492,28 +492,30 @@ BOOL ExtTextOut(HDC hdc, int x, int y, UINT options, const RECT* r, const char* 
     }
     QRect box = r ? QRect(QPoint(r->left, r->top), QPoint(r->right - 1, r->bottom - 1)) : QRect();
     bool clipped = (options & ETO_CLIPPED) && r;
-    QRect ink;
-    if (dx) {
-        // Each character drawn at its own start, with its background box
-        // of its spacing and its glyph of at most the widest advance.
-        int lo = 0, hi = 0, pos = 0;
-        const int most = MostAdvance(f);
-        for (UINT i = 0; i < count && i < static_cast<UINT>(s.size()); ++i) {
-            lo = std::min({lo, pos, pos + dx[i]});
-            hi = std::max({hi, pos + most, pos + dx[i]});
-            pos += dx[i];
+    if (dc->counts_calls) {
+        QRect ink;
+        if (dx) {
+            // Each character drawn at its own start, with its background box
+            // of its spacing and its glyph of at most the widest advance.
+            int lo = 0, hi = 0, pos = 0;
+            const int most = MostAdvance(f);
+            for (UINT i = 0; i < count && i < static_cast<UINT>(s.size()); ++i) {
+                lo = std::min({lo, pos, pos + dx[i]});
+                hi = std::max({hi, pos + most, pos + dx[i]});
+                pos += dx[i];
+            }
+            ink = TextBounds(f, left + lo, top, hi - lo, 0);
+        } else {
+            ink = TextBounds(f, left, top, measured ? width : -1, static_cast<int>(s.size()));
         }
-        ink = TextBounds(f, left + lo, top, hi - lo, 0);
-    } else {
-        ink = TextBounds(f, left, top, measured ? width : -1, static_cast<int>(s.size()));
+        if (clipped) {
+            ink &= box;
+        }
+        if ((options & ETO_OPAQUE) && r) {
+            ink |= box;
+        }
+        dc->Drawn(ink);
     }
-    if (clipped) {
-        ink &= box;
-    }
-    if ((options & ETO_OPAQUE) && r) {
-        ink |= box;
-    }
-    dc->Drawn(ink);
     if ((options & ETO_OPAQUE) && r) {
         p->setCompositionMode(QPainter::CompositionMode_Source);
         p->fillRect(box, ToQColor(dc->bk_color));

@@ -130,6 +130,15 @@ bool MovePixels(QImage& image, const QRect& from, QPoint d, const QRect& moved) 
     return true;
 }
 
+// A paint's context counts its whole area as drawn, when it is made and
+// again when it is released: the surface may have been told in between (the
+// caret moved, another context released) while the paint went on.
+void CountPaintArea(DC& dc) {
+    if (dc.canvas && dc.canvas->window && !dc.counts_calls) {
+        AddDrawn(dc.canvas->drawn, dc.area.boundingRect(), dc.canvas->image.rect());
+    }
+}
+
 HDC WindowContext(HWND hwnd, DcKind kind, const RECT* paint) {
     detail::WindowData* w = detail::Find(hwnd);
     if (w == nullptr) {
@@ -153,6 +162,10 @@ HDC WindowContext(HWND hwnd, DcKind kind, const RECT* paint) {
                         .translated(client.topLeft()));
             }
             dc->area = QRegion(r);
+        }
+        dc->counts_calls = paint == nullptr;
+        if (paint) {
+            CountPaintArea(*dc);
         }
     }
     return MakeDC(std::move(dc));
@@ -296,6 +309,7 @@ int ReleaseDC(HWND, HDC hdc) {
         return 0;
     }
     HWND owner = dc->hwnd;
+    CountPaintArea(*dc);
     FreeDC(dc);
     if (owner) {
         MarkDirty(owner);

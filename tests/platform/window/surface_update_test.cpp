@@ -31,6 +31,10 @@ COLORREF StripeAt(HWND hwnd, int x, int y) {
     return RGB((x * 7 + seed) & 0xFF, (y * 5) & 0xFF, ((x / 8 + y / 8) * 40) & 0xFF);
 }
 
+// Set: a paint moves the caret when it is half done, which shows the
+// surface what was drawn so far.
+bool caret_moved_in_paint = false;
+
 // Paints what it is asked to paint with its stripes, in 4 x 4 blocks.
 LRESULT StripedProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
     if (message != WM_PAINT) {
@@ -38,7 +42,11 @@ LRESULT StripedProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
     }
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(hwnd, &ps);
+    const int half = (ps.rcPaint.top + ps.rcPaint.bottom) / 2;
     for (int y = ps.rcPaint.top & ~3; y < ps.rcPaint.bottom; y += 4) {
+        if (caret_moved_in_paint && y >= half && y < half + 4) {
+            SetCaretPos(y % 50, y % 30);
+        }
         for (int x = ps.rcPaint.left & ~3; x < ps.rcPaint.right; x += 4) {
             HBRUSH b = CreateSolidBrush(StripeAt(hwnd, x, y));
             RECT r{x, y, x + 4, y + 4};
@@ -286,6 +294,23 @@ const Case kCases[] = {
          ShowCaret(s.child);
          Settle();
          WithDC(s.frame, [](HDC dc) { SetPixel(dc, 300, 10, RGB(0, 0, 0)); });
+     }},
+    {"a paint that moves the caret halfway",
+     [](const Scene& s) {
+         ASSERT_TRUE(CreateCaret(s.frame, nullptr, 2, 12));
+         ShowCaret(s.frame);
+         Settle();
+         // White first, so that the paint changes every pixel it paints.
+         WithDC(s.frame, [](HDC dc) {
+             RECT r{0, 0, 400, 300};
+             FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+         });
+         Settle();
+         caret_moved_in_paint = true;
+         RECT r{20, 20, 200, 150};
+         InvalidateRect(s.frame, &r, FALSE);
+         UpdateWindow(s.frame);
+         caret_moved_in_paint = false;
      }},
     {"the child moved and resized, then drawn beside",
      [](const Scene& s) {
