@@ -92,7 +92,10 @@ bool ApplyReplacement(const std::string& staged, const std::string& target, bool
     failure.committed = true;
     const std::string stagedJournal = staged + kJournal;
     const std::string targetJournal = target + kJournal;
+    // The files put in place keep what the user allowed of the set's own
+    // (its journal what its data file has), however the new set was made.
     if (journal && Exists(stagedJournal)) {
+        plat::RawTakeMode(stagedJournal.c_str(), (Exists(targetJournal) ? targetJournal : target + ".dat").c_str());
         if (!plat::RawRename(stagedJournal.c_str(), targetJournal.c_str()))
             return Fail(failure, stagedJournal);
     } else if (!journal && Exists(targetJournal) && !plat::RawRemove(targetJournal.c_str())) {
@@ -102,6 +105,7 @@ bool ApplyReplacement(const std::string& staged, const std::string& target, bool
         const std::string from = staged + extension;
         const std::string to = target + extension;
         if (Exists(from)) {
+            plat::RawTakeMode(from.c_str(), to.c_str());
             if (!plat::RawRename(from.c_str(), to.c_str()))
                 return Fail(failure, from);
         } else if (!Exists(to)) {

@@ -184,6 +184,9 @@ bool OpenJournal(KfsJournal* journal) {
     if (journal->fd < 0) {
         journal->fd = plat::RawCreate(journal->path.c_str());
         journal->folderDue = journal->folderDue || journal->fd >= 0;
+        // Whoever may open the set must be able to read its journal.
+        if (journal == g_kfs.journal)
+            plat::RawTakeModeOf(journal->fd, g_kfs.data.datFd);
     }
     if (journal->fd < 0) {
         journal->fd = plat::RawOpen(journal->path.c_str());

@@ -597,6 +597,10 @@ int Switch(const ReorgNames& side, KfsDataFile& next, std::vector<uint32_t>& old
     keptInf = keptDat && plat::RawLink(names[kKfsInf], side.keptInf.c_str());
     if (!keptInf || (durable && !plat::RawSyncFolderOf(names[kKfsDat])))
         return abandon();
+    // The new files take the place of the user's: they keep what the user
+    // allowed of those (a set shared with a group stays shared).
+    plat::RawTakeModeOf(next.infFd, g_kfs.data.infFd);
+    plat::RawTakeModeOf(next.datFd, g_kfs.data.datFd);
     if (!plat::RawRename(side.newInf.c_str(), names[kKfsInf]) ||
         !plat::RawRename(side.newDat.c_str(), names[kKfsDat]) ||
         (durable && !plat::RawSyncFolderOf(names[kKfsDat])))

@@ -198,6 +198,18 @@ bool RawRename(const char* from, const char* to) noexcept {
     return std::rename(source.c_str(), target.c_str()) == 0;
 }
 
+void RawTakeMode(const char* path, const char* like) noexcept {
+    struct stat model {};
+    if (::stat(ResolvePath(like).c_str(), &model) == 0)
+        (void)::chmod(ResolvePath(path).c_str(), model.st_mode & 07777);
+}
+
+void RawTakeModeOf(int fd, int like) noexcept {
+    struct stat model {};
+    if (fd >= 0 && like >= 0 && ::fstat(like, &model) == 0)
+        (void)::fchmod(fd, model.st_mode & 07777);
+}
+
 bool RawLink(const char* from, const char* to) noexcept {
     std::string source = ResolvePath(from);
     std::string target = ResolvePath(to);

@@ -50,6 +50,14 @@ bool RawTruncate(int fd, int64_t length) noexcept;
 bool RawRemove(const char* path) noexcept;
 // Renames from to to, replacing a file of that name; false when it cannot.
 bool RawRename(const char* from, const char* to) noexcept;
+// Gives the file at path the permission bits of the file at like, so that a
+// file made to take an existing one's place (a reorganised or replaced set
+// file, a set's journal) keeps what the user allowed of it. Nothing when like
+// is not there. A file system that keeps no modes leaves the file as it was
+// made: the file is still good to use, so the caller goes on.
+void RawTakeMode(const char* path, const char* like) noexcept;
+// As RawTakeMode for two open files.
+void RawTakeModeOf(int fd, int like) noexcept;
 // Gives the file at from a second name, to (a hard link); false when it
 // cannot, or when a file of that name exists. An observer sees it as the
 // creation of to.

@@ -363,6 +363,26 @@ TEST_F(Kfs2WriteBackTest, AWorkingCopyHasTheOriginalsPermissionsAndAPlantedLinkI
         EXPECT_FALSE(fileengtest::FileExists(file)) << file;
 }
 
+// A set put in the place of the user's, moved or copied there, takes the
+// permissions the user gave the set it replaces, whatever its own are.
+TEST_F(Kfs2WriteBackTest, ASetThatReplacesAnotherTakesThePermissionsOfTheOneItReplaces) {
+    for (const XiDbReplaceSource how : {XiDbReplaceSource::kMove, XiDbReplaceSource::kCopy}) {
+        SCOPED_TRACE(how == XiDbReplaceSource::kMove ? "moved" : "copied");
+        MakeOldShop();
+        auto files = Define(kShop);
+        ASSERT_TRUE(files->CopyDatabase(XiString("Shop"), XiString("Next")));
+        for (const char* extension : kSetFiles) {
+            ASSERT_EQ(chmod((std::string("Shop") + extension).c_str(), 0640), 0);
+            ASSERT_EQ(chmod((std::string("Next") + extension).c_str(), 0600), 0);
+        }
+        ASSERT_TRUE(files->ReplaceDatabase(XiString("Next"), XiString("Shop"), how))
+            << testing::PrintToString(Codes());
+        for (const char* extension : kSetFiles)
+            EXPECT_EQ(ModeOf(std::string("Shop") + extension), 0640u) << extension;
+        EXPECT_EQ(WhatShopHolds(), "old");
+    }
+}
+
 TEST_F(Kfs2WriteBackTest, ASetThatAnotherOpenerHoldsIsNotCopiedUntilItLetsGo) {
     MakeOldShop();
     auto holder = Define(kShop);

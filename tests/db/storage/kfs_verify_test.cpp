@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <filesystem>
 
+#include <sys/stat.h>
+
 #include "db/storage/kfs_bytes.h"
 #include "db/storage/kfs_context.h"
 #include "kfs_test_util.h"
@@ -225,6 +227,36 @@ TEST_F(KfsVerifyTest, ReorganiseCompactsAndKeepsEveryIndex) {
     ASSERT_EQ(kfs_close(), 1);
     EXPECT_EQ(ReadBytes(base + ".dat").size(), 4096u) << "80 records fit one block";
     EXPECT_FALSE(std::filesystem::exists(base + ".tmp"));
+    ASSERT_EQ(kfs_open(0, base.c_str()), 1);
+    EXPECT_EQ(kfs_verify(), 1);
+}
+
+mode_t ModeOf(const std::string& path) {
+    struct stat info {};
+    return lstat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+// A set the user shared with a group stays shared: the journal made for it
+// and the files a reorganisation puts in its place keep its permissions.
+TEST_F(KfsVerifyTest, TheJournalAndTheReorganisedFilesKeepTheSetsPermissions) {
+    const std::string base = Path("m");
+    int16_t type = Fill(base, 300, 30);
+    ASSERT_EQ(kfs_commit(), 1);
+    ASSERT_EQ(kfs_close(), 1);
+    std::filesystem::remove(base + ".trl");
+    ASSERT_EQ(chmod((base + ".dat").c_str(), 0640), 0);
+    ASSERT_EQ(chmod((base + ".inf").c_str(), 0604), 0);
+    ASSERT_EQ(kfs_open(0, base.c_str()), 1);
+    kfs_set_write_through(1);
+    for (size_t i = 0; i < addresses_.size(); i += 2)
+        ASSERT_EQ(kfs_delete(type, addresses_[i], nullptr), 1);
+    ASSERT_EQ(kfs_commit(), 1);
+    ASSERT_TRUE(std::filesystem::exists(base + ".trl"));
+    EXPECT_EQ(ModeOf(base + ".trl"), 0640u);
+    ASSERT_EQ(kfs_reorganize(), 1);
+    ASSERT_EQ(kfs_close(), 1);
+    EXPECT_EQ(ModeOf(base + ".dat"), 0640u);
+    EXPECT_EQ(ModeOf(base + ".inf"), 0604u);
     ASSERT_EQ(kfs_open(0, base.c_str()), 1);
     EXPECT_EQ(kfs_verify(), 1);
 }
