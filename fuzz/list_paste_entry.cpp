@@ -132,6 +132,13 @@ XiResNode WindowDefinition() {
     return b.Root();
 }
 
+// The records of Items in key order: each field as text ("null" for a
+// null) and, for the number fields, as its number (NaN for a null).
+struct Snapshot {
+    std::vector<std::vector<std::string>> texts;
+    std::vector<std::vector<double>> numbers;
+};
+
 // The process's database, window and list, made on first use.
 class Stage {
 public:
@@ -170,6 +177,7 @@ public:
         }
         if (!shop_->EndTransaction(true))
             Fail("the records are not committed");
+        base_ = Stored().texts;
         XiResource definition = XiMake<XiResourceImp>(WindowDefinition(), XiError(errors_));
         window_ = XiMake<XiCvWindowImp>(definition.Get(), XiHandle<XiWindowImp>(), XiString("W"),
                                         XiResAction(), XiResAction());
@@ -190,16 +198,13 @@ public:
         std::abort();
     }
 
-    // Puts every record back to its base values and forgets the undo list.
-    void Reset() {
+    // Puts every record back to its base values and forgets the undo list,
+    // so that an input leaves the heap as it found it (libFuzzer runs a
+    // leak check of the whole process after any input that does not).
+    void Reset(const Snapshot& now) {
         window_->GetCvInterface().GetChanges().Clear();
         errors_->Clear();
-        const std::vector<std::vector<std::string>> now = Stored();
-        bool same = now.size() == static_cast<size_t>(kRecords);
-        for (size_t r = 0; same && r < now.size(); ++r)
-            for (int32_t f = 0; same && f < kFieldCount; ++f)
-                same = now[r][f] == Canonical(static_cast<int32_t>(r) + 1, f);
-        if (same)
+        if (now.texts == base_)
             return;
         if (!shop_->BeginTransaction(false))
             Fail("no transaction for the reset");
@@ -219,41 +224,31 @@ public:
         if (!shop_->EndTransaction(true))
             Fail("the reset is not committed");
         plat::PumpUntilIdle();
+        if (Stored().texts != base_)
+            Fail("the reset left other records");
     }
 
-    // The records as the file holds them, in key order, each field as text
-    // ("null" for a null).
-    std::vector<std::vector<std::string>> Stored() {
-        std::vector<std::vector<std::string>> out;
+    // The records as the file holds them, in key order, read in one pass.
+    Snapshot Stored() {
+        Snapshot out;
         XiDbView view = XiMake<XiDbViewImp>(*items_);
         XiDbRowGroup record;
         for (int32_t i = 0; view->GetRecordAt(i, record) && record.IsSet(); ++i) {
-            std::vector<std::string> fields;
+            std::vector<std::string> texts;
+            std::vector<double> numbers;
             for (int32_t f = 0; f < kFieldCount; ++f) {
                 const XiValue value = record->GetFirstRow()->ColumnAt(f)->GetValue();
-                fields.emplace_back(value->IsNull() ? "null" : value.AsString().c_str());
+                texts.emplace_back(value->IsNull() ? "null" : value.AsString().c_str());
+                numbers.push_back(value->IsNull() || f == kFlag || f == kText ? std::nan("")
+                                                                              : value.AsDouble());
             }
-            out.push_back(fields);
+            out.texts.push_back(texts);
+            out.numbers.push_back(numbers);
         }
         return out;
     }
-    // The number a field of the stored record holds; NaN for a null.
-    double StoredNumber(int32_t index, int32_t field) {
-        XiDbView view = XiMake<XiDbViewImp>(*items_);
-        XiDbRowGroup record;
-        if (!view->GetRecordAt(index, record) || record.IsEmpty())
-            Fail("a record went");
-        const XiValue value = record->GetFirstRow()->ColumnAt(field)->GetValue();
-        return value->IsNull() ? std::nan("") : value.AsDouble();
-    }
-    // The base value as the stored text reads.
-    std::string Canonical(int32_t id, int32_t field) {
-        XiDbRow row(new XiDbRowImp(*items_));
-        const XiValue value = row->ColumnAt(field)->GetValue();
-        (void)value->AssignFrom(XiValue(BaseText(id, field).c_str()));
-        return value.AsString().c_str();
-    }
-
+    // The texts of every record as first stored, which each input starts from.
+    const std::vector<std::vector<std::string>>& Base() const { return base_; }
     XiCvListImp& List() { return *list_; }
     XiCvWindowImp& Window() { return *window_; }
 
@@ -263,7 +258,8 @@ private:
     XiDbDatabase shop_;
     XiDbTable items_;
     XiHandle<XiCvWindowImp> window_;
-    XiCvListImp* list_ = nullptr; // of window_
+    XiCvListImp* list_ = nullptr;                // of window_
+    std::vector<std::vector<std::string>> base_; // the texts of every record as first stored
 };
 
 Stage& TheStage() {
@@ -338,13 +334,13 @@ bool Matches(int32_t field, double stored, double named) {
 // or 0 where a field is blank (the empty text and blanks go through the
 // type's conversion, which gives 0 where the column keeps no null); never
 // an infinity or NaN.
-void CheckNumbers(Stage& stage, const std::vector<std::string>& fields) {
+void CheckNumbers(const Snapshot& stored_now, const std::vector<std::string>& fields) {
     bool anyEmpty = false;
     for (const std::string& f : fields)
         anyEmpty = anyEmpty || f.find_first_not_of(' ') == std::string::npos;
     for (int32_t r = 0; r < kRecords; ++r) {
         for (int32_t field : {kShort, kLong, kFloat, kDouble, kNumeric, kMore}) {
-            const double stored = stage.StoredNumber(r, field);
+            const double stored = stored_now.numbers[r][field];
             if (std::isnan(stored)) {
                 if (!anyEmpty)
                     Stage::Fail("a number field became null without a blank field");
@@ -380,10 +376,8 @@ int FuzzListPaste(const uint8_t* data, size_t size) {
         return 0;
     InFuzzDirectory in;
     Stage& stage = TheStage();
-    stage.Reset();
-    const std::vector<std::vector<std::string>> before = stage.Stored();
-    if (before.size() != static_cast<size_t>(kRecords))
-        Stage::Fail("the reset left other records");
+    // Every input starts from the base records: the one before left them so.
+    const std::vector<std::vector<std::string>>& before = stage.Base();
 
     const uint32_t kinds[] = {kLmKindRows, kLmKindCells, kLmKindColumns, kLmKindCells};
     const uint32_t kind = kinds[data[0] & 3];
@@ -396,27 +390,29 @@ int FuzzListPaste(const uint8_t* data, size_t size) {
     stage.List().PasteText(XiString(text.c_str(), static_cast<int32_t>(text.size())));
     plat::PumpUntilIdle();
 
-    const std::vector<std::vector<std::string>> after = stage.Stored();
+    Snapshot after = stage.Stored();
     if (std::getenv("QN_FUZZ_VERBOSE"))
-        for (const std::vector<std::string>& record : after) {
+        for (const std::vector<std::string>& record : after.texts) {
             for (const std::string& field : record)
                 std::fprintf(stderr, "%s|", field.c_str());
             std::fprintf(stderr, "\n");
         }
-    if (after.size() != before.size())
+    if (after.texts.size() != before.size())
         Stage::Fail("a paste added or removed records");
-    for (size_t r = 0; r < after.size(); ++r)
-        if (after[r][kId] != before[r][kId])
+    for (size_t r = 0; r < after.texts.size(); ++r)
+        if (after.texts[r][kId] != before[r][kId])
             Stage::Fail("a paste changed a key");
     // The paste reads the text up to its first zero byte.
-    CheckNumbers(stage, FieldsOf(std::string(text.c_str())));
+    CheckNumbers(after, FieldsOf(std::string(text.c_str())));
 
     if (undo && stage.Window().GetCvInterface().GetChanges().GetCount() > 0) {
         if (!stage.Window().GetCvInterface().GetChanges().RunEditCommand(kXiCmdUndo))
             Stage::Fail("the paste's undo record did not run");
         plat::PumpUntilIdle();
-        if (stage.Stored() != before)
+        after = stage.Stored();
+        if (after.texts != before)
             Stage::Fail("an undo did not give every record back");
     }
+    stage.Reset(after);
     return 0;
 }
