@@ -359,10 +359,7 @@ ExecuteStatus XiResActionGroupImp::RunLoopPass(const XiResVariableContext& conte
         for (int32_t i = 0; i < statements_.GetCount(); ++i) {
             ExecuteStatus status = kXiExecuteGoOn;
             int32_t number = 0;
-            size_t made = 0;
-            if (pure && (((pure[i] & kPureForm) != 0 && forms[i].expression->Code.Run(number)) ||
-                         ((pure[i] & kCallsCondition) != 0 &&
-                          forms[i].expression->RunQuietCondition(localScope_, number, made)))) {
+            if (pure && (pure[i] & kPureForm) != 0 && forms[i].expression->Code.Run(number)) {
                 const XiCompactStatement& form = forms[i];
                 if (form.kind == XiCompactStatement::kDo)
                     continue;
@@ -394,10 +391,12 @@ ExecuteStatus XiResActionGroupImp::RunLoopPass(const XiResVariableContext& conte
                     if (onlyPure && status == kXiExecuteGoOn)
                         continue;
                 }
-            } else if (made != 0) {
-                status = FinishCallsCondition(i, made, result);
             } else {
-                status = RunStatement(i, result);
+                const uint32_t flags = (pure ? kPassQuiet : 0U) | (onlyPure ? kPassOnlyPure : 0U) |
+                                       (cleared ? kPassCleared : 0U);
+                status = RunPassStatement(i, flags, result);
+                if (status == kPassPure)
+                    continue;
             }
             onlyPure = false;
             if (status != kXiExecuteGoOn) {
@@ -499,6 +498,52 @@ int32_t XiResActionGroupImp::RunDoSide(XiResActionImp* side, const XiResVariable
             return i;
     }
     return -1;
+}
+
+bool XiResActionGroupImp::RunPassSide(int32_t index, const XiCompactStatement& form, uint8_t state,
+                                      int32_t number, const XiValue& result, bool& onlyPure, bool cleared,
+                                      ExecuteStatus& status) {
+    XiResActionImp* side = form.branches[number != 0 ? 1 : 0];
+    if (!side)
+        return true;
+    int32_t from = 0;
+    // Asked here first: a side of another kind goes straight on.
+    if (onlyPure && (state & (number != 0 ? kThenGroup : kElseGroup)) != 0 &&
+        static_cast<XiResActionGroupImp*>(side)->pureDos_) {
+        from = RunDoSide(side, localScope_.Get());
+        if (from < 0) {
+            // As RunPureBranch ends a side of pure code alone.
+            if (!cleared)
+                ClearActionErrors();
+            return true;
+        }
+    }
+    // A branch of pure code alone leaves the pass pure.
+    bool pureBranch = onlyPure;
+    status = RunTakenBranch(index, form, state, number, result, pureBranch, cleared && onlyPure, nullptr, from);
+    onlyPure = pureBranch;
+    return onlyPure && status == kXiExecuteGoOn;
+}
+
+ExecuteStatus XiResActionGroupImp::RunPassStatement(int32_t index, uint32_t flags, const XiValue& result) {
+    const uint8_t state = (flags & kPassQuiet) != 0 ? pure_[static_cast<size_t>(index)] : 0;
+    if ((state & kCallsCondition) == 0)
+        return RunStatementInline(index, result);
+    const XiCompactStatement& form = compact_[static_cast<size_t>(index)];
+    int32_t number = 0;
+    size_t made = 0;
+    if (!form.expression->RunQuietCondition(localScope_, number, made))
+        return made != 0 ? FinishCallsCondition(index, made, result) : RunStatementInline(index, result);
+    if (form.kind == XiCompactStatement::kJump) {
+        if ((number != 0) != form.onTrue || form.jump == kXiExecuteGoOn)
+            return kPassPure;
+        return form.jump;
+    }
+    bool onlyPure = (flags & kPassOnlyPure) != 0;
+    ExecuteStatus status = kXiExecuteGoOn;
+    if (RunPassSide(index, form, state, number, result, onlyPure, (flags & kPassCleared) != 0, status))
+        return kPassPure;
+    return status;
 }
 
 ExecuteStatus XiResActionGroupImp::FinishCallsCondition(int32_t index, size_t made, const XiValue& result) {

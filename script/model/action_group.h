@@ -151,6 +151,27 @@ private:
     ExecuteStatus RunTakenBranch(int32_t index, const XiCompactStatement& form, uint8_t state, int32_t number,
                                  const XiValue& result, bool& pure, bool clear, BranchHold* outer,
                                  int32_t from = 0);
+    // The side that the branch form at index took in a loop's pass, as a
+    // pure If's side runs there: true where the pass goes straight on
+    // (nothing but pure code ran, or no side), else with the side's status
+    // (onlyPure then as the side left it). The pass's own loop keeps the
+    // same steps written out: through this function there, every turn of a
+    // loop of pure statements took more instructions.
+    [[gnu::always_inline]] inline bool RunPassSide(int32_t index, const XiCompactStatement& form, uint8_t state,
+                                                   int32_t number, const XiValue& result, bool& onlyPure,
+                                                   bool cleared, ExecuteStatus& status);
+    // What a loop's pass does with a statement whose pure code did not
+    // answer: one of kCallsCondition, while the pass is quiet (kPassQuiet),
+    // has its condition run by RunQuietCondition and then goes on as a pure
+    // form's (kPassPure where nothing but pure code ran and the pass goes
+    // straight on; onlyPure and cleared as the pass holds them), else runs
+    // from the calls made (FinishCallsCondition); any other statement, or
+    // where the check fails, runs as RunStatement runs it. Out of line and
+    // with the pass's flags in one argument: the pass's own loop stays as
+    // small as it was.
+    static constexpr uint32_t kPassQuiet = 1, kPassOnlyPure = 2, kPassCleared = 4;
+    static constexpr ExecuteStatus kPassPure = static_cast<ExecuteStatus>(-1);
+    [[gnu::noinline]] ExecuteStatus RunPassStatement(int32_t index, uint32_t flags, const XiValue& result);
     // The statement at index, a branch or a jump of kCallsCondition whose
     // condition's flat calls made made calls before the next gave way: the
     // rest of its run as RunCompactly would run it (the statement held,
