@@ -207,7 +207,7 @@ struct DC {
     // counted as drawn.
     QPainter* Painter() {
         QPainter* p = OpenPainter();
-        if (p && counts_calls) {
+        if (p && CountsDrawn()) {
             AddDrawn(canvas->drawn, canvas->clip_bounds, canvas->clip_bounds);
         }
         return p;
@@ -221,11 +221,23 @@ struct DC {
         }
         return p;
     }
+    // Whether a call's pixels are still to be counted: the context counts
+    // calls and not all of its clip is counted as drawn already (a list
+    // painted through one context, from the second page on).
+    // REQUIRES: Painter answered a painter and the context has not changed since.
+    bool CountsDrawn() const {
+        assert(canvas && canvas->applied == this);
+        if (!counts_calls) {
+            return false;
+        }
+        const QRect& d = canvas->drawn;
+        const QRect& c = canvas->clip_bounds;
+        return d.left() > c.left() || d.top() > c.top() || d.right() < c.right() || d.bottom() < c.bottom();
+    }
     // Counts the pixels of the logical rectangle r within the clip as drawn.
     // REQUIRES: Painter answered a painter and the context has not changed since.
     void Drawn(const QRect& r) {
-        assert(canvas && canvas->applied == this);
-        if (counts_calls) {
+        if (CountsDrawn()) {
             AddDrawn(canvas->drawn, r.translated(Offset()), canvas->clip_bounds);
         }
     }

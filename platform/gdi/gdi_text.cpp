@@ -492,7 +492,7 @@ BOOL ExtTextOut(HDC hdc, int x, int y, UINT options, const RECT* r, const char* 
     }
     QRect box = r ? QRect(QPoint(r->left, r->top), QPoint(r->right - 1, r->bottom - 1)) : QRect();
     bool clipped = (options & ETO_CLIPPED) && r;
-    if (dc->counts_calls) {
+    if (dc->CountsDrawn()) {
         QRect ink;
         if (dx) {
             // Each character drawn at its own start, with its background box
