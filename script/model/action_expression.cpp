@@ -403,15 +403,24 @@ bool ActionExpression::RunCallsCondition(const XiResVariableContext& context, in
     XiErrorImp* errors = context.IsSet() ? context->GetErrors().Get() : nullptr;
     if (errors && errors->GetCode() != 0)
         return false;
+    size_t flat = 0;
+    if (!RunFlatCondition(context, errors, flag, flat))
+        FinishCallsCondition(context, errors, flat, flag);
+    return true;
+}
+
+// Out of line: its two callers share one copy of the flat calls' loop,
+// which the statements' run of the calls also inlines.
+[[gnu::noinline]] bool ActionExpression::RunFlatCondition(const XiResVariableContext& context, XiErrorImp* errors,
+                                                          int32_t& flag, size_t& made) {
     Calls.running = true;
-    const size_t flat = Calls.flatFirst ? RunFlatCalls(context, errors) : 0;
-    if (flat == Calls.calls.size() && !(errors && errors->GetCode() != 0) && Calls.code.Run(flag)) {
+    made = Calls.flatFirst ? RunFlatCalls(context, errors) : 0;
+    if (made == Calls.calls.size() && !(errors && errors->GetCode() != 0) && Calls.code.Run(flag)) {
         // Every call ran flat: their values are the form's own, kept.
         Calls.running = false;
         return true;
     }
-    FinishCallsCondition(context, errors, flat, flag);
-    return true;
+    return false;
 }
 
 bool ActionExpression::RunQuietCondition(const XiResVariableContext& context, int32_t& flag, size_t& made) {
@@ -425,13 +434,8 @@ bool ActionExpression::RunQuietCondition(const XiResVariableContext& context, in
     XiErrorImp* errors = context->GetErrors().Get();
     if (errors && errors->GetCode() != 0)
         return false;
-    Calls.running = true;
-    made = RunFlatCalls(context, errors);
-    if (made == Calls.calls.size() && !(errors && errors->GetCode() != 0) && Calls.code.Run(flag)) {
-        // Every call ran flat: their values are the form's own, kept.
-        Calls.running = false;
+    if (RunFlatCondition(context, errors, flag, made))
         return true;
-    }
     if (made == 0)
         Calls.running = false;
     return false;

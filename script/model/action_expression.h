@@ -171,6 +171,11 @@ struct ActionExpression {
     // FinishCallsCondition then ends as RunCallsCondition would (the calls
     // running). REQUIRES: HasCallsCondition().
     bool RunQuietCondition(const XiResVariableContext& context, int32_t& flag, size_t& made);
+    // The start of RunCallsCondition's run once nothing stands in its way:
+    // the calls running, as many made flat as take that way (made), true
+    // with the flag where all did and the comparison's code took their
+    // numbers (the calls' run then ended).
+    bool RunFlatCondition(const XiResVariableContext& context, XiErrorImp* errors, int32_t& flag, size_t& made);
     // RunCallsCondition after the flat calls (see FinishCallsStatement).
     void FinishCallsCondition(const XiResVariableContext& context, XiErrorImp* errors, size_t flat,
                               int32_t& flag);

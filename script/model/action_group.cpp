@@ -528,12 +528,12 @@ bool XiResActionGroupImp::RunPassSide(int32_t index, const XiCompactStatement& f
 ExecuteStatus XiResActionGroupImp::RunPassStatement(int32_t index, uint32_t flags, const XiValue& result) {
     const uint8_t state = (flags & kPassQuiet) != 0 ? pure_[static_cast<size_t>(index)] : 0;
     if ((state & kCallsCondition) == 0)
-        return RunStatementInline(index, result);
+        return RunStatement(index, result);
     const XiCompactStatement& form = compact_[static_cast<size_t>(index)];
     int32_t number = 0;
     size_t made = 0;
     if (!form.expression->RunQuietCondition(localScope_, number, made))
-        return made != 0 ? FinishCallsCondition(index, made, result) : RunStatementInline(index, result);
+        return made != 0 ? FinishCallsCondition(index, made, result) : RunStatement(index, result);
     if (form.kind == XiCompactStatement::kJump) {
         if ((number != 0) != form.onTrue || form.jump == kXiExecuteGoOn)
             return kPassPure;
