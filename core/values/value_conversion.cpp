@@ -322,10 +322,12 @@ Converter FindConverter(int32_t from, int32_t to) {
     return matrix.cell[from][to];
 }
 
-// Half away from zero: 0.5 added to positive, taken from negative numbers, then
-// the fraction dropped (without leaving floating point, so no range limit).
+// Half away from zero, without leaving floating point (so no range limit).
+// Not trunc(x + 0.5): for a whole number past 2^52 the sum has no exact
+// double and rounds to the even neighbour, so an odd number would change,
+// and the double just below 0.5 would become 1.
 double RoundHalfAway(double x) {
-    return x >= 0 ? std::trunc(x + 0.5) : std::trunc(x - 0.5);
+    return std::round(x);
 }
 
 bool IsTextCode(int32_t code) {

@@ -101,12 +101,22 @@ TEST(ValueConversionTest, IntoNumeric) {
         {"numeric 12.35 to 3 decimals", NumericValue(1235.0, 2), 3, 12350.0},
         {"numeric same decimals", NumericValue(1235.0, 2), 2, 1235.0},
         {"numeric -12.35 to 1 decimal", NumericValue(-1235.0, 2), 1, -124.0},
+        // Whole numbers past 2^52 have no halves: adding 0.5 to one would
+        // round to the even neighbour and change it.
+        {"text 7000063047000063", XiValue("7000063047000063"), 0, 7000063047000063.0},
+        {"2^52 + 1", XiValue(4503599627370497.0), 0, 4503599627370497.0},
+        {"-(2^52 + 1)", XiValue(-4503599627370497.0), 0, -4503599627370497.0},
+        {"numeric 2^52 + 1 to 0 decimals", NumericValue(4503599627370497.0, 0), 0, 4503599627370497.0},
+        {"the double below 0.5", XiValue(0.49999999999999994), 0, 0.0},
+        {"minus the double below 0.5", XiValue(-0.49999999999999994), 0, 0.0},
+        {"2.5", XiValue(2.5), 0, 3.0},
+        {"-2.5", XiValue(-2.5), 0, -3.0},
     };
     for (const Case& c : cases) {
         XiValue target(NumericType(c.decimals));
         ASSERT_TRUE(target->AssignFrom(c.source)) << c.what;
         EXPECT_FALSE(target->IsNull()) << c.what;
-        EXPECT_DOUBLE_EQ(target->GetStoredNumber(), c.stored) << c.what;
+        EXPECT_EQ(target->GetStoredNumber(), c.stored) << c.what;
     }
 
     XiValue target(NumericType(2));
