@@ -8,15 +8,20 @@
 
 namespace qn_test {
 
-// While it lives, files of this process grow to at most limit bytes: a
-// write that starts at the limit fails with EFBIG (instead of raising
-// SIGXFSZ), one that crosses it writes up to the limit. Writes inside the
-// first limit bytes, and shrinking a file, are not limited.
+// While it lives, files of this process grow to at most limit bytes (0: no
+// limit, for the rows of a table that write whole): a write that starts at
+// the limit fails with EFBIG (instead of raising SIGXFSZ), one that crosses
+// it writes up to the limit. Writes inside the first limit bytes, and
+// shrinking a file, are not limited.
 class FileSizeLimit {
 public:
     explicit FileSizeLimit(rlim_t limit) {
         getrlimit(RLIMIT_FSIZE, &saved_);
         signal_ = std::signal(SIGXFSZ, SIG_IGN);
+        if (limit == 0) {
+            set_ = true;
+            return;
+        }
         struct rlimit low = saved_;
         low.rlim_cur = limit;
         set_ = setrlimit(RLIMIT_FSIZE, &low) == 0;

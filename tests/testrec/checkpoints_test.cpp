@@ -18,6 +18,7 @@
 #include "platform/os/directory_guard.h"
 #include "platform/os/file_share.h"
 #include "platform/os/temp_file_name.h"
+#include "tests/core/file_size_limit.h"
 #include "tests/platform/os/file_modes.h"
 #include "tests/testrec/recorder_fixture.h"
 
@@ -262,18 +263,12 @@ TEST_F(RecorderTest, CopyFileKeepsNoPartialCopyAndNeverWritesThroughWhatIsUnderT
         }
         // A limit below the source's size makes the copy's writes fail part way.
         const bool limited = c.destination == folder + "/cut.bin";
-        struct rlimit saved {};
-        getrlimit(RLIMIT_FSIZE, &saved);
-        void (*savedSignal)(int) = signal(SIGXFSZ, SIG_IGN);
-        if (limited) {
-            struct rlimit low = saved;
-            low.rlim_cur = 10000;
-            ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &low), 0);
+        bool copied;
+        {
+            qn_test::FileSizeLimit limit(limited ? 10000 : 0);
+            ASSERT_TRUE(limit.IsSet());
+            copied = XiCvTestControllerImp::CopyFile(XiString(c.source.c_str()), XiString(c.destination.c_str()));
         }
-        const bool copied =
-            XiCvTestControllerImp::CopyFile(XiString(c.source.c_str()), XiString(c.destination.c_str()));
-        setrlimit(RLIMIT_FSIZE, &saved);
-        signal(SIGXFSZ, savedSignal);
         EXPECT_EQ(copied, c.copied);
         EXPECT_EQ(Contents(outside), "keep") << "nothing is written through a link";
         EXPECT_FALSE(std::filesystem::exists(folder + "/nowhere.txt"));

@@ -28,6 +28,7 @@
 #include "report/output/text_export.h"
 #include "runtime/app/context.h"
 #include "script/model/action_factory.h"
+#include "tests/core/file_size_limit.h"
 #include "tests/platform/gdi/pdf_check.h"
 #include "tests/platform/gdi/private_cups.h"
 #include "tests/report/doc/report_fixture.h"
@@ -288,18 +289,13 @@ TEST_F(ReportActionsTest, WritePdfAnswersWhetherThePdfWasWritten) {
         std::ofstream(Path("old.pdf")) << older;
         answer = c.answer;
         XiValue result(true);
-        struct rlimit saved {};
-        getrlimit(RLIMIT_FSIZE, &saved);
-        void (*savedSignal)(int) = signal(SIGXFSZ, SIG_IGN);
-        if (c.sizeLimit) {
-            struct rlimit low = saved;
-            low.rlim_cur = c.sizeLimit;
-            ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &low), 0);
+        ExecuteStatus status;
+        {
+            qn_test::FileSizeLimit limit(c.sizeLimit);
+            ASSERT_TRUE(limit.IsSet());
+            status = Make(kWritePdf, c.properties)
+                         ->Execute(XiResVariableContext(application->GetRootContext()), result);
         }
-        const ExecuteStatus status =
-            Make(kWritePdf, c.properties)->Execute(XiResVariableContext(application->GetRootContext()), result);
-        setrlimit(RLIMIT_FSIZE, &saved);
-        signal(SIGXFSZ, savedSignal);
         EXPECT_EQ(status, kXiExecuteGoOn);
         EXPECT_EQ(result.AsBoolean(), c.written);
     }

@@ -12,6 +12,7 @@
 #include "core/expr/expr_identifier.h"
 #include "db/core/unresolved.h"
 #include "runtime/app/analysis_window.h"
+#include "tests/core/file_size_limit.h"
 #include "tests/runtime/app/conversion_test_support.h"
 #include "tests/runtime/app/fixed_state_controller.h"
 
@@ -328,17 +329,12 @@ TEST_F(DatabaseConversionTest, OnlyALongAnalysisIsWrittenToAFile) {
         text[0] = 'T';
         text[text.size() - 1] = 'z';
         pressedButton = row.button;
-        struct rlimit saved {};
-        getrlimit(RLIMIT_FSIZE, &saved);
-        void (*savedSignal)(int) = std::signal(SIGXFSZ, SIG_IGN);
-        if (row.sizeLimit) {
-            struct rlimit low = saved;
-            low.rlim_cur = row.sizeLimit;
-            ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &low), 0);
+        bool proceeds;
+        {
+            qn_test::FileSizeLimit limit(row.sizeLimit);
+            ASSERT_TRUE(limit.IsSet());
+            proceeds = ShowConversionAnalysis(XiString(text.c_str()));
         }
-        const bool proceeds = ShowConversionAnalysis(XiString(text.c_str()));
-        setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, savedSignal);
         EXPECT_EQ(proceeds, row.proceeds);
         EXPECT_EQ(FileExists("analyze.txt"), row.written);
         if (row.written) {

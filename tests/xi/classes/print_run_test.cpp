@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/core/file_size_limit.h"
 #include "tests/xi/classes/print_fixture.h"
 #include "xi/lib/access.h"
 #include "xin/fonts.h"
@@ -66,30 +67,7 @@ XiHandle<XiResCompositePropertyImp> PrintSchema() {
     return root;
 }
 
-// Files of this process may grow to at most limit bytes while it lives
-// (0: no limit set); a write past it fails with EFBIG instead of a signal.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t limit) {
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        signal_ = std::signal(SIGXFSZ, SIG_IGN);
-        if (limit == 0)
-            return;
-        struct rlimit low = saved_;
-        low.rlim_cur = limit;
-        EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &low), 0);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, signal_);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    struct rlimit saved_ {};
-    void (*signal_)(int) = nullptr;
-};
+using qn_test::FileSizeLimit;
 
 class PrintRun : public PrintTest {
 protected:
@@ -427,6 +405,7 @@ TEST_F(PrintRun, AnExportThatCannotBeWrittenWholeIsReported) {
         warnings.clear();
         {
             FileSizeLimit limit(c.sizeLimit);
+            ASSERT_TRUE(limit.IsSet());
             job->ExportList(itf, XiString(c.file.c_str()));
         }
         if (c.whole)
@@ -449,6 +428,7 @@ TEST_F(PrintRun, AMetricsFileThatCannotBeWrittenWholeIsRemoved) {
     XiPrintRunState* state = nullptr;
     {
         FileSizeLimit limit(8);
+        ASSERT_TRUE(limit.IsSet());
         state = Measured(job, record);
     }
     EXPECT_GT(state->line_height, 0);
