@@ -264,7 +264,7 @@ void CorvelClientSocket::ConnectToApplication(const XiString& name, const XiErro
 
 namespace {
 
-// Adds the entry's file to the fetch message when the server's copy is
+// Adds the entry's file to the second file request when the server's copy is
 // newer than ours (or ours is missing); an unsafe name asks for nothing.
 void AskForNewerFile(const XiResNodeImp* entry, int base, std::vector<std::string>& parts, XiResNode& fetch,
                      bool& wanted) {
@@ -340,15 +340,15 @@ XiString CorvelClientSocket::DownloadFiles(const XiString& name, const XiString&
     if (!folder.empty() && folder.back() != '/')
         folder += '/';
 
-    XiResNode ask = NewMessageRoot();
-    ask->AddChild(StringProperty(kServerTagName, name), kXiLinkParent);
-    XiNetworkResource answer = Request(ask);
+    // Both requests are a file request holding the request's name; the
+    // second also names each file it wants.
+    XiNetworkResource answer =
+        Request(NewMessage({NewCompositeProperty(kServerTagFiles, {StringProperty(kServerTagName, name)})}));
     if (answer.IsEmpty())
         return XiString();
 
     // The first answer: which files are newer than ours.
-    XiResNode fetch = NewMessageRoot();
-    fetch->AddChild(StringProperty(kServerTagName, name), kXiLinkParent);
+    XiResNode fetch = NewCompositeProperty(kServerTagFiles, {StringProperty(kServerTagName, name)});
     bool wanted = false;
     std::vector<std::string> parts;
     if (std::optional<XiString> error =
@@ -361,7 +361,7 @@ XiString CorvelClientSocket::DownloadFiles(const XiString& name, const XiString&
         return XiString();
 
     // The second answer: the files themselves.
-    XiNetworkResource files = Request(fetch);
+    XiNetworkResource files = Request(NewMessage({fetch}));
     if (files.IsEmpty())
         return XiString();
     if (std::optional<XiString> error = WalkFileEntries(files->GetRoot(), [&](const XiResNodeImp* entry) {

@@ -62,17 +62,23 @@ XiResNode Contents(std::initializer_list<std::pair<const char*, Bytes>> files) {
     return MessageWith({list});
 }
 
-// Names the second request asks for.
-std::vector<std::string> Asked(const XiNetworkResource& request) {
-    std::vector<std::string> names;
-    if (request.IsEmpty())
-        return names;
-    for (int32_t i = 0; i < request->GetRoot()->GetChildCount(); ++i) {
-        const XiResNodeImp* child = request->GetRoot()->ChildAt(i);
-        if (child->GetKeywordId() == kServerTagFileName)
-            names.push_back(child->GetValue().AsString().c_str());
+// A request as the server reads it: each top-level property's id, with a
+// text's value after "=" and a composite's children in braces.
+std::string Shape(const XiResNodeImp* node) {
+    std::string text;
+    for (int32_t i = 0; i < node->GetChildCount(); ++i) {
+        const XiResNodeImp* child = node->ChildAt(i);
+        text += (i > 0 ? " " : "") + std::to_string(child->GetKeywordId());
+        if (child->GetKind() == kXiKindComposite)
+            text += "{" + Shape(child) + "}";
+        else if (child->GetValue().IsSet())
+            text += "=" + std::string(child->GetValue().AsString().c_str());
     }
-    return names;
+    return text;
+}
+
+std::string Shape(const XiNetworkResource& request) {
+    return request.IsSet() ? Shape(request->GetRoot().Get()) : "(none)";
 }
 
 TEST_F(DownloadTest, OnlyNewerFilesAreFetchedAndWrittenWhole) {
@@ -87,7 +93,7 @@ TEST_F(DownloadTest, OnlyNewerFilesAreFetchedAndWrittenWhole) {
     int requests = 0;
     FakeServer server([&](FakeServer& s) {
         FakeServer::Frame frame;
-        s.ReadMessage(&frame);
+        asked.push_back(Shape(s.ReadMessage(&frame)));
         ++requests;
         s.Send(Listing({{"current.txt", now - 3600}, {"big.bin", now}, {"sub\\new.txt", now}}), 1,
                frame.header.sequence);
@@ -95,7 +101,7 @@ TEST_F(DownloadTest, OnlyNewerFilesAreFetchedAndWrittenWhole) {
         if (second.IsEmpty())
             return;
         ++requests;
-        asked = Asked(second);
+        asked.push_back(Shape(second));
         s.Send(Contents({{"big.bin", big}, {"sub\\new.txt", {'n', 'e', 'w'}}}), 2, frame.header.sequence);
         s.ReadFrame();
     });
@@ -105,7 +111,10 @@ TEST_F(DownloadTest, OnlyNewerFilesAreFetchedAndWrittenWhole) {
     (void)socket.SendMessage(MessageWith({}));
     server.Join();
     EXPECT_EQ(requests, 2);
-    EXPECT_EQ(asked, (std::vector<std::string>{"big.bin", "sub\\new.txt"}));
+    // Both are file requests (4545) of the package (4002); the second names
+    // the files it wants (4007).
+    EXPECT_EQ(asked, (std::vector<std::string>{"4545{4002=package}",
+                                               "4545{4002=package 4007=big.bin 4007=sub\\new.txt}"}));
     EXPECT_EQ(Read(target / "current.txt"), "old");
     EXPECT_EQ(Read(target / "big.bin"), std::string(big.begin(), big.end()));
     EXPECT_EQ(Read(target / "sub" / "new.txt"), "new");

@@ -337,8 +337,8 @@ TEST_F(SocketProjectTest, ARefreshBringsEveryResourceAndOnlyPackagesBelowThisFol
                                  kXiLinkParent);
             return answer;
         }
-        case kServerTagName: // a file request: the listing, then the contents
-            if (message->GetRoot()->GetChildCount() == 1)
+        case kServerTagFiles: // a file request: the listing, then the contents
+            if (message->GetRoot()->ChildAt(0)->GetChildCount() == 1)
                 return MessageWith({CompositeNode(
                     kServerTagFileList,
                     {CompositeNode(kServerTagFileEntry, {StringNode(kServerTagFileName, "f.txt"),
@@ -361,9 +361,9 @@ TEST_F(SocketProjectTest, ARefreshBringsEveryResourceAndOnlyPackagesBelowThisFol
     // One package, with the two requests of a file request; the folders
     // that reach out of this one fetch nothing.
     EXPECT_EQ(Tags(), (std::vector<int32_t>{kServerTagResourceList, kServerTagResourceRequest,
-                                            kServerTagResourceRequest, kServerTagPackage, kServerTagName,
-                                            kServerTagName, kServerTagBitmapList}));
-    EXPECT_STREQ(Received(4)->GetRoot()->ChildAt(0)->GetValue().AsString().c_str(), "files/x");
+                                            kServerTagResourceRequest, kServerTagPackage, kServerTagFiles,
+                                            kServerTagFiles, kServerTagBitmapList}));
+    EXPECT_EQ(Field(Received(4), kServerTagName), "files/x");
     EXPECT_TRUE(fs::exists("project.qnb"));
     EXPECT_FALSE(fs::exists("project.qnc"));
     EXPECT_EQ(Contents("files/x/f.txt"), "x");
