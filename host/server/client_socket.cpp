@@ -99,13 +99,19 @@ struct Descriptor {
 };
 
 // The folder that holds the file's last part, opened below base without
-// following links; made when create is set. -1 when it cannot be had.
-int OpenFolderOf(int base, const std::vector<std::string>& parts, bool create) {
-    int current = ::dup(base);
+// following links; made when create is set. -1 when it cannot be had (a
+// base of -1 included); throughLink then tells whether the part it
+// stopped at is a symbolic link.
+int OpenFolderOf(int base, const std::vector<std::string>& parts, bool create, bool* throughLink = nullptr) {
+    int current = base >= 0 ? ::dup(base) : -1;
     for (size_t i = 0; i + 1 < parts.size() && current >= 0; ++i) {
         if (create)
             ::mkdirat(current, parts[i].c_str(), 0777);
         const int next = ::openat(current, parts[i].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        struct stat status {};
+        if (next < 0 && throughLink)
+            *throughLink = ::fstatat(current, parts[i].c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+                           S_ISLNK(status.st_mode);
         ::close(current);
         current = next;
     }
@@ -277,8 +283,10 @@ void AskForNewerFile(const XiResNodeImp* entry, int base, std::vector<std::strin
         else if (field->GetKeywordId() == kServerTagTimeStamp && field->GetValue().IsSet())
             stamp = static_cast<uint32_t>(field->GetValue().AsLong());
     }
-    if (!SplitServerPath(fileName, parts) || base < 0)
+    if (!SplitServerPath(fileName, parts))
         return;
+    // A folder we cannot open holds no copy: the file is asked for, and its
+    // store reports what stops it.
     Descriptor holder(OpenFolderOf(base, parts, false));
     struct stat status {};
     const bool exists =
@@ -291,8 +299,9 @@ void AskForNewerFile(const XiResNodeImp* entry, int base, std::vector<std::strin
 
 // Stores the entry's file under the base folder: written beside it under
 // a temporary name, synced, then renamed over the old copy, so that a
-// failed download leaves the old file whole. The message when it failed;
-// an unsafe name or a path through a link stores nothing.
+// failed download leaves the old file whole. The message when it failed,
+// a folder that cannot be made or opened included; an unsafe name or a path
+// through a link stores nothing and is no failure.
 std::optional<XiString> StoreDownloadedFile(const XiResNodeImp* entry, int base, const std::string& folder,
                                             std::vector<std::string>& parts) {
     XiString fileName;
@@ -304,11 +313,12 @@ std::optional<XiString> StoreDownloadedFile(const XiResNodeImp* entry, int base,
         else if (field->GetKeywordId() == kServerTagFileContents && field->GetKind() == kXiKindBinary)
             contents = field->GetBlob();
     }
-    if (!SplitServerPath(fileName, parts) || base < 0)
+    if (!SplitServerPath(fileName, parts))
         return std::nullopt;
-    Descriptor holder(OpenFolderOf(base, parts, true));
-    if (holder.fd < 0)
-        return std::nullopt; // a part of the path is no folder of ours (a link)
+    bool throughLink = false;
+    Descriptor holder(OpenFolderOf(base, parts, true, &throughLink));
+    if (holder.fd < 0 && throughLink)
+        return std::nullopt; // a part of the path is no folder of ours
     const std::string temporary = "." + parts.back() + ".part";
     Descriptor out(
         ::openat(holder.fd, temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666));

@@ -181,6 +181,44 @@ TEST_F(DownloadTest, NamesOutsideTheDirectoryWriteNothing) {
     EXPECT_FALSE(fs::exists("/abs"));
 }
 
+// A folder that cannot be made (a file stands in its place) fails the
+// download with the cannot-open text of the file it was to hold; nothing
+// is written in its place.
+TEST_F(DownloadTest, AFolderThatCannotBeMadeFailsTheDownload) {
+    struct Case {
+        const char* what;
+        const char* directory; // below the test's folder
+        const char* file;      // the one file of the package
+    };
+    const Case cases[] = {
+        {"the directory itself", "plain/below", "a.txt"},
+        {"a folder of the file's path", "target", "plain/a.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dir_);
+        fs::create_directories(dir_ / "target");
+        { std::ofstream(dir_ / "plain") << "p"; }
+        { std::ofstream(dir_ / "target" / "plain") << "p"; }
+        FakeServer server([&](FakeServer& s) {
+            FakeServer::Frame frame;
+            s.ReadMessage(&frame);
+            s.Send(Listing({{c.file, 5}}), 1, frame.header.sequence);
+            if (s.ReadMessage(&frame).IsEmpty())
+                return;
+            s.Send(Contents({{c.file, {'x'}}}), 2, frame.header.sequence);
+            s.ReadFrame();
+        });
+        CorvelClientSocket& socket = Connect(server);
+        const std::string error = socket.DownloadFiles("package", (dir_ / c.directory).c_str()).c_str();
+        (void)socket.SendMessage(MessageWith({}));
+        server.Join();
+        EXPECT_NE(error.find((dir_ / c.directory).string() + "/" + c.file), std::string::npos) << error;
+        EXPECT_EQ(Read(dir_ / "plain"), "p");
+        EXPECT_EQ(Read(dir_ / "target" / "plain"), "p");
+    }
+}
+
 TEST_F(DownloadTest, ServerErrorTextEndsTheTransfer) {
     FakeServer server([&](FakeServer& s) {
         FakeServer::Frame frame;
