@@ -64,24 +64,11 @@ Kfs2SetFolder::Kfs2SetFolder(const XiString& base) {
     name_ = slash == std::string::npos ? path : path.substr(slash + 1);
     if (name_.empty() || name_ == "." || name_ == "..")
         return;
-    listed_ = plat::ListFolderAsSpelt(slash == std::string::npos ? std::string() : path.substr(0, slash + 1),
-                                      entries_);
     // Every name an open looks for is the set's name and an ending: the
-    // other files of the folder (other sets among them) are dropped once
-    // here instead of being passed over by each lookup.
-    std::erase_if(entries_, [this](const plat::ListedName& entry) { return !BeginsWithName(entry.name); });
-}
-
-bool Kfs2SetFolder::BeginsWithName(const std::string& entry) const {
-    // Letters compared as the folder's lookups in any case compare them
-    // (ASCII letters folded), so that no entry such a lookup finds goes.
-    auto fold = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; };
-    if (entry.size() < name_.size())
-        return false;
-    for (size_t i = 0; i < name_.size(); ++i)
-        if (fold(static_cast<unsigned char>(entry[i])) != fold(static_cast<unsigned char>(name_[i])))
-            return false;
-    return true;
+    // other files of the folder (other sets among them) are passed over by
+    // the listing instead of by each lookup.
+    listed_ = plat::ListFolderAsSpelt(slash == std::string::npos ? std::string() : path.substr(0, slash + 1),
+                                      entries_, name_);
 }
 
 bool Kfs2SetFolder::HoldsFile(const char* extension) const {

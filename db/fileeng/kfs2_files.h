@@ -62,9 +62,6 @@ public:
     void Forget() noexcept;
 
 private:
-    // True when the entry's name begins with name_, ASCII letters in any case.
-    bool BeginsWithName(const std::string& entry) const;
-
     std::string name_;                      // the base's last component
     std::vector<plat::ListedName> entries_; // the folder's entries when listed
     bool listed_ = false;

@@ -33,6 +33,17 @@ bool EqualsIgnoringCase(const char* a, const char* b) {
     return *a == *b;
 }
 
+// True when name begins with prefix, ASCII letters folded as
+// EqualsIgnoringCase folds them.
+bool BeginsIgnoringCase(const char* name, const std::string& prefix) {
+    for (const char c : prefix) {
+        if (*name == '\0' || FoldAscii(static_cast<unsigned char>(*name)) != FoldAscii(static_cast<unsigned char>(c)))
+            return false;
+        ++name;
+    }
+    return true;
+}
+
 // The entry of the directory whose name equals the component without regard
 // to case; an exact match wins over a folded one. Empty when none.
 std::string FindEntry(const std::string& directory, const std::string& component) {
@@ -265,7 +276,7 @@ bool AnyEntryExists(const char* const* paths, int count) {
     return false;
 }
 
-bool ListFolderAsSpelt(const std::string& folder, std::vector<ListedName>& out) {
+bool ListFolderAsSpelt(const std::string& folder, std::vector<ListedName>& out, const std::string& prefix) {
     out.clear();
     // The descriptor is read directly: opendir would also ask the system
     // for the folder's block size, one more call for a listing this small.
@@ -286,9 +297,9 @@ bool ListFolderAsSpelt(const std::string& folder, std::vector<ListedName>& out) 
             const auto* entry = reinterpret_cast<const struct dirent64*>(buffer + at);
             at += entry->d_reclen;
             const char* name = entry->d_name;
-            if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+            if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0 || !BeginsIgnoringCase(name, prefix))
                 continue;
-            out.push_back({std::string(name), entry->d_type == DT_REG});
+            out.emplace_back(ListedName{std::string(name), entry->d_type == DT_REG});
         }
     }
     ::close(fd);

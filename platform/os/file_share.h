@@ -73,9 +73,12 @@ struct ListedName {
 };
 // The entries of the folder spelt exactly as given ("" is the working
 // folder), "." and ".." left out, in one pass over it: for a caller with
-// several names of one folder to look for. False, with out empty, when the
-// folder does not open as spelt.
-bool ListFolderAsSpelt(const std::string& folder, std::vector<ListedName>& out);
+// several names of one folder to look for. Only names that begin with
+// prefix, ASCII letters in any case, are kept (every name when it is
+// empty): a caller whose names all begin alike takes no copies of the
+// folder's other names. False, with out empty, when the folder does not
+// open as spelt.
+bool ListFolderAsSpelt(const std::string& folder, std::vector<ListedName>& out, const std::string& prefix = {});
 // True when an entry of the listing bears one of the names in any (ASCII)
 // letter case: what AnyEntryExists answers of paths in the listed folder.
 bool ListingHasAny(const std::vector<ListedName>& listing, const char* const* names, int count);
