@@ -160,6 +160,9 @@ void RWPreview::expandMatching(const QModelIndex& first, const QString& level) {
 void RWPreview::printInto(QPrinter& printer, bool visiblePage) {
     if (visiblePage) {
         rpt_view->render(&printer);
+        // The dialog shows none of the printer's errors; a PDF cut short
+        // is not left behind.
+        (void)XiRwPrinterOutputWritten(printer);
         return;
     }
     if (!report.IsSet())

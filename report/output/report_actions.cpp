@@ -6,7 +6,6 @@
 #include <QPrinter>
 
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "core/message_ids.h"
@@ -14,9 +13,11 @@
 #include "core/xin_services.h"
 #include "db/views/view.h"
 #include "platform/gdi/printer.h"
+#include "platform/os/text_1252.h"
 #include "platform/ui/print_dialog.h"
 #include "report/doc/report.h"
 #include "report/doc/report_makers.h"
+#include "report/doc/written_pdf.h"
 #include "runtime/app/application.h"
 #include "runtime/app/error_receivers.h"
 #include "script/actions/statement_support.h"
@@ -248,24 +249,6 @@ void AnswerWritten(const XiValue& result, bool written) {
         XiValue(result).AssignValue(XiValue(written));
 }
 
-// True when the file is a PDF written to its end: it begins with the PDF
-// header and its last bytes hold the end-of-file mark, which a write cut
-// short (a full disk) never reaches.
-bool IsWholePdf(const XiString& path) {
-    FILE* in = std::fopen(path.c_str(), "rb");
-    if (!in)
-        return false;
-    char head[5] = {}, tail[32] = {};
-    const bool begins = std::fread(head, 1, sizeof head, in) == sizeof head && std::memcmp(head, "%PDF-", 5) == 0;
-    size_t got = 0;
-    if (begins && std::fseek(in, -static_cast<long>(sizeof tail), SEEK_END) != 0)
-        (void)std::fseek(in, 0, SEEK_SET); // a file shorter than the tail: read it all
-    if (begins)
-        got = std::fread(tail, 1, sizeof tail, in);
-    std::fclose(in);
-    return begins && std::string(tail, got).find("%%EOF") != std::string::npos;
-}
-
 } // namespace
 
 XiRwActionWritePDFImp::XiRwActionWritePDFImp(XiResourceImp& reader) {
@@ -345,7 +328,7 @@ ExecuteStatus XiRwActionWritePDFImp::Execute(const XiHandle<XiResVariableContext
     const bool ran = report->RunByMode(XiString(), name, kRwRunPdf, output, printer.get());
     // A printer whose file could not be opened ends in its error state.
     const bool printed = ran && printer->printerState() != QPrinter::Error;
-    AnswerWritten(result, printed && (output.IsEmpty() || IsWholePdf(output)));
+    AnswerWritten(result, printed && (output.IsEmpty() || XiRwPdfIsWhole(plat::Utf8From1252(output.c_str()))));
     return kXiExecuteGoOn;
 }
 

@@ -1,5 +1,6 @@
 #include "report/output/report_print.h"
 
+#include <QFile>
 #include <QPageLayout>
 #include <QPrinter>
 #include <QStandardItemModel>
@@ -10,6 +11,7 @@
 #include "report/doc/output_line.h"
 #include "report/doc/report.h"
 #include "report/doc/report_makers.h"
+#include "report/doc/written_pdf.h"
 
 namespace {
 
@@ -34,6 +36,7 @@ RWReportPrintImp::RWReportPrintImp(const XiHandle<XiRwReportImp>& report, QPrint
         GetReport()->Generate(XiHandle<XiRwReportConsumerImp>(this));
         GetReport()->Reset();
         painter_.end();
+        written_ = XiRwPrinterOutputWritten(*printer_);
     }
     DecRef();
 }
@@ -47,11 +50,20 @@ RWReportPrintImp::RWReportPrintImp(const XiHandle<XiRwReportImp>& report, QPrint
             WalkPreview(*previewView, QModelIndex());
         (void)OutputLine(EmptyLine(kRwOutEndOfReport));
         painter_.end();
+        written_ = XiRwPrinterOutputWritten(*printer_);
     }
     DecRef();
 }
 
 RWReportPrintImp::~RWReportPrintImp() = default;
+
+bool XiRwPrinterOutputWritten(QPrinter& printer) {
+    if (printer.printerState() == QPrinter::Error)
+        return false;
+    if (printer.outputFormat() != QPrinter::PdfFormat || printer.outputFileName().isEmpty())
+        return true;
+    return XiRwKeepPdfIfWhole(QFile::encodeName(printer.outputFileName()).toStdString());
+}
 
 bool RWReportPrintImp::SetUp(bool fullPage) {
     header_ = EmptyLine(kRwOutPageHeader);

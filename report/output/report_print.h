@@ -39,6 +39,10 @@ public:
 
     // The pages painted so far.
     int32_t GetPaintedPages() const noexcept { return paintedPages_; }
+    // Whether the output was made: false when nothing was painted (not
+    // prepared, the painter did not begin) or when the printer did not take
+    // it whole (XiRwPrinterOutputWritten).
+    bool IsWritten() const noexcept { return written_; }
 
 private:
     // Orientation, margins, page rectangle, the painter; false when not
@@ -72,9 +76,16 @@ private:
     bool pageBlank_ = true;
     int32_t collapseLevel_ = -1;
     int32_t paintedPages_ = 0;
+    bool written_ = false;       // the painter ended on output the printer took whole
     XiHandleArray pending_{100}; // XiRwOutputLineImp of the open groups, in order received
     XiHandleArray page_{100};    // XiRwOutputLineImp placed on the current page
 };
+
+// After a painter on the printer has ended: false when the printer failed,
+// or when the PDF file it writes came out cut short (a full disk, a refused
+// write), which is then removed so that nothing under the name looks
+// written.
+[[nodiscard]] bool XiRwPrinterOutputWritten(QPrinter& printer);
 
 // The preview model's items carry their output lines as this type.
 Q_DECLARE_METATYPE(XiHandle<XiRwOutputLineImp>)

@@ -3,6 +3,8 @@
 // Page outputs read back with poppler's tools, its reload from a layout
 // window, the report's run by mode 2, and print and PDF from the window.
 
+#include <functional>
+
 #include <QDialogButtonBox>
 #include <QMenu>
 #include <QPushButton>
@@ -16,6 +18,7 @@
 #include "report/designer/designer_window.h"
 #include "report/designer/preview_dialog.h"
 #include "report/doc/report_makers.h"
+#include "tests/core/file_size_limit.h"
 #include "tests/platform/gdi/pdf_check.h"
 #include "tests/report/designer/designer_fixture.h"
 
@@ -181,6 +184,41 @@ TEST_F(PreviewDialogTest, ReportOutputHoldsTheShownRowsAndVisiblePageFollowsTheW
     fileAnswer.clear();
     Action(dialog, "PdfViewport")->trigger();
     EXPECT_FALSE(std::filesystem::exists(dir / "visible.pdf"));
+}
+
+TEST_F(PreviewDialogTest, APdfCutShortByAFailedWriteIsNotLeftBehind) {
+    HeaderReport();
+    RWPreview dialog(report, nullptr);
+    dialog.show();
+    Settle(*dialog.rpt_view);
+    window = std::make_unique<QNRW>();
+    report = window->GetReport(); // the dialog keeps its own
+    Detail({300}, {"windowrow"});
+    const struct {
+        const char* name;
+        std::function<void()> write;
+    } cases[] = {
+        {"the dialog's report", [&] { Action(dialog, "PdfReport")->trigger(); }},
+        {"the dialog's visible page", [&] { Action(dialog, "PdfViewport")->trigger(); }},
+        {"the designer window", [&] { window->reportPrintPDF(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fileAnswer = (dir / "whole.pdf").string();
+        c.write();
+        ASSERT_EQ(qn_test::PdfPages(fileAnswer), 1);
+        const auto size = static_cast<rlim_t>(std::filesystem::file_size(fileAnswer));
+        for (const rlim_t limit : {rlim_t{700}, size - 8}) {
+            SCOPED_TRACE(limit);
+            fileAnswer = (dir / "cut.pdf").string();
+            {
+                qn_test::FileSizeLimit sizeLimit(limit);
+                ASSERT_TRUE(sizeLimit.IsSet());
+                c.write();
+            }
+            EXPECT_FALSE(std::filesystem::exists(fileAnswer));
+        }
+    }
 }
 
 TEST_F(PreviewDialogTest, PrintAsksThePrintDialogAndACancelPrintsNothing) {

@@ -18,6 +18,7 @@
 #include "report/doc/detail_line.h"
 #include "report/doc/report_token.h"
 #include "report/output/report_print.h"
+#include "tests/core/file_size_limit.h"
 #include "tests/platform/gdi/pdf_check.h"
 #include "tests/report/doc/report_fixture.h"
 
@@ -79,6 +80,15 @@ protected:
             printer.setFromTo(from, to);
         (void)XiMake<RWReportPrintImp>(report, &printer);
         return path;
+    }
+    // A detail output line of one column with the text, as a preview row holds.
+    static XiHandle<XiRwOutputLineImp> DetailOutputLine(const char* text) {
+        auto made = XiMake<XiRwOutputLineImp>(uint32_t{kRwOutDetail}, uint16_t{0}, QFont("Arial", 10), QBrush());
+        auto tokens = XiMake<XiRwTokenListImp>();
+        tokens->Append(XiMake<XiRwTokenStringImp>(XiString(text), uint16_t{0}));
+        made->AppendColumn(XiMake<XiRwOutputColumnImp>(uint16_t{300}, tokens, kRwAlignLeft, QFont("Arial", 10),
+                                                       QColor()));
+        return made;
     }
     std::string Info(const std::string& path) { return qn_test::CommandOutput("pdfinfo '" + path + "'"); }
 
@@ -196,20 +206,12 @@ TEST_F(ReportPrintTest, ExpandLevelNoneKeepsPreviewHeadersAndDropsTheirDetails) 
 }
 
 TEST_F(ReportPrintTest, ThePreviewPrintShowsTheRowsThePreviewShows) {
-    const auto line = [](const char* text) {
-        auto made = XiMake<XiRwOutputLineImp>(uint32_t{kRwOutDetail}, uint16_t{0}, QFont("Arial", 10), QBrush());
-        auto tokens = XiMake<XiRwTokenListImp>();
-        tokens->Append(XiMake<XiRwTokenStringImp>(XiString(text), uint16_t{0}));
-        made->AppendColumn(XiMake<XiRwOutputColumnImp>(uint16_t{300}, tokens, kRwAlignLeft, QFont("Arial", 10),
-                                                       QColor()));
-        return made;
-    };
     QStandardItemModel model;
     QTreeView view;
     view.setModel(&model);
     const auto item = [&](const char* text) {
         auto* made = new QStandardItem;
-        made->setData(QVariant::fromValue(line(text)), Qt::EditRole);
+        made->setData(QVariant::fromValue(DetailOutputLine(text)), Qt::EditRole);
         return made;
     };
     QStandardItem* open = item("openedgroup");
@@ -229,6 +231,50 @@ TEST_F(ReportPrintTest, ThePreviewPrintShowsTheRowsThePreviewShows) {
     for (const char* shown : {"openedgroup", "visiblechild", "closedgroup"})
         EXPECT_EQ(Count(text, shown), 1u) << shown;
     EXPECT_EQ(Count(text, "hiddenchild"), 0u);
+}
+
+TEST_F(ReportPrintTest, APdfCutShortIsNotLeftAndTheRunAnswersNotWritten) {
+    // A preview tree of a few rows, for the preview constructor.
+    QStandardItemModel model;
+    QTreeView view;
+    view.setModel(&model);
+    for (int row = 0; row < 3; ++row) {
+        auto* item = new QStandardItem;
+        item->setData(QVariant::fromValue(DetailOutputLine("previewrow")), Qt::EditRole);
+        model.appendRow(item);
+    }
+    const auto run = [&](bool preview, rlim_t limit, const std::string& path) {
+        QPrinter printer(QPrinter::ScreenResolution);
+        printer.setPageSize(QPageSize(QPageSize::Letter));
+        printer.setOutputFileName(QString::fromStdString(path));
+        qn_test::FileSizeLimit sizeLimit(limit);
+        EXPECT_TRUE(sizeLimit.IsSet());
+        const auto report = preview ? NewReport() : RowsReport(150, "HEADTEXT");
+        const auto consumer = preview ? XiMake<RWReportPrintImp>(report, &printer, &view)
+                                      : XiMake<RWReportPrintImp>(report, &printer);
+        return consumer->IsWritten();
+    };
+    for (const bool preview : {false, true}) {
+        SCOPED_TRACE(preview ? "preview" : "report");
+        const std::string whole = (folder / "whole.pdf").string();
+        ASSERT_TRUE(run(preview, 0, whole));
+        const auto size = static_cast<rlim_t>(fs::file_size(whole));
+        EXPECT_GE(qn_test::PdfPages(whole), 1);
+        const struct {
+            const char* name;
+            rlim_t limit;
+        } cases[] = {{"cut in its first page", 600}, {"cut in its last bytes", size - 8}};
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            const std::string path = (folder / "cut.pdf").string();
+            EXPECT_FALSE(run(preview, c.limit, path));
+            EXPECT_FALSE(fs::exists(path));
+        }
+    }
+    // A printer that cannot open its file writes nothing and says so.
+    fs::create_directories(folder / "a folder.pdf");
+    EXPECT_FALSE(run(false, 0, (folder / "a folder.pdf").string()));
+    EXPECT_TRUE(fs::is_directory(folder / "a folder.pdf"));
 }
 
 } // namespace
