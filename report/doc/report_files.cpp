@@ -11,14 +11,17 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <system_error>
 
 #include "core/message_ids.h"
 #include "core/message_text.h"
 #include "core/xin_services.h"
 #include "platform/os/file_share.h"
 #include "platform/os/temp_file_name.h"
+#include "platform/os/text_1252.h"
 #include "report/doc/report_consumer.h"
 #include "report/doc/report_makers.h"
+#include "report/doc/written_pdf.h"
 #include "runtime/app/error_receivers.h"
 #include "xi/classes/application.h"
 #include "xi/classes/window.h"
@@ -388,6 +391,7 @@ void XiRwReportImp::WritePdfThroughXi() {
         return;
     int32_t size = 0;
     char* reason = nullptr;
+    bool printed = false;
     printRecord = XinPrintRecordCreateForFile(&size, chosen.c_str(), &reason, orientation == 1 ? 1 : 0);
     if (!printRecord || size == 0 || !XinPrintRecordIsValid(printRecord)) {
         if (reason)
@@ -400,11 +404,20 @@ void XiRwReportImp::WritePdfThroughXi() {
         const XiRwReportMakers& makers = XiRwGetReportMakers();
         if (makers.xiPrint)
             makers.xiPrint(XiHandle<XiRwReportImp>(this), printRecord);
+        printed = true;
     }
     if (printRecord) {
         XinPrintRecordDestroy(printRecord);
         printRecord = nullptr;
     }
+    // The document is ended or thrown away now. The PDF writer ends it as
+    // done past a failed write: a file it left cut short goes, and the
+    // command says the PDF was not written. A run that the user stopped, or
+    // that printed nothing, has taken its file away.
+    const std::string written = plat::Utf8From1252(chosen.c_str());
+    std::error_code error;
+    if (printed && std::filesystem::exists(written, error) && !XiRwKeepPdfIfWhole(written))
+        ShowInErrorDialog(kXiMsgPdfNotWritten);
 }
 
 void XiRwReportImp::HandleCommand(XiWindowImp* window, int32_t command) {

@@ -5,6 +5,7 @@
 
 #include "report/output/xi_report_print.h"
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <sstream>
@@ -12,6 +13,7 @@
 #include "platform/gdi/printer.h"
 #include "report/doc/report_makers.h"
 #include "report/output/xi_output_maker.h"
+#include "tests/core/file_size_limit.h"
 #include "tests/report/output/xi_output_fixture.h"
 #include "xin/printing/print.h"
 
@@ -256,7 +258,18 @@ public:
         return 0;
         (void)save;
     }
+    // The error dialog's messages.
+    int32_t Ask(const char*, const char*, const char*, const char* format, ...) override {
+        char text[4096];
+        va_list args;
+        va_start(args, format);
+        std::vsnprintf(text, sizeof text, format, args);
+        va_end(args);
+        questions.emplace_back(text);
+        return 1;
+    }
     std::string directory, chosenTitle, proposed;
+    std::vector<std::string> questions;
 };
 
 TEST_F(XiReportPrintTest, ThePrintAndWritePdfCommandsPrintThroughTheXiConsumer) {
@@ -283,6 +296,37 @@ TEST_F(XiReportPrintTest, ThePrintAndWritePdfCommandsPrintThroughTheXiConsumer) 
     plat::SetTestPrinters({});
     EXPECT_NE(qn_test::CommandOutput("pdfinfo '" + printed + "'").find("Database Report"), std::string::npos);
     EXPECT_EQ(Count(qn_test::PdfText(printed), "rowtext"), 60u);
+    (void)XiRwSetReportMakers(before);
+}
+
+TEST_F(XiReportPrintTest, WritePdfCutShortByAFailedWriteLeavesNoFileAndSaysSo) {
+    const XiRwReportMakers before = XiRwGetReportMakers();
+    XiRwRegisterXiOutputs();
+    delete application;
+    auto* choosing = new ChoosingApplication;
+    application = choosing;
+    choosing->directory = folder.string();
+    const std::string written = Path("written.pdf");
+    const auto report = RowsReport(60, "HEADTEXT");
+    report->HandleCommand(nullptr, kRwCommandWritePdf);
+    ASSERT_EQ(Count(qn_test::PdfText(written), "rowtext"), 60u);
+    EXPECT_TRUE(choosing->questions.empty());
+    const auto size = static_cast<rlim_t>(fs::file_size(written));
+    const struct {
+        const char* name;
+        rlim_t limit;
+    } cases[] = {{"cut in its first page", 600}, {"cut in its last bytes", size - 8}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        choosing->questions.clear();
+        {
+            qn_test::FileSizeLimit limit(c.limit);
+            ASSERT_TRUE(limit.IsSet());
+            report->HandleCommand(nullptr, kRwCommandWritePdf);
+        }
+        EXPECT_FALSE(fs::exists(written));
+        EXPECT_EQ(choosing->questions.size(), 1u) << "message 781 in the error dialog";
+    }
     (void)XiRwSetReportMakers(before);
 }
 
