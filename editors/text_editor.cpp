@@ -349,7 +349,8 @@ void XiTextEditorImp::GoToLine(int32_t k) {
             }
         }
     } else {
-        const int32_t end = view_.LineStart(0);
+        // A pane scrolled past the text starts one past its end.
+        const int32_t end = std::min(view_.LineStart(0), length);
         for (int32_t line = 0; offset < end && line < k; ++offset)
             line += At(offset) == '\n' ? 1 : 0;
     }

@@ -122,6 +122,29 @@ TEST_F(TextEditorTest, ALineJumpLandsAtTheStartOfThatLineFromAnyScrollPosition) 
             EXPECT_EQ(Caret(), ScanLine(text, k));
         }
     }
+
+    // A pane scrolled below the text holds only the closing entry, one past
+    // the end of a text without a final line feed: the walk from the start
+    // stops at the end of the text.
+    struct Case {
+        const char* name;
+        const char* text;
+        int32_t first, line;
+        int32_t caret;
+    } below[] = {
+        {"an empty text", "", 235, 65, 0},
+        {"one line without a feed, its own line", "ab", 10, 0, 0},
+        {"one line without a feed, the line after it", "ab", 10, 1, 2},
+        {"no final feed, the last line", "ab\ncd", 10, 1, 3},
+        {"no final feed, past the last line", "ab\ncd", 10, 3, 5},
+        {"final feed, past the last line", "ab\n", 10, 4, 3},
+    };
+    for (const Case& c : below) {
+        SCOPED_TRACE(c.name);
+        Make(c.text, 1, c.first);
+        editor->GoToLine(c.line);
+        EXPECT_EQ(Caret(), c.caret);
+    }
 }
 
 // The walks to the first visible line start from a line start found before;
