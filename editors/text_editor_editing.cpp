@@ -214,7 +214,8 @@ void XiTextEditorImp::IndentBlock(bool outdent) {
         while (p < last) {
             if (outdent) {
                 int32_t n = 0;
-                while (n < kTabWidth && At(p + n) == ' ')
+                // The block's last line may end with the text, without a line feed.
+                while (n < kTabWidth && p + n < last && At(p + n) == ' ')
                     ++n;
                 if (n < kTabWidth && p + n < last && At(p + n) == '\t')
                     ++n;
