@@ -268,8 +268,12 @@ bool XiResVariableImp::ReadDeclarationProperty(XiResourceImp& reader, XiResVaria
                                                XiValueType& type) {
     switch (reader.GetKeywordId()) {
     case kXiKwVariableName: {
+        // Read while the variable is made: no scope lists it yet, so no
+        // kept lookup can have seen it, and renaming it moves no count (a
+        // count moved would make every object made before it look its
+        // members up by name again).
         const XiString name = reader.GetName();
-        SetName(name);
+        NameUnlisted(name);
         SetAlias(name);
         return true;
     }

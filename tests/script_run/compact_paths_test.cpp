@@ -829,6 +829,24 @@ const Row kMethodRows[] = {
      "Do(n = 0) While { Break(n >= 5) Do(r = r + p.inc{ x(n) } + q.inc{ x(n) }) "
      "Do(i = i + q.both{ x(n) } % 1000) Do(n++) } Do(z = q.a + q.b)",
      false},
+    // Objects of a class and of one derived from it made between other
+    // declarations, so that their member lists were copied at different
+    // times: a method of the base class called on each in turn, members
+    // read and set between the calls, a derived method reading both levels.
+    {"ObjectsMadeBetweenDeclarations",
+     "Class { Name(A) Variable { Name(a) Type(LongInt) } Variable { Name(b) Type(LongInt) } "
+     "Constructor { Body { Do(a = 3) Do(b = 40) } } "
+     "Method { Name(mix) Argument { Name(x) Type(LongInt) } Result { Type(LongInt) } "
+     "Body { Do(a = a + x) If { Condition(a > b && x < 5) Then { Do(b = a) } } Return(a * 10 + b % 7) } } }\n"
+     "Class { Name(B) Base(A) Variable { Name(c) Type(LongInt) } Constructor { Body { Do(c = 2) } } "
+     "Method { Name(all) Argument { Name(x) Type(LongInt) } Result { Type(LongInt) } "
+     "Body { Do(c = c * 2 + a - x) Return(c + b) } } }\n"
+     "Variable { Name(p) New(A{ }) }\nVariable { Name(w) Type(LongInt) }\nVariable { Name(q) New(B{ }) }\n"
+     "Variable { Name(v) Type(LongInt) }\nVariable { Name(p2) New(A{ }) }\n"
+     "Do(n = 0) While { Break(n >= 9) Do(r = r + p.mix{ x(n) } % 1000) Do(i = i + q.mix{ x(n * 2) } % 1000) "
+     "Do(z = z + p2.mix{ x(9 - n) } % 1000 + q.all{ x(n) } % 1000) Do(p2.b = p2.b + p.a) Do(n++) } "
+     "Do(n = p.a * 1000 + p.b) Do(r = r * 10 + q.c % 1000) Do(i = i * 10 + p2.b % 1000)",
+     false},
     // Objects that no script variable holds any more, reached through a
     // variable that still refers to one, a variable without an object, and
     // a method that gives the variable it was called through another object.
