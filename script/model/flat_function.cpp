@@ -148,17 +148,39 @@ int32_t XiFlatFunction::RunWithLocals(const int32_t* arguments) const {
     }
 }
 
+[[gnu::always_inline]] inline int32_t XiFlatFunction::Leaf(const Step& step, const int32_t* arguments) noexcept {
+    if (step.op == kSlotWithNumber)
+        return Binary(step.binary, arguments[step.slot], step.operand);
+    return step.op == kSlot ? arguments[step.operand] : step.operand;
+}
+
 inline int32_t XiFlatFunction::Leaves(const Step* steps, int32_t count, const int32_t* arguments) noexcept {
-    const auto leaf = [arguments](const Step& step) {
-        if (step.op == kSlotWithNumber)
-            return Binary(step.binary, arguments[step.slot], step.operand);
-        return step.op == kSlot ? arguments[step.operand] : step.operand;
-    };
     if (count == 1)
-        return leaf(steps[0]);
-    // The right operand's step comes first (see Evaluate).
-    const int32_t pair = Binary(steps[2].op, leaf(steps[1]), leaf(steps[0]));
-    return count == 3 ? pair : Binary(steps[3].binary, pair, steps[3].operand);
+        return Leaf(steps[0], arguments);
+    // The right operand's step comes first (see Evaluate). Asked in order
+    // of frequency: a pair costs no more tests than it did alone.
+    const auto pair = [steps, arguments] {
+        return Binary(steps[2].op, Leaf(steps[1], arguments), Leaf(steps[0], arguments));
+    };
+    if (count == 3)
+        return pair();
+    if (count == 4)
+        return Binary(steps[3].binary, pair(), steps[3].operand);
+    return Terms(steps, count, arguments);
+}
+
+// Out of line: the loop of RunIn stays as small as it was.
+[[gnu::noinline]] int32_t XiFlatFunction::Terms(const Step* steps, int32_t count,
+                                                const int32_t* arguments) noexcept {
+    const auto term = [arguments](const Step* at, int32_t length) {
+        return length == 1 ? Leaf(at[0], arguments)
+                           : Binary(at[2].op, Leaf(at[1], arguments), Leaf(at[0], arguments));
+    };
+    // The right term first, as Evaluate reads the steps: of three steps
+    // where both are, or where its third step is its operator.
+    const int32_t right = count == 7 || (steps[2].op >= kAdd && steps[2].op <= kOr) ? 3 : 1;
+    const int32_t left = count - 1 - right;
+    return Binary(steps[count - 1].op, term(steps + right, left), term(steps, right));
 }
 
 int32_t XiFlatFunction::Evaluate(int32_t begin, int32_t end, const int32_t* arguments) const {
@@ -401,8 +423,24 @@ private:
             return step.op == XiFlatFunction::kSlot || step.op == XiFlatFunction::kNumber ||
                    step.op == XiFlatFunction::kSlotWithNumber;
         };
+        const auto isOperator = [](XiFlatFunction::Op op) {
+            return op >= XiFlatFunction::kAdd && op <= XiFlatFunction::kOr;
+        };
+        // A leaf, or an operator over two leaves.
+        const auto isTerm = [&](const XiFlatFunction::Step* at, size_t length) {
+            return length == 1 ? isLeaf(at[0]) : isLeaf(at[0]) && isLeaf(at[1]) && isOperator(at[2].op);
+        };
         const size_t count = steps.size() - static_cast<size_t>(begin);
         const auto* first = steps.data() + begin;
+        if (count == 5 || count == 7) {
+            // Two terms and their operator (see XiFlatFunction::Terms).
+            if (!isOperator(first[count - 1].op))
+                return false;
+            if (count == 7)
+                return isTerm(first, 3) && isTerm(first + 3, 3);
+            return isOperator(first[2].op) ? isTerm(first, 3) && isTerm(first + 3, 1)
+                                           : isTerm(first, 1) && isTerm(first + 1, 3);
+        }
         return (count == 1 && isLeaf(first[0])) ||
                ((count == 3 || (count == 4 && first[3].op == XiFlatFunction::kWithNumber)) && isLeaf(first[0]) &&
                 isLeaf(first[1]) && first[2].op >= XiFlatFunction::kAdd && first[2].op <= XiFlatFunction::kNotEqual);

@@ -160,7 +160,7 @@ private:
         int32_t end;
         int32_t target;
         Kind kind;
-        bool leaves; // one leaf, or an operator over two leaves (and a literal): see Leaves
+        bool leaves; // one leaf, an operator over two leaves (and a literal), or two terms: see Leaves
     };
 
     // The run over slots that hold the arguments and room for the locals
@@ -175,8 +175,14 @@ private:
     // leaf, or an operator over two leaves (`a + b`, `k * 3 + j`), alone
     // or with its number fused with a literal (`v * v % 17`), a leaf
     // being a slot, a literal or an operator fused with a literal over a
-    // slot (`k < 2`).
+    // slot (`k < 2`); or an operator over two terms, each a leaf or an
+    // operator over two leaves (`v > peak && v < limit`, `a + b > c`), by
+    // Terms.
     static int32_t Leaves(const Step* steps, int32_t count, const int32_t* arguments) noexcept;
+    // Leaves' operator over two terms: 5 or 7 steps, the right term's first.
+    static int32_t Terms(const Step* steps, int32_t count, const int32_t* arguments) noexcept;
+    // A leaf's number (see Leaves).
+    static int32_t Leaf(const Step& step, const int32_t* arguments) noexcept;
     // No scope of focusScopes_ has a focus target.
     bool FocusQuiet() const noexcept;
     // An operator's number over the left and the right operand.

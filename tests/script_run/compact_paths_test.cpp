@@ -1239,6 +1239,21 @@ const FlatRow kFlatRows[] = {
      "If { Condition(sq{ v(n + 1) } > sq{ v(10 % (n - 4)) }) Then { Do(r = r + 5) } Else { Do(i = i * 2) } } "
      "Do(n++) Break(n >= 9) }",
      nullptr, true},
+    // Operators over two terms, each a leaf or an operator over two: && and
+    // || of comparisons, a sum compared, products subtracted (numbers that
+    // wrap, negative ones), in conditions, stores and Returns; and a
+    // longer expression that is not of that shape.
+    {"OperatorsOverTwoTerms",
+     "Function { Name(t) Argument { Name(a) Type(LongInt) } Argument { Name(b) Type(LongInt) } "
+     "Argument { Name(c) Type(LongInt) } Result { Type(LongInt) } "
+     "Body { Variable { Name(v) Type(LongInt) } Variable { Name(w) Type(LongInt) } "
+     "Variable { Name(u) Type(LongInt) } Do(v = a * b - c * a) "
+     "If { Condition(a > b && c < v) Then { Do(w = v % 1000 + b) } Else { Do(w = a - b * c) } } "
+     "If { Condition(a < 3 || b > c) Then { Do(u = w + a * 2) } Else { Do(u = c * 3 - w) } } "
+     "Do(v = a * b + c - v) If { Condition(a + b > c) Then { Return(u * 7 + v % 13) } } Return(u - w * a) } }\n"
+     "Do(n = 0) While { Break(n >= 12) Do(r = r + t{ a(n * 40000 - 200000) b(n % 5) c(7 - n) } % 100003) "
+     "Do(i = i * 3 + t{ a(n) b(2147483000) c(n * n) } % 997) Do(n++) }",
+     nullptr, false},
 };
 
 enum class Mode { kGeneral, kCompactOnly, kFlat };
