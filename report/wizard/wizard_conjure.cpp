@@ -6,12 +6,15 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstdio>
 #include <vector>
 
 #include "core/defs/node_builder.h"
 #include "core/defs/text_writer.h"
 #include "core/error.h"
 #include "core/expr/expr_variable.h"
+#include "core/message_ids.h"
+#include "core/message_text.h"
 #include "db/core/access_row.h"
 #include "db/core/database.h"
 #include "db/core/field.h"
@@ -41,6 +44,8 @@ enum : int32_t {
 
 // Report units per character of a label or a display width.
 constexpr int32_t kUnitsPerChar = 10;
+// The error code the text output reports a file it cannot make with.
+constexpr int32_t kErrCannotWriteFile = 104;
 
 // One chosen row of the field list whose access row and field were found.
 struct ChosenField {
@@ -420,12 +425,20 @@ void XiRwReportWizardImp::Conjure(XiDbTableImp& fieldsTable, const XiRwConjureOp
     good = good && out.Close(kRwKwReport);
     if (good) {
         // A file that cannot be made is reported through the error group;
-        // the report then goes on as if written, and its load says why.
+        // the report then goes on as if written, and its load says why. A
+        // file that a failed write cut short is one that could not be made:
+        // it goes, with the same message, rather than load as a report.
         const auto errors = XiMake<XiErrorGroupImp>(0);
         XiHandle<XiResOutputTextImp> output(new XiResOutputTextImp(options.reportFile, XiError(errors), 0));
-        if (output->IsOpen())
-            (void)builder.Root()->WriteTo(output, kXiNoRootHeader, 1);
-        (void)output->Close();
+        if (output->IsOpen()) {
+            const bool written = builder.Root()->WriteTo(output, kXiNoRootHeader, 1);
+            if (!output->Close() || !written) {
+                (void)std::remove(options.reportFile.c_str());
+                XiString message;
+                LookupString(message, kXiMsgCannotWriteFile, options.reportFile);
+                errors->Report(kErrCannotWriteFile, message);
+            }
+        }
         errors->ForwardTo(XiErrorSink());
     }
     DeliverReport(options, preview, window);

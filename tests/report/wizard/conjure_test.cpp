@@ -10,6 +10,7 @@
 #include "report/doc/detail_column.h"
 #include "report/doc/detail_line.h"
 #include "report/doc/report_makers.h"
+#include "tests/core/file_size_limit.h"
 #include "tests/report/wizard/wizard_fixture.h"
 
 namespace wizardtest {
@@ -290,17 +291,30 @@ TEST_F(ConjureTest, PreviewsUnlessTheReportsAreTheApplicationsOwn) {
     (void)XiRwSetReportMakers(saved);
 }
 
-TEST_F(ConjureTest, AFileThatCannotBeMadeIsReported) {
+TEST_F(ConjureTest, AFileThatCannotBeMadeOrWrittenWholeIsReportedAndNotLeft) {
     MakeWizard(orders);
     Choose("Orders", "Amount");
-    const auto sink = XiMake<XiErrorGroupImp>(0);
-    const XiError saved = XiErrorSink();
-    SetErrorSink(XiError(sink));
-    XiRwConjureOptions options;
-    options.reportFile = XiString(Path("absent/out.rpt").c_str());
-    wizard->Conjure(*fields, options, nullptr);
-    SetErrorSink(saved);
-    EXPECT_GT(sink->GetErrorCount(), 0);
+    const struct {
+        const char* name;
+        const char* file;
+        rlim_t sizeLimit; // writes fail past this many bytes; 0: no limit
+    } cases[] = {{"no folder for the file", "absent/out.rpt", 0}, {"a write cut short", "cut.rpt", 100}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto sink = XiMake<XiErrorGroupImp>(0);
+        const XiError saved = XiErrorSink();
+        SetErrorSink(XiError(sink));
+        XiRwConjureOptions options;
+        options.reportFile = XiString(Path(c.file).c_str());
+        {
+            qn_test::FileSizeLimit limit(c.sizeLimit);
+            ASSERT_TRUE(limit.IsSet());
+            wizard->Conjure(*fields, options, nullptr);
+        }
+        SetErrorSink(saved);
+        EXPECT_GT(sink->GetErrorCount(), 0);
+        EXPECT_FALSE(std::filesystem::exists(Path(c.file)));
+    }
 }
 
 } // namespace
