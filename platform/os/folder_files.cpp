@@ -7,9 +7,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 
 #include "platform/os/file_share.h"
 #include "platform/os/raw_file.h"
+#include "platform/os/temp_file_name.h"
 
 namespace plat {
 
@@ -31,6 +33,34 @@ bool CopyBytes(int in, int out) {
     }
 }
 
+// An existing target is replaced only by a whole copy: the bytes go to a new
+// file beside it, which is synced and then moved over it, so that a copy
+// cut short (a full disk) leaves the old target as it was. A target that is
+// a link has the file it leads to replaced, as a copy into it would.
+bool ReplaceWithCopy(int in, const std::string& target) {
+    // A target that may not be written is refused as before, though its
+    // folder would let it be replaced.
+    const int check = open(target.c_str(), O_WRONLY | O_CLOEXEC);
+    if (check < 0)
+        return false;
+    close(check);
+    std::string replaced = target;
+    if (char* real = realpath(target.c_str(), nullptr)) {
+        replaced = real;
+        free(real);
+    }
+    std::string temporary = replaced + ".copy~";
+    const int out = CreateBeside(temporary, replaced);
+    if (out < 0)
+        return false;
+    bool ok = CopyBytes(in, out) && fsync(out) == 0;
+    ok = close(out) == 0 && ok;
+    ok = ok && ReplaceKeepingMode(temporary.c_str(), replaced.c_str());
+    if (!ok)
+        unlink(temporary.c_str());
+    return ok;
+}
+
 } // namespace
 
 bool CopyFile(const char* from, const char* to, bool fail_if_exists) {
@@ -45,20 +75,17 @@ bool CopyFile(const char* from, const char* to, bool fail_if_exists) {
         return false;
     }
     // Exclusive first, so that only a file this copy made is removed again.
-    bool created = true;
-    int out = open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, info.st_mode & 0777);
-    if (out < 0 && errno == EEXIST && !fail_if_exists) {
-        created = false;
-        out = open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    }
+    const int out = open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, info.st_mode & 0777);
     if (out < 0) {
+        const bool replace = errno == EEXIST && !fail_if_exists;
+        const bool ok = replace && ReplaceWithCopy(in, target);
         close(in);
-        return false;
+        return ok;
     }
     bool ok = CopyBytes(in, out);
     ok = close(out) == 0 && ok;
     close(in);
-    if (!ok && created)
+    if (!ok)
         unlink(target.c_str());
     return ok;
 }

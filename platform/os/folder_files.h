@@ -10,8 +10,9 @@ namespace plat {
 
 // Copies the file's bytes to a new file; with fail_if_exists the target is
 // created exclusively (an existing one is left alone and the copy fails),
-// else it is replaced. False when anything fails, a short write or a failing
-// close included; a failed copy removes the target when it made it.
+// else it is replaced by a whole copy only, keeping its permissions. False
+// when anything fails, a short write or a failing close included; a failed
+// copy leaves an existing target as it was and removes one it made.
 [[nodiscard]] bool CopyFile(const char* from, const char* to, bool fail_if_exists);
 
 // One name of a folder listing.

@@ -14,6 +14,7 @@
 #include "actions/util/email_action.h"
 #include "actions/util/zip_actions.h"
 #include "tests/actions/util/util_test_support.h"
+#include "tests/core/file_size_limit.h"
 #include "tests/xi/classes/ftp_server.h"
 #include "xi/classes/application.h"
 #include "xi/classes/disk_files.h"
@@ -222,6 +223,43 @@ TEST_F(FileActionsTest, CopyKeepsAnExistingTargetUnlessToldAndNeverCopiesAFileOn
     EXPECT_TRUE(RunTrue("FileCopy { Path(\"a.txt\") NewName(\"folder/new.txt\") }"));
     EXPECT_EQ(Read(here / "folder" / "new.txt"), "alpha");
     EXPECT_EQ(Read(here / "a.txt"), "alpha");
+}
+
+TEST_F(FileActionsTest, ACopyCutShortLeavesTheTargetAsItWas) {
+    const std::string big(256 * 1024, 'x');
+    std::ofstream(here / "big.txt") << big;
+    ::chmod((here / "b.txt").c_str(), 0640);
+    struct Case {
+        const char* name;
+        rlim_t limit; // 0: none
+        const char* target;
+        bool result;
+        std::string after; // the target afterwards; empty: no file
+    } cases[] = {
+        {"an existing target", 64 * 1024, "b.txt", false, "beta"},
+        {"a new target", 64 * 1024, "new.txt", false, ""},
+        {"a whole copy over a target", 0, "b.txt", true, big},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool copied = false;
+        {
+            qn_test::FileSizeLimit limit(c.limit);
+            ASSERT_TRUE(limit.IsSet());
+            copied = RunTrue(std::string("FileCopy { Path(\"big.txt\") NewName(\"") + c.target +
+                             "\") FailWhenExists(FALSE) }");
+        }
+        EXPECT_EQ(copied, c.result);
+        EXPECT_EQ(fs::exists(here / c.target), !c.after.empty());
+        EXPECT_TRUE(Read(here / c.target) == c.after) << "the target holds what it should, whole";
+        int names = 0;
+        for ([[maybe_unused]] const fs::directory_entry& entry : fs::directory_iterator(here))
+            ++names;
+        EXPECT_EQ(names, 4) << "nothing left beside the target";
+    }
+    struct stat info {};
+    ASSERT_EQ(::stat((here / "b.txt").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0640u) << "the replaced target keeps its permissions";
 }
 
 TEST_F(FileActionsTest, RenameAndDeleteTouchOnlyWhatTheyMay) {
