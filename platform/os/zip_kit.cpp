@@ -184,17 +184,37 @@ bool PassesThroughLink(const std::string& destination, const std::vector<std::st
     return false;
 }
 
-// Copies the current entry's bytes into a new file of the folder, not
-// through a link of that name.
+// A new file of the folder beside the name, made with O_EXCL and never
+// through a link; its name goes into temporary. -1 when none can be made.
+int CreateBesideIn(int folder, const std::string& name, std::string& temporary) {
+    const std::string base = name + ".unzip~";
+    for (unsigned tried = 0; tried < 100; ++tried) {
+        temporary = tried == 0 ? base : base + "." + std::to_string(tried);
+        const int fd =
+            ::openat(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
+}
+
+// Copies the current entry's bytes into the folder under the name, not
+// through a link of that name. The bytes go to a new file beside it that
+// is moved to the name only when whole and checked, so that a write cut
+// short or a damaged entry leaves no file cut short, and a file it
+// replaces stays as it was, its permissions kept by the new one.
 int32_t ExtractCurrent(unzFile archive, int folder, const std::string& name) {
+    struct stat old {};
+    const bool replacing = ::fstatat(folder, name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
+    if (replacing && S_ISLNK(old.st_mode))
+        return kZipUnsafeEntry;
     if (unzOpenCurrentFile(archive) != UNZ_OK)
         return kZipArchiveDamaged;
-    const int fd =
-        ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+    std::string temporary;
+    const int fd = CreateBesideIn(folder, name, temporary);
     if (fd < 0) {
-        const int error = errno;
         unzCloseCurrentFile(archive);
-        return error == ELOOP ? kZipUnsafeEntry : kZipTargetWrite;
+        return kZipTargetWrite;
     }
     std::vector<char> buffer(kChunk);
     int32_t code = kZipOk;
@@ -211,11 +231,17 @@ int32_t ExtractCurrent(unzFile archive, int folder, const std::string& name) {
             break;
         }
     }
+    if (code == kZipOk && replacing && S_ISREG(old.st_mode))
+        (void)::fchmod(fd, old.st_mode & 07777);
     if (::close(fd) != 0 && code == kZipOk)
         code = kZipTargetWrite;
     // The check sum is compared when the entry is closed.
     if (unzCloseCurrentFile(archive) != UNZ_OK && code == kZipOk)
         code = kZipArchiveDamaged;
+    if (code == kZipOk && ::renameat(folder, temporary.c_str(), folder, name.c_str()) != 0)
+        code = kZipTargetWrite;
+    if (code != kZipOk)
+        (void)::unlinkat(folder, temporary.c_str(), 0);
     return code;
 }
 

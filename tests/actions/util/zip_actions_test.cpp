@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/actions/util/util_test_support.h"
+#include "tests/core/file_size_limit.h"
 #include "tests/platform/os/file_modes.h"
 
 namespace {
@@ -281,6 +282,49 @@ TEST_F(ZipActionsTest, UnzipFlattensKeepsOrOverwritesAndFindsItsDestination) {
     EXPECT_TRUE(Run("FilesUnzip { Archive(\"../x.zip\") }"));
     EXPECT_EQ(Read(here / "data" / "a.txt"), "alpha");
     fs::current_path(here);
+}
+
+TEST_F(ZipActionsTest, AFileCutShortWhileUnpackingLeavesTheOneItWouldReplace) {
+    const std::string big(256 * 1024, 'x');
+    Write(here / "big.txt", big);
+    ASSERT_TRUE(Run("FilesZip { Archive(\"x.zip\") File(\"big.txt\") }"));
+    struct Case {
+        const char* name;
+        rlim_t limit;    // 0: none
+        const char* old; // the file there before; nullptr: none
+        int32_t code;
+        const char* after; // the file afterwards; nullptr: none
+    } cases[] = {
+        {"over a file", 64 * 1024, "old", plat::kZipTargetWrite, "old"},
+        {"a new file", 64 * 1024, nullptr, plat::kZipTargetWrite, nullptr},
+        {"a whole file over one", 0, "old", plat::kZipOk, big.c_str()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(here / "dest");
+        fs::create_directories(here / "dest");
+        if (c.old) {
+            Write(here / "dest" / "big.txt", c.old);
+            filemodes::SetMode(here / "dest" / "big.txt", 0640);
+        }
+        bool unpacked = false;
+        {
+            qn_test::FileSizeLimit limit(c.limit);
+            ASSERT_TRUE(limit.IsSet());
+            unpacked = Run("FilesUnzip { Archive(\"x.zip\") Destination(\"dest\") Overwrite(TRUE) "
+                           "ReturnCode(code) }");
+        }
+        EXPECT_EQ(unpacked, c.code == plat::kZipOk);
+        EXPECT_EQ(Code(), c.code);
+        EXPECT_EQ(std::distance(fs::directory_iterator(here / "dest"), fs::directory_iterator()),
+                  c.after ? 1 : 0)
+            << "nothing left beside it";
+        if (!c.after)
+            continue;
+        EXPECT_TRUE(Read(here / "dest" / "big.txt") == c.after)
+            << "the file is the old one or the whole new one";
+        EXPECT_EQ(filemodes::ModeOf(here / "dest" / "big.txt"), 0640);
+    }
 }
 
 TEST_F(ZipActionsTest, FailedRequestsStoreTheirCodeAndDeliverFalse) {
