@@ -36,13 +36,21 @@ bool CopyBytes(int in, int out) {
 // An existing target is replaced only by a whole copy: the bytes go to a new
 // file beside it, which is synced and then moved over it, so that a copy
 // cut short (a full disk) leaves the old target as it was. A target that is
-// a link has the file it leads to replaced, as a copy into it would.
+// a link has the file it leads to replaced, as a copy into it would; one
+// that is no plain file is written into.
 bool ReplaceWithCopy(int in, const std::string& target) {
     // A target that may not be written is refused as before, though its
     // folder would let it be replaced.
     const int check = open(target.c_str(), O_WRONLY | O_CLOEXEC);
     if (check < 0)
         return false;
+    struct stat info;
+    if (fstat(check, &info) != 0 || !S_ISREG(info.st_mode)) {
+        // A device or a pipe cannot be replaced: it takes the bytes itself.
+        bool ok = CopyBytes(in, check);
+        ok = close(check) == 0 && ok;
+        return ok;
+    }
     close(check);
     std::string replaced = target;
     if (char* real = realpath(target.c_str(), nullptr)) {

@@ -9,6 +9,7 @@
 
 #include <fcntl.h> // the FTP server header uses O_WRONLY without including it
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include "actions/util/email_action.h"
@@ -260,6 +261,16 @@ TEST_F(FileActionsTest, ACopyCutShortLeavesTheTargetAsItWas) {
     struct stat info {};
     ASSERT_EQ(::stat((here / "b.txt").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0640u) << "the replaced target keeps its permissions";
+
+    // A device is written into, never replaced by a file.
+    if (::mknod((here / "null").c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+        return;
+    const int writable = ::open((here / "null").c_str(), O_WRONLY);
+    if (writable >= 0)
+        ::close(writable);
+    EXPECT_EQ(RunTrue("FileCopy { Path(\"big.txt\") NewName(\"null\") FailWhenExists(FALSE) }"),
+              writable >= 0);
+    EXPECT_TRUE(fs::is_character_file(here / "null"));
 }
 
 TEST_F(FileActionsTest, RenameAndDeleteTouchOnlyWhatTheyMay) {
