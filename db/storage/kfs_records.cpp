@@ -652,9 +652,12 @@ struct ScanRun {
             return Visit::kStop;
         if (!aboveKey) {
             const int c = KfsKeyCompare(entry, key.bytes, partLimit);
-            // Walking up, entries equal to the key come before those above it.
+            // Walking up, entries equal to the key come before those above
+            // it, and empty entries before an empty key: an empty value
+            // compares below another whichever side it stands on, so the
+            // search lands on them though they stand below the key.
             if (!Holds(mode, c, entry, key.bytes))
-                return upward && c >= 0 ? Visit::kPassed : Visit::kStop;
+                return upward ? Visit::kPassed : Visit::kStop;
             aboveKey = upward;
         }
         // A full list doubles: the array's own growth by 256 bytes would

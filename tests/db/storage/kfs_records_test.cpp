@@ -341,6 +341,12 @@ TEST_F(KfsRecordsTest, ScanModes) {
         {"less or equal", kKfsScanLessEqual, &smith, {blank, at["Adams"], at["Sm"], at["Smith"]}},
         {"greater, from the end", kKfsScanGreater, &smith, {at["Snow"]}},
         {"greater or equal", kKfsScanGreaterEqual, &smith, {at["Snow"], at["Smith"]}},
+        // The empty entries stand below an empty key, which the search lands on.
+        {"greater or equal to empty: all but the empty ones",
+         kKfsScanGreaterEqual,
+         nullptr,
+         {at["Snow"], at["Smith"], at["Sm"], at["Adams"]}},
+        {"greater than empty", kKfsScanGreater, nullptr, {at["Snow"], at["Smith"], at["Sm"], at["Adams"]}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -490,6 +496,26 @@ TEST_F(KfsRecordsTest, CompoundKeyScanWithPartLimit) {
     EXPECT_EQ(Addresses(list_), (std::vector<uint32_t>{at[{2, 1}], at[{2, 2}]}));
     EXPECT_EQ(kfs_delete_by_key(type, 240, dup.get()), 1);
     EXPECT_EQ(kfs_read(type, at[{2, 2}], key.get()), 0);
+}
+
+// A walk from empty values (a table's from its start) passes over the
+// records whose first key part is empty, which stand below it, instead of
+// ending at them.
+TEST_F(KfsRecordsTest, AWalkFromEmptyValuesPassesOverAnEmptyFirstPart) {
+    int16_t type = DefineType({{kKfsTypeString, 0}, {kKfsTypeI32, 4}}, {2}, {0, 1});
+    std::vector<uint32_t> named;
+    for (const char* s : {"b", "a"}) {
+        Values v(2);
+        v.Text(0, s).I32(1, 1);
+        named.push_back(Insert(type, v));
+    }
+    Values blank(2);
+    blank.I32(1, 7);
+    Insert(type, blank);
+    Values from(2);
+    list_->count = 0;
+    ASSERT_EQ(kfs_scan_key(type, kKfsScanGreaterEqual, 240, from.get(), list_, 0), 1);
+    EXPECT_EQ(Addresses(list_), named); // last first
 }
 
 // A bounded upward walk lists what the unbounded one lists up to its bound
