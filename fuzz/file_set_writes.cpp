@@ -167,8 +167,14 @@ void Run() {
     Shop shop(again);
     if (!shop.Open())
         Finding("a committed write left a set that no longer opens");
-    if (shop.Count() != before + 1 || again->GetCode() != 0)
+    const int after = shop.Count();
+    const bool lost = after != before + 1 || again->GetCode() != 0;
+    if (lost || std::getenv("QN_FUZZ_VERBOSE"))
+        std::fprintf(stderr, "fuzz: %d rows before the write, %d after the reopen\n", before, after);
+    if (lost) {
+        ShowFuzzErrors(again);
         Finding("a reopen lost rows that read before, or the row written");
+    }
 }
 
 } // namespace
