@@ -10,6 +10,7 @@
 #include "platform/os/file_move.h"
 #include "platform/os/file_share.h"
 #include "platform/os/folder_files.h"
+#include "platform/os/temp_file_name.h"
 
 namespace {
 
@@ -119,7 +120,33 @@ int64_t XiFsDiskFileImp::GetSize() {
 bool XiFsDiskFileImp::CopyFrom(XiFsFileImp& source, bool overwrite) {
     if (source.GetProtocol() == "file")
         return plat::CopyFile(source.GetName().c_str(), path_.c_str(), !overwrite);
-    return XiFsFileImp::CopyFrom(source, overwrite);
+    if (source.CopyTo(*this, overwrite))
+        return true;
+    struct stat info;
+    const bool exists = StatPath(path_, info);
+    if (exists && !overwrite)
+        return false;
+    // A device or a pipe cannot be replaced: it takes the bytes itself.
+    if (exists && !S_ISREG(info.st_mode))
+        return StreamFrom(source, kXiFsOpenWrite | kXiFsOpenBinary);
+    return StreamBeside(source, overwrite);
+}
+
+bool XiFsDiskFileImp::StreamBeside(XiFsFileImp& source, bool overwrite) {
+    const std::string target = plat::ResolvePath(path_.c_str());
+    std::string temporary = target + ".copy~";
+    const int made = plat::CreateBeside(temporary, target);
+    if (made < 0)
+        return false;
+    ::close(made);
+    XiFsDiskFileImp part(XiString(temporary.c_str()));
+    bool ok = part.StreamFrom(source, kXiFsOpenWrite | kXiFsOpenBinary);
+    if (ok)
+        ok = overwrite ? plat::ReplaceKeepingMode(temporary.c_str(), target.c_str())
+                       : plat::MoveFile(temporary.c_str(), target.c_str());
+    if (!ok)
+        ::unlink(temporary.c_str());
+    return ok;
 }
 
 bool XiFsDiskDirImp::Create() {

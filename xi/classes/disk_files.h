@@ -39,10 +39,16 @@ public:
     int64_t GetSize() override;
     XiString GetProtocol() const override { return XiString("file"); }
     // From another disk file: the file copy (an existing target fails
-    // without overwrite); else the generic copy.
+    // without overwrite); else the generic copy, written beside the target
+    // and moved to its name only when whole, so that a copy cut short
+    // leaves an existing target as it was and no file cut short.
     bool CopyFrom(XiFsFileImp& source, bool overwrite) override;
 
 private:
+    // The generic copy into a new file beside the target, then moved over
+    // it (overwrite) or to its name only while none is there.
+    [[nodiscard]] bool StreamBeside(XiFsFileImp& source, bool overwrite);
+
     FILE* stream_ = nullptr; // the open stream, or null
     XiString path_;          // the local path, unchanged
 };

@@ -69,11 +69,14 @@ bool XiFsFileImp::CopyFrom(XiFsFileImp& source, bool overwrite) {
         return true;
     if (!overwrite && Exists())
         return false;
+    return StreamFrom(source, kXiFsOpenWrite | kXiFsOpenBinary | (overwrite ? 0 : kXiFsOpenExclusive));
+}
+
+bool XiFsFileImp::StreamFrom(XiFsFileImp& source, int32_t mode) {
     if (!source.Open(kXiFsOpenRead | kXiFsOpenBinary))
         return false;
     CloseGuard source_guard(source);
-    const int32_t target_mode = kXiFsOpenWrite | kXiFsOpenBinary | (overwrite ? 0 : kXiFsOpenExclusive);
-    if (!Open(target_mode))
+    if (!Open(mode))
         return false;
     CloseGuard target_guard(*this);
     std::unique_ptr<char[]> buffer(new char[kCopyChunk]);

@@ -69,6 +69,12 @@ public:
 
     // The size of one read of the generic copy.
     static constexpr int32_t kCopyChunk = 64000;
+
+protected:
+    // The generic copy's reads and writes: source opened for reading, this
+    // file opened in the mode, kCopyChunk bytes at a time. False when
+    // anything fails, a short write or a close included.
+    [[nodiscard]] bool StreamFrom(XiFsFileImp& source, int32_t mode);
 };
 
 // Kind of a directory entry.

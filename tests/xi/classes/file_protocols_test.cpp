@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "file_test_dir.h"
+#include "tests/core/file_size_limit.h"
 #include "xi/classes/disk_files.h"
 #include "xi/classes/file_protocols.h"
 
@@ -173,6 +174,38 @@ TEST_F(FileProtocols, GenericCopyOntoAFullDiskFails) {
     EXPECT_FALSE(full.CopyFrom(source, true));
     XiFsDiskFileImp plain(XiString(Path("p.bin").c_str()));
     EXPECT_FALSE(full.CopyFrom(plain, true)) << "the disk copy too";
+}
+
+TEST_F(FileProtocols, AGenericCopyCutShortLeavesTheDiskTargetAsItWas) {
+    const std::string bytes(150000, 'q');
+    struct Case {
+        const char* name;
+        const char* old; // the target before; nullptr: none
+        bool overwrite;
+    } cases[] = {
+        {"over a file", "old", true},
+        {"a new file", nullptr, true},
+        {"a new file, exclusive", nullptr, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(Path("t.bin"));
+        if (c.old)
+            WriteFile("t.bin", c.old);
+        MemoryFile source(bytes);
+        XiFsDiskFileImp target(XiString(Path("t.bin").c_str()));
+        {
+            qn_test::FileSizeLimit limit(64 * 1024);
+            ASSERT_TRUE(limit.IsSet());
+            EXPECT_FALSE(target.CopyFrom(source, c.overwrite));
+        }
+        EXPECT_EQ(std::filesystem::exists(Path("t.bin")), c.old != nullptr);
+        EXPECT_EQ(ReadFile("t.bin"), c.old ? c.old : "");
+        EXPECT_EQ(
+            std::distance(std::filesystem::directory_iterator(dir_), std::filesystem::directory_iterator()),
+            c.old ? 1 : 0)
+            << "nothing left beside the target";
+    }
 }
 
 TEST_F(FileProtocols, DirectoriesListLazilyAndAgainOnFirst) {
