@@ -167,11 +167,20 @@ bool XiRwReportExportImp::OutputLine(const XiHandle<XiRwOutputLineImp>& line) {
     texts_.resize(columns);
     widths_.resize(columns);
     pieces_.resize(columns);
+    size_t rowWidth = 0;
+    for (size_t c = 0; c < columns; ++c) {
+        widths_[c] =
+            static_cast<size_t>(line->ColumnAt(static_cast<int32_t>(c))->GetWidth()) * charsPerInch_ / 100;
+        rowWidth += widths_[c];
+    }
+    if (rowWidth > kRowWidthLimit) {
+        Fail();
+        return false;
+    }
     bool copied = false;
     size_t rows = 1;
     for (size_t c = 0; c < columns; ++c) {
         const XiRwOutputColumnImp& column = *line->ColumnAt(static_cast<int32_t>(c));
-        widths_[c] = static_cast<size_t>(column.GetWidth()) * charsPerInch_ / 100;
         cells_[c] = column.PeekText();
         if (!cells_[c]) {
             texts_[c] = column.Text();

@@ -32,7 +32,8 @@ public:
     ~XiRwReportExportImp() override;
 
     // Writes a detail line's rows; other kinds are passed over. False, with
-    // message 812 shown and the file closed, when a row cannot be written.
+    // message 812 shown and the file closed, when a row cannot be written or
+    // is wider than kRowWidthLimit characters.
     [[nodiscard]] bool OutputLine(const XiHandle<XiRwOutputLineImp>& line) override;
 
 private:
@@ -55,6 +56,12 @@ private:
     uint32_t charsPerInch_;                 // characters per inch of column width
     // Rows not yet handed to the stream; written when they pass the limit.
     static constexpr size_t kPendingLimit = 64 * 1024;
+    // The widest row written, in characters: above what any stored report
+    // asks for (a setting of 32767 characters per inch, the most the text
+    // form keeps, over a report 327.67 inches wide), so that only a setting
+    // out of all measure (the binary form keeps 32 bits) meets it, and
+    // fails with 812 instead of building rows of gigabytes.
+    static constexpr size_t kRowWidthLimit = size_t{1} << 24;
     std::string pending_;
     // Per column of the line being written, the vectors kept from line to
     // line: its text (read in place where the column holds one literal,

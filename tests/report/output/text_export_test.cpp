@@ -288,6 +288,32 @@ TEST_F(TextExportTest, ARowThatCannotBeWrittenShows812AndStopsTheRun) {
     EXPECT_EQ(application->warnings, (std::vector<std::string>{"Cannot write the export file."}));
 }
 
+// Characters per inch come from the report file or the user: a setting that
+// makes a row wider than any stored report can ask for (a 3-inch column at
+// six million characters per inch) stops the export with 812 instead of
+// building rows of gigabytes.
+TEST_F(TextExportTest, ARowTooWideToHoldShows812AndStopsTheRun) {
+    const struct {
+        const char* name;
+        uint32_t perInch;
+        size_t rowLength; // of the one row written; 0: none
+    } cases[] = {{"a wide setting", 1000, 3000}, {"a setting past any row", 6'000'000, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        application->warnings.clear();
+        const fs::path file = folder / "wide.txt";
+        Export(ReportOf({{kRwDetailDetail, {{300, kRwAlignLeft, "text"}}}}), file.string(), c.perInch);
+        const std::string text = Contents(file);
+        if (c.rowLength == 0) {
+            EXPECT_EQ(application->warnings, (std::vector<std::string>{"Cannot write the export file."}));
+            EXPECT_EQ(text.size(), 0u) << "nothing written";
+            continue;
+        }
+        EXPECT_TRUE(application->warnings.empty());
+        EXPECT_EQ(text, "text" + std::string(c.rowLength - 4, ' ') + "\r\n");
+    }
+}
+
 TEST_F(TextExportTest, TheRunModeExportsThroughTheRegisteredConsumer) {
     const XiRwReportMakers saved = XiRwGetReportMakers();
     XiRwRegisterTextExport();
