@@ -5,7 +5,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
+#include <set>
 #include <string_view>
+#include <utility>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -381,10 +383,17 @@ private:
         if (S_ISDIR(info.st_mode)) {
             if (!recurse_)
                 return kZipOk; // a folder is stored only when recursing
+            // A link back to a folder being walked is not walked again: a
+            // loop of links would never end.
+            const std::pair<dev_t, ino_t> folder{info.st_dev, info.st_ino};
+            if (!walking_.insert(folder).second)
+                return kZipOk;
+            int32_t code = kZipOk;
             for (const std::string& child : Listing(path))
-                if (const int32_t code = Add(path + "/" + child, entry + "/" + child); code != kZipOk)
-                    return code;
-            return kZipOk;
+                if ((code = Add(path + "/" + child, entry + "/" + child)) != kZipOk)
+                    break;
+            walking_.erase(folder);
+            return code;
         }
         if (!S_ISREG(info.st_mode))
             return kZipOk;
@@ -411,6 +420,7 @@ private:
     bool recurse_;
     bool namesOnly_;
     std::vector<ZipItem> items_;
+    std::set<std::pair<dev_t, ino_t>> walking_; // the folders Add is inside of
 };
 
 zip_fileinfo InfoOf(const std::string& path) {

@@ -231,6 +231,18 @@ TEST_F(ZipActionsTest, ArchivesPassTheCheckAndUnpackToTheSameFiles) {
     EXPECT_TRUE(fs::exists(here / "a.txt")) << "sources stay without DeleteSources";
 }
 
+TEST_F(ZipActionsTest, ARecursedFolderWithALinkBackIntoItselfIsWalkedOnce) {
+    Write(here / "tree" / "f.txt", "f");
+    fs::create_directory_symlink(here / "tree", here / "tree" / "self");
+    fs::create_directory_symlink(here / "sub", here / "tree" / "other");
+    EXPECT_TRUE(Run("FilesZip { Archive(\"x.zip\") File(\"tree\") Recurse(TRUE) ReturnCode(code) }"));
+    EXPECT_EQ(Code(), 0);
+    if (utiltest::HaveTool("zipinfo")) {
+        EXPECT_EQ(Entries(here / "x.zip"), "tree/f.txt\ntree/other/b.txt\ntree/other/deep/c.txt\n")
+            << "a link to another folder is still followed";
+    }
+}
+
 TEST_F(ZipActionsTest, ARepackedArchiveKeepsItsModeAndALinkAtItsTemporarysNameIsNotFollowed) {
     filemodes::UmaskScope mask;
     const fs::path archive = here / "x.zip";
