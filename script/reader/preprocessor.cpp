@@ -391,22 +391,27 @@ bool XiResCharStreamImp::ExpandMacro(bool stopAtNewline, const XiString& name) {
             pushedTokens_.Append(symbol->GetTokenAt(j));
         expansions_.push_back({symbol.Get(), base});
     } else {
-        if (!ReadToken(stopAtNewline)) {
+        // The token after the name and the arguments are read with their
+        // own symbols expanded, which nests on the stack: for calls inside
+        // arguments, and for a run of names of function-like symbols, each
+        // read as the token after the one before. The name past the bound
+        // is dropped.
+        if (macroArgumentDepth_ >= kMaxNesting) {
+            if (!nestingReported_)
+                ReportNestingTooDeep(kMaxNesting);
+            nestingReported_ = true;
+            return true;
+        }
+        ++macroArgumentDepth_;
+        const bool next = ReadToken(stopAtNewline);
+        --macroArgumentDepth_;
+        if (!next) {
             Report(kXiErrLexical, kXiMsgMacroNeedsArguments);
             return true;
         }
         if (token_->GetKind() != kXiTokenOpen) {
             // The token after the name is kept: only the name is dropped.
             Report(kXiErrLexical, kXiMsgMacroNeedsArguments);
-            PushBackToken();
-            return true;
-        }
-        // Arguments are read with their own symbols expanded, which nests
-        // on the stack for calls inside arguments.
-        if (macroArgumentDepth_ >= kMaxNesting) {
-            if (!nestingReported_)
-                ReportNestingTooDeep(kMaxNesting);
-            nestingReported_ = true;
             PushBackToken();
             return true;
         }

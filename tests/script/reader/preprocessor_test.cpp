@@ -133,4 +133,21 @@ TEST_F(PreprocessorTest, RecursiveDefinitionsEnd) {
     EXPECT_TRUE(Codes().empty());
 }
 
+// Each name of a function-like symbol reads the token after it to see
+// whether arguments follow, and a name there is read inside it: a run of
+// such names (as symbols that repeat the one before give it) nests as deep
+// as it is long. The nesting is bounded as that of arguments is, instead of
+// running out of stack; the names past the bound are dropped.
+TEST_F(PreprocessorTest, ARunOfFunctionLikeNamesNestsNoDeeperThanTheBound) {
+    std::string text = "#define F(x) x\n";
+    for (int i = 0; i < 20000; ++i)
+        text += "F ";
+    text += "(7)";
+    EXPECT_EQ(Run(text.c_str()), "i:7");
+    int nesting = 0;
+    for (const auto& [code, id] : Codes())
+        nesting += id == kXiMsgNestingTooDeep ? 1 : 0;
+    EXPECT_EQ(nesting, 1);
+}
+
 } // namespace
