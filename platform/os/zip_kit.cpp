@@ -90,6 +90,16 @@ bool MakeFolders(const std::string& path) {
     return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+// Makes the file's bytes, or a folder's names, durable.
+bool Sync(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    return synced;
+}
+
 bool Exists(const std::string& path) {
     struct stat info {};
     return ::lstat(path.c_str(), &info) == 0;
@@ -505,16 +515,25 @@ int32_t Pack(const ZipCommandRecord& record) {
             break;
     if (zipClose(archive, nullptr) != ZIP_OK && code == kZipOk)
         code = kZipArchiveWrite;
+    // On the disk before it takes the archive's name, and under that name
+    // before a source is deleted: a power cut never leaves the sources gone
+    // and the archive not whole.
+    if (code == kZipOk && !Sync(temporary))
+        code = kZipArchiveWrite;
     if (code == kZipOk && !plat::ReplaceKeepingMode(temporary.c_str(), archivePath.c_str()))
         code = kZipArchiveWrite;
     if (code != kZipOk) {
         ::unlink(temporary.c_str());
         return code;
     }
-    if (record.Word(68) != 0)
-        for (const ZipItem& item : files.Items())
-            if (::unlink(item.source.c_str()) != 0)
-                code = kZipSourceDelete;
+    const bool named = Sync(FolderOf(archivePath));
+    if (record.Word(68) == 0)
+        return kZipOk;
+    if (!named)
+        return kZipSourceDelete; // the sources stay while the archive's name may be lost
+    for (const ZipItem& item : files.Items())
+        if (::unlink(item.source.c_str()) != 0)
+            code = kZipSourceDelete;
     return code;
 }
 

@@ -201,18 +201,8 @@ protected:
 
     // Runs the workload with the recorder on the folder; true when it ended well.
     bool Record(const Mode& mode, const fs::path& log) {
-        std::vector<std::string> env;
-        for (char** e = environ; *e; ++e) {
-            const std::string entry = *e;
-            if (entry.rfind("LD_PRELOAD=", 0) != 0 && entry.rfind("QN_RECORD_", 0) != 0 &&
-                entry.rfind("ASAN_OPTIONS=", 0) != 0)
-                env.push_back(entry);
-        }
-        const std::string asan = Environment("ASAN_OPTIONS");
-        env.push_back("ASAN_OPTIONS=" + asan + (asan.empty() ? "" : ":") + "verify_asan_link_order=0");
-        env.push_back(std::string("LD_PRELOAD=") + QN_WRITE_RECORDER);
-        env.push_back("QN_RECORD_FOLDER=" + Folder().string());
-        env.push_back("QN_RECORD_LOG=" + log.string());
+        const std::vector<std::string> env =
+            RecordingEnvironment(QN_WRITE_RECORDER, Folder().string(), log.string());
         const std::string seed = std::to_string(seed_), count = std::to_string(mode.transactions);
         const std::string folder = Folder().string();
         std::vector<const char*> args{"db_power_loss_tests", "--ledger-workload", mode.name, folder.c_str(),

@@ -1,6 +1,9 @@
 #include "tests/db/fileeng/powerloss/write_log.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 
 namespace powerloss {
@@ -15,6 +18,24 @@ uint64_t Get(const std::string& bytes, size_t at, int n) {
 }
 
 } // namespace
+
+std::vector<std::string> RecordingEnvironment(const std::string& recorder_path, const std::string& folder,
+                                              const std::string& log_path) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        if (entry.rfind("LD_PRELOAD=", 0) != 0 && entry.rfind("QN_RECORD_", 0) != 0 &&
+            entry.rfind("ASAN_OPTIONS=", 0) != 0)
+            env.push_back(entry);
+    }
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    env.push_back(std::string("ASAN_OPTIONS=") + (asan && asan[0] ? std::string(asan) + ":" : "") +
+                  "verify_asan_link_order=0");
+    env.push_back("LD_PRELOAD=" + recorder_path);
+    env.push_back("QN_RECORD_FOLDER=" + folder);
+    env.push_back("QN_RECORD_LOG=" + log_path);
+    return env;
+}
 
 std::vector<LogRecord> ReadWriteLog(const std::string& path) {
     std::ifstream in(path, std::ios::binary | std::ios::ate);

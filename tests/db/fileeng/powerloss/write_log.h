@@ -43,6 +43,14 @@ struct LogRecord {
     }
 };
 
+// The environment of a workload run with the recorder preloaded: this
+// process's own without its preload, recorder and sanitizer settings, then
+// the recorder at recorder_path on the folder, logging to log_path (the
+// sanitizer's options kept, with the link order check that the preload
+// would fail turned off).
+std::vector<std::string> RecordingEnvironment(const std::string& recorder_path, const std::string& folder,
+                                              const std::string& log_path);
+
 // Every whole record of the log at the path (a record cut short at its end,
 // by a kill while it was written, is left out); empty when there is none.
 std::vector<LogRecord> ReadWriteLog(const std::string& path);
