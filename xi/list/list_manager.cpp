@@ -31,6 +31,14 @@ char* Dup(const char* text, void* parent) {
     return out;
 }
 
+// Puts a copy of text in the slot and frees the text it held, after the
+// copy: text may be that very text.
+void Replace(char*& slot, const char* text, void* parent) {
+    char* const old = slot;
+    slot = Dup(text, parent);
+    XiTreeFree(old);
+}
+
 template <class T> T* Grow(T* old, int32_t count, void* parent) {
     const uint32_t size = static_cast<uint32_t>(sizeof(T) * static_cast<uint32_t>(count + 1));
     return static_cast<T*>(old ? XiTreeRealloc(old, size) : XiTreeAlloc(size, parent));
@@ -754,7 +762,7 @@ bool LmRequestCell(LM lm, int32_t row, int32_t column) {
     LmCellTipTake(lm, row, column, tip);
     LmCellPictureTake(lm, row, column, picture);
     if (lm->rows[row].texts)
-        lm->rows[row].texts[column] = Dup(buffer, lm);
+        Replace(lm->rows[row].texts[column], buffer, lm);
     const uintptr_t button = e.words[kLmWordButton] & ~kLmButtonFocusOnly;
     const LmCellLook look{static_cast<uint32_t>(e.words[kLmWordAttrib]),
                           static_cast<uint32_t>(e.words[kLmWordColor]),
@@ -796,12 +804,12 @@ void lm_set_text(LM lm, const char* text, int32_t row, int32_t column, int16_t) 
     if (!ColumnOk(lm, column))
         return;
     if (row == kLmHeadingRow) {
-        lm->columns[column].heading = Dup(text, lm);
+        Replace(lm->columns[column].heading, text, lm);
         return;
     }
     // A cell given no text holds an empty one: null stands for "ask the owner".
     if (RowOk(lm, row) && lm->rows[row].texts)
-        lm->rows[row].texts[column] = Dup(text ? text : "", lm);
+        Replace(lm->rows[row].texts[column], text ? text : "", lm);
     // A wrapped cell's new text may need more lines or fewer.
     if (RowOk(lm, row) && lm->columns[column].settings.multi_line)
         (void)LmRemeasureRows(lm, row);

@@ -1,6 +1,8 @@
+#include <functional>
 #include <string>
 
 #include "tests/xi/list/list_fixture.h"
+#include "xi/base/tree_memory.h"
 #include "xin/geometry.h"
 
 namespace xi_list_test {
@@ -25,6 +27,50 @@ int32_t Scroll(LM lm, int32_t lines, int32_t percent = 0) {
     request.percent = percent;
     EXPECT_EQ(lm_scroll(&request), 1);
     return request.lines;
+}
+
+// A text given to a cell or a heading, or asked of the owner again, takes
+// the place of the one before in the list's memory: the list holds as many
+// blocks however often its texts change (the old texts stayed under the
+// list until it was deleted, growing with every change).
+TEST_F(RowWindowTest, ANewTextTakesThePlaceOfTheOldOneInTheListsMemory) {
+    owner.count = 5;
+    LM lm = Make();
+    lm_create_column(lm, 0, kLmEnabled, 60, "a");
+    lm_row_window_home(lm);
+    (void)lm_get_text(lm, nullptr, 0, 0, 0, 0);
+    auto blocks = [&] {
+        int32_t n = 0;
+        for (void* b = xi_tree_first_child(lm); b; b = xi_tree_next_sibling(b))
+            ++n;
+        return n;
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+    } cases[] = {
+        {"a cell's text set", [&] { lm_set_text(lm, "x", 0, 0, 0); }},
+        {"the heading set", [&] { lm_set_text(lm, "h", kLmHeadingRow, 0, 0); }},
+        {"a cell asked again, its owner setting it meanwhile",
+         [&] {
+             owner.also = [&](LmEvent* e) {
+                 if (e->type == kLmEvCellRequest)
+                     lm_set_text(e->lm, "y", e->row, e->column, 0);
+             };
+             lm_refresh_row(lm, 0);
+             (void)lm_get_text(lm, nullptr, 0, 0, 0, 0);
+             owner.also = nullptr;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.change();
+        const int32_t once = blocks();
+        for (int i = 0; i < 20; ++i)
+            c.change();
+        EXPECT_EQ(blocks(), once);
+    }
+    EXPECT_STREQ(lm_get_text(lm, nullptr, 0, 0, 0, 0), "r1c0") << "the owner's answer is the cell's text";
 }
 
 TEST_F(RowWindowTest, AnOwnerWithoutRowsLeavesTheWindowEmptyForEveryCode) {
