@@ -531,9 +531,18 @@ int32_t Pack(const ZipCommandRecord& record) {
         return kZipOk;
     if (!named)
         return kZipSourceDelete; // the sources stay while the archive's name may be lost
-    for (const ZipItem& item : files.Items())
+    struct stat made {};
+    const bool madeKnown = ::stat(archivePath.c_str(), &made) == 0;
+    for (const ZipItem& item : files.Items()) {
+        // An old archive among its own sources is replaced already: deleting
+        // it by that name would delete the new archive.
+        struct stat source {};
+        if (madeKnown && ::stat(item.source.c_str(), &source) == 0 && source.st_dev == made.st_dev &&
+            source.st_ino == made.st_ino)
+            continue;
         if (::unlink(item.source.c_str()) != 0)
             code = kZipSourceDelete;
+    }
     return code;
 }
 

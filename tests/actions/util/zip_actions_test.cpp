@@ -373,6 +373,11 @@ TEST_F(ZipActionsTest, SourcesAreDeletedOnlyOnceStored) {
         Run("FilesZip { Archive(\"x.zip\") File(\"a.txt\") File(\"gone.txt\") DeleteSources(TRUE) }"));
     EXPECT_TRUE(fs::exists(here / "a.txt"));
     EXPECT_EQ(Entries(here / "x.zip"), "a.txt\nb.txt\n");
+    // The old archive among the sources: the new one holds it and stays.
+    EXPECT_TRUE(Run("FilesZip { Archive(\"x.zip\") File(\"a.txt\") File(\"x.zip\") DeleteSources(TRUE) }"));
+    EXPECT_FALSE(fs::exists(here / "a.txt"));
+    ASSERT_TRUE(fs::exists(here / "x.zip"));
+    EXPECT_EQ(Entries(here / "x.zip"), "a.txt\nx.zip\n");
 }
 
 TEST_F(ZipActionsTest, AnEntryThatWouldLeaveTheDestinationRefusesTheWholeArchive) {
