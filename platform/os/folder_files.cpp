@@ -61,7 +61,7 @@ bool ReplaceWithCopy(int in, const std::string& target) {
     const int out = CreateBeside(temporary, replaced);
     if (out < 0)
         return false;
-    bool ok = CopyBytes(in, out) && fsync(out) == 0;
+    bool ok = CopyBytes(in, out) && RawSync(out);
     ok = close(out) == 0 && ok;
     ok = ok && ReplaceKeepingMode(temporary.c_str(), replaced.c_str());
     if (!ok)

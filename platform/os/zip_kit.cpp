@@ -19,6 +19,7 @@
 #include <zip.h>
 #include <zlib.h>
 
+#include "platform/os/raw_file.h"
 #include "platform/os/temp_file_name.h"
 
 namespace plat {
@@ -88,16 +89,6 @@ bool MakeFolders(const std::string& path) {
     }
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-// Makes the file's bytes, or a folder's names, durable.
-bool Sync(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool synced = ::fsync(fd) == 0;
-    ::close(fd);
-    return synced;
 }
 
 bool Exists(const std::string& path) {
@@ -518,7 +509,7 @@ int32_t Pack(const ZipCommandRecord& record) {
     // On the disk before it takes the archive's name, and under that name
     // before a source is deleted: a power cut never leaves the sources gone
     // and the archive not whole.
-    if (code == kZipOk && !Sync(temporary))
+    if (code == kZipOk && !plat::RawSyncPath(temporary.c_str()))
         code = kZipArchiveWrite;
     if (code == kZipOk && !plat::ReplaceKeepingMode(temporary.c_str(), archivePath.c_str()))
         code = kZipArchiveWrite;
@@ -526,7 +517,7 @@ int32_t Pack(const ZipCommandRecord& record) {
         ::unlink(temporary.c_str());
         return code;
     }
-    const bool named = Sync(FolderOf(archivePath));
+    const bool named = plat::RawSyncFolderOf(archivePath.c_str());
     if (record.Word(68) == 0)
         return kZipOk;
     if (!named)

@@ -10,6 +10,7 @@
 #include "platform/os/file_move.h"
 #include "platform/os/file_share.h"
 #include "platform/os/folder_files.h"
+#include "platform/os/raw_file.h"
 #include "platform/os/temp_file_name.h"
 
 namespace {
@@ -140,7 +141,8 @@ bool XiFsDiskFileImp::StreamBeside(XiFsFileImp& source, bool overwrite) {
         return false;
     ::close(made);
     XiFsDiskFileImp part(XiString(temporary.c_str()));
-    bool ok = part.StreamFrom(source, kXiFsOpenWrite | kXiFsOpenBinary);
+    bool ok =
+        part.StreamFrom(source, kXiFsOpenWrite | kXiFsOpenBinary) && plat::RawSyncPath(temporary.c_str());
     if (ok)
         ok = overwrite ? plat::ReplaceKeepingMode(temporary.c_str(), target.c_str())
                        : plat::MoveFile(temporary.c_str(), target.c_str());
