@@ -32,6 +32,10 @@ bool XiResCharStreamImp::SeekToOffset(const XiResOffset&) {
 }
 
 int32_t XiResCharStreamImp::ReadCharSlow(bool raw) {
+    // What follows may refill or free the window's buffer, and what it
+    // records comes after the pending span.
+    if (recording_)
+        FlushRecorded();
     // A loop, not a recursion: any number of joined lines or ended includes
     // in a row is read in constant stack.
     for (;;) {

@@ -133,10 +133,10 @@ public:
     // reads as a blank, a line comment as a newline) and line joining.
     int32_t ReadChar(bool raw) {
         if (NextIsWindowByte()) {
-            const auto c = static_cast<uint8_t>(*window_->next++);
+            const char* const at = window_->next++;
             if (recording_)
-                recordedText_.AppendChar(static_cast<char>(c));
-            return c;
+                RecordWindow(at, at + 1);
+            return static_cast<uint8_t>(*at);
         }
         return ReadCharSlow(raw);
     }
@@ -236,9 +236,19 @@ public:
     const XiError& GetErrors() const noexcept { return errors_; }
     XiImp* GetOwner() const noexcept { return owner_; }
     bool IsRecording() const noexcept { return recording_; }
-    void SetRecording(bool flag) noexcept { recording_ = flag; }
-    const XiString& GetRecordedText() const noexcept { return recordedText_; }
-    void ClearRecordedText() { recordedText_.Empty(); }
+    void SetRecording(bool flag) {
+        if (!flag)
+            FlushRecorded();
+        recording_ = flag;
+    }
+    const XiString& GetRecordedText() {
+        FlushRecorded();
+        return recordedText_;
+    }
+    void ClearRecordedText() {
+        recordedText_.Empty();
+        recordFrom_ = recordEnd_ = nullptr;
+    }
     int32_t GetCondState() const noexcept { return condState_; }
     int32_t GetCondDepth() const noexcept { return condStack_.GetCount(); }
     int32_t GetDepth() const noexcept { return depth_; }
@@ -250,6 +260,25 @@ protected:
     // Forgets pushed tokens and characters and the conditional state (after
     // a seek).
     void ResetPosition();
+    // Window bytes are recorded as a span of the window's buffer while they
+    // come one after the other, and copied into recordedText_ only when
+    // something else is recorded or the buffer may change: most values are
+    // one span, which is then never copied at all.
+    void RecordWindow(const char* from, const char* to) {
+        if (from != recordEnd_) {
+            FlushRecorded();
+            recordFrom_ = from;
+        }
+        recordEnd_ = to;
+    }
+    // Moves the pending span into recordedText_. Before every read that may
+    // refill, move or free the window's buffer, and before recordedText_ is
+    // read or added to otherwise.
+    void FlushRecorded() {
+        if (recordEnd_ != recordFrom_)
+            recordedText_.AppendBytes(recordFrom_, static_cast<int32_t>(recordEnd_ - recordFrom_));
+        recordFrom_ = recordEnd_ = nullptr;
+    }
 
 private:
     // ReadChar for pushed-back characters and through ReadRawChar.
@@ -272,7 +301,7 @@ private:
             ++n;
         window_->next = start + n;
         if (recording_ && n > 0)
-            recordedText_.AppendBytes(start, n);
+            RecordWindow(start, start + n);
         count = n;
         return start;
     }
@@ -282,7 +311,11 @@ private:
                !kXiSlowRawBytes.slow[static_cast<uint8_t>(*window_->next)];
     }
     void DropLastRecorded() {
-        if (recording_ && recordedText_.GetLength() > 0)
+        if (!recording_)
+            return;
+        if (recordEnd_ != recordFrom_)
+            --recordEnd_;
+        else if (recordedText_.GetLength() > 0)
             recordedText_.Truncate(recordedText_.GetLength() - 1);
     }
     // After a '/' read raw: a comment as its blank or newline, else the '/'
@@ -331,17 +364,9 @@ private:
     // Takes the window's next byte as ReadChar would. REQUIRES: NextIsWindowByte().
     void TakeWindowByte() {
         assert(NextIsWindowByte());
-        const char c = *window_->next++;
+        const char* const at = window_->next++;
         if (recording_)
-            recordedText_.AppendChar(c);
-    }
-    // Adds bytes the window gave to the recorded text. Runs of blanks and
-    // digits are mostly one byte long, which is no copy of its own.
-    void Record(const char* bytes, int32_t count) {
-        if (count == 1)
-            recordedText_.AppendChar(*bytes);
-        else
-            recordedText_.AppendBytes(bytes, count);
+            RecordWindow(at, at + 1);
     }
     // A literal token that a ")" directly follows is the value by itself:
     // its value into out, the ")" read. False, with nothing read, otherwise.
@@ -451,7 +476,9 @@ protected:
     XiResSymbolTable symbols_;          // the #define symbols
     XiError errors_;                    // receives every message
     bool recording_ = false;            // characters read are appended to recordedText_
-    XiString recordedText_;             // the source text of a property value
+    XiString recordedText_;             // the source text of a property value, up to the pending span
+    const char* recordFrom_ = nullptr;  // the pending span: window bytes recorded after recordedText_
+    const char* recordEnd_ = nullptr;   // its end; equal to recordFrom_ when there is none
     XiImp* owner_;                      // the object read for; not counted
     int32_t condState_ = 0;             // conditional state 0 to 8
     XiIntStack condStack_{10};          // states of the enclosing groups

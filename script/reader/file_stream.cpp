@@ -193,6 +193,8 @@ void XiResFileStreamImp::GetOffset(XiResOffset& out) {
 }
 
 bool XiResFileStreamImp::SeekToOffset(const XiResOffset& offset) {
+    // The buffers are read anew or freed: what they gave is copied first.
+    FlushRecorded();
     while (CloseInclude()) {
     }
     ResetPosition();

@@ -272,22 +272,32 @@ bool XiResCharStreamImp::ParseSimpleProperty(const XiResProperty& def, const XiR
 bool XiResCharStreamImp::ParseRecordedValue(XiResNode& node, const XiResScope& context,
                                             const XiResErrorReference& reference, bool& gotNode) {
     OnNodeStart(node);
-    recordedText_.Empty();
+    ClearRecordedText();
     recording_ = true;
     if (!NextToken()) {
+        SetRecording(false);
         StopIncomplete();
-        recording_ = false;
         return false;
     }
     const bool ok = ParsePropertyValue(node, context, reference);
-    recording_ = false;
     if (!ok) {
+        SetRecording(false);
         OnSyntaxError();
         return false;
     }
-    const int32_t length = recordedText_.GetLength();
+    recording_ = false;
+    // Mostly the value is one span of the window's buffer, taken from there.
+    const char* text = recordFrom_;
+    int32_t length = static_cast<int32_t>(recordEnd_ - recordFrom_);
+    if (recordedText_.GetLength() > 0) {
+        FlushRecorded();
+        text = recordedText_.c_str();
+        length = recordedText_.GetLength();
+    }
     if (length > 2)
-        node->SetSourceText(SharedSourceText(recordedText_.c_str(), length - 1));
+        node->SetSourceText(SharedSourceText(text, length - 1));
+    // The span is not kept: the buffer it lies in may change from here on.
+    recordFrom_ = recordEnd_ = nullptr;
     OnNodeEnd();
     gotNode = true;
     return true;

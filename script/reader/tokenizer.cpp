@@ -346,7 +346,7 @@ const XiString& XiResCharStreamImp::SharedSourceText(const char* text, int32_t l
     window_->next = p;
     length = static_cast<int32_t>(p - start);
     if (recording_ && length > 0)
-        recordedText_.AppendBytes(start, length);
+        RecordWindow(start, p);
     word = start;
     return true;
 }
@@ -454,7 +454,7 @@ bool XiResCharStreamImp::ReadWord(bool stopAtNewline, bool expand) {
         return false;
     window_->next = p;
     if (recording_)
-        Record(start, static_cast<int32_t>(p - start));
+        RecordWindow(start, p);
     if (fraction) {
         double value = 0.0;
         std::from_chars(start, p, value);
@@ -485,11 +485,8 @@ bool XiResCharStreamImp::ReadWord(bool stopAtNewline, bool expand) {
         return false;
     const int32_t run = static_cast<int32_t>(q - start);
     window_->next = q + 1;
-    if (recording_) {
-        if (run > 0)
-            recordedText_.AppendBytes(start, run);
-        recordedText_.AppendChar('"');
-    }
+    if (recording_)
+        RecordWindow(start, q + 1);
     MakeToken(kXiTokenString);
     token_->SetValue(run > 0 ? XiString(start, run) : XiString());
     return true;
@@ -509,7 +506,7 @@ bool XiResCharStreamImp::ReadWord(bool stopAtNewline, bool expand) {
     if (p != start) {
         window_->next = p;
         if (recording_)
-            Record(start, static_cast<int32_t>(p - start));
+            RecordWindow(start, p);
     }
     // A closed window has its limit below next.
     if (p >= limit)

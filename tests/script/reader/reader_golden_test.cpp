@@ -8,6 +8,8 @@
 // QN_UPDATE_GOLDEN=1 rewrites the stored dumps from the present reader.
 #include "script_test_util.h"
 
+#include "fast_path_support.h"
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -179,10 +181,12 @@ private:
 class ReaderGoldenTest : public ScriptTest {
 protected:
     // The dump of every node and message of reading the file.
+    template <class Stream = XiResFileStreamImp>
     std::string DumpOf(const std::string& dir, const std::string& name) {
+        errors->Clear();
         std::string path = dir + "/" + name;
-        auto stream = XiMake<XiResFileStreamImp>(XiString(path.c_str()), XiString(), XiError(errors),
-                                                 XiHandleBase(), XiString());
+        auto stream =
+            XiMake<Stream>(XiString(path.c_str()), XiString(), XiError(errors), XiHandleBase(), XiString());
         auto parser = XiMake<XiResParseImp>(XiResCharStream(stream), XiError(errors), 1);
         XiResourceImp reader(XiResStream(parser), MakeSchema(), XiMake<XiResScopeImp>(), XiError(errors),
                              nullptr, 0, 1, 1);
@@ -258,6 +262,44 @@ TEST_F(ReaderGoldenTest, CrLfProjectReadsAsStored) {
     std::string dump = DumpOf(dir, "generated.qnp");
     ExpectSame(Stored("generated_crlf.dump", dump), dump);
     ExpectSame(WithoutOffsets(Load("generated.dump")), WithoutOffsets(dump));
+}
+
+// The source text of a value is kept from the file's buffer where the value
+// lies in it whole; values that a comment, a joined line, a line end, a
+// replacement or the buffer's end break up, and values refused, must give
+// what reading every character the general way gives.
+TEST_F(ReaderGoldenTest, ValuesBrokenUpReadAsTheGeneralPathReadsThem) {
+    using fast_path::AtBufferEnd;
+    const std::string values =
+        "Window { Width(1 + 2 * 3) Title(\"a b\" ) Expr(Price * 2 - Rebate) Height( 7 ) }\n";
+    const struct {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"whole values", values},
+        {"comments in values", "Window { Width(1 /* one */ + 2) Expr(a // rest\n * b) Height(3/*x*/) }\n"},
+        {"joined lines in values", "Window { Width(1 +\\\n 2) Expr(ab\\\ncd + e) }\n"},
+        {"line ends in values", "Window { Width(1 +\n 2) Expr(a\r\n * b\r\n) Title(\"x\"\n) }\n"},
+        {"slash in a value", "Window { Width(8 / 2) Expr(a/b) }\n"},
+        {"replacements in values",
+         "#define TWO 2\n#define W(x) ((x) * TWO)\nWindow { Width(W(3) + TWO) Expr(TWO) }\n"},
+        {"directive in a value", "Window { Width(1 +\n#define Q 4\nQ) }\n"},
+        {"refused values", "Window { Width(\"text\") Kind(Huge) Height(a + 1) Title(\"ok\") }\n"},
+        {"value cut by the end", "Window { Height(4 + 5) Width(1 + 2"},
+        {"number value across the buffer end", AtBufferEnd(values, 20)},
+        {"string value across the buffer end", AtBufferEnd(values, 35)},
+        {"expression across the buffer end", AtBufferEnd(values, 55)},
+        {"blanks across the buffer end", AtBufferEnd(values, 74)},
+        {"comment across the buffer end", AtBufferEnd("Window { Width(1 /* c */ + 2) }\n", 20)},
+    };
+    const std::string dir = TempDir();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Write(dir + "/values.qnp", c.text);
+        const std::string fast = DumpOf(dir, "values.qnp");
+        EXPECT_EQ(fast, DumpOf<fast_path::WindowlessFileStream>(dir, "values.qnp"));
+        EXPECT_NE(fast.find("src=["), std::string::npos);
+    }
 }
 
 TEST_F(ReaderGoldenTest, EdgeCasesReadAsStored) {
