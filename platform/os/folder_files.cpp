@@ -57,7 +57,7 @@ bool ReplaceWithCopy(int in, const std::string& target) {
         replaced = real;
         free(real);
     }
-    std::string temporary = replaced + ".copy~";
+    std::string temporary = BesideName(replaced, ".copy~");
     const int out = CreateBeside(temporary, replaced);
     if (out < 0)
         return false;

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -59,6 +60,15 @@ int CreateBeside(std::string& path, const std::string& replaced) {
             return fd;
     }
     return -1;
+}
+
+std::string BesideName(const std::string& path, const std::string& suffix) {
+    constexpr size_t kNameMax = 255;
+    constexpr size_t kCounter = 3; // ".99"
+    const size_t slash = path.find_last_of('/');
+    const size_t start = slash == std::string::npos ? 0 : slash + 1;
+    const size_t room = kNameMax > suffix.size() + kCounter ? kNameMax - suffix.size() - kCounter : 0;
+    return path.substr(0, start + std::min(path.size() - start, room)) + suffix;
 }
 
 bool ReplaceKeepingMode(const char* from, const char* to) {

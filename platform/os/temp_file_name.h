@@ -24,6 +24,11 @@ std::string MakeTempFile(const std::string& folder, const char* prefix);
 // file was made: path then names none of the caller's.
 int CreateBeside(std::string& path, const std::string& replaced);
 
+// The name for a file beside the one at path: path with the suffix, the
+// last segment's own part cut so that the name, with the ".N" CreateBeside
+// may add, stays within a file name's length (255 bytes).
+std::string BesideName(const std::string& path, const std::string& suffix);
+
 // Moves from over to in one step (readers see the old file or the new one),
 // giving from the permission bits of the file at to first, when there is
 // one; its owner and group stay those of whoever made it. The paths are

@@ -190,7 +190,7 @@ bool PassesThroughLink(const std::string& destination, const std::vector<std::st
 // A new file of the folder beside the name, made with O_EXCL and never
 // through a link; its name goes into temporary. -1 when none can be made.
 int CreateBesideIn(int folder, const std::string& name, std::string& temporary) {
-    const std::string base = name + ".unzip~";
+    const std::string base = plat::BesideName(name, ".unzip~");
     for (unsigned tried = 0; tried < 100; ++tried) {
         temporary = tried == 0 ? base : base + "." + std::to_string(tried);
         const int fd =
@@ -490,7 +490,7 @@ int32_t Pack(const ZipCommandRecord& record) {
 
     // Made anew, never through a link or over a file left there; it takes
     // the old archive's permissions as it replaces it.
-    std::string temporary = archivePath + ".part";
+    std::string temporary = plat::BesideName(archivePath, ".part");
     const int fd = plat::CreateBeside(temporary, archivePath);
     if (fd < 0)
         return kZipArchiveOpen;

@@ -135,7 +135,7 @@ bool XiFsDiskFileImp::CopyFrom(XiFsFileImp& source, bool overwrite) {
 
 bool XiFsDiskFileImp::StreamBeside(XiFsFileImp& source, bool overwrite) {
     const std::string target = plat::ResolvePath(path_.c_str());
-    std::string temporary = target + ".copy~";
+    std::string temporary = plat::BesideName(target, ".copy~");
     const int made = plat::CreateBeside(temporary, target);
     if (made < 0)
         return false;

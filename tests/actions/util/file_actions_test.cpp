@@ -262,6 +262,12 @@ TEST_F(FileActionsTest, ACopyCutShortLeavesTheTargetAsItWas) {
     ASSERT_EQ(::stat((here / "b.txt").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0640u) << "the replaced target keeps its permissions";
 
+    // A name at the length limit is still replaced.
+    const std::string longName(250, 'n');
+    std::ofstream(here / longName) << "old";
+    EXPECT_TRUE(RunTrue("FileCopy { Path(\"a.txt\") NewName(\"" + longName + "\") FailWhenExists(FALSE) }"));
+    EXPECT_EQ(Read(here / longName), "alpha");
+
     // A device is written into, never replaced by a file.
     if (::mknod((here / "null").c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0)
         return;

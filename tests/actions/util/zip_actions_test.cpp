@@ -337,6 +337,13 @@ TEST_F(ZipActionsTest, AFileCutShortWhileUnpackingLeavesTheOneItWouldReplace) {
             << "the file is the old one or the whole new one";
         EXPECT_EQ(filemodes::ModeOf(here / "dest" / "big.txt"), 0640);
     }
+    // A name at the length limit is still replaced.
+    const std::string longName(250, 'n');
+    Write(here / longName, "new");
+    ASSERT_TRUE(Run("FilesZip { Archive(\"long.zip\") File(\"" + longName + "\") }"));
+    Write(here / "dest" / longName, "old");
+    EXPECT_TRUE(Run("FilesUnzip { Archive(\"long.zip\") Destination(\"dest\") Overwrite(TRUE) }"));
+    EXPECT_EQ(Read(here / "dest" / longName), "new");
 }
 
 TEST_F(ZipActionsTest, FailedRequestsStoreTheirCodeAndDeliverFalse) {
