@@ -33,11 +33,19 @@ bool CopyBytes(int in, int out) {
     }
 }
 
+// Copies into the open file, emptied first when told; closes it.
+bool CopyInPlace(int in, int out, bool empty_first) {
+    bool ok = (!empty_first || ftruncate(out, 0) == 0) && CopyBytes(in, out);
+    ok = close(out) == 0 && ok;
+    return ok;
+}
+
 // An existing target is replaced only by a whole copy: the bytes go to a new
 // file beside it, which is synced and then moved over it, so that a copy
 // cut short (a full disk) leaves the old target as it was. A target that is
 // a link has the file it leads to replaced, as a copy into it would; one
-// that is no plain file is written into.
+// that is no plain file, or a file that may be written in a folder that may
+// not, is written into as the only way left.
 bool ReplaceWithCopy(int in, const std::string& target) {
     // A target that may not be written is refused as before, though its
     // folder would let it be replaced.
@@ -45,13 +53,8 @@ bool ReplaceWithCopy(int in, const std::string& target) {
     if (check < 0)
         return false;
     struct stat info;
-    if (fstat(check, &info) != 0 || !S_ISREG(info.st_mode)) {
-        // A device or a pipe cannot be replaced: it takes the bytes itself.
-        bool ok = CopyBytes(in, check);
-        ok = close(check) == 0 && ok;
-        return ok;
-    }
-    close(check);
+    if (fstat(check, &info) != 0 || !S_ISREG(info.st_mode))
+        return CopyInPlace(in, check, false); // a device or a pipe takes the bytes itself
     std::string replaced = target;
     if (char* real = realpath(target.c_str(), nullptr)) {
         replaced = real;
@@ -59,8 +62,13 @@ bool ReplaceWithCopy(int in, const std::string& target) {
     }
     std::string temporary = BesideName(replaced, ".copy~");
     const int out = CreateBeside(temporary, replaced);
-    if (out < 0)
+    if (out < 0) {
+        if (errno == EACCES || errno == EPERM)
+            return CopyInPlace(in, check, true);
+        close(check);
         return false;
+    }
+    close(check);
     bool ok = CopyBytes(in, out) && RawSync(out);
     ok = close(out) == 0 && ok;
     ok = ok && ReplaceKeepingMode(temporary.c_str(), replaced.c_str());

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -137,8 +138,12 @@ bool XiFsDiskFileImp::StreamBeside(XiFsFileImp& source, bool overwrite) {
     const std::string target = plat::ResolvePath(path_.c_str());
     std::string temporary = plat::BesideName(target, ".copy~");
     const int made = plat::CreateBeside(temporary, target);
-    if (made < 0)
-        return false;
+    if (made < 0) {
+        // A file that may be written in a folder that may not: written in
+        // place, as the only way left.
+        const bool folderShut = errno == EACCES || errno == EPERM;
+        return folderShut && overwrite && StreamFrom(source, kXiFsOpenWrite | kXiFsOpenBinary);
+    }
     ::close(made);
     XiFsDiskFileImp part(XiString(temporary.c_str()));
     bool ok =

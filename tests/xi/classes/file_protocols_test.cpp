@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -206,6 +210,39 @@ TEST_F(FileProtocols, AGenericCopyCutShortLeavesTheDiskTargetAsItWas) {
             c.old ? 1 : 0)
             << "nothing left beside the target";
     }
+}
+
+TEST_F(FileProtocols, AFileThatMayBeWrittenInAFolderThatMayNotIsStillCopiedOver) {
+    WriteFile("source.txt", "disk");
+    std::filesystem::create_directories(Path("shut"));
+    WriteFile("shut/disk.txt", "old");
+    WriteFile("shut/memory.txt", "old");
+    for (const char* name : {"source.txt", "shut/disk.txt", "shut/memory.txt"})
+        ::chmod(Path(name).c_str(), 0666);
+    // Root may write any folder: the copy runs as nobody then.
+    const bool root = ::geteuid() == 0;
+    ::chmod(Path("shut").c_str(), root ? 0755 : 0555);
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (root && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(8);
+        XiFsDiskFileImp source(XiString(Path("source.txt").c_str()));
+        XiFsDiskFileImp disk(XiString(Path("shut/disk.txt").c_str()));
+        XiFsDiskFileImp memory(XiString(Path("shut/memory.txt").c_str()));
+        MemoryFile remote("memory");
+        XiFsDiskFileImp added(XiString(Path("shut/new.txt").c_str()));
+        MemoryFile another("new");
+        ::_exit((disk.CopyFrom(source, true) ? 0 : 1) | (memory.CopyFrom(remote, true) ? 0 : 2) |
+                (added.CopyFrom(another, true) ? 4 : 0));
+    }
+    int status = -1;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ::chmod(Path("shut").c_str(), 0755);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: disk to disk, 2: memory to disk failed; 4: a new file was made";
+    EXPECT_EQ(ReadFile("shut/disk.txt"), "disk");
+    EXPECT_EQ(ReadFile("shut/memory.txt"), "memory");
 }
 
 TEST_F(FileProtocols, DirectoriesListLazilyAndAgainOnFirst) {
