@@ -214,7 +214,12 @@ int32_t ExtractCurrent(unzFile archive, int folder, const std::string& name) {
     if (unzOpenCurrentFile(archive) != UNZ_OK)
         return kZipArchiveDamaged;
     std::string temporary;
-    const int fd = CreateBesideIn(folder, name, temporary);
+    int fd = CreateBesideIn(folder, name, temporary);
+    // A file that may be written in a folder that may not: written in
+    // place, as the only way left.
+    const bool inPlace = fd < 0 && (errno == EACCES || errno == EPERM) && replacing && S_ISREG(old.st_mode);
+    if (inPlace)
+        fd = ::openat(folder, name.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
         unzCloseCurrentFile(archive);
         return kZipTargetWrite;
@@ -234,13 +239,15 @@ int32_t ExtractCurrent(unzFile archive, int folder, const std::string& name) {
             break;
         }
     }
-    if (code == kZipOk && replacing && S_ISREG(old.st_mode))
+    if (code == kZipOk && replacing && S_ISREG(old.st_mode) && !inPlace)
         (void)::fchmod(fd, old.st_mode & 07777);
     if (::close(fd) != 0 && code == kZipOk)
         code = kZipTargetWrite;
     // The check sum is compared when the entry is closed.
     if (unzCloseCurrentFile(archive) != UNZ_OK && code == kZipOk)
         code = kZipArchiveDamaged;
+    if (inPlace)
+        return code;
     if (code == kZipOk && ::renameat(folder, temporary.c_str(), folder, name.c_str()) != 0)
         code = kZipTargetWrite;
     if (code != kZipOk)

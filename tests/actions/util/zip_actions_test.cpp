@@ -346,6 +346,35 @@ TEST_F(ZipActionsTest, AFileCutShortWhileUnpackingLeavesTheOneItWouldReplace) {
     EXPECT_EQ(Read(here / "dest" / longName), "new");
 }
 
+TEST_F(ZipActionsTest, AFileThatMayBeWrittenInAFolderThatMayNotIsStillUnpackedOver) {
+    ASSERT_TRUE(Run("FilesZip { Archive(\"x.zip\") File(\"a.txt\") }"));
+    Write(here / "shut" / "a.txt", "old");
+    ::chmod((here / "shut" / "a.txt").c_str(), 0666);
+    ::chmod((here / "x.zip").c_str(), 0644);
+    // Root may write any folder: the unpack runs as nobody then, who must
+    // reach the test's folder.
+    const bool root = ::geteuid() == 0;
+    const fs::perms before = fs::status(here).permissions();
+    fs::permissions(here, before | fs::perms::others_exec | fs::perms::others_read);
+    ::chmod((here / "shut").c_str(), root ? 0755 : 0555);
+    const plat::ZipCommandRecord record = XiCvActionFilesUnzipImp::MakeRecord(
+        XiString((here / "x.zip").c_str()), XiString((here / "shut").c_str()), true, false);
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (root && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(100);
+        ::_exit(plat::UnzipRequest(record));
+    }
+    int status = -1;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ::chmod((here / "shut").c_str(), 0755);
+    fs::permissions(here, before);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), plat::kZipOk);
+    EXPECT_EQ(Read(here / "shut" / "a.txt"), "alpha");
+}
+
 TEST_F(ZipActionsTest, FailedRequestsStoreTheirCodeAndDeliverFalse) {
     struct Case {
         const char* name;
