@@ -144,9 +144,7 @@ int32_t XiDbDBaseTree::CompareWithNode(const XiDbDBaseKey& values, int32_t n) {
 int32_t XiDbDBaseTree::Locate(const XiDbDBaseKey& key, int32_t offset) {
     int32_t n = root_;
     while (n >= 0) {
-        int32_t c = CompareWithNode(key, n);
-        if (c == 0)
-            c = offset < nodes_[n].offset ? -1 : offset > nodes_[n].offset ? 1 : 0;
+        const int32_t c = CompareRecord(key, offset, n);
         if (c == 0)
             return n;
         n = c < 0 ? nodes_[n].lower : nodes_[n].higher;
@@ -190,7 +188,26 @@ int32_t XiDbDBaseTree::CountBelow(const XiDbDBaseKey& values, bool orEqual) {
     return count;
 }
 
+int32_t XiDbDBaseTree::Highest() const noexcept {
+    int32_t n = root_;
+    while (n >= 0 && nodes_[n].higher >= 0)
+        n = nodes_[n].higher;
+    return n;
+}
+
+int32_t XiDbDBaseTree::CompareRecord(const XiDbDBaseKey& key, int32_t offset, int32_t n) {
+    const int32_t c = CompareWithNode(key, n);
+    if (c != 0)
+        return c;
+    return offset < nodes_[n].offset ? -1 : offset > nodes_[n].offset ? 1 : 0;
+}
+
 bool XiDbDBaseTree::HoldsKey(const XiDbDBaseKey& values) {
+    // Appends mostly bring keys above every other: one comparison with the
+    // highest node answers for them.
+    const int32_t highest = Highest();
+    if (highest >= 0 && CompareWithNode(values, highest) > 0)
+        return false;
     for (int32_t n = root_; n >= 0;) {
         const int32_t c = CompareWithNode(values, n);
         if (c == 0)
@@ -243,15 +260,22 @@ bool XiDbDBaseTree::Insert(int32_t offset, const uint8_t* bytes) {
     }
     int32_t parent = -1;
     int32_t c = 0;
-    for (int32_t n = root_; n >= 0; n = c < 0 ? nodes_[n].lower : nodes_[n].higher) {
-        c = CompareWithNode(key, n);
-        if (c == 0)
-            c = offset < nodes_[n].offset ? -1 : offset > nodes_[n].offset ? 1 : 0;
-        if (c == 0) {
-            error_ = kDBaseTreePresent;
-            return false;
+    // A record above every other (an append with an ascending key, or an
+    // equal key at a higher offset) takes the place a walk down the higher
+    // side would find: below the highest node, found with one comparison.
+    const int32_t highest = Highest();
+    if (highest >= 0 && CompareRecord(key, offset, highest) > 0) {
+        parent = highest;
+        c = 1;
+    } else {
+        for (int32_t n = root_; n >= 0; n = c < 0 ? nodes_[n].lower : nodes_[n].higher) {
+            c = CompareRecord(key, offset, n);
+            if (c == 0) {
+                error_ = kDBaseTreePresent;
+                return false;
+            }
+            parent = n;
         }
-        parent = n;
     }
     const int32_t n = NewNode(offset, key);
     nodes_[n].parent = parent;

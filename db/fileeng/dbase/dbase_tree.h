@@ -103,6 +103,11 @@ private:
     int32_t Rebalance(int32_t n);
     void Retrace(int32_t n);
     int32_t NewNode(int32_t offset, const XiDbDBaseKey& key);
+    // The node last in order, or -1 for an empty tree.
+    int32_t Highest() const noexcept;
+    // The record of that key and offset against the node, in tree order
+    // (key, then offset): -1 below, 0 the node's own record, 1 above.
+    int32_t CompareRecord(const XiDbDBaseKey& key, int32_t offset, int32_t n);
     // Some node's key equals the values over their parts.
     bool HoldsKey(const XiDbDBaseKey& values);
     // Compares the values with the node's key: -1 below, 0 equal, 1 above.

@@ -289,6 +289,50 @@ TEST_F(DBaseIndexTest, TreesStayOrderedThroughManyInsertsAndUpdates) {
     }
 }
 
+TEST_F(DBaseIndexTest, KeysAppendedInOrderBuildBalancedTreesAndStillRefuseTheirOwnKey) {
+    ASSERT_TRUE(Create(db, "people"));
+    // Each record comes last in every index: the ids and towns ascend, the
+    // ages fall under a descending part.
+    const std::string seven = "1,Aarau,70\n2,Bern,60\n3,Chur,50\n4,Davos,40\n5,Emmen,30\n6,Genf,20\n7,Horgen,10\n";
+    Fill({{"1", "Aarau", "70"},
+          {"2", "Bern", "60"},
+          {"3", "Chur", "50"},
+          {"4", "Davos", "40"},
+          {"5", "Emmen", "30"},
+          {"6", "Genf", "20"},
+          {"7", "Horgen", "10"}});
+    EXPECT_EQ(Walk(*people, ByTown), seven);
+    EXPECT_EQ(Walk(*people, ByAge), seven);
+    ASSERT_TRUE(db->Close(false));
+    // Seven records in order make the one perfectly balanced tree.
+    std::vector<Entry> entries;
+    ASSERT_TRUE(ParseIndexFile(ReadBytes("people.dbx"), 7, entries));
+    ASSERT_EQ(entries.size(), 3u);
+    for (const Entry& e : entries) {
+        SCOPED_TRACE(e.name);
+        std::vector<int32_t> positions, heights, records;
+        for (const XiDbDBaseStoredNode& node : e.nodes) {
+            positions.push_back(node.position);
+            heights.push_back(node.height);
+        }
+        EXPECT_EQ(positions, (std::vector<int32_t>{3, 1, 0, 2, 5, 4, 6}));
+        EXPECT_EQ(heights, (std::vector<int32_t>{2, 1, 0, 0, 1, 0, 0}));
+        ASSERT_TRUE(InPositionOrder(e.nodes, records));
+        EXPECT_EQ(records, (std::vector<int32_t>{0, 1, 2, 3, 4, 5, 6}));
+    }
+    // The highest key and one inside are refused. Then a record equal to
+    // the last in ByTown and Oldest follows it by its offset; one below all
+    // others and one above them go in at their places.
+    ASSERT_TRUE(Open(db, "people"));
+    EXPECT_FALSE(Insert(*people, {"7", "Zug", "5"}));
+    EXPECT_FALSE(Insert(*people, {"3", "Zug", "5"}));
+    Fill({{"8", "Horgen", "10"}, {"0", "Aa", "80"}, {"9", "Zug", "0"}});
+    const std::string ten = "0,Aa,80\n" + seven + "8,Horgen,10\n9,Zug,0\n";
+    EXPECT_EQ(Walk(*people), ten);
+    EXPECT_EQ(Walk(*people, ByTown), ten);
+    EXPECT_EQ(Walk(*people, ByAge), ten);
+}
+
 TEST_F(DBaseIndexTest, DescendingPartsRunFromTheLargestValue) {
     ASSERT_TRUE(Create(db, "people"));
     Fill({{"1", "Bern", "40"}, {"2", "Chur", "10"}, {"3", "Bern", "20"}, {"4", "Aarau", "30"}});
