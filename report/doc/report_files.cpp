@@ -21,7 +21,7 @@
 #include "platform/os/text_1252.h"
 #include "report/doc/report_consumer.h"
 #include "report/doc/report_makers.h"
-#include "report/doc/written_pdf.h"
+#include "xin/printing/written_pdf.h"
 #include "runtime/app/error_receivers.h"
 #include "xi/classes/application.h"
 #include "xi/classes/window.h"
@@ -416,7 +416,7 @@ void XiRwReportImp::WritePdfThroughXi() {
     // that printed nothing, has taken its file away.
     const std::string written = plat::Utf8From1252(chosen.c_str());
     std::error_code error;
-    if (printed && std::filesystem::exists(written, error) && !XiRwKeepPdfIfWhole(written))
+    if (printed && std::filesystem::exists(written, error) && !XinKeepPdfIfWhole(written))
         ShowInErrorDialog(kXiMsgPdfNotWritten);
 }
 

@@ -17,7 +17,7 @@
 #include "platform/ui/print_dialog.h"
 #include "report/doc/report.h"
 #include "report/doc/report_makers.h"
-#include "report/doc/written_pdf.h"
+#include "xin/printing/written_pdf.h"
 #include "runtime/app/application.h"
 #include "runtime/app/error_receivers.h"
 #include "script/actions/statement_support.h"
@@ -328,7 +328,7 @@ ExecuteStatus XiRwActionWritePDFImp::Execute(const XiHandle<XiResVariableContext
     const bool ran = report->RunByMode(XiString(), name, kRwRunPdf, output, printer.get());
     // A printer whose file could not be opened ends in its error state.
     const bool printed = ran && printer->printerState() != QPrinter::Error;
-    AnswerWritten(result, printed && (output.IsEmpty() || XiRwPdfIsWhole(plat::Utf8From1252(output.c_str()))));
+    AnswerWritten(result, printed && (output.IsEmpty() || XinPdfIsWhole(plat::Utf8From1252(output.c_str()))));
     return kXiExecuteGoOn;
 }
 

@@ -11,7 +11,7 @@
 #include "report/doc/output_line.h"
 #include "report/doc/report.h"
 #include "report/doc/report_makers.h"
-#include "report/doc/written_pdf.h"
+#include "xin/printing/written_pdf.h"
 
 namespace {
 
@@ -62,7 +62,7 @@ bool XiRwPrinterOutputWritten(QPrinter& printer) {
         return false;
     if (printer.outputFormat() != QPrinter::PdfFormat || printer.outputFileName().isEmpty())
         return true;
-    return XiRwKeepPdfIfWhole(QFile::encodeName(printer.outputFileName()).toStdString());
+    return XinKeepPdfIfWhole(QFile::encodeName(printer.outputFileName()).toStdString());
 }
 
 bool RWReportPrintImp::SetUp(bool fullPage) {

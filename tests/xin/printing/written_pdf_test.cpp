@@ -10,7 +10,7 @@
 #include <fstream>
 #include <string>
 
-#include "report/doc/written_pdf.h"
+#include "xin/printing/written_pdf.h"
 
 namespace {
 
@@ -55,12 +55,12 @@ TEST(WrittenPdfTest, OnlyAFileWithItsEndAndItsSectionInPlaceIsWhole) {
         SCOPED_TRACE(c.name);
         const std::string path = (folder / "out.pdf").string();
         std::ofstream(path, std::ios::binary) << c.bytes;
-        EXPECT_EQ(XiRwPdfIsWhole(path), c.whole);
-        EXPECT_EQ(XiRwKeepPdfIfWhole(path), c.whole);
+        EXPECT_EQ(XinPdfIsWhole(path), c.whole);
+        EXPECT_EQ(XinKeepPdfIfWhole(path), c.whole);
         EXPECT_EQ(fs::exists(path), c.whole) << "a file cut short is removed, a whole one kept";
         fs::remove(path);
     }
-    EXPECT_FALSE(XiRwPdfIsWhole((folder / "none.pdf").string()));
+    EXPECT_FALSE(XinPdfIsWhole((folder / "none.pdf").string()));
     fs::remove_all(folder);
 }
 

@@ -1,4 +1,4 @@
-#include "report/doc/written_pdf.h"
+#include "xin/printing/written_pdf.h"
 
 #include <sys/types.h>
 
@@ -71,7 +71,7 @@ bool BeginsSection(std::string_view text) {
 
 } // namespace
 
-bool XiRwPdfIsWhole(const std::string& path) {
+bool XinPdfIsWhole(const std::string& path) {
     const std::unique_ptr<FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
     if (!file)
         return false;
@@ -94,8 +94,8 @@ bool XiRwPdfIsWhole(const std::string& path) {
     return BeginsSection(std::string_view(section, got));
 }
 
-bool XiRwKeepPdfIfWhole(const std::string& path) {
-    if (XiRwPdfIsWhole(path))
+bool XinKeepPdfIfWhole(const std::string& path) {
+    if (XinPdfIsWhole(path))
         return true;
     (void)std::remove(path.c_str());
     return false;
