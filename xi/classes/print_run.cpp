@@ -4,8 +4,11 @@
 #include <cassert>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <string>
 
 #include "core/xin_services.h"
+#include "platform/os/text_1252.h"
 #include "xi/classes/xi_calls.h"
 #include "xi/lib/access.h"
 #include "xi/lib/def_builders.h"
@@ -18,6 +21,7 @@
 #include "xin/fonts.h"
 #include "xin/geometry.h"
 #include "xin/printing/print.h"
+#include "xin/printing/written_pdf.h"
 
 namespace {
 
@@ -1125,9 +1129,11 @@ void PrintRunPdf(XiPrintRunState* s, const char* file) {
     s->pdf = 1;
     char* error = nullptr;
     XinPrinterRecord* record = XinPrintPdfRecordCreate(file, &error);
+    bool printed = false;
     if (record && XinPrintRecordIsValid(record)) {
         s->printer = record;
-        if (!RunLoop(s))
+        printed = RunLoop(s) != 0;
+        if (!printed)
             Warn("Printing failed");
         s->printer = nullptr;
     } else if (error) {
@@ -1136,6 +1142,13 @@ void PrintRunPdf(XiPrintRunState* s, const char* file) {
     XinMemoryFree(error);
     if (record)
         XinPrintRecordDestroy(record);
+    // The document is written when its record goes, and the PDF writer ends
+    // it as done past a full disk: a file cut short is a failed print, not
+    // one left under the user's name. A print stopped by the user has no file.
+    std::error_code ignored;
+    const std::string written = file ? plat::Utf8From1252(file) : std::string();
+    if (printed && !written.empty() && std::filesystem::exists(written, ignored) && !XinKeepPdfIfWhole(written))
+        Warn("Printing failed");
 }
 
 void PrintRunExport(XiPrintRunState* s, const char* file) {

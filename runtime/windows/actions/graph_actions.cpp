@@ -2,9 +2,12 @@
 
 #include <cassert>
 #include <cstring>
+#include <filesystem>
+#include <string>
 
 #include "core/defs/resource_reader.h"
 #include "core/message_ids.h"
+#include "platform/os/text_1252.h"
 #include "runtime/app/application.h"
 #include "runtime/controls/graph_control.h"
 #include "runtime/windows/interface.h"
@@ -16,6 +19,7 @@
 #include "xin/geometry.h"
 #include "xin/printing/bitmap_window.h"
 #include "xin/printing/print.h"
+#include "xin/printing/written_pdf.h"
 
 namespace {
 
@@ -333,7 +337,8 @@ ExecuteStatus XiCvActionGraphPrintToPDFImp::Execute(const XiHandle<XiResVariable
     char* error = nullptr;
     int32_t size = 0;
     XinPrinterRecord* record = XinPrintRecordCreateForFile(&size, file.c_str(), &error);
-    if (record && XinPrintRecordIsValid(record)) {
+    const bool valid = record && XinPrintRecordIsValid(record);
+    if (valid) {
         PrintOn(record);
     } else {
         // The PDF component answers with a text; its presence is the code.
@@ -348,6 +353,16 @@ ExecuteStatus XiCvActionGraphPrintToPDFImp::Execute(const XiHandle<XiResVariable
     XinMemoryFree(error);
     if (record)
         XinPrintRecordDestroy(record);
+    // The record writes the document as it goes, and the PDF writer ends it
+    // as done past a full disk: a file cut short is a PDF not written, not
+    // one left under the user's name.
+    std::error_code ignored;
+    const std::string written = plat::Utf8From1252(file.c_str());
+    if (valid && std::filesystem::exists(written, ignored) && !XinKeepPdfIfWhole(written)) {
+        XiString message;
+        LookupString(message, kXiMsgPdfNotWritten);
+        Note(message);
+    }
     return kXiExecuteGoOn;
 }
 

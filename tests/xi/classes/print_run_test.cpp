@@ -416,6 +416,50 @@ TEST_F(PrintRun, AnExportThatCannotBeWrittenWholeIsReported) {
     EXPECT_GT(std::filesystem::file_size(Out("whole.csv")), 100u);
 }
 
+// A PDF that a failed write cut short is a failed print: it goes, and the
+// print says so; a whole one says nothing.
+TEST_F(PrintRun, APdfCutShortByAFailedWriteIsNotLeftAndSaysSo) {
+    AddList({{80, "Name"}, {80, "Value"}});
+    CreateIt();
+    Rows().count = 200;
+    auto page = XiMake<XiPrintPageImp>();
+    page->Add(XiMake<XiPrintControlImp>(XiRect{8, 8, -8, 400}, 10));
+    auto job = XiMake<XiPrintImp>();
+    job->SetPage(page);
+    std::vector<std::string> warnings;
+    plat::SetTestAnswerer([&](const plat::TestQuestion& q) {
+        if (q.kind == plat::TestQuestionKind::kMessage)
+            warnings.push_back(q.title);
+        return std::string();
+    });
+    const std::string file = Out("list.pdf");
+    job->PrintToPdf(itf, XiString(file.c_str()));
+    ASSERT_TRUE(warnings.empty());
+    const auto whole = static_cast<rlim_t>(std::filesystem::file_size(file));
+    ASSERT_GT(whole, 2000u);
+    const struct {
+        const char* name;
+        rlim_t limit;
+    } cases[] = {{"in the first page", 1000}, {"in the last bytes", whole - 8}, {"no limit", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(file);
+        warnings.clear();
+        {
+            FileSizeLimit limit(c.limit);
+            ASSERT_TRUE(limit.IsSet());
+            job->PrintToPdf(itf, XiString(file.c_str()));
+        }
+        if (c.limit == 0) {
+            EXPECT_TRUE(warnings.empty());
+            EXPECT_GE(qn_test::PdfPages(file), 2);
+            continue;
+        }
+        EXPECT_FALSE(std::filesystem::exists(file)) << "no PDF cut short is left under the name";
+        EXPECT_EQ(warnings, std::vector<std::string>{"Printing failed"});
+    }
+}
+
 // A metrics file cut short could read back as five wrong numbers: it goes,
 // and the next preview measures again.
 TEST_F(PrintRun, AMetricsFileThatCannotBeWrittenWholeIsRemoved) {

@@ -9,6 +9,7 @@
 #include "core/message_ids.h"
 #include "platform/gdi/printer.h"
 #include "script/model/action_errors.h"
+#include "tests/core/file_size_limit.h"
 #include "tests/platform/gdi/pdf_check.h"
 #include "tests/runtime/controls/graph_fixture.h"
 #include "xin/app.h"
@@ -184,6 +185,61 @@ TEST_F(GraphActionsTest, PrintToPdfWithoutARecordReportsWhy) {
     ASSERT_EQ(notes.size(), 1u);
     EXPECT_EQ(notes[0], "106 782 code 1") << "the PDF component gives a reason: code 1";
     EXPECT_FALSE(std::filesystem::exists(dir / "no such folder"));
+}
+
+TEST_F(GraphActionsTest, APdfCutShortByAFailedWriteIsNotLeftAndSaysSo) {
+    XiCvGraphImp* shown = ShowGraph();
+    ASSERT_NE(shown, nullptr);
+    const std::string file = Out("cut.pdf");
+    auto pdf = Make<XiCvActionGraphPrintToPDFImp>({Int(3004, 5), Str(3058, file.c_str())});
+    pdf->Bind(Context());
+    ASSERT_EQ(pdf->Execute(Context(), XiValue()), kXiExecuteGoOn);
+    ASSERT_TRUE(Notes().empty()) << Notes()[0];
+    const auto whole = static_cast<rlim_t>(std::filesystem::file_size(file));
+    ASSERT_GT(whole, 1000u);
+    const struct {
+        const char* name;
+        rlim_t limit;
+    } cases[] = {{"in the first page", 600}, {"in the last bytes", whole - 8}, {"no limit", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(file);
+        notes->Clear();
+        {
+            qn_test::FileSizeLimit limit(c.limit);
+            ASSERT_TRUE(limit.IsSet());
+            EXPECT_EQ(pdf->Execute(Context(), XiValue()), kXiExecuteGoOn);
+        }
+        const std::vector<std::string> notes = Notes();
+        if (c.limit == 0) {
+            EXPECT_TRUE(notes.empty());
+            EXPECT_EQ(qn_test::PdfPages(file), 1);
+            continue;
+        }
+        EXPECT_FALSE(std::filesystem::exists(file)) << "no PDF cut short is left under the name";
+        ASSERT_EQ(notes.size(), 1u);
+        EXPECT_NE(notes[0].find(std::to_string(kXiMsgPdfNotWritten)), std::string::npos) << notes[0];
+    }
+}
+
+// A file name's text is converted as every file name is, for the check that
+// the file may be written as for the file the PDF writer makes: a letter
+// past ASCII leaves no empty file under its unconverted name.
+TEST_F(GraphActionsTest, APdfNamedWithALetterPastAsciiIsTheOnlyFileMade) {
+    XiCvGraphImp* shown = ShowGraph();
+    ASSERT_NE(shown, nullptr);
+    const std::filesystem::path folder = dir / "named";
+    std::filesystem::create_directories(folder);
+    const std::string file = (folder / "gr\xe4ph.pdf").string(); // the text as a project holds it
+    auto pdf = Make<XiCvActionGraphPrintToPDFImp>({Int(3004, 5), Str(3058, file.c_str())});
+    pdf->Bind(Context());
+    EXPECT_EQ(pdf->Execute(Context(), XiValue()), kXiExecuteGoOn);
+    EXPECT_TRUE(Notes().empty()) << Notes()[0];
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"gr\xc3\xa4ph.pdf"});
+    EXPECT_EQ(qn_test::PdfPages((folder / "gr\xc3\xa4ph.pdf").string()), 1);
 }
 
 TEST_F(GraphActionsTest, PrintToFileSavesTheGraphAreaWithoutTheScrollBarInTheFormatOfTheName) {
