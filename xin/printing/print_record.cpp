@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/os/text_1252.h"
 #include "xin/app.h"
 #include "xin/drawing.h"
 #include "xin/fonts.h"
@@ -40,8 +41,10 @@ bool XinPdfDocument::Begin(std::string* error) {
         return false;
     }
     // The file must be writable before anything is drawn: the painter only
-    // finds out when it opens the file.
-    if (FILE* probe = std::fopen(file_name_.c_str(), "ab")) {
+    // finds out when it opens the file. It is tried under the name the
+    // painter writes (the name's text converted as every file name is), so
+    // that a name with letters past ASCII leaves no empty file of its own.
+    if (FILE* probe = std::fopen(plat::Utf8From1252(file_name_).c_str(), "ab")) {
         std::fclose(probe);
     } else {
         *error = std::strerror(errno);
