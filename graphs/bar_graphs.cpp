@@ -206,7 +206,12 @@ void XiBgBarFamilyImp::BuildYLabels() {
         } while (StepOn(v, scale_.step) && v < scale_.rangeMax);
     }
     if (mode <= 0) {
-        double v = 0.0;
+        // Fixed ends may both lie below zero: the run starts at the first
+        // step within them, not at zero, from which every step down to them
+        // would put a label at the axis' end.
+        double v = scale_.rangeMax < 0.0 && scale_.step > 0.0
+                       ? -std::ceil(-scale_.rangeMax / scale_.step) * scale_.step
+                       : 0.0;
         do {
             const int32_t p = ValueY(v);
             if (p == -1)

@@ -176,6 +176,23 @@ TEST_F(GraphDrawTest, AnAxisFinerThanItsValuesPrecisionGetsFewLabels) {
     graph->OnPaint(XiRect{});
 }
 
+// Bars whose fixed ends both lie far below zero: the labels of the
+// negative values are those of the axis, not one for every step from zero
+// down to it (all but the axis' own stacked at its top end).
+TEST_F(GraphDrawTest, BarsWithAnAxisFarBelowZeroGetOnlyItsLabels) {
+    XiHandle<XiBgControlImp> graph = MakeShown(XiRect{0, 0, 600, 400});
+    graph->SetFixedMinimum(-100100);
+    graph->SetFixedMaximum(-100000);
+    ASSERT_EQ(graph->BuildBarGraph(Series({-100050, -100020}), 0, XiString("999999"), XiString(), XiString(),
+                                   false, true, 0),
+              0);
+    const auto& bars = *graph->GetGraph();
+    const auto& labels = bars.Labels().yLabels;
+    EXPECT_GE(labels.size(), 2u);
+    EXPECT_LE(labels.size(), 40u);
+    graph->OnPaint(XiRect{});
+}
+
 // Series past the sixteenth take the palette's colours again from the
 // first: the seventeenth line is drawn in the first series' grey.
 TEST_F(GraphDrawTest, LineSeriesPastThePaletteTakeItsColoursAgain) {
