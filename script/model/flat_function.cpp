@@ -238,6 +238,19 @@ int32_t XiFlatFunction::Evaluate(int32_t begin, int32_t end, const int32_t* argu
     return stack[0];
 }
 
+// Apart from Leaves, whose copy in RunIn stays as it was: a second caller
+// of it changed how RunIn was compiled, and recursion ran slower.
+int32_t XiFlatFunction::RunLone(const int32_t* arguments) const {
+    const Statement& lone = statements_.front();
+    const Step* const steps = steps_.data() + lone.begin;
+    XiValidateFocusInline(focusScope_);
+    if (lone.end - lone.begin == 1)
+        return Leaf(steps[0], arguments);
+    // The right operand's step comes first (see Evaluate).
+    const int32_t pair = Binary(steps[2].op, Leaf(steps[1], arguments), Leaf(steps[0], arguments));
+    return lone.end - lone.begin == 3 ? pair : Binary(steps[3].binary, pair, steps[3].operand);
+}
+
 // Builds the flat forms of one function and of the functions it calls.
 // Each function being compiled is listed, so that a cycle of calls between
 // two functions is left to the general way (only a function's calls of
@@ -285,7 +298,14 @@ public:
         bool ends = false;
         const bool made = Block(*group, true, ends) && ends && !form->statements_.empty();
         active_.pop_back();
-        return made ? form : nullptr;
+        if (!made)
+            return nullptr;
+        // Nothing comes before a first statement that returns: it can read
+        // no local (none is assigned yet). Two terms, or calls, stay with
+        // RunIn.
+        const XiFlatFunction::Statement& first = form->statements_.front();
+        form->lone_ = first.kind == XiFlatFunction::kReturn && first.leaves && first.end - first.begin <= 4;
+        return form;
     }
 
     std::shared_ptr<XiFlatFunction> Method(const XiResActionImp& body, const XiResVariableContextImp& scope,

@@ -70,6 +70,10 @@ public:
             return RunIn(const_cast<int32_t*>(arguments));
         return RunWithLocals(arguments);
     }
+    // Run for a call made by a statement: a body that returns at its first
+    // statement without the statements' loop. (A form's own calls take Run:
+    // the loop that recursion runs stays as it was.)
+    int32_t RunCalled(const int32_t* arguments) const { return lone_ ? RunLone(arguments) : Run(arguments); }
 
     // A method's body run with the slots of its arguments, locals and
     // members (the members' numbers after the locals); an assignment to a
@@ -168,6 +172,9 @@ private:
     int32_t RunIn(int32_t* slots, XiValueImp* const* members = nullptr) const;
     // The arguments copied into slots with room for the locals, then RunIn.
     int32_t RunWithLocals(const int32_t* arguments) const;
+    // RunIn of a body that returns at its first statement (see lone_): its
+    // focus check and the number, without the statements' loop.
+    int32_t RunLone(const int32_t* arguments) const;
 
     // The steps [begin, end) run over the arguments; the number left.
     int32_t Evaluate(int32_t begin, int32_t end, const int32_t* arguments) const;
@@ -201,6 +208,11 @@ private:
     int32_t slots_ = 0;                                    // formal slots
     int32_t locals_ = 0;                                   // local slots after them
     std::vector<const XiExprIdentifierImp*> members_;      // a method's member slots after the locals; held
+    // A function's body whose first statement is a Return of a leaf or of
+    // an operator over two leaves, alone or with a literal (see Leaves),
+    // which reads no local (none is assigned before it): RunCalled takes
+    // RunLone.
+    bool lone_ = false;
 };
 
 // Moves whenever a group or a call of a script is bound again or a

@@ -333,7 +333,7 @@ bool XiResActionUserFunctionImp::TakesFlatForm() const noexcept {
     }
     ++gFlatRuns;
     body_->SetExecuting(true);
-    number = flat->Run(numbers);
+    number = flat->RunCalled(numbers);
     body_->SetExecuting(false);
     --gFlatRuns;
     return true;

@@ -1008,6 +1008,27 @@ const FlatRow kFlatRows[] = {
      "}\n"
      "Do(n = 0) While { Break(n >= 5) Do(i = i + f{ k(n) }) Do(n++) }",
      false},
+    // Bodies that return at their first statement, called by statements
+    // and from a condition: a Return of a lone argument, of an operator over
+    // two arguments, of one fused with a literal, of two terms beside a local
+    // never read, and one with statements after it that never run; numbers
+    // that wrap. A body of calls under way (one in another's actual) calls
+    // them from its own form.
+    {"BodiesReturningAtOnce",
+     "Function { Name(two) Argument { Name(a) Type(LongInt) } Argument { Name(b) Type(LongInt) } "
+     "Argument { Name(c) Type(LongInt) } Result { Type(LongInt) } "
+     "Body { Variable { Name(u) Type(LongInt) } Return(a * b - c * 65537) } }\n"
+     "Function { Name(leaf) Argument { Name(k) Type(LongInt) } Result { Type(LongInt) } Body { Return(k) } }\n"
+     "Function { Name(pair) Argument { Name(a) Type(LongInt) } Argument { Name(b) Type(LongInt) } "
+     "Result { Type(LongInt) } Body { Return(b - a) } }\n"
+     "Function { Name(fused) Argument { Name(k) Type(LongInt) } Result { Type(LongInt) } "
+     "Body { Return(k * k % 7) Do(z = z + 1000) } }\n"
+     "Function { Name(nest) Argument { Name(k) Type(LongInt) } Result { Type(LongInt) } "
+     "Body { Return(two{ a(k) b(leaf{ k(k + 3) }) c(k * 40000) } - leaf{ k(k) } * 7) } }\n"
+     "Do(n = 0) While { Break(n >= 7) Do(r = r * 31 + nest{ k(n * 2147483) }) "
+     "If { Condition(fused{ k(n) } > 2) Then { Do(i = i + two{ a(n) b(n + i) c(i) }) } "
+     "Else { Do(z = z + leaf{ k(n) }) } } Do(r = r - pair{ a(n) b(i) }) Do(n++) }",
+     nullptr, false},
     // Calls made by a statement's calls form (an assignment or an operator
     // over calls): the shape of a call in a loop, two calls in one
     // expression, and calls of a function outside the flat form (it writes
