@@ -488,7 +488,7 @@ protected:
     XiIntStack operators_;              // operator stack (token operator codes)
     int32_t depth_ = 0;                 // composites opened and not closed
     int32_t callNesting_ = 0;           // call statements being read, one inside the other
-    int32_t macroArgumentDepth_ = 0;    // macro arguments being read, one inside the other
+    int32_t macroArgumentDepth_ = 0;    // macro arguments and look-aheads after a name, one inside the other
     int32_t expansionTokens_ = 0;       // tokens expanded since a name was read from the text
     bool expansionCapped_ = false;      // the expansion went beyond the bound; no more until then
     bool nestingReported_ = false;      // the macro-argument nesting bound has been reported
