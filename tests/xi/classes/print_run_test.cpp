@@ -93,6 +93,25 @@ protected:
         PrintRunFree(state);
         XiPrintJobRecordFree(record);
     }
+    // A job of one page holding a list of two columns and the given rows;
+    // the messages its runs show are collected in warnings.
+    XiHandle<XiPrintImp> TwoColumnListJob(int32_t rows) {
+        AddList({{80, "Name"}, {80, "Value"}});
+        CreateIt();
+        Rows().count = rows;
+        auto page = XiMake<XiPrintPageImp>();
+        page->Add(XiMake<XiPrintControlImp>(XiRect{8, 8, -8, 400}, 10));
+        auto job = XiMake<XiPrintImp>();
+        job->SetPage(page);
+        plat::SetTestAnswerer([this](const plat::TestQuestion& q) {
+            if (q.kind == plat::TestQuestionKind::kMessage)
+                warnings.push_back(q.title);
+            return std::string();
+        });
+        return job;
+    }
+
+    std::vector<std::string> warnings;
 };
 
 TEST_F(PrintRun, AMetricsFileGivesThePageInFormUnitsWhenAllFiveNumbersArePositive) {
@@ -375,19 +394,7 @@ TEST_F(PrintRun, ExportQuotesEveryFieldAndDoublesQuotes) {
 // An export whose rows do not all reach the file says so, as one that
 // cannot be opened does; a whole one says nothing.
 TEST_F(PrintRun, AnExportThatCannotBeWrittenWholeIsReported) {
-    AddList({{80, "Name"}, {80, "Value"}});
-    CreateIt();
-    Rows().count = 50;
-    auto page = XiMake<XiPrintPageImp>();
-    page->Add(XiMake<XiPrintControlImp>(XiRect{8, 8, -8, 400}, 10));
-    auto job = XiMake<XiPrintImp>();
-    job->SetPage(page);
-    std::vector<std::string> warnings;
-    plat::SetTestAnswerer([&](const plat::TestQuestion& q) {
-        if (q.kind == plat::TestQuestionKind::kMessage)
-            warnings.push_back(q.title);
-        return std::string();
-    });
+    auto job = TwoColumnListJob(50);
     struct Case {
         const char* name;
         std::string file;
@@ -419,19 +426,7 @@ TEST_F(PrintRun, AnExportThatCannotBeWrittenWholeIsReported) {
 // A PDF that a failed write cut short is a failed print: it goes, and the
 // print says so; a whole one says nothing.
 TEST_F(PrintRun, APdfCutShortByAFailedWriteIsNotLeftAndSaysSo) {
-    AddList({{80, "Name"}, {80, "Value"}});
-    CreateIt();
-    Rows().count = 200;
-    auto page = XiMake<XiPrintPageImp>();
-    page->Add(XiMake<XiPrintControlImp>(XiRect{8, 8, -8, 400}, 10));
-    auto job = XiMake<XiPrintImp>();
-    job->SetPage(page);
-    std::vector<std::string> warnings;
-    plat::SetTestAnswerer([&](const plat::TestQuestion& q) {
-        if (q.kind == plat::TestQuestionKind::kMessage)
-            warnings.push_back(q.title);
-        return std::string();
-    });
+    auto job = TwoColumnListJob(200);
     const std::string file = Out("list.pdf");
     job->PrintToPdf(itf, XiString(file.c_str()));
     ASSERT_TRUE(warnings.empty());
