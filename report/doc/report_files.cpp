@@ -21,13 +21,13 @@
 #include "platform/os/text_1252.h"
 #include "report/doc/report_consumer.h"
 #include "report/doc/report_makers.h"
-#include "xin/printing/written_pdf.h"
 #include "runtime/app/error_receivers.h"
 #include "xi/classes/application.h"
 #include "xi/classes/window.h"
 #include "xin/app.h"
 #include "xin/dialogs.h"
 #include "xin/printing/print.h"
+#include "xin/printing/written_pdf.h"
 
 namespace {
 

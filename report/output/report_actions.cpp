@@ -17,13 +17,13 @@
 #include "platform/ui/print_dialog.h"
 #include "report/doc/report.h"
 #include "report/doc/report_makers.h"
-#include "xin/printing/written_pdf.h"
 #include "runtime/app/application.h"
 #include "runtime/app/error_receivers.h"
 #include "script/actions/statement_support.h"
 #include "script/model/action_factory.h"
 #include "xi/classes/application.h"
 #include "xin/dialogs.h"
+#include "xin/printing/written_pdf.h"
 
 namespace {
 

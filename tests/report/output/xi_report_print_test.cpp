@@ -272,13 +272,20 @@ public:
     std::vector<std::string> questions;
 };
 
+// The fixture's application replaced by one that chooses written.pdf in the
+// test's folder.
+ChoosingApplication* UseChoosingApplication(reporttest::RecordingApplication*& held, const fs::path& folder) {
+    delete held;
+    auto* made = new ChoosingApplication;
+    made->directory = folder.string();
+    held = made;
+    return made;
+}
+
 TEST_F(XiReportPrintTest, ThePrintAndWritePdfCommandsPrintThroughTheXiConsumer) {
     const XiRwReportMakers before = XiRwGetReportMakers();
     XiRwRegisterXiOutputs();
-    delete application;
-    auto* choosing = new ChoosingApplication;
-    application = choosing;
-    choosing->directory = folder.string();
+    ChoosingApplication* choosing = UseChoosingApplication(application, folder);
 
     const auto report = RowsReport(60, "HEADTEXT");
     report->HandleCommand(nullptr, kRwCommandWritePdf);
@@ -302,10 +309,7 @@ TEST_F(XiReportPrintTest, ThePrintAndWritePdfCommandsPrintThroughTheXiConsumer) 
 TEST_F(XiReportPrintTest, WritePdfCutShortByAFailedWriteLeavesNoFileAndSaysSo) {
     const XiRwReportMakers before = XiRwGetReportMakers();
     XiRwRegisterXiOutputs();
-    delete application;
-    auto* choosing = new ChoosingApplication;
-    application = choosing;
-    choosing->directory = folder.string();
+    ChoosingApplication* choosing = UseChoosingApplication(application, folder);
     const std::string written = Path("written.pdf");
     const auto report = RowsReport(60, "HEADTEXT");
     report->HandleCommand(nullptr, kRwCommandWritePdf);
