@@ -12,7 +12,11 @@
 //   update    every tenth record gets a new text and number, in one
 //             transaction
 //   delete    every tenth record (other ones) goes, in one transaction
-//   reopen    close and open the files again, and read one record
+//   reopen    close and open the files again, and read one record: once,
+//             right after the delete (its figure is a single call of a few
+//             hundred microseconds, and swings with what the kernel still has
+//             to write of the phases before), then 50 times over, each
+//             reading another record (a phase long enough to measure)
 //   reorg     reorganise the files (SQLite: VACUUM)
 //
 // A round makes a new database and runs every phase in order on the files
@@ -81,11 +85,12 @@ constexpr int32_t kRecords = 100000;
 constexpr int32_t kEvery = 10; // updates and deletes touch one record in kEvery
 constexpr int32_t kRanges = 20;
 constexpr int32_t kRangeLength = kRecords / 100;
+constexpr int32_t kReopens = 50;
 constexpr int32_t kCachePages = kKfsTreeCacheLimit + kKfsDataCacheLimit;
 // A phase takes 2 to 100 ms a side, so that the best of three swings with
 // the load of a shared machine by several per cent; the best of nine does not.
 constexpr int kRounds = 9;
-constexpr size_t kPhaseCount = 8;
+constexpr size_t kPhaseCount = 9;
 // The phases' names and goals in the closing table, for one durability.
 std::vector<bench::Measure> PhasesOf(bool syncs) {
     const std::string suffix = syncs ? " (syncs on)" : " (syncs off)";
@@ -93,7 +98,8 @@ std::vector<bench::Measure> PhasesOf(bool syncs) {
         {"file database insert", ">= 1.0"}, {"file database lookup", ">= 1.0"},
         {"file database scan", ">= 1.0"},   {"file database range 1 %", ">= 1.0"},
         {"file database update", syncs ? ">= 1.0" : "-"}, {"file database delete", "-"},
-        {"file database reopen", "-"},      {"file database reorg", "-"}};
+        {"file database first reopen", "-"}, {"file database reopen", ">= 1.0"},
+        {"file database reorg", "-"}};
     std::vector<bench::Measure> named;
     for (const bench::Measure& phase : phases)
         named.push_back({phase.name + suffix, phase.goal});
@@ -111,6 +117,11 @@ double PriceOf(int32_t key) {
 }
 int32_t LookupKey(int32_t i) {
     return 1 + static_cast<int32_t>((i * 7919LL) % kRecords);
+}
+// A key the delete phase left (it removes the keys 2, 12, 22, ...), spread
+// over the table.
+int32_t KeptKey(int32_t i) {
+    return 1 + kEvery * static_cast<int32_t>((i * 7919LL) % (kRecords / kEvery));
 }
 // The first key of the range i, spread over the table.
 int32_t RangeStart(int32_t i) {
@@ -257,10 +268,17 @@ std::vector<Round> DatabaseRound(FileDb& f, int round, bool syncs) {
         return MixValue(MixValue(kCheckStart, deleted), int64_t{table.GetRecordCount()});
     }));
 
-    phases.push_back(bench::TimeRound([&] {
+    auto reopen = [&](int32_t key, uint64_t sum) {
         if (!f.db->Close(false) || !f.db->Open(path, XiString(), XiString(), XiString()))
-            return MixValue(kCheckStart, -1);
-        return f.Find(1, *keyRow, *found) ? FileDb::MixRow(kCheckStart, *found) : MixValue(kCheckStart, -2);
+            return MixValue(sum, -1);
+        return f.Find(key, *keyRow, *found) ? FileDb::MixRow(sum, *found) : MixValue(sum, -2);
+    };
+    phases.push_back(bench::TimeRound([&] { return reopen(1, kCheckStart); }));
+    phases.push_back(bench::TimeRound([&] {
+        uint64_t sum = kCheckStart;
+        for (int32_t i = 0; i < kReopens; ++i)
+            sum = reopen(KeptKey(i), sum);
+        return sum;
     }));
 
     phases.push_back(bench::TimeRound([&] { return MixValue(kCheckStart, f.db->Compress() ? 1 : 0); }));
@@ -428,11 +446,18 @@ std::vector<Round> SqliteRound(int round, bool syncs) {
         return MixValue(MixValue(kCheckStart, deleted), LiteCount(db));
     }));
 
-    phases.push_back(bench::TimeRound([&] {
+    auto reopen = [&](int32_t key, uint64_t sum) {
         if (sqlite3_close(db) != SQLITE_OK || !OpenLite(path, syncs, db))
-            return MixValue(kCheckStart, -1);
+            return MixValue(sum, -1);
         Statement find(db, kFind);
-        return LiteFind(find.get(), 1, kCheckStart);
+        return LiteFind(find.get(), key, sum);
+    };
+    phases.push_back(bench::TimeRound([&] { return reopen(1, kCheckStart); }));
+    phases.push_back(bench::TimeRound([&] {
+        uint64_t sum = kCheckStart;
+        for (int32_t i = 0; i < kReopens; ++i)
+            sum = reopen(KeptKey(i), sum);
+        return sum;
     }));
 
     phases.push_back(bench::TimeRound([&] { return MixValue(kCheckStart, Exec(db, "VACUUM") ? 1 : 0); }));
