@@ -29,11 +29,6 @@ const XiDbArrayPositionImp& At(const XiHandleArray& list, int32_t i) {
     return *list.AtAs<XiDbArrayPositionImp>(i);
 }
 
-void Append(const XiHandleArray& from, XiHandleArray& to) {
-    for (int32_t i = 0; i < from.GetCount(); ++i)
-        to.Append(from.At(i));
-}
-
 // Pair lists of a join being built, straight into the pairs the join then
 // shares; nothing changes them once Make has handed them on.
 struct Pairs {
@@ -46,8 +41,8 @@ struct Pairs {
         right.Append(r.At(i));
     }
     void AddAll(const XiDbOptEqJoinOpImp& join) {
-        Append(join.LeftAttributes(), left);
-        Append(join.RightAttributes(), right);
+        XiDbOptAppendAll(join.LeftAttributes(), left);
+        XiDbOptAppendAll(join.RightAttributes(), right);
     }
     XiDbOptOp Make(int32_t kind) const { return XiMake<XiDbOptEqJoinOpImp>(pairs, kind); }
 };
@@ -211,10 +206,10 @@ bool XiDbOptRuleExchangeImp::Build(const XiDbOptMatch& binding, const XiDbOptPhy
     const XiDbOptMatch ab = binding.InputRef(0);
     const XiDbOptMatch cd = binding.InputRef(1);
     Pairs outer, ac, bd;
-    Append(JoinOf(ab).LeftAttributes(), outer.left);
-    Append(JoinOf(cd).LeftAttributes(), outer.left);
-    Append(JoinOf(ab).RightAttributes(), outer.right);
-    Append(JoinOf(cd).RightAttributes(), outer.right);
+    XiDbOptAppendAll(JoinOf(ab).LeftAttributes(), outer.left);
+    XiDbOptAppendAll(JoinOf(cd).LeftAttributes(), outer.left);
+    XiDbOptAppendAll(JoinOf(ab).RightAttributes(), outer.right);
+    XiDbOptAppendAll(JoinOf(cd).RightAttributes(), outer.right);
     for (int32_t i = 0; i < top.LeftAttributes().GetCount() && i < top.RightAttributes().GetCount(); ++i) {
         const int32_t kind = ExchangeKind(binding, i);
         if (kind == 1) {

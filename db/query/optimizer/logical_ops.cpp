@@ -25,11 +25,6 @@ bool XiDbOptSameAttributes(const XiHandleArray& a, const XiHandleArray& b) {
 
 namespace {
 
-void CopyList(const XiHandleArray& from, XiHandleArray& to) {
-    for (int32_t i = 0; i < from.GetCount(); ++i)
-        to.Append(from.At(i));
-}
-
 const XiDbOptLogicalPropImp& InputProp(const XiHandleArray& inputs, int32_t i) {
     assert(i < inputs.GetCount() && inputs.At(i).IsSet());
     return *inputs.AtAs<XiDbOptLogicalPropImp>(i);
@@ -50,12 +45,6 @@ double PowerOf(double x, int n) {
 void CopyForeignKeys(const XiDbOptLogicalPropImp& from, XiDbOptLogicalPropImp& to) {
     for (int32_t i = 0; i < from.ForeignKeys().GetCount(); ++i)
         to.AddForeignKey(from.GetForeignKey(i));
-}
-
-XiString AttributePairText(const XiDbArrayPositionImp& a, const XiDbArrayPositionImp& b) {
-    XiString text;
-    text.Format("(%d,%d)=(%d,%d) ", a.GetRowIndex(), a.GetColumnIndex(), b.GetRowIndex(), b.GetColumnIndex());
-    return text;
 }
 
 XiString ScriptText(const XiExpr& expression) {
@@ -206,11 +195,8 @@ bool XiDbOptEqJoinOpImp::LocalCostValue(const XiDbOptLogicalPropImp& own,
 }
 
 void XiDbOptEqJoinOpImp::DumpLine(int32_t depth) const {
-    XiString text("");
-    for (int32_t i = 0; i < LeftAttributes().GetCount() && i < RightAttributes().GetCount(); ++i)
-        text += AttributePairText(*LeftAttributes().AtAs<XiDbArrayPositionImp>(i),
-                                  *RightAttributes().AtAs<XiDbArrayPositionImp>(i));
-    XinDebugLog("%sEqJoin[%s]", IndentText(depth).c_str(), text.c_str());
+    XinDebugLog("%sEqJoin[%s]", IndentText(depth).c_str(),
+                XiDbOptPairsText(LeftAttributes(), RightAttributes()).c_str());
 }
 
 // ---- Select ----
@@ -239,7 +225,7 @@ void XiDbOptSelectOpImp::DumpLine(int32_t depth) const {
 // ---- Project ----
 
 XiDbOptProjectOpImp::XiDbOptProjectOpImp(const XiHandleArray& attributes) : XiDbOptValueCostOp(1) {
-    CopyList(attributes, attributes_);
+    XiDbOptAppendAll(attributes, attributes_);
 }
 
 bool XiDbOptProjectOpImp::Equals(const XiDbOptOpImp& other) const {
@@ -259,14 +245,7 @@ bool XiDbOptProjectOpImp::LocalCostValue(const XiDbOptLogicalPropImp& own,
 }
 
 void XiDbOptProjectOpImp::DumpLine(int32_t depth) const {
-    XiString text("");
-    for (int32_t i = 0; i < attributes_.GetCount(); ++i) {
-        const XiDbArrayPositionImp* a = attributes_.AtAs<XiDbArrayPositionImp>(i);
-        XiString part;
-        part.Format("(%d,%d)", a->GetRowIndex(), a->GetColumnIndex());
-        text += part;
-    }
-    XinDebugLog("%sProject[%s]", IndentText(depth).c_str(), text.c_str());
+    XinDebugLog("%sProject[%s]", IndentText(depth).c_str(), XiDbOptAttributesText(attributes_).c_str());
 }
 
 // ---- RemoveDuplicates ----
@@ -337,7 +316,7 @@ XiDbOptOp XiDbOptAggregateOpImp::Copy() const {
     auto copy = XiMake<XiDbOptAggregateOpImp>();
     copy->groupOrder_ = groupOrder_;
     copy->aggregates_ = aggregates_;
-    CopyList(attributes_, copy->attributes_);
+    XiDbOptAppendAll(attributes_, copy->attributes_);
     return copy;
 }
 

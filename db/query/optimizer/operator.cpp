@@ -21,13 +21,41 @@ XiString IndentText(int32_t depth) {
     return text;
 }
 
+void XiDbOptAppendAll(const XiHandleArray& from, XiHandleArray& to) {
+    for (int32_t i = 0; i < from.GetCount(); ++i)
+        to.Append(from.At(i));
+}
+
+XiString XiDbOptAttributesText(const XiHandleArray& attributes) {
+    XiString text("");
+    for (int32_t i = 0; i < attributes.GetCount(); ++i) {
+        const XiDbArrayPositionImp* a = attributes.AtAs<XiDbArrayPositionImp>(i);
+        XiString part;
+        part.Format("(%d,%d)", a->GetRowIndex(), a->GetColumnIndex());
+        text += part;
+    }
+    return text;
+}
+
+XiString XiDbOptPairsText(const XiHandleArray& left, const XiHandleArray& right) {
+    XiString text("");
+    const int32_t n = left.GetCount() < right.GetCount() ? left.GetCount() : right.GetCount();
+    for (int32_t i = 0; i < n; ++i) {
+        const XiDbArrayPositionImp* a = left.AtAs<XiDbArrayPositionImp>(i);
+        const XiDbArrayPositionImp* b = right.AtAs<XiDbArrayPositionImp>(i);
+        XiString part;
+        part.Format("(%d,%d)=(%d,%d) ", a->GetRowIndex(), a->GetColumnIndex(), b->GetRowIndex(),
+                    b->GetColumnIndex());
+        text += part;
+    }
+    return text;
+}
+
 // ---- join pairs ----
 
 XiDbOptJoinPairsImp::XiDbOptJoinPairsImp(const XiHandleArray& left, const XiHandleArray& right) {
-    for (int32_t i = 0; i < left.GetCount(); ++i)
-        this->left.Append(left.At(i));
-    for (int32_t i = 0; i < right.GetCount(); ++i)
-        this->right.Append(right.At(i));
+    XiDbOptAppendAll(left, this->left);
+    XiDbOptAppendAll(right, this->right);
 }
 
 const XiHandle<XiDbOptJoinPairsImp>& XiDbOptJoinPairsImp::Swapped() const {

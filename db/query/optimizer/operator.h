@@ -57,6 +57,13 @@ inline uint32_t OptimizerHash(uint32_t key, uint32_t init) noexcept {
 }
 // Two spaces per depth; nothing for depth 0 or less.
 XiString IndentText(int32_t depth);
+// Appends every handle of from to to, in order; the objects are shared.
+void XiDbOptAppendAll(const XiHandleArray& from, XiHandleArray& to);
+// The debug text of attributes (XiDbArrayPositionImp): "(row,column)" each.
+XiString XiDbOptAttributesText(const XiHandleArray& attributes);
+// The debug text of join pairs: "(row,column)=(row,column) " per pair, up to
+// the end of the shorter list.
+XiString XiDbOptPairsText(const XiHandleArray& left, const XiHandleArray& right);
 
 // Base of every operator of an optimizer expression: logical, physical, item
 // or leaf. Operators are never changed after construction and are shared

@@ -23,11 +23,6 @@
 
 namespace {
 
-void CopyList(const XiHandleArray& from, XiHandleArray& to) {
-    for (int32_t i = 0; i < from.GetCount(); ++i)
-        to.Append(from.At(i));
-}
-
 // Pairwise equal up to the end of the shorter list.
 bool SamePrefix(const XiHandleArray& a, const XiHandleArray& b) {
     const int32_t n = a.GetCount() < b.GetCount() ? a.GetCount() : b.GetCount();
@@ -109,20 +104,6 @@ bool AllAscending(const XiDbOptKeyPropImp& key) {
             return false;
     }
     return true;
-}
-
-XiString PairText(const XiHandleArray& left, const XiHandleArray& right) {
-    XiString text("");
-    const int32_t n = left.GetCount() < right.GetCount() ? left.GetCount() : right.GetCount();
-    for (int32_t i = 0; i < n; ++i) {
-        const XiDbArrayPositionImp* a = left.AtAs<XiDbArrayPositionImp>(i);
-        const XiDbArrayPositionImp* b = right.AtAs<XiDbArrayPositionImp>(i);
-        XiString part;
-        part.Format("(%d,%d)=(%d,%d) ", a->GetRowIndex(), a->GetColumnIndex(), b->GetRowIndex(),
-                    b->GetColumnIndex());
-        text += part;
-    }
-    return text;
 }
 
 const char* TableName(const XiHandle<XiDbTableImp>& table) {
@@ -244,7 +225,7 @@ void XiDbOptFilterOpImp::DumpLine(int32_t depth) const {
 
 XiDbOptPhysicalProjectOpImp::XiDbOptPhysicalProjectOpImp(const XiHandleArray& attributes)
     : XiDbOptValueRequirementOp(1) {
-    CopyList(attributes, attributes_);
+    XiDbOptAppendAll(attributes, attributes_);
 }
 
 bool XiDbOptPhysicalProjectOpImp::Equals(const XiDbOptOpImp& other) const {
@@ -266,14 +247,7 @@ const XiDbOptPhysicalPropImp* XiDbOptPhysicalProjectOpImp::RequiredOf(const XiDb
 }
 
 void XiDbOptPhysicalProjectOpImp::DumpLine(int32_t depth) const {
-    XiString text("");
-    for (int32_t i = 0; i < attributes_.GetCount(); ++i) {
-        const XiDbArrayPositionImp* a = attributes_.AtAs<XiDbArrayPositionImp>(i);
-        XiString part;
-        part.Format("(%d,%d)", a->GetRowIndex(), a->GetColumnIndex());
-        text += part;
-    }
-    XinDebugLog("%sProject[%s]", IndentText(depth).c_str(), text.c_str());
+    XinDebugLog("%sProject[%s]", IndentText(depth).c_str(), XiDbOptAttributesText(attributes_).c_str());
 }
 
 // ---- two-input joins ----
@@ -300,7 +274,7 @@ bool XiDbOptBinaryJoinOpImp::Equals(const XiDbOptOpImp& other) const {
 
 void XiDbOptBinaryJoinOpImp::DumpAs(const char* name, int32_t depth) const {
     XinDebugLog("%s%s[%s]", IndentText(depth).c_str(), name,
-                PairText(LeftAttributes(), RightAttributes()).c_str());
+                XiDbOptPairsText(LeftAttributes(), RightAttributes()).c_str());
 }
 
 bool XiDbOptLoopsJoinOpImp::LocalCostValue(const XiDbOptLogicalPropImp& own,
@@ -333,8 +307,8 @@ bool XiDbOptMergeJoinOpImp::LocalCostValue(const XiDbOptLogicalPropImp& own,
 
 XiHandle<XiDbOptPhysicalPropImp> XiDbOptMergeJoinOpImp::DeliveredPhysProp(const XiHandleArray&) const {
     XiHandleArray both(10);
-    CopyList(LeftAttributes(), both);
-    CopyList(RightAttributes(), both);
+    XiDbOptAppendAll(LeftAttributes(), both);
+    XiDbOptAppendAll(RightAttributes(), both);
     return AscendingOn(both);
 }
 
@@ -426,7 +400,7 @@ const XiDbOptPhysicalPropImp* XiDbOptLoopsIndexJoinOpImp::RequiredOf(const XiDbO
 
 void XiDbOptLoopsIndexJoinOpImp::DumpLine(int32_t depth) const {
     XinDebugLog("%sLoopsIndexJoin[%s,%s,%d]", IndentText(depth).c_str(),
-                PairText(LeftAttributes(), RightAttributes()).c_str(), TableName(innerTable_),
+                XiDbOptPairsText(LeftAttributes(), RightAttributes()).c_str(), TableName(innerTable_),
                 innerRowIndex_);
 }
 
