@@ -1,9 +1,18 @@
 #include "db/rules/impexp/export_item.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <cassert>
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
+
+#include "platform/os/raw_file.h"
+#include "platform/os/temp_file_name.h"
 
 namespace {
 
@@ -21,22 +30,81 @@ constexpr std::array<bool, 256> kEscaped = EscapedCharacters();
 // --- Writer -------------------------------------------------------------------------
 
 bool ExportWriter::Open(const char* path, bool tabbed) {
-    file = std::fopen(path, "wb");
     separatorPending = false;
     textMode = !tabbed;
     failed_ = false;
     used_ = 0;
-    return file != nullptr;
+    temporary_.clear();
+    replaced_.clear();
+    return OpenFile(path);
+}
+
+bool ExportWriter::OpenFile(const char* path) {
+    // A file there that may not be written is refused, though its folder
+    // would let it be replaced.
+    const int existing = ::open(path, O_WRONLY | O_CLOEXEC);
+    if (existing < 0 && errno != ENOENT)
+        return false;
+    replaced_ = path;
+    if (existing >= 0) {
+        struct stat info;
+        if (::fstat(existing, &info) != 0 || !S_ISREG(info.st_mode)) {
+            // A device or a pipe takes the bytes itself.
+            file = ::fdopen(existing, "wb");
+            if (!file)
+                ::close(existing);
+            return file != nullptr;
+        }
+        // Through a link, the file it leads to is replaced, as a write
+        // into it would change it.
+        if (char* real = ::realpath(path, nullptr)) {
+            replaced_ = real;
+            std::free(real);
+        }
+    }
+    temporary_ = plat::BesideName(replaced_, ".export~");
+    const int made = plat::CreateBeside(temporary_, replaced_);
+    if (made < 0) {
+        temporary_.clear();
+        const bool folderShut = errno == EACCES || errno == EPERM;
+        if (existing >= 0 && folderShut && ::ftruncate(existing, 0) == 0 &&
+            (file = ::fdopen(existing, "wb")) != nullptr)
+            return true;
+        if (existing >= 0)
+            ::close(existing);
+        return false;
+    }
+    if (existing >= 0)
+        ::close(existing);
+    file = ::fdopen(made, "wb");
+    if (file)
+        return true;
+    ::close(made);
+    (void)::unlink(temporary_.c_str());
+    temporary_.clear();
+    return false;
 }
 
 bool ExportWriter::Close() {
     if (!file)
         return true;
     Flush();
-    const bool ok = !failed_ && std::ferror(file) == 0;
-    const bool closed = std::fclose(file) == 0;
+    const bool beside = !temporary_.empty();
+    bool ok = !failed_ && std::ferror(file) == 0;
+    // Synced before it takes the name, so that a power cut after the move
+    // cannot leave an empty file where the old one was.
+    if (beside)
+        ok = ok && std::fflush(file) == 0 && plat::RawSync(::fileno(file));
+    ok = std::fclose(file) == 0 && ok;
     file = nullptr;
-    return ok && closed;
+    if (!beside)
+        return ok;
+    ok = ok && plat::ReplaceKeepingMode(temporary_.c_str(), replaced_.c_str());
+    if (!ok)
+        (void)::unlink(temporary_.c_str());
+    ok = ok && plat::RawSyncFolderOf(replaced_.c_str());
+    temporary_.clear();
+    return ok;
 }
 
 void ExportWriter::Flush() {

@@ -6,6 +6,7 @@
 #include <cassert>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "core/defs/resource_reader.h"
 #include "core/string.h"
@@ -42,9 +43,15 @@ struct ExportWriter {
     ExportWriter& operator=(const ExportWriter&) = delete;
     ~ExportWriter() { (void)Close(); }
 
-    // False when the file cannot be made.
+    // False when the file cannot be made, or is there and may not be
+    // written. The bytes go to a new file beside the one at the path, which
+    // takes its place only once Close has it whole, so that a run cut short
+    // (a full disk) leaves a file of that name as it was. A device or a pipe
+    // is written into; so is a file that may be written in a folder that
+    // may not, as the only way left.
     [[nodiscard]] bool Open(const char* path, bool tabbed);
-    // True when everything written reached the file.
+    // True when everything written reached the file, and the file is under
+    // the name Open was given; otherwise a file written beside is removed.
     [[nodiscard]] bool Close();
     // Writes a character, or length characters at text.
     // REQUIRES: the writer is open (between a successful Open and Close).
@@ -67,8 +74,14 @@ private:
     void Flush();
     void PutRaw(const char* text, int32_t length);
 
+    // Sets file, and the names of a file written beside; false when no
+    // file can be written for the path.
+    [[nodiscard]] bool OpenFile(const char* path);
+
     bool failed_ = false;
     int32_t used_ = 0;
+    std::string temporary_; // the file written beside; empty when written in place
+    std::string replaced_;  // the file the one beside takes the place of
     char buffer_[kBufferSize];
 };
 

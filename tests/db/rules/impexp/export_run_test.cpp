@@ -3,6 +3,8 @@
 // and the failures of a run.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -15,6 +17,7 @@
 #include "db/fileeng/kfs_set.h"
 #include "db/rules/impexp/export_refs.h"
 #include "db/rules/impexp/export_root.h"
+#include "tests/core/file_size_limit.h"
 #include "tests/db/fileeng/fileeng_test_support.h"
 #include "tests/db/rules/impexp/csv_read_back.h"
 
@@ -239,6 +242,60 @@ TEST_F(ExportRunTest, ARunThatCannotStartReportsAndTouchesNoFile) {
     runErrors->Clear();
     EXPECT_FALSE(Run("Items", "/dev/full", 0));
     EXPECT_EQ(RunCodes(), std::vector<std::string>{"102/2027 /dev/full"});
+}
+
+TEST_F(ExportRunTest, AnExportOverAUsersFileReplacesItOnlyWhenWhole) {
+    Build(kItemsWithLines);
+    const std::string whole = "items3\r\n"
+                              "1,\"a, \\\"quoted\\\"\",25,5,7\r\n"
+                              "2,\"plain\",4\r\n"
+                              "3,\"back\\\\slash\",,9\r\n";
+    const std::string old(200, 'o'); // longer than the export: a file cut short shows
+    const std::string file = folder_ + "/items.csv";
+    const auto Names = [] {
+        std::vector<std::string> names;
+        for (const auto& [name, bytes] : fileengtest::FolderBytes())
+            names.push_back(name);
+        return names;
+    };
+    struct Case {
+        const char* name;
+        rlim_t limit; // 0: none
+        bool done;
+    } cases[] = {
+        {"a disk full partway", 20, false},
+        {"a whole export", 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        runErrors->Clear();
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << old;
+        ASSERT_EQ(chmod(file.c_str(), 0640), 0);
+        const std::vector<std::string> before = Names();
+        bool ran;
+        {
+            qn_test::FileSizeLimit limit(c.limit);
+            ASSERT_TRUE(limit.IsSet());
+            ran = Run("Items", file, 0);
+        }
+        EXPECT_EQ(ran, c.done);
+        EXPECT_EQ(fileengtest::FileContents(file), c.done ? whole : old);
+        const std::vector<std::string> codes{"102/2027 " + file};
+        EXPECT_EQ(RunCodes(), c.done ? std::vector<std::string>() : codes);
+        // Nothing left beside it, either way.
+        EXPECT_EQ(Names(), before);
+        struct stat info;
+        ASSERT_EQ(stat(file.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0640u);
+    }
+    // Through a link, the file it leads to takes the export.
+    const std::string link = folder_ + "/link.csv";
+    ASSERT_EQ(symlink(file.c_str(), link.c_str()), 0);
+    ASSERT_TRUE(Run("Items", link, 1));
+    struct stat info;
+    ASSERT_EQ(lstat(link.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    EXPECT_EQ(fileengtest::FileContents(file).substr(0, 8), "items3\r\n");
 }
 
 TEST_F(ExportRunTest, TheProgressCountsTopLevelRowsAndACancelKeepsWhatWasWritten) {
