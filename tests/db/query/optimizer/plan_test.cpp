@@ -435,6 +435,14 @@ protected:
             query = Join(i - 1, 0, i, 0, kind, query, get(i));
         return query;
     }
+    // How many merge joins the group's physical list holds.
+    static int32_t MergeCount(const XiDbOptGroupImp& group) {
+        int32_t merges = 0;
+        for (int32_t i = 0; i < group.PhysicalList().GetCount(); ++i)
+            merges += group.PhysicalList().AtAs<XiDbOptMultiExprImp>(i)->Operator()->IsKindOf(
+                XiDbOptMergeJoinOpImp::StaticTypeId());
+        return merges;
+    }
 
     XiDbRowGroup chain_;
 };
@@ -454,11 +462,7 @@ TEST_F(ChainPlans, AJoinAndItsMirrorGetOneMergeBetweenThem) {
             ASSERT_TRUE(winner.IsSet() && winner->plan.IsSet());
             const XiDbOptGroupImp& root = *space.RootGroup();
             EXPECT_EQ(root.LogicalList().GetCount(), 2); // the join and its mirror
-            int32_t merges = 0;
-            for (int32_t i = 0; i < root.PhysicalList().GetCount(); ++i)
-                merges += root.PhysicalList().AtAs<XiDbOptMultiExprImp>(i)->Operator()->IsKindOf(
-                    XiDbOptMergeJoinOpImp::StaticTypeId());
-            EXPECT_EQ(merges, 1);
+            EXPECT_EQ(MergeCount(root), 1);
         }
     }
 }
@@ -491,11 +495,7 @@ TEST_F(ChainPlans, AnEarlyEndLeavesAJoinAndItsMirrorOneMerge) {
         EXPECT_GT(lateMerges, 0);
         const XiDbOptGroupImp& root = *space.RootGroup();
         EXPECT_EQ(root.LogicalList().GetCount(), 2);
-        int32_t merges = 0;
-        for (int32_t i = 0; i < root.PhysicalList().GetCount(); ++i)
-            merges += root.PhysicalList().AtAs<XiDbOptMultiExprImp>(i)->Operator()->IsKindOf(
-                XiDbOptMergeJoinOpImp::StaticTypeId());
-        EXPECT_EQ(merges, 1);
+        EXPECT_EQ(MergeCount(root), 1);
     }
 }
 
