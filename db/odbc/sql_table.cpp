@@ -210,13 +210,16 @@ bool XiDbAbstractSqlTableImp::UpdateText(XiString& out, const XiDbRowImp& oldRow
     XiString set;
     const int32_t count =
         newRow.GetColumnCount() < oldRow.GetColumnCount() ? newRow.GetColumnCount() : oldRow.GetColumnCount();
+    // A whole record names its columns by the table's fields: the row of an
+    // access row carries the row's name in front of each column's name.
+    const bool wholeRecord = newRow.GetColumnCount() == GetFieldCount();
     for (int32_t i = 0; i < count; ++i) {
         const XiValue& now = newRow.ColumnAt(i)->GetValue();
         if (now->Compare(oldRow.ColumnAt(i)->GetValue(), kXiNullsFirst) == 0)
             continue;
         if (!set.IsEmpty())
             set.AppendChar(',');
-        set += Quoted(newRow.ColumnAt(i)->GetName());
+        set += Quoted(wholeRecord ? FieldAt(i)->GetName() : newRow.ColumnAt(i)->GetName());
         set.AppendChar('=');
         AppendLiteral(set, *now);
     }

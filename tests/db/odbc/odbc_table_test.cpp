@@ -148,6 +148,31 @@ TEST_F(OdbcTableTest, CreatedTableIsWrittenReadBackAndPassesItsOwnCheck) {
         EXPECT_EQ(Table("Notes")->FieldAt(i)->GetBackEndColumn(), i + 1);
 }
 
+// The row of an access row names its columns "Row.Field"; an update through
+// it still names the table's columns, and reaches the stored record.
+TEST_F(OdbcTableTest, AnUpdateThroughAnAccessRowNamesTheTablesColumns) {
+    ASSERT_TRUE(
+        OpenDefinition("Table{ Name( Pets ) Field{ Name( K ) DataType( LongInt ) }"
+                       " Field{ Name( Kind ) DataType( VarString ) Length( 20 ) } Key{ Part( K ) } }"))
+        << Error(*db);
+    XiDbODBCTableImp* pets = Table("Pets");
+    ASSERT_NE(pets, nullptr);
+    XiDbRowImp row(*pets);
+    Set(row, 0, XiValue(int32_t{3}));
+    Set(row, 1, XiValue("cat"));
+    ASSERT_TRUE(Insert(*pets, row, true)) << pets->GetErrorReceiver()->GetMessage().c_str();
+
+    auto pet = XiMake<XiDbAccessRowImp>(XiString("Pet"), *pets);
+    pet->GetRow()->CopyValuesFrom(row);
+    ASSERT_STREQ(pet->GetRow()->ColumnAt(1)->GetName().c_str(), "Pet.Kind");
+    Set(*pet->GetRow(), 1, XiValue("dog"));
+    ASSERT_TRUE(db->BeginTransaction(false));
+    const bool updated = pets->UpdateRecord(row, *pet->GetRow());
+    ASSERT_TRUE(db->EndTransaction(true));
+    EXPECT_TRUE(updated) << pets->GetErrorReceiver()->GetMessage().c_str();
+    EXPECT_EQ(Query("SELECT Kind FROM Pets WHERE K = 3"), "dog");
+}
+
 TEST_F(OdbcTableTest, SequenceNumbersGoOnAfterTheHighestKey) {
     const char* seq =
         "Table{ Name( Seq ) Field{ Name( K ) DataType( LongInt ) }"
