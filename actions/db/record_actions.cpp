@@ -95,8 +95,22 @@ ExecuteStatus XiCvActionDatabaseImp::Execute(const XiResVariableContext& context
     XiDbDatabaseImp* database = table.GetDatabase();
     bool ok = false;
     if (database && database->BeginTransaction(false)) {
+        // The record as read, for when the server refuses the commit: the
+        // write did not happen, and the next update must start from what is
+        // stored.
+        const XiDbRow& saved = accessRow->GetSavedRow();
+        XiDbRow asRead;
+        if (saved.IsSet()) {
+            asRead = XiDbRow(new XiDbRowImp(*saved));
+            asRead->CopyValuesFrom(*saved);
+        }
         ok = Write(table, *accessRow, originator);
-        (void)database->EndTransaction(true);
+        if (!database->EndTransaction(true) && ok) {
+            ok = false;
+            if (asRead.IsSet())
+                saved->CopyValuesFrom(*asRead);
+            ForwardToActionErrors(database->GetErrorReceiver());
+        }
     } else if (database) {
         ForwardToActionErrors(database->GetErrorReceiver());
     }

@@ -47,6 +47,8 @@ XiHandle<XiResCompositePropertyImp> Schema() {
         execute->AddProperty(Simple("Statement", 3378, kXiKindExpression), 0);
         group->AddProperty(XiResProperty(execute), 1);
         group->AddProperty(Simple("SQLStatementGet", 3697, kXiKindName), 1);
+        group->AddProperty(Simple("DatabaseInsertKeepingKey", 3967, kXiKindName), 1);
+        group->AddProperty(Simple("DatabaseUpdate", 3132, kXiKindName), 1);
         return group;
     }();
     return root;
@@ -174,6 +176,71 @@ TEST_F(OdbcActionsTest, TheSelectTextOfAViewReadsTheSameRowsThroughSqlite) {
     const std::string rows((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_NE(rows.find("1|first"), std::string::npos) << select << "\n" << rows;
     EXPECT_NE(rows.find("2|second"), std::string::npos) << rows;
+    (void)shop->Close(false);
+}
+
+// A write the server takes but whose commit it refuses (a deferred foreign
+// key, checked only at COMMIT) is not done: the statement answers false and
+// shows the server's message, the record as read stays as it was read, and
+// the next update still finds what differs from the stored record.
+TEST_F(OdbcActionsTest, AWriteWhoseCommitTheServerRefusesAnswersFalse) {
+    auto actionErrors = XiMake<XiErrorGroupImp>(0);
+    SetActionErrors(XiError(actionErrors));
+    struct Unset {
+        ~Unset() { SetActionErrors(XiError()); }
+    } unset;
+    auto definitions = XiMake<XiResVariableContextImp>();
+    XiDbDatabase shop;
+    CreateDatabase(shop, kXiDbTypeOdbc,
+                   *dbtest::ReaderOf("Name(Store) Table{Name(Kids) Field{Name(Id) DataType(LongInt)}"
+                                     " Field{Name(Parent) DataType(LongInt)} Key{Part(Id)}}",
+                                     dbtest::DatabaseSchema(), definitions, errors),
+                   XiHandle<XiDbContextImp>(application->GetRootContext()), kXiDbLoadProject, XiString());
+    ASSERT_TRUE(shop.IsSet());
+    shop->SetDialect(6);
+    ASSERT_TRUE(shop->Open(XiString("lite"), XiString("qn"), XiString(), XiString()))
+        << shop->GetErrorReceiver()->GetMessage().c_str();
+    for (const char* statement :
+         {"PRAGMA foreign_keys = ON", "DROP TABLE IF EXISTS Kids",
+          "CREATE TABLE Parents (Id INTEGER PRIMARY KEY)",
+          "CREATE TABLE Kids (Id INTEGER PRIMARY KEY, Parent INTEGER REFERENCES Parents(Id)"
+          " DEFERRABLE INITIALLY DEFERRED)",
+          "INSERT INTO Parents VALUES (1)", "INSERT INTO Kids VALUES (1, 1)"})
+        ASSERT_TRUE(shop->ExecuteStatement(XiString(statement))) << statement;
+    XiHandle<XiDbTableImp> kids;
+    shop->FindTable(kids, XiString("Kids"));
+    ASSERT_TRUE(kids.IsSet());
+    auto kid = XiMake<XiDbAccessRowImp>(XiString("Kid"), *kids);
+    Root().PushSingleRowScope(kid, XiDbView(), false, XiDbClient());
+    kid->KeepSavedRow();
+    auto set = [](const XiDbRow& row, int32_t id, int32_t parent) {
+        (void)row->ColumnAt(0)->GetValue()->AssignFrom(XiValue(id));
+        (void)row->ColumnAt(1)->GetValue()->AssignFrom(XiValue(parent));
+    };
+    auto parentOf = [](const XiDbRow& row) { return row->ColumnAt(1)->GetValue().AsLongInt(); };
+
+    set(kid->GetRow(), 2, 99);
+    set(kid->GetSavedRow(), 0, 0);
+    EXPECT_FALSE(Run("DatabaseInsertKeepingKey(Kid)")) << "the commit refused the orphan";
+    EXPECT_NE(actionErrors->GetErrorCount(), 0) << "the server's refusal is shown";
+    EXPECT_EQ(parentOf(kid->GetSavedRow()), 0) << "the source row is unchanged";
+    EXPECT_EQ(kids->GetRecordCount(), 1);
+
+    // The record as read, then an update the commit refuses.
+    set(kid->GetSavedRow(), 1, 1);
+    set(kid->GetRow(), 1, 99);
+    EXPECT_FALSE(Run("DatabaseUpdate(Kid)"));
+    EXPECT_EQ(parentOf(kid->GetSavedRow()), 1) << "still the record as it was read";
+    // The same change made good: its parent is there now.
+    ASSERT_TRUE(shop->ExecuteStatement(XiString("INSERT INTO Parents VALUES (99)")));
+    EXPECT_TRUE(Run("DatabaseUpdate(Kid)")) << kids->GetErrorReceiver()->GetMessage().c_str();
+    XiDbRowImp stored(*kids);
+    XiDbRowImp key(*kids);
+    (void)key.ColumnAt(0)->GetValue()->AssignFrom(XiValue(int32_t{1}));
+    XiDbIndex index;
+    kids->GetIndex(index, 0);
+    ASSERT_TRUE(kids->FindRecord(index, key, stored, XiHandleBase()));
+    EXPECT_EQ(stored.ColumnAt(1)->GetValue().AsLongInt(), 99) << "the retried update reached the server";
     (void)shop->Close(false);
 }
 
