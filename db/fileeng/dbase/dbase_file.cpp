@@ -548,6 +548,8 @@ bool XiDbDBaseFile::UpdateRecord(const XiDbRowImp& oldRow, const XiDbRowImp& new
     }
     // The record still reads with its old key, which the index holds; it
     // then goes back in under whichever key the file now has for it.
+    if (!affected.empty())
+        DropStaleIndexFile();
     for (XiDbDBaseIndex* index : affected)
         (void)index->GetTree().Remove(offset);
     const bool written = WriteRecord(offset, bytes.data());

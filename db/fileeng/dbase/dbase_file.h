@@ -17,7 +17,9 @@
 // descriptors in memory, a cache of recently read records and the table's
 // loaded index trees, which are saved to "<path>.dbx" when the file is
 // destroyed and an index changed (an index file that fails to be written
-// is removed, so that the next opening builds the indexes again).
+// is removed, so that the next opening builds the indexes again; so is one
+// that an update about to change a key would leave describing the table
+// as it was, before the record is written).
 //
 // Table file, little-endian:
 //
@@ -171,6 +173,9 @@ private:
     void LoadIndexFile();
     [[nodiscard]] bool LoadIndexEntries(FILE* in, long size);
     void WriteIndexFile();
+    // Removes an index file that describes the table before a change of
+    // keys about to be written, before the change reaches the table file.
+    void DropStaleIndexFile();
     void Close();
 
     CacheEntry cache_[kCacheSlots];
@@ -188,6 +193,7 @@ private:
     int32_t deletedCount_ = 0;
     XiString path_; // without extension
     bool indexDirty_ = false;
+    bool indexFileThere_ = false; // an index file of this table may be on the disk
     XiDbTableImp* table_ = nullptr; // not counted; the database holds it
     XiHandleArray definitions_{10}; // the table's XiDbIndexImp, in definition order
     std::vector<std::unique_ptr<XiDbDBaseIndex>> loaded_;

@@ -16,9 +16,11 @@
 // its header), as every index holds every record.
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "db/fileeng/dbase/dbase_file.h"
+#include "platform/os/raw_file.h"
 
 namespace {
 
@@ -104,6 +106,7 @@ void XiDbDBaseFile::LoadIndexFile() {
     loaded_.clear();
     indexDirty_ = false;
     FILE* in = std::fopen((std::string(path_.c_str()) + ".dbx").c_str(), "rb");
+    indexFileThere_ = in != nullptr || errno != ENOENT;
     if (!in)
         return;
     long size = -1;
@@ -204,4 +207,18 @@ void XiDbDBaseFile::WriteIndexFile() {
         return;
     }
     indexDirty_ = false;
+    indexFileThere_ = true;
+}
+
+void XiDbDBaseFile::DropStaleIndexFile() {
+    if (!indexFileThere_)
+        return;
+    // A rewritten record keeps the record count, so an index file of the
+    // table before it would load as if it fitted after a stop before the
+    // close, and ranges and lookups would follow the old keys. Without it
+    // the next opening builds the indexes again; the close writes it anew.
+    const std::string name = std::string(path_.c_str()) + ".dbx";
+    if (std::remove(name.c_str()) == 0)
+        (void)plat::RawSyncFolderOf(name.c_str());
+    indexFileThere_ = false;
 }

@@ -8,6 +8,7 @@
 #include <random>
 
 #include "tests/db/fileeng/dbase/dbase_test_support.h"
+#include "tests/db/fileeng/step_kill.h"
 
 namespace {
 
@@ -199,6 +200,43 @@ TEST_F(DBaseIndexTest, AnIndexFileThatDoesNotFitIsRebuilt) {
         EXPECT_TRUE(ParseIndexFile(ReadBytes("people.dbx"), records, entries));
         EXPECT_EQ(entries.size(), 2u);
     }
+}
+
+TEST_F(DBaseIndexTest, AStopAfterAnUpdateNeverLeavesAnIndexFileOfTheOldKeys) {
+    ASSERT_TRUE(Create(db, "people"));
+    Fill({{"1", "Aarau", "5"}, {"2", "Bern", "3"}, {"3", "Chur", "9"}});
+    (void)Walk(*people, ByTown); // the town index is used, and saved at the close
+    ASSERT_TRUE(db->Close(false));
+    const Bytes table = ReadBytes("people.dbf"), index = ReadBytes("people.dbx");
+    const std::string before = "1,Aarau,5\n2,Bern,3\n3,Chur,9\n";
+    const std::string after = "2,Bern,3\n3,Chur,9\n1,Davos,5\n";
+    // Killed at each step that changes a file, and once after the update
+    // without the close (-1, the first run, which counts the steps): the
+    // next opening walks the towns in the order of the records as the
+    // table file holds them.
+    int steps = 0;
+    for (int killAt = -1; killAt < steps; ++killAt) {
+        SCOPED_TRACE(killAt);
+        WriteBytes("people.dbf", table);
+        WriteBytes("people.dbx", index);
+        const int calls = fileengtest::RunKilledAt([&] { return Open(db, "people"); },
+                                                   [&] {
+                                                       return Update(*people, {"1", "Aarau", "5"},
+                                                                     {"1", "Davos", "5"});
+                                                   },
+                                                   killAt);
+        ASSERT_GE(calls, 0);
+        if (killAt < 0)
+            steps = calls;
+        ASSERT_TRUE(Open(db, "people"));
+        const std::string walked = Walk(*people, ByTown);
+        ASSERT_TRUE(db->Close(false));
+        if (killAt < 0)
+            EXPECT_EQ(walked, after);
+        else
+            EXPECT_TRUE(walked == before || walked == after) << walked;
+    }
+    EXPECT_GE(steps, 2); // the record and its header at least
 }
 
 TEST_F(DBaseIndexTest, SearchesFindTheEdgesOfEqualKeys) {
