@@ -286,6 +286,53 @@ TEST_F(GraphBaseTest, TheEdgesFollowTheWindowAsTheFlagsSayAndKeepTheSmallestSize
     }
 }
 
+// Before creation each edge setter writes the definition's rectangle, in
+// form units or in pixels, and keeps the smallest size from the top left.
+TEST_F(GraphBaseTest, BeforeCreationAnEdgeKeepsTheSmallestSizeFromTheTopLeft) {
+    enum Edge { kDefBottom, kDefRight, kPixelBottom, kPixelRight };
+    struct Case {
+        const char* name;
+        Edge edge;
+        int32_t value;
+        XiRect expected;
+    } cases[] = {
+        {"form bottom kept", kDefBottom, 90, {10, 20, 90, 300}},
+        {"form bottom 40 below the top", kDefBottom, 30, {10, 20, 50, 300}},
+        {"form right kept", kDefRight, 250, {10, 20, 100, 250}},
+        {"form right 100 right of the left", kDefRight, 50, {10, 20, 100, 120}},
+        {"pixel bottom kept", kPixelBottom, 90, {10, 20, 90, 320}},
+        {"pixel bottom 40 below the top", kPixelBottom, 30, {10, 20, 50, 320}},
+        {"pixel right kept", kPixelRight, 250, {10, 20, 210, 250}},
+        {"pixel right 100 right of the left", kPixelRight, 50, {10, 20, 210, 120}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto graph = XiMake<XiBgControlImp>(7, XiRect{10, 20, 100, 300}, XiString("/pictures"));
+        XiRect placed;
+        switch (c.edge) {
+        case kDefBottom:
+            graph->SetDefBottom(c.value);
+            break;
+        case kDefRight:
+            graph->SetDefRight(c.value);
+            break;
+        case kPixelBottom:
+            graph->SetPixelRect(XiRect{10, 20, 210, 320});
+            graph->SetPixelBottom(c.value);
+            break;
+        case kPixelRight:
+            graph->SetPixelRect(XiRect{10, 20, 210, 320});
+            graph->SetPixelRight(c.value);
+            break;
+        }
+        if (c.edge == kDefBottom || c.edge == kDefRight)
+            graph->GetDefinedRect(placed);
+        else
+            graph->GetRect(placed);
+        EXPECT_EQ(placed, c.expected);
+    }
+}
+
 TEST_F(GraphBaseTest, PrintCopiesCarryTheSettingsAndOnePageIsPrinted) {
     XiHandle<XiBgControlImp> graph = MakeShownGraph();
     graph->PrepareForPrint(nullptr, XiRect{0, 0, 100, 100});
