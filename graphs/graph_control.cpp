@@ -31,6 +31,12 @@ namespace {
 constexpr int32_t kMinimumHeight = 40;
 constexpr int32_t kMinimumWidth = 100;
 
+// The bottom (or right) edge value, kept at least the smallest size below
+// (or right of) the rectangle's top (or left) edge.
+int32_t AtLeastSmallest(int32_t value, const XiRect& r, bool bottom) {
+    return std::max(value, bottom ? r.top + kMinimumHeight : r.left + kMinimumWidth);
+}
+
 // The builder arguments after the data set, as the build record shows them.
 class ArgumentText {
 public:
@@ -295,12 +301,11 @@ void XiBgControlImp::SetDefEdge(int32_t value, bool bottom) {
     if (!IsCreated()) {
         XiRect defined;
         GetDefinedRect(defined);
+        value = AtLeastSmallest(value, defined, bottom);
         if (bottom) {
-            value = std::max(value, defined.top + kMinimumHeight);
             XiSelfDrawnImp::SetDefBottom(value);
             formBottom_ = value;
         } else {
-            value = std::max(value, defined.left + kMinimumWidth);
             XiSelfDrawnImp::SetDefRight(value);
             formRight_ = value;
         }
@@ -332,12 +337,11 @@ void XiBgControlImp::SetPixelEdge(int32_t value, bool bottom) {
     }
     XiRect r;
     GetRect(r);
+    value = AtLeastSmallest(value, r, bottom);
     if (bottom) {
-        value = std::max(value, r.top + kMinimumHeight);
         XiSelfDrawnImp::SetPixelBottom(value);
         pixelBottom_ = value;
     } else {
-        value = std::max(value, r.left + kMinimumWidth);
         XiSelfDrawnImp::SetPixelRight(value);
         pixelRight_ = value;
     }
@@ -346,7 +350,7 @@ void XiBgControlImp::SetPixelEdge(int32_t value, bool bottom) {
 void XiBgControlImp::MoveEdge(int32_t value, bool bottom) {
     XiRect area = GetGraphArea(0);
     int32_t& edge = bottom ? pixelBottom_ : pixelRight_;
-    value = std::max(value, bottom ? area.top + kMinimumHeight : area.left + kMinimumWidth);
+    value = AtLeastSmallest(value, area, bottom);
     if (value == edge)
         return;
     // The strip between the old and the new edge shows or loses the graph.
