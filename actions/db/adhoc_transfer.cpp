@@ -715,18 +715,27 @@ bool XiCvActionAdHocImportExportImp::Import(const XiResVariableContext& context)
     t.ProgressRange(source.GetRecordCount());
     std::vector<XiDbRow> staying;
     const bool ok = ImportRecords(t, source, target, targets, staying);
-    // The imported records leave the work table: it is emptied and the
-    // staying ones go back under their own "Rec".
-    (void)source.DeleteAll();
-    for (const XiDbRow& record : staying)
-        (void)source.InsertRecord(*record, true);
+    // A commit the target's database refuses imported nothing. The work
+    // table in another database is changed only once the target's commit
+    // went through; in the target's own database the refused commit takes
+    // its changes back with the imported rows.
+    bool committed = true;
+    if (workDatabase && database)
+        committed = database->EndTransaction(true);
+    if (committed) {
+        // The imported records leave the work table: it is emptied and the
+        // staying ones go back under their own "Rec".
+        (void)source.DeleteAll();
+        for (const XiDbRow& record : staying)
+            (void)source.InsertRecord(*record, true);
+    }
     if (workDatabase)
         (void)workDatabase->EndTransaction(true);
-    if (database)
-        (void)database->EndTransaction(true);
+    else if (database)
+        committed = database->EndTransaction(true);
     if (numberingOff)
         target.Switches().SetAutoNumbering(true);
-    return ok;
+    return ok && committed;
 }
 
 void XiCvActionAdHocImportExportImp::Finish() {

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -30,6 +31,8 @@
 #include "tests/actions/statement_loading.h"
 #include "tests/db/fileeng/fileeng_test_support.h"
 #include "tests/runtime/app/runtime_test_support.h"
+// The SQL headers come last: their names clash with the window types'.
+#include "db/odbc/odbc_database.h"
 
 namespace {
 
@@ -492,6 +495,73 @@ TEST_F(AdHocTransferTest, ImportIntoAFileDatabaseKeepsImportedSequentialKeys) {
     EXPECT_EQ(Run("ImportRows { File(\"items.csv\") Table(\"Shop.Items\") }"), "true");
     EXPECT_EQ(Rows(*items), (std::vector<std::string>{"1|seven", "2|nine", "7|seven", "9|nine"}));
     EXPECT_TRUE(items->Switches().NumbersAutomatically());
+}
+
+// An import whose commit the server refuses (a deferred foreign key, checked
+// only at COMMIT) imported nothing: the run answers false and every record
+// stays in the work table, whether that table lies in another database or in
+// the target's own.
+TEST_F(AdHocTransferTest, AnImportWhoseCommitIsRefusedKeepsEveryRecordAndAnswersFalse) {
+    constexpr const char* kDriver = "/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so";
+    if (!std::filesystem::exists(kDriver)) {
+        const char* ci = std::getenv("CI");
+        if (ci && std::string(ci) == "true")
+            FAIL() << "missing: the SQLite ODBC driver";
+        GTEST_SKIP() << "missing: the SQLite ODBC driver";
+    }
+    const std::string here = std::filesystem::current_path().string();
+    std::ofstream(here + "/odbcinst.ini") << "[SQLite3]\nDriver=" << kDriver << "\nDontDLClose=1\n";
+    std::ofstream(here + "/odbc.ini")
+        << "[lite]\nDriver=SQLite3\nDatabase=" << here << "/lite.db\nSyncPragma=OFF\n";
+    setenv("ODBCSYSINI", here.c_str(), 1);
+    setenv("ODBCINI", (here + "/odbc.ini").c_str(), 1);
+    RegisterODBCDatabase(kXiDbTypeOdbc);
+    CreateDatabase(shop, kXiDbTypeOdbc,
+                   *dbtest::ReaderOf("Name(Shop) Table{Name(Kids) Field{Name(Id) DataType(LongInt)}"
+                                     " Field{Name(Parent) DataType(LongInt)} Key{Part(Id)}}",
+                                     dbtest::DatabaseSchema(), definitions, errors),
+                   XiHandle<XiDbContextImp>(application->GetRootContext()), kXiDbLoadProject, XiString());
+    ASSERT_TRUE(shop.IsSet());
+    static_cast<XiDbODBCDatabaseImp*>(shop.Get())->SetDialect(6);
+    ASSERT_TRUE(shop->Open(XiString("lite"), XiString("qn"), XiString(), XiString()))
+        << shop->GetErrorReceiver()->GetMessage().c_str();
+    for (const char* statement :
+         {"PRAGMA foreign_keys = ON", "DROP TABLE Kids", "CREATE TABLE Parents (Id INTEGER PRIMARY KEY)",
+          "CREATE TABLE Kids (Id INTEGER PRIMARY KEY, Parent INTEGER REFERENCES Parents(Id)"
+          " DEFERRABLE INITIALLY DEFERRED)",
+          "INSERT INTO Parents VALUES (1)"})
+        ASSERT_TRUE(shop->ExecuteStatement(XiString(statement))) << statement;
+    XiDbTable kids;
+    shop->FindTable(kids, XiString("Kids"));
+    ASSERT_TRUE(kids.IsSet());
+    Associate(1, "Id", "Kids");
+    Associate(2, "Parent", "Kids");
+    auto window = XiMake<Window>();
+    const XiResVariableContext scope(window->GetContext());
+
+    for (XiDbDatabaseImp* holder : {work.Get(), shop.Get()}) {
+        SCOPED_TRACE(holder->GetName().c_str());
+        if (holder == shop.Get()) {
+            // The target's database becomes the default one, which holds the work table.
+            work->SetWorkFlag(false);
+            Root().AdoptDefaultDatabase(*shop);
+        }
+        // The second kid's parent is missing: the whole commit is refused.
+        WriteFile("kids.csv", "5,1\n6,99\n");
+        ASSERT_EQ(Run("LoadImport { Table(\"Shop.Kids\") File(\"kids.csv\") Delimited(1) Separators(\",\") }",
+                      scope),
+                  "true");
+        XiDbTable memory;
+        holder->FindTable(memory, XiString(kAdHocMemoryImportTable));
+        ASSERT_TRUE(memory.IsSet());
+        ASSERT_EQ(memory->GetRecordCount(), 2);
+        EXPECT_EQ(Run("ImportRows { File(\"kids.csv\") Table(\"Shop.Kids\") }"), "false");
+        EXPECT_EQ(kids->GetRecordCount(), 0);
+        EXPECT_EQ(Rows(*memory), (std::vector<std::string>{"0|null|5|1", "1|null|6|99"}))
+            << "nothing was imported, so nothing left the work table";
+    }
+    shop->SetWorkFlag(false);
+    work->SetWorkFlag(true);
 }
 
 // --- Text files: export ---------------------------------------------------------------------
