@@ -601,79 +601,76 @@ bool XiCvTreeViewportImp::SetHoverText(XiMouseEvent& record) {
     return true;
 }
 
-bool XiCvTreeViewportImp::OnMouseDown(const XiMouseEvent& record) {
-    if (!rect_.Contains(record.point))
+template <class Act> bool XiCvTreeViewportImp::AtShownRow(const XiPoint& point, Act act) {
+    if (!rect_.Contains(point))
         return false;
     XiHandle<XiControlImp> keepTree(tree_);
     XiHandle<XiCvTreeDisplayNodeImp> row;
     XiHandle<XiNodeElementV2Imp> element;
-    if (!ShownRowAt(record.point, row, element))
-        return true;
-    if (element.IsSet() && element->OnPress()) {
-        tree_->NoteElementPress();
-        tree_->InvalidateAll();
-        return true;
-    }
-    const bool setFocus = true;
-    if (record.button == 0) {
-        // Ctrl alone leaves the selection to the release, which toggles.
-        if (!(record.control && !record.shift))
-            tree_->SelectRow(*row, {.extend = record.shift, .toggle = record.control, .setFocus = setFocus});
-    } else if (!record.shift && !record.control) {
-        tree_->SelectRow(*row, {.setFocus = setFocus});
-    }
+    if (ShownRowAt(point, row, element))
+        act(*row, element);
     return true;
+}
+
+bool XiCvTreeViewportImp::OnMouseDown(const XiMouseEvent& record) {
+    const auto press = [&](XiCvTreeDisplayNodeImp& row, const XiHandle<XiNodeElementV2Imp>& element) {
+        if (element.IsSet() && element->OnPress()) {
+            tree_->NoteElementPress();
+            tree_->InvalidateAll();
+            return;
+        }
+        const bool setFocus = true;
+        if (record.button == 0) {
+            // Ctrl alone leaves the selection to the release, which toggles.
+            if (!(record.control && !record.shift))
+                tree_->SelectRow(row,
+                                 {.extend = record.shift, .toggle = record.control, .setFocus = setFocus});
+        } else if (!record.shift && !record.control) {
+            tree_->SelectRow(row, {.setFocus = setFocus});
+        }
+    };
+    return AtShownRow(record.point, press);
 }
 
 bool XiCvTreeViewportImp::OnMouseUp(const XiMouseEvent& record, XiPressKeys atPress) {
     const bool ctrlAtPress = atPress.control, shiftAtPress = atPress.shift;
-    if (!rect_.Contains(record.point))
-        return false;
-    XiHandle<XiControlImp> keepTree(tree_);
-    XiHandle<XiCvTreeDisplayNodeImp> row;
-    XiHandle<XiNodeElementV2Imp> element;
-    if (!ShownRowAt(record.point, row, element))
-        return true;
-    if (element.IsSet() && element->OnRelease(*row, element.Get())) {
-        tree_->InvalidateAll();
-        return true;
-    }
-    if (record.button != 0) {
-        if (shiftAtPress) {
-            tree_->SelectRow(*row, {});
+    const auto release = [&](XiCvTreeDisplayNodeImp& row, const XiHandle<XiNodeElementV2Imp>& element) {
+        if (element.IsSet() && element->OnRelease(row, element.Get())) {
+            tree_->InvalidateAll();
+            return;
         }
-        const XiString& menu = row->GetNode()->GetPopupMenuName();
-        XiCvInterfaceImp* itf = tree_->GetRuntimeInterface();
-        if (!menu.IsEmpty() && itf) {
-            // The menu's statements see the row's records; the focus row's
-            // come back afterwards.
-            XiHandle<XiCvTreeDisplayNodeImp> focus(tree_->GetFocusRow());
-            const bool force = true;
-            row->ViewIndex()->Activate(force);
-            itf->ShowPopupMenu(menu, record.point, tree_->GetId());
-            if (focus.IsSet())
-                focus->ViewIndex()->Activate(force);
-            tree_->NoteRowPopup();
+        if (record.button != 0) {
+            if (shiftAtPress) {
+                tree_->SelectRow(row, {});
+            }
+            const XiString& menu = row.GetNode()->GetPopupMenuName();
+            XiCvInterfaceImp* itf = tree_->GetRuntimeInterface();
+            if (!menu.IsEmpty() && itf) {
+                // The menu's statements see the row's records; the focus row's
+                // come back afterwards.
+                XiHandle<XiCvTreeDisplayNodeImp> focus(tree_->GetFocusRow());
+                const bool force = true;
+                row.ViewIndex()->Activate(force);
+                itf->ShowPopupMenu(menu, record.point, tree_->GetId());
+                if (focus.IsSet())
+                    focus->ViewIndex()->Activate(force);
+                tree_->NoteRowPopup();
+            }
+        } else if (ctrlAtPress && !shiftAtPress) {
+            tree_->SelectRow(row, {.toggle = true, .setFocus = true});
         }
-    } else if (ctrlAtPress && !shiftAtPress) {
-        tree_->SelectRow(*row, {.toggle = true, .setFocus = true});
-    }
-    return true;
+    };
+    return AtShownRow(record.point, release);
 }
 
 bool XiCvTreeViewportImp::OnDoubleClick(const XiMouseEvent& record) {
-    if (!rect_.Contains(record.point))
-        return false;
-    XiHandle<XiControlImp> keepTree(tree_);
-    XiHandle<XiCvTreeDisplayNodeImp> row;
-    XiHandle<XiNodeElementV2Imp> element;
-    if (!ShownRowAt(record.point, row, element))
-        return true;
-    if (element.IsSet() && element->OnDoubleClick())
-        tree_->InvalidateAll();
-    else
-        row->RunActivate();
-    return true;
+    const auto doubleClick = [&](XiCvTreeDisplayNodeImp& row, const XiHandle<XiNodeElementV2Imp>& element) {
+        if (element.IsSet() && element->OnDoubleClick())
+            tree_->InvalidateAll();
+        else
+            row.RunActivate();
+    };
+    return AtShownRow(record.point, doubleClick);
 }
 
 // --- Drop feedback -------------------------------------------------------------------------------------

@@ -127,6 +127,11 @@ private:
     // none); false when no row is drawn there or the row is hidden.
     bool ShownRowAt(const XiPoint& point, XiHandle<XiCvTreeDisplayNodeImp>& row,
                     XiHandle<XiNodeElementV2Imp>& element) const;
+    // The steps of a button event at the point: false outside the pane;
+    // inside, act(row, element) runs for the shown row there (not when
+    // there is none) while the tree is held, since an action may close its
+    // window, and the answer is true.
+    template <class Act> bool AtShownRow(const XiPoint& point, Act act);
 
     XiCvTreeV2Imp* tree_;      // not counted: the tree owns its panes
     XinWindow* bar_ = nullptr; // the vertical scroll bar; destroyed with its window
