@@ -65,6 +65,30 @@ void ReadReference(XiResourceImp& reader, ObjectReference& reference) {
             reader.ReportUnknownProperty();
 }
 
+// The column list (3168) and the list (3349) that the list statements
+// name; false for another property.
+bool ReadColumnListAndList(XiResourceImp& reader, ObjectReference& columnList, ObjectReference& list) {
+    switch (reader.GetKeywordId()) {
+    case kXiKwColumnListReference:
+        ReadReference(reader, columnList);
+        return true;
+    case kXiKwConfiguredList:
+        ReadReference(reader, list);
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Finds both in the interface of the statement's context; an object named
+// as the column list that is none is reported.
+void ResolveColumnListAndList(const XiHandle<XiResVariableContextImp>& context, ObjectReference& columnList,
+                              ObjectReference& list) {
+    XiCvInterfaceImp* interface = FindInterfaceOf(context.Get());
+    columnList.Resolve(interface, XiCvColumnListImp::StaticTypeId(), kXiMsgNotAColumnList);
+    list.ResolveList(interface);
+}
+
 template <class Kind> Kind* ResolvedAs(const ObjectReference& reference) {
     XiControlImp* object = reference.GetObject();
     return object && object->IsKindOf(Kind::StaticTypeId()) ? static_cast<Kind*>(object) : nullptr;
@@ -217,25 +241,13 @@ XiCvActionListConfigImp::XiCvActionListConfigImp(XiResourceImp& reader) : column
     SetResultType(XiResultTypeOf(kXiTypeBoolean));
     if (!reader.ExpectComposite())
         return;
-    while (reader.Next()) {
-        switch (reader.GetKeywordId()) {
-        case kXiKwColumnListReference:
-            ReadReference(reader, columnList_);
-            break;
-        case kXiKwConfiguredList:
-            ReadReference(reader, list_);
-            break;
-        default:
+    while (reader.Next())
+        if (!ReadColumnListAndList(reader, columnList_, list_))
             reader.ReportUnknownProperty();
-            break;
-        }
-    }
 }
 
 void XiCvActionListConfigImp::Bind(const XiHandle<XiResVariableContextImp>& context) {
-    XiCvInterfaceImp* interface = FindInterfaceOf(context.Get());
-    columnList_.Resolve(interface, XiCvColumnListImp::StaticTypeId(), kXiMsgNotAColumnList);
-    list_.ResolveList(interface);
+    ResolveColumnListAndList(context, columnList_, list_);
 }
 
 ExecuteStatus XiCvActionListConfigImp::Execute(const XiHandle<XiResVariableContextImp>& context,
@@ -287,13 +299,9 @@ XiCvActionListFilterImp::XiCvActionListFilterImp(XiResourceImp& reader) : column
     if (!reader.ExpectComposite())
         return;
     while (reader.Next()) {
+        if (ReadColumnListAndList(reader, columnList_, list_))
+            continue;
         switch (reader.GetKeywordId()) {
-        case kXiKwColumnListReference:
-            ReadReference(reader, columnList_);
-            break;
-        case kXiKwConfiguredList:
-            ReadReference(reader, list_);
-            break;
         case kXiKwFilterExact:
             exact_.Read(reader);
             break;
@@ -318,9 +326,7 @@ XiCvActionListFilterImp::XiCvActionListFilterImp(const XiCvActionListFilterImp& 
       dateFormat_(other.dateFormat_), views_(other.views_) {}
 
 void XiCvActionListFilterImp::Bind(const XiHandle<XiResVariableContextImp>& context) {
-    XiCvInterfaceImp* interface = FindInterfaceOf(context.Get());
-    columnList_.Resolve(interface, XiCvColumnListImp::StaticTypeId(), kXiMsgNotAColumnList);
-    list_.ResolveList(interface);
+    ResolveColumnListAndList(context, columnList_, list_);
     for (ActionExpression* argument : {&exact_, &dateFormat_})
         if (!argument->IsEmpty() && !argument->Bind(XiResScope(context), {}))
             argument->Set(XiExpr());
