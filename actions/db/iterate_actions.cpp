@@ -161,6 +161,7 @@ void XiCvActionBaseIterateImp::Bind(const XiResVariableContext& context) {
 
 ExecuteStatus XiCvActionBaseIterateImp::Execute(const XiResVariableContext& context, const XiValue& result) {
     bool answer = false;
+    commitRefused_ = 0;
     if (body.IsSet()) {
         XiCvInterfaceImp* interface = FindInterfaceOf(context.Get());
         XiDbProgressBar progress;
@@ -204,7 +205,7 @@ ExecuteStatus XiCvActionBaseIterateImp::Execute(const XiResVariableContext& cont
             }
         }
     }
-    dbaction::Answer(result, answer);
+    dbaction::Answer(result, answer && !commitRefused_);
     return kXiExecuteGoOn;
 }
 
@@ -224,10 +225,15 @@ bool XiCvActionBaseIterateImp::BeginLevel(XiDbDatabaseImp* database, uint8_t& op
 
 void XiCvActionBaseIterateImp::EndLevel(XiDbDatabaseImp* database, uint8_t& open, bool aborted) {
     if (database && open) {
-        if (aborted)
+        if (aborted) {
             (void)database->AbortTransaction();
-        else
-            (void)database->EndTransaction(true);
+        } else if (!database->EndTransaction(true)) {
+            commitRefused_ = 1;
+            XiError receiver;
+            GetActionErrors(receiver);
+            if (receiver.IsSet())
+                (void)database->GetErrorReceiver()->ForwardTo(receiver);
+        }
     }
     open = 0;
     if (XiCvApplication* application = XiCvApplication::Get())

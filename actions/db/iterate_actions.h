@@ -30,7 +30,8 @@ void XiCvTakeIterationRows(XiDbRowGroupImp& rows, const XiDbRowGroupImp& read);
 // end or empty, false without a body, when the window keeps its pending
 // edit, or when the user cancelled. A progress window (when asked for)
 // shows the two captions and the item count; a progress text that is not a
-// literal is evaluated again for every item as its caption.
+// literal is evaluated again for every item as its caption. A walk whose
+// level's commit the database refuses answers false: its writes are undone.
 class XiCvActionBaseIterateImp : public XiResActionImp {
     XI_TYPE_KIND(XiCvActionBaseIterateImp, XiResActionImp)
 
@@ -65,8 +66,13 @@ protected:
     // database's error forwarded to the action error receiver) when refused.
     [[nodiscard]] bool BeginLevel(XiDbDatabaseImp* database, uint8_t& open);
     // Ends it (aborts when aborted) and lets the application update its
-    // database-changed state.
+    // database-changed state. A commit the database refuses is noted for
+    // the run's result, and the database's error forwarded to the action
+    // error receiver.
     void EndLevel(XiDbDatabaseImp* database, uint8_t& open, bool aborted);
+
+private:
+    uint8_t commitRefused_ = 0; // the run's level ended with a refused commit
 };
 
 // RecordsIterate (3144): the records of a view made over a table (3008), of

@@ -49,6 +49,13 @@ XiHandle<XiResCompositePropertyImp> Schema() {
         group->AddProperty(Simple("SQLStatementGet", 3697, kXiKindName), 1);
         group->AddProperty(Simple("DatabaseInsertKeepingKey", 3967, kXiKindName), 1);
         group->AddProperty(Simple("DatabaseUpdate", 3132, kXiKindName), 1);
+        auto iterate = Group("RecordsIterate", 3144);
+        iterate->SetRepeatable(true);
+        AddSimple(*iterate, {{"Table", 3008, kXiKindName}, {"ShowProgress", 3329, kXiKindBoolean}});
+        auto body = Group("Body", 3294);
+        body->AddInclude(XiResProperty(group), 0);
+        iterate->AddProperty(XiResProperty(body), 0);
+        group->AddProperty(XiResProperty(iterate), 1);
         return group;
     }();
     return root;
@@ -182,7 +189,8 @@ TEST_F(OdbcActionsTest, TheSelectTextOfAViewReadsTheSameRowsThroughSqlite) {
 // A write the server takes but whose commit it refuses (a deferred foreign
 // key, checked only at COMMIT) is not done: the statement answers false and
 // shows the server's message, the record as read stays as it was read, and
-// the next update still finds what differs from the stored record.
+// the next update still finds what differs from the stored record. A walk
+// over records whose level's commit is refused answers false too.
 TEST_F(OdbcActionsTest, AWriteWhoseCommitTheServerRefusesAnswersFalse) {
     auto actionErrors = XiMake<XiErrorGroupImp>(0);
     SetActionErrors(XiError(actionErrors));
@@ -193,7 +201,8 @@ TEST_F(OdbcActionsTest, AWriteWhoseCommitTheServerRefusesAnswersFalse) {
     XiDbDatabase shop;
     CreateDatabase(shop, kXiDbTypeOdbc,
                    *dbtest::ReaderOf("Name(Store) Table{Name(Kids) Field{Name(Id) DataType(LongInt)}"
-                                     " Field{Name(Parent) DataType(LongInt)} Key{Part(Id)}}",
+                                     " Field{Name(Parent) DataType(LongInt)} Key{Part(Id)}}"
+                                     " Table{Name(Parents) Field{Name(Id) DataType(LongInt)} Key{Part(Id)}}",
                                      dbtest::DatabaseSchema(), definitions, errors),
                    XiHandle<XiDbContextImp>(application->GetRootContext()), kXiDbLoadProject, XiString());
     ASSERT_TRUE(shop.IsSet());
@@ -201,7 +210,7 @@ TEST_F(OdbcActionsTest, AWriteWhoseCommitTheServerRefusesAnswersFalse) {
     ASSERT_TRUE(shop->Open(XiString("lite"), XiString("qn"), XiString(), XiString()))
         << shop->GetErrorReceiver()->GetMessage().c_str();
     for (const char* statement :
-         {"PRAGMA foreign_keys = ON", "DROP TABLE IF EXISTS Kids",
+         {"PRAGMA foreign_keys = ON", "DROP TABLE IF EXISTS Kids", "DROP TABLE IF EXISTS Parents",
           "CREATE TABLE Parents (Id INTEGER PRIMARY KEY)",
           "CREATE TABLE Kids (Id INTEGER PRIMARY KEY, Parent INTEGER REFERENCES Parents(Id)"
           " DEFERRABLE INITIALLY DEFERRED)",
@@ -241,6 +250,13 @@ TEST_F(OdbcActionsTest, AWriteWhoseCommitTheServerRefusesAnswersFalse) {
     kids->GetIndex(index, 0);
     ASSERT_TRUE(kids->FindRecord(index, key, stored, XiHandleBase()));
     EXPECT_EQ(stored.ColumnAt(1)->GetValue().AsLongInt(), 99) << "the retried update reached the server";
+
+    // A walk whose level's commit is refused answers false as well: the
+    // body's own writes are done only with that commit.
+    set(kid->GetRow(), 3, 98);
+    EXPECT_FALSE(Run("RecordsIterate { Table(Store.Parents) ShowProgress(FALSE)"
+                     " Body { DatabaseInsertKeepingKey(Kid) } }"));
+    EXPECT_EQ(kids->GetRecordCount(), 1);
     (void)shop->Close(false);
 }
 
