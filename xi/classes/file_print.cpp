@@ -94,6 +94,10 @@ int32_t XiFilePrintImp::PrintLoop() {
         while (static_cast<int32_t>(lines.size()) < lines_per_page_) {
             std::string line;
             kind = ReadLine(line);
+            if (kind == kFailed) {
+                CloseJob();
+                return 0;
+            }
             if (kind == kEnd)
                 break;
             lines.push_back(std::move(line));
@@ -166,6 +170,10 @@ XiFilePrintImp::LineKind XiFilePrintImp::ReadLine(std::string& out) {
     for (;;) {
         const int c = next_char();
         if (c < 0) {
+            // The file reports an error and its end alike: a job cut short
+            // by a read error must not answer that every page was printed.
+            if (file_.IsSet() && file_->HasError() > 0)
+                return kFailed;
             if (out.empty())
                 return kEnd;
             (void)Break(out, 0);

@@ -30,8 +30,9 @@ public:
     // True when every page was printed.
     [[nodiscard]] bool Print();
 
-    // What reading one line gave.
-    enum LineKind { kLine, kPageBreak, kEnd };
+    // What reading one line gave: kFailed when the file reported a read
+    // error, which ends the job as a failure, never as the file's end.
+    enum LineKind { kLine, kPageBreak, kEnd, kFailed };
     // Reads the next line into out (pending text first, then the open file),
     // broken to the page width. For the print loop and its tests.
     LineKind ReadLine(std::string& out);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -102,6 +103,12 @@ TEST_F(FilePrint, TextFilesPrintPageByPage) {
 
     XiFilePrintImp missing(XiString(Out("missing.txt").c_str()));
     EXPECT_FALSE(missing.Print());
+
+    // A folder opens for reading, but its first read fails: a read error
+    // fails the job instead of ending it as an empty file would.
+    std::filesystem::create_directories(Out("folder.txt"));
+    XiFilePrintImp unreadable(XiString(Out("folder.txt").c_str()));
+    EXPECT_FALSE(unreadable.Print());
 }
 
 // A print server standing in for CUPS: its queues, the chunks it took.
