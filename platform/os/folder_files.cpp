@@ -33,9 +33,11 @@ bool CopyBytes(int in, int out) {
     }
 }
 
-// Copies into the open file, emptied first when told; closes it.
+// Copies into the open file, emptied first when told (a plain file, which
+// is then synced: a device or a pipe has nothing to sync); closes it.
 bool CopyInPlace(int in, int out, bool empty_first) {
     bool ok = (!empty_first || ftruncate(out, 0) == 0) && CopyBytes(in, out);
+    ok = ok && (!empty_first || RawSync(out));
     ok = close(out) == 0 && ok;
     return ok;
 }
@@ -72,9 +74,12 @@ bool ReplaceWithCopy(int in, const std::string& target) {
     bool ok = CopyBytes(in, out) && RawSync(out);
     ok = close(out) == 0 && ok;
     ok = ok && ReplaceKeepingMode(temporary.c_str(), replaced.c_str());
-    if (!ok)
+    if (!ok) {
         unlink(temporary.c_str());
-    return ok;
+        return false;
+    }
+    // The new name is durable only with its folder.
+    return RawSyncFolderOf(replaced.c_str());
 }
 
 } // namespace
@@ -98,9 +103,11 @@ bool CopyFile(const char* from, const char* to, bool fail_if_exists) {
         close(in);
         return ok;
     }
-    bool ok = CopyBytes(in, out);
+    // Bytes and name on the disk before the copy answers done.
+    bool ok = CopyBytes(in, out) && RawSync(out);
     ok = close(out) == 0 && ok;
     close(in);
+    ok = ok && RawSyncFolderOf(target.c_str());
     if (!ok)
         unlink(target.c_str());
     return ok;

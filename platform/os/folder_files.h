@@ -10,9 +10,11 @@ namespace plat {
 
 // Copies the file's bytes to a new file; with fail_if_exists the target is
 // created exclusively (an existing one is left alone and the copy fails),
-// else it is replaced by a whole copy only, keeping its permissions. False
-// when anything fails, a short write or a failing close included; a failed
-// copy leaves an existing target as it was and removes one it made.
+// else it is replaced by a whole copy only, keeping its permissions. True
+// only once the copy and its name are synced to the disk. False when
+// anything fails, a short write, a failing close or sync included; a failed
+// copy removes a target it made, and leaves an existing one as it was
+// unless only the last sync of its folder failed (it then holds the copy).
 [[nodiscard]] bool CopyFile(const char* from, const char* to, bool fail_if_exists);
 
 // One name of a folder listing.

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
+#include <map>
 #include <set>
 #include <string_view>
 #include <utility>
@@ -79,13 +80,17 @@ std::string FolderOf(const std::string& path) {
 }
 
 // Makes the folder and those above it; false when one cannot be made.
-bool MakeFolders(const std::string& path) {
+bool MakeFolders(const std::string& path, std::vector<std::string>* made = nullptr) {
     for (size_t pos = 1; pos <= path.size(); ++pos) {
         if (pos != path.size() && path[pos] != '/')
             continue;
         const std::string part = path.substr(0, pos);
-        if (::mkdir(part.c_str(), 0777) != 0 && errno != EEXIST)
+        if (::mkdir(part.c_str(), 0777) == 0) {
+            if (made)
+                made->push_back(part);
+        } else if (errno != EEXIST) {
             return false;
+        }
     }
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
@@ -145,18 +150,46 @@ struct FolderHandle {
     FolderHandle& operator=(const FolderHandle&) = delete;
 };
 
+// The folders below the destination whose names an unzip changed, each
+// with one name in it, so that each is synced once when all is written.
+class ChangedFolders {
+public:
+    // The name segments[at] was made or replaced in the folder of the
+    // segments before it.
+    void Note(const std::vector<std::string>& segments, size_t at) {
+        std::string folder;
+        for (size_t i = 0; i < at; ++i)
+            folder += "/" + segments[i];
+        folders_.emplace(folder, segments[at]);
+    }
+    // Syncs each folder noted; false when one cannot be synced.
+    bool Sync(const std::string& destination) const {
+        for (const auto& [folder, name] : folders_)
+            if (!plat::RawSyncFolderOf((destination + folder + "/" + name).c_str()))
+                return false;
+        return true;
+    }
+
+private:
+    std::map<std::string, std::string> folders_; // "" or "/a/b" below the destination -> a name in it
+};
+
 // Opens (making it when missing) the folder of the segments below the
 // destination folder, never through a link: a segment that is a link or
 // not a folder answers kZipUnsafeEntry, one that cannot be made
-// kZipTargetWrite. The descriptor goes into out.
-int32_t OpenFolderBelow(int destination, const std::vector<std::string>& segments, size_t count, int& out) {
+// kZipTargetWrite. The descriptor goes into out; a folder made gets its
+// name noted in changed.
+int32_t OpenFolderBelow(int destination, const std::vector<std::string>& segments, size_t count, int& out,
+                        ChangedFolders& changed) {
     out = -1;
     int current = ::dup(destination);
     if (current < 0)
         return kZipTargetWrite;
     for (size_t i = 0; i < count; ++i) {
         const char* name = segments[i].c_str();
-        if (::mkdirat(current, name, 0777) != 0 && errno != EEXIST) {
+        if (::mkdirat(current, name, 0777) == 0) {
+            changed.Note(segments, i);
+        } else if (errno != EEXIST) {
             ::close(current);
             return kZipTargetWrite;
         }
@@ -205,8 +238,10 @@ int CreateBesideIn(int folder, const std::string& name, std::string& temporary) 
 // through a link of that name. The bytes go to a new file beside it that
 // is moved to the name only when whole and checked, so that a write cut
 // short or a damaged entry leaves no file cut short, and a file it
-// replaces stays as it was, its permissions kept by the new one.
-int32_t ExtractCurrent(unzFile archive, int folder, const std::string& name) {
+// replaces stays as it was, its permissions kept by the new one. named
+// tells whether the name now leads to a new file (not one written in place).
+int32_t ExtractCurrent(unzFile archive, int folder, const std::string& name, bool& named) {
+    named = false;
     struct stat old {};
     const bool replacing = ::fstatat(folder, name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
     if (replacing && S_ISLNK(old.st_mode))
@@ -241,6 +276,9 @@ int32_t ExtractCurrent(unzFile archive, int folder, const std::string& name) {
     }
     if (code == kZipOk && replacing && S_ISREG(old.st_mode) && !inPlace)
         (void)::fchmod(fd, old.st_mode & 07777);
+    // On the disk before it takes the name.
+    if (code == kZipOk && !plat::RawSync(fd))
+        code = kZipTargetWrite;
     if (::close(fd) != 0 && code == kZipOk)
         code = kZipTargetWrite;
     // The check sum is compared when the entry is closed.
@@ -252,6 +290,7 @@ int32_t ExtractCurrent(unzFile archive, int folder, const std::string& name) {
         code = kZipTargetWrite;
     if (code != kZipOk)
         (void)::unlinkat(folder, temporary.c_str(), 0);
+    named = code == kZipOk;
     return code;
 }
 
@@ -292,8 +331,10 @@ int32_t Unpack(unzFile archive, const ZipCommandRecord& record) {
         if (PassesThroughLink(destination, flatten ? flat : entry.segments))
             return kZipUnsafeEntry;
     }
-    if (!MakeFolders(destination))
+    std::vector<std::string> madeAbove;
+    if (!MakeFolders(destination, &madeAbove))
         return kZipTargetWrite;
+    ChangedFolders changed;
     FolderHandle root(::open(destination.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (root.fd < 0)
         return kZipTargetWrite;
@@ -306,8 +347,8 @@ int32_t Unpack(unzFile archive, const ZipCommandRecord& record) {
         const std::vector<std::string>& segments = flatten ? flat : entry.segments;
         // Folders: every segment; files: the segments above the name.
         int folderFd = -1;
-        if (const int32_t code =
-                OpenFolderBelow(root.fd, segments, segments.size() - (entry.folder ? 0 : 1), folderFd);
+        if (const int32_t code = OpenFolderBelow(root.fd, segments, segments.size() - (entry.folder ? 0 : 1),
+                                                 folderFd, changed);
             code != kZipOk)
             return code;
         FolderHandle folder(folderFd);
@@ -319,10 +360,18 @@ int32_t Unpack(unzFile archive, const ZipCommandRecord& record) {
         unz64_file_pos position = entry.position;
         if (unzGoToFilePos64(archive, &position) != UNZ_OK)
             return kZipArchiveDamaged;
-        if (const int32_t code = ExtractCurrent(archive, folder.fd, segments.back()); code != kZipOk)
+        bool named = false;
+        if (const int32_t code = ExtractCurrent(archive, folder.fd, segments.back(), named); code != kZipOk)
             return code;
+        if (named)
+            changed.Note(segments, segments.size() - 1);
     }
-    return kZipOk;
+    // The names made are durable before the unzip answers done: one sync
+    // of each folder, however many files went into it.
+    for (const std::string& part : madeAbove)
+        if (!plat::RawSyncFolderOf(part.c_str()))
+            return kZipTargetWrite;
+    return changed.Sync(destination) ? kZipOk : kZipTargetWrite;
 }
 
 // --- Zip --------------------------------------------------------------------------
