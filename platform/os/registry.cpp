@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/os/raw_file.h"
 #include "platform/os/temp_file_name.h"
 
 namespace plat {
@@ -143,6 +144,23 @@ bool MakeParents(const std::string& file) {
     return true;
 }
 
+// The tree in the file's text form: a header line, then a line per key and
+// per value.
+std::string Text(const Tree& tree) {
+    std::ostringstream out;
+    out << kHeader << '\n';
+    for (const auto& [id, key] : tree.keys) {
+        out << "K " << key.root << ' ' << Hex(key.path) << '\n';
+        for (const auto& [lower, value] : key.values)
+            out << "V " << key.root << ' ' << Hex(key.path) << ' ' << value.kind << ' ' << Hex(value.name)
+                << ' ' << Hex(value.data) << '\n';
+    }
+    return out.str();
+}
+
+// Written beside the file, synced, moved over it and its folder synced:
+// true only when the new settings are on the disk; on a failure before the
+// move the old file stays as it was.
 bool Save(const Tree& tree) {
     const std::string file = SettingsFilePath();
     if (!MakeParents(file))
@@ -152,32 +170,14 @@ bool Save(const Tree& tree) {
     const int made = CreateBeside(temporary, file);
     if (made < 0)
         return false;
-    (void)::close(made);
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out) {
-            std::remove(temporary.c_str());
-            return false;
-        }
-        out << kHeader << '\n';
-        for (const auto& [id, key] : tree.keys) {
-            out << "K " << key.root << ' ' << Hex(key.path) << '\n';
-            for (const auto& [lower, value] : key.values)
-                out << "V " << key.root << ' ' << Hex(key.path) << ' ' << value.kind << ' ' << Hex(value.name)
-                    << ' ' << Hex(value.data) << '\n';
-        }
-        out.flush();
-        if (!out) {
-            out.close();
-            std::remove(temporary.c_str());
-            return false;
-        }
-    }
-    if (!ReplaceKeepingMode(temporary.c_str(), file.c_str())) {
+    const std::string text = Text(tree);
+    bool ok = RawWriteAll(made, text.data(), text.size()) && RawSync(made);
+    ok = RawClose(made) == 0 && ok;
+    if (!ok || !ReplaceKeepingMode(temporary.c_str(), file.c_str())) {
         std::remove(temporary.c_str());
         return false;
     }
-    return true;
+    return RawSyncFolderOf(file.c_str());
 }
 
 std::string Below(const SettingsKey& parent, const std::string& name) {

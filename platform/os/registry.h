@@ -6,8 +6,10 @@
 // The settings tree: keys below four roots, each key holding subkeys and
 // named values of three kinds. It is the least form of a system registry:
 // one file per user ($XDG_CONFIG_HOME/qncorvel/settings.reg, else
-// ~/.config/...), read before each operation and rewritten whole by an
-// atomic rename after each change, so a reader never sees half a file.
+// ~/.config/...), read before each operation and rewritten whole after
+// each change: written and synced beside it, then moved over it and its
+// folder synced, so neither a reader nor a power cut ever meets half a
+// file, and a change that answers true is on the disk.
 // Key and value names compare without regard to ASCII letter case and keep
 // the case they were created with. GUI thread only: there is no locking
 // between processes, the last writer wins.
