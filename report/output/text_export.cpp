@@ -77,9 +77,14 @@ XiRwReportExportImp::XiRwReportExportImp(const XiHandle<XiRwReportImp>& report, 
         const XiHandle<XiRwReportConsumerImp> self(this);
         GetReport()->Generate(self);
         GetReport()->Reset();
-        // Rows are buffered: the last of them reach the disk here.
-        if (stream_ && WritePending() && !stream_->flush())
-            Fail();
+        // Rows are buffered: the last of them reach the file here, and a
+        // close that fails (a full disk, a lost network folder) is a failed
+        // export too.
+        if (stream_ && WritePending()) {
+            stream_->close();
+            if (stream_->fail())
+                Fail();
+        }
         stream_.reset();
     }
     DecRef();

@@ -288,6 +288,15 @@ TEST_F(TextExportTest, ARowThatCannotBeWrittenShows812AndStopsTheRun) {
     EXPECT_EQ(application->warnings, (std::vector<std::string>{"Cannot write the export file."}));
 }
 
+// A few rows stay in the file's buffer until the end of the run: their
+// failing write when the file is closed shows 812 just the same.
+TEST_F(TextExportTest, AFailingLastWriteShows812) {
+    if (!fs::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full here";
+    Export(ReportOf({{kRwDetailDetail, {{500, kRwAlignLeft, "a row of the report"}}}}), "/dev/full");
+    EXPECT_EQ(application->warnings, (std::vector<std::string>{"Cannot write the export file."}));
+}
+
 // Characters per inch come from the report file or the user: a setting that
 // makes a row wider than any stored report can ask for (a 3-inch column at
 // six million characters per inch) stops the export with 812 instead of
