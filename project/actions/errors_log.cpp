@@ -21,18 +21,33 @@ namespace {
 // The name under which errors reach the system log.
 constexpr const char* kEventSource = "qncorvel";
 
-// Writes the error to the system log when its file cannot be opened.
+XiSystemLogWriter g_systemLogWriter = nullptr; // null: syslog
+
+// Writes the error to the system log when its file cannot be opened or
+// its line cannot be written to it.
 void ReportToSystemLog(const XiString& fileName, int32_t lastError, int32_t code, const XiString& message) {
     XiString opening;
     opening.Format("Error opening %s, code %d\n", fileName.c_str(), lastError);
     XiString error;
     error.Format("Error code %d, %s", code, message.c_str());
+    if (g_systemLogWriter) {
+        XiString text = opening;
+        text += error;
+        g_systemLogWriter(text.c_str());
+        return;
+    }
     openlog(kEventSource, LOG_PID, LOG_USER);
     syslog(LOG_INFO, "%s%s", opening.c_str(), error.c_str());
     closelog();
 }
 
 } // namespace
+
+XiSystemLogWriter XiSetSystemLogWriter(XiSystemLogWriter writer) {
+    const XiSystemLogWriter old = g_systemLogWriter;
+    g_systemLogWriter = writer;
+    return old;
+}
 
 XiErrorLogImp::XiErrorLogImp(const XiString& path, const XiErrorLogOptions& options) : options_(options) {
     const XiString normal = XiResProjectImp::NormalizePath(path);
@@ -80,8 +95,16 @@ bool XiErrorLogImp::Report(int32_t code, const XiString& message) {
         plat::LocalTime(std::time(nullptr), &local);
         XiString line;
         XiFormatErrorLogLine(line, local, code, message);
-        std::fwrite(line.c_str(), 1, static_cast<size_t>(line.GetLength()), file);
-        std::fclose(file);
+        const size_t length = static_cast<size_t>(line.GetLength());
+        bool written = std::fwrite(line.c_str(), 1, length, file) == length;
+        lastError = written ? 0 : errno;
+        // The line reaches the file when it is closed: a full disk shows here.
+        if (std::fclose(file) != 0 && written) {
+            written = false;
+            lastError = errno;
+        }
+        if (!written)
+            ReportToSystemLog(fileName_, lastError, code, message);
     } else {
         ReportToSystemLog(fileName_, lastError, code, message);
     }

@@ -22,8 +22,9 @@ struct XiErrorLogOptions {
 // one line per error with the local date and time, the code and the message.
 // The file is opened ("a+") and closed for each report, so other programs
 // may read or move it between errors; one that cannot be opened even after
-// the waits of the options sends the error to the system log instead, so no
-// error is lost. Meant to be the global error sink. GUI thread only.
+// the waits of the options, or that does not take the line, sends the error
+// to the system log instead, so no error is lost. Meant to be the global
+// error sink. GUI thread only.
 class XiErrorLogImp : public XiErrorImp {
     XI_TYPE_OWN(XiErrorLogImp)
 
@@ -51,6 +52,12 @@ private:
     XiString fileName_;         // within the directory
     XiErrorLogOptions options_; // waits between attempts
 };
+
+// Where the error log's lines for the system log go: the text of one
+// message. Unset (null), they go to syslog.
+using XiSystemLogWriter = void (*)(const char* text);
+// Sets the writer (null: syslog) and answers the one it replaces; for tests.
+XiSystemLogWriter XiSetSystemLogWriter(XiSystemLogWriter writer);
 
 // The log line of one error at the given local time:
 // "YYYY/MM/DD hh:mm:ss   Error code <code>, <message>\n".

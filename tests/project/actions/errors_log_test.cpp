@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -56,9 +57,17 @@ TEST(ErrorLogTest, PathsSplitIntoDirectoryAndName) {
     }
 }
 
+std::vector<std::string>* g_systemLog = nullptr; // what reached the system log
+
+void WriteSystemLog(const char* text) {
+    g_systemLog->push_back(text);
+}
+
 class ErrorLogFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        g_systemLog = &systemLog;
+        (void)XiSetSystemLogWriter(WriteSystemLog);
         saved = fs::current_path();
         root = fs::temp_directory_path() / ("errors_log_" + std::to_string(::getpid()));
         fs::remove_all(root);
@@ -66,6 +75,8 @@ protected:
         fs::current_path(root);
     }
     void TearDown() override {
+        (void)XiSetSystemLogWriter(nullptr);
+        g_systemLog = nullptr;
         fs::current_path(saved);
         fs::remove_all(root);
     }
@@ -77,6 +88,7 @@ protected:
     }
     fs::path saved;
     fs::path root;
+    std::vector<std::string> systemLog;
 };
 
 TEST_F(ErrorLogFileTest, AppendsOneLinePerErrorAndStoresItAsAReceiverDoes) {
@@ -91,6 +103,7 @@ TEST_F(ErrorLogFileTest, AppendsOneLinePerErrorAndStoresItAsAReceiverDoes) {
     ASSERT_EQ(text.rfind("earlier\n", 0), 0u) << text;
     EXPECT_NE(text.find("   Error code 5, first\n"), std::string::npos) << text;
     EXPECT_NE(text.find("   Error code 6, second\n"), std::string::npos) << text;
+    EXPECT_TRUE(systemLog.empty()) << "a line the file took goes nowhere else";
     EXPECT_EQ(fs::current_path(), root);
 }
 
@@ -114,6 +127,21 @@ TEST_F(ErrorLogFileTest, AFileThatNeverOpensGoesToTheSystemLogAfterTheWaits) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
     EXPECT_EQ(log.GetCode(), 3) << "the error is kept by the receiver";
     EXPECT_TRUE(fs::is_empty(root / "locked.log"));
+    ASSERT_EQ(systemLog.size(), 1u);
+    EXPECT_EQ(systemLog[0].rfind("Error opening locked.log, code ", 0), 0u) << systemLog[0];
+    EXPECT_NE(systemLog[0].find("\nError code 3, kept"), std::string::npos) << systemLog[0];
+    EXPECT_EQ(fs::current_path(), root);
+}
+
+// A file that opens but does not take the line (a full disk) loses no
+// error either: it goes to the system log.
+TEST_F(ErrorLogFileTest, ALineTheFileDoesNotTakeGoesToTheSystemLog) {
+    if (!fs::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full here";
+    XiErrorLogImp log{XiString("/dev/full")};
+    EXPECT_TRUE(log.Report(4, XiString("not lost")));
+    ASSERT_EQ(systemLog.size(), 1u);
+    EXPECT_NE(systemLog[0].find("Error code 4, not lost"), std::string::npos) << systemLog[0];
     EXPECT_EQ(fs::current_path(), root);
 }
 
