@@ -102,9 +102,14 @@ struct Tree {
 bool Load(Tree& tree) {
     for (int32_t root = 0; root < 4; ++root)
         (void)tree.Root(root);
-    std::ifstream in(SettingsFilePath(), std::ios::binary);
-    if (!in)
-        return true; // no file yet: an empty tree
+    const std::string file = SettingsFilePath();
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        // Only a file that is not there is an empty tree: one that cannot
+        // be read is refused, so that no change is saved over it.
+        struct stat info {};
+        return ::stat(file.c_str(), &info) != 0 && errno == ENOENT;
+    }
     std::string line;
     if (!std::getline(in, line) || line != kHeader)
         return false;

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -111,6 +115,32 @@ TEST_F(SettingsStoreTest, AFailedWriteOrSyncAnswersFalse) {
             ++files;
         EXPECT_EQ(files, 1u) << "a temporary file is left";
     }
+}
+
+// A settings file that is there but cannot be read is not an empty one:
+// a change is refused instead of replacing the user's settings with it.
+TEST_F(SettingsStoreTest, AFileThatCannotBeReadIsNeverWrittenOver) {
+    ASSERT_TRUE(plat::SettingsSet(user_, "Kept", plat::kSettingsText, "mine"));
+    const std::string file = plat::SettingsFilePath();
+    const std::string before = ReadAll(file);
+    ASSERT_EQ(::chmod(file.c_str(), 0), 0);
+    ASSERT_EQ(::chmod(folder_.Path("qncorvel").c_str(), 0777), 0);
+    // Whoever runs the tests: root reads any file, so the change is made
+    // by a user who may write the folder but not read the file.
+    const bool root = ::geteuid() == 0;
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (root && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(100);
+        ::_exit(plat::SettingsSet(user_, "Added", plat::kSettingsText, "x") ? 1 : 0);
+    }
+    int status = -1;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_EQ(::chmod(file.c_str(), 0600), 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the change was saved over the file";
+    EXPECT_EQ(ReadAll(file), before);
 }
 
 } // namespace
