@@ -23,11 +23,18 @@
 #include "platform/os/file_list.h"
 #include "platform/os/file_move.h"
 #include "platform/os/file_share.h"
+#include "platform/os/raw_file.h"
 
 namespace {
 
 // The four files of a set in the order they are copied and renamed.
 constexpr const char* kExtensions[4] = {".def", ".inf", ".dat", ".idx"};
+
+// Makes the names made, moved or removed in the folder of the set durable;
+// false (errno set) when the folder cannot be synced.
+bool SetNamesSynced(const XiString& base) {
+    return plat::RawSyncFolderOf(base.PlusText(".dat").c_str());
+}
 
 bool Exists(const XiString& path) {
     long long seconds;
@@ -161,7 +168,10 @@ bool XiDbKFS2DatabaseImp::CopySetFiles(const XiString& source, const XiString& t
     const XiString journal = WithExtension(source, ".trl");
     const XiString targetJournal = WithExtension(target, ".trl");
     (void)plat::DeleteFile(targetJournal.c_str());
-    if (Exists(journal) && !CopyFileWithRetry(journal, targetJournal)) {
+    // Each copy's bytes are on the disk; its name is only once its folder is
+    // synced, and a copy answered as made must outlast a power cut.
+    const bool copied = (!Exists(journal) || CopyFileWithRetry(journal, targetJournal)) && SetNamesSynced(target);
+    if (!copied) {
         (void)plat::DeleteFile(targetJournal.c_str());
         for (int32_t j = 3; j >= 0; --j)
             (void)plat::DeleteFile(WithExtension(target, kExtensions[j]).c_str());
@@ -213,6 +223,14 @@ bool XiDbKFS2DatabaseImp::MoveDatabase(const XiString& from, const XiString& to)
         MoveBack(source, target, 4);
         return false;
     }
+    // A power cut must not take back some of the renames and leave the set
+    // split between the two names: both folders keep them before the move
+    // answers. The set is then under its new name, synced or not.
+    const XiString targetData = WithExtension(target, ".dat");
+    const bool oneFolder = plat::InSameFolder(WithExtension(source, ".def").c_str(), targetData.c_str());
+    if (!SetNamesSynced(target) || (!oneFolder && !SetNamesSynced(source)))
+        return Report(kKfs2ErrFiles, kKfs2MsgRenameFile, WithExtension(source, ".dat"), targetData,
+                      static_cast<int32_t>(errno));
     return true;
 }
 

@@ -4,11 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "db/core/memory_table.h"
 #include "platform/os/file_list.h"
 #include "platform/os/file_move.h"
+#include "platform/os/raw_file.h"
 #include "tests/db/fileeng/fileeng_test_support.h"
 
 namespace {
@@ -108,6 +110,65 @@ TEST_F(Kfs2FilesTest, DeleteRemovesTheSetAndMoveNeverReplaces) {
     for (const char* file : {"moved.def", "moved.inf", "moved.dat", "moved.idx"})
         EXPECT_FALSE(FileExists(file)) << file;
     EXPECT_TRUE(db->DeleteDatabase(XiString("moved"))); // absent files are no failure
+}
+
+// The folders synced while a file-set operation runs; with refuse set every
+// folder sync fails as a failing disk would.
+std::vector<std::string> g_foldersSynced;
+bool g_refuseFolderSyncs = false;
+
+bool NoteFolderSync(plat::RawFileOp op, int, const char* path, int64_t, const void*, int64_t) {
+    if (op != plat::RawFileOp::kSyncFolder)
+        return true;
+    g_foldersSynced.push_back(std::filesystem::canonical(path).string());
+    return !g_refuseFolderSyncs;
+}
+
+TEST_F(Kfs2FilesTest, ACopyOrAMoveAnswersDoneOnlyOnceItsNamesAreOnTheDisk) {
+    ASSERT_EQ(mkdir("other", 0700), 0);
+    const std::string here = std::filesystem::current_path().string();
+    const std::string other = here + "/other";
+    struct Case {
+        const char* name;
+        bool move;
+        const char* to;
+        std::vector<std::string> synced; // folders that must be among those synced
+    } cases[] = {
+        {"a copy", false, "copy", {here}},
+        {"a move", true, "moved", {here}},
+        {"a move to another folder", true, "other/moved", {other, here}},
+    };
+    for (const Case& c : cases) {
+        for (bool refuse : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (refuse ? ", the folder sync refused" : ""));
+            for (const char* base : {"shop", "copy", "moved", "other/moved"})
+                for (const char* extension : {".def", ".inf", ".dat", ".idx", ".lck"})
+                    (void)std::remove((std::string(base) + extension).c_str());
+            MakeSet("shop");
+            ClearErrors();
+            auto db = Define(kShop);
+            g_foldersSynced.clear();
+            g_refuseFolderSyncs = refuse;
+            const plat::RawFileObserver before = plat::SetRawFileObserver(NoteFolderSync);
+            const bool done = c.move ? db->MoveDatabase(XiString("shop"), XiString(c.to))
+                                     : db->CopyDatabase(XiString("shop"), XiString(c.to));
+            plat::SetRawFileObserver(before);
+            EXPECT_EQ(done, !refuse);
+            if (!refuse) {
+                for (const std::string& folder : c.synced)
+                    EXPECT_NE(std::find(g_foldersSynced.begin(), g_foldersSynced.end(), folder),
+                              g_foldersSynced.end())
+                        << folder;
+                EXPECT_TRUE(Codes().empty());
+                continue;
+            }
+            EXPECT_FALSE(Codes().empty());
+            // A copy that cannot be made durable is no copy; a move is
+            // done, and says that its names may not be.
+            EXPECT_EQ(FileExists(std::string(c.to) + ".dat"), c.move);
+            EXPECT_EQ(FileExists("shop.dat"), !c.move);
+        }
+    }
 }
 
 TEST_F(Kfs2FilesTest, ListingShowsTheOwnSetsAndLeavesAnOpenDatabaseOpen) {
