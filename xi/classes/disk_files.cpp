@@ -151,9 +151,12 @@ bool XiFsDiskFileImp::StreamBeside(XiFsFileImp& source, bool overwrite) {
     if (ok)
         ok = overwrite ? plat::ReplaceKeepingMode(temporary.c_str(), target.c_str())
                        : plat::MoveFile(temporary.c_str(), target.c_str());
-    if (!ok)
+    if (!ok) {
         ::unlink(temporary.c_str());
-    return ok;
+        return false;
+    }
+    // The new name is durable only with its folder.
+    return plat::RawSyncFolderOf(target.c_str());
 }
 
 bool XiFsDiskDirImp::Create() {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "file_test_dir.h"
+#include "platform/os/raw_file.h"
 #include "tests/core/file_size_limit.h"
 #include "xi/classes/disk_files.h"
 #include "xi/classes/file_protocols.h"
@@ -168,6 +169,41 @@ TEST_F(FileProtocols, GenericCopyAsksTheSourceFirstThenReadsInChunks) {
     EXPECT_EQ(ReadFile("t.bin"), "old");
     EXPECT_TRUE(target.CopyFrom(source, true));
     EXPECT_EQ(ReadFile("t.bin").size(), bytes.size());
+}
+
+std::vector<int64_t>* g_folderSyncs = nullptr; // the target's size at each folder sync, -1: absent
+std::string g_syncedTarget;
+
+bool SeeFolderSyncs(plat::RawFileOp op, int, const char*, int64_t, const void*, int64_t) {
+    if (op == plat::RawFileOp::kSyncFolder) {
+        struct stat info {};
+        g_folderSyncs->push_back(::stat(g_syncedTarget.c_str(), &info) == 0 ? info.st_size : -1);
+    }
+    return true;
+}
+
+// A copy that answers true is on the disk under its name: the folder is
+// synced once, after the copy took the name, new or replaced.
+TEST_F(FileProtocols, AGenericCopySyncsTheFolderAfterTheMove) {
+    const std::string bytes(70000, 'm');
+    for (const bool overwrite : {false, true}) {
+        SCOPED_TRACE(overwrite ? "over a file" : "a new file");
+        if (overwrite)
+            WriteFile("synced.bin", "old");
+        MemoryFile source(bytes);
+        XiFsDiskFileImp target(XiString(Path("synced.bin").c_str()));
+        std::vector<int64_t> syncs;
+        g_folderSyncs = &syncs;
+        g_syncedTarget = Path("synced.bin");
+        plat::SetRawFileObserver(SeeFolderSyncs);
+        const bool copied = target.CopyFrom(source, overwrite);
+        plat::SetRawFileObserver(nullptr);
+        g_folderSyncs = nullptr;
+        EXPECT_TRUE(copied);
+        EXPECT_EQ(syncs, std::vector<int64_t>{static_cast<int64_t>(bytes.size())});
+        EXPECT_TRUE(ReadFile("synced.bin") == bytes);
+        EXPECT_TRUE(target.Delete());
+    }
 }
 
 TEST_F(FileProtocols, GenericCopyOntoAFullDiskFails) {
