@@ -39,7 +39,8 @@ bool SplitAtPoint(const XiString& name, XiString& before, XiString& after) {
     return false;
 }
 
-// Runs a change in a transaction level of its own unless one is open.
+// Runs a change in a transaction level of its own unless one is open; a
+// commit the database refuses is the change's failure.
 template <class F> bool InOwnTransaction(XiDbTableImp& table, F change) {
     XiDbDatabaseImp* database = table.GetDatabase();
     const bool own = database && !database->InTransaction(true);
@@ -48,9 +49,8 @@ template <class F> bool InOwnTransaction(XiDbTableImp& table, F change) {
     const bool ok = change();
     if (own) {
         if (ok)
-            (void)database->EndTransaction(true);
-        else
-            (void)database->AbortTransaction();
+            return database->EndTransaction(true);
+        (void)database->AbortTransaction();
     }
     return ok;
 }
