@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cerrno>
 #include <cstring>
 
 #include "core/message_ids.h"
@@ -39,7 +40,7 @@ void XiDbImportSource::Open(const XiString& fileName) {
     fileName_ = fileName;
     count_ = limit_ = position_ = 0;
     rawOffset_ = 0;
-    heldCr_ = ended_ = false;
+    heldCr_ = ended_ = readFailed_ = false;
 }
 
 void XiDbImportSource::Close() {
@@ -89,6 +90,14 @@ int32_t XiDbImportSource::ReadText(uint8_t* out, int32_t room) {
         // A CR held from the last block goes in front of the new bytes.
         const int32_t front = heldCr_ ? 1 : 0;
         const ssize_t got = ::read(file_, out + front, static_cast<size_t>(room - front));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0 && !readFailed_) {
+            // Not the end of the data: a run must not take what it read
+            // so far for the whole file.
+            readFailed_ = true;
+            ReportError(kCodeFile, XiString(std::strerror(errno)));
+        }
         if (got <= 0) {
             ended_ = true;
             if (heldCr_) {

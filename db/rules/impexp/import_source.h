@@ -64,6 +64,10 @@ public:
     // Reports the code with message 610 (line, file name, detail).
     void ReportError(int32_t code, const XiString& detail);
 
+    // True once a read of the file failed (reported, with the system's
+    // cause): what was read before it is all the data there is, and a run
+    // over it is not whole.
+    bool ReadFailed() const noexcept { return readFailed_; }
     int32_t GetLine() const noexcept { return line_; }
     const XiString& GetFileName() const noexcept { return fileName_; }
     const XiError& GetErrorReceiver() const noexcept { return errors_; }
@@ -91,4 +95,5 @@ private:
     int32_t rawOffset_ = 0;
     bool heldCr_ = false;
     bool ended_ = false;
+    bool readFailed_ = false; // kept through Seek and Rewind, until the next Open
 };

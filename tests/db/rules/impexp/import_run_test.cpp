@@ -437,6 +437,8 @@ TEST_F(ImportRunTest, ARunThatCannotStartSaysWhyAndTouchesNothing) {
     } cases[] = {
         {"unknown definition", "Nothing", Write("1,a,1\n"), {"101/2021"}},
         {"missing file", "ITEMS", folder_ + "/none.csv", {"102/610"}},
+        // Opened, but every read fails (as a failing disk's would).
+        {"a file that cannot be read", "ITEMS", folder_, {"102/610"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
