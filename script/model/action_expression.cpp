@@ -441,6 +441,30 @@ bool ActionExpression::RunQuietCondition(const XiResVariableContext& context, in
     return false;
 }
 
+bool ActionExpression::RunQuietStatement(const XiResVariableContext& context, size_t& made) {
+    made = 0;
+    if (!HasCallsStatement() || Calls.running || !Calls.flatFirst)
+        return false;
+    for (const XiExprImp* call : Calls.calls) {
+        if (!XiFlatFunction::RunsQuietly(static_cast<const XiExprFunctionImp&>(*call)))
+            return false;
+    }
+    XiErrorImp* errors = context->GetErrors().Get();
+    if (errors && errors->GetCode() != 0)
+        return false;
+    Calls.running = true;
+    made = RunFlatCalls(context, errors);
+    int32_t number = 0;
+    if (made == Calls.calls.size() && !(errors && errors->GetCode() != 0) && Calls.code.Run(number)) {
+        ExecuteStatus status = kXiExecuteGoOn;
+        FinishCalls(nullptr, number, made, status);
+        return true;
+    }
+    if (made == 0)
+        Calls.running = false;
+    return false;
+}
+
 [[gnu::noinline]] void ActionExpression::FinishCallsCondition(const XiResVariableContext& context,
                                                               XiErrorImp* errors, size_t flat,
                                                               int32_t& flag) {

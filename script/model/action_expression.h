@@ -171,6 +171,18 @@ struct ActionExpression {
     // FinishCallsCondition then ends as RunCallsCondition would (the calls
     // running). REQUIRES: HasCallsCondition().
     bool RunQuietCondition(const XiResVariableContext& context, int32_t& flag, size_t& made);
+    // Whether RunCallsStatement may take the expression as a Do's (before
+    // any call): unchanged while Changes stays.
+    bool HasCallsStatement() const noexcept {
+        return !Unresolved && Checked && Calls.code.IsSet() && Calls.code.GetRoot() == Bound.Get();
+    }
+    // RunCallsStatement of a Do where nothing but compact code and flat
+    // forms may run (a loop's pass), as RunQuietCondition runs a condition:
+    // true where each call ran flat and the code took their numbers. Else
+    // false: made 0 and nothing done, or the number of flat calls made
+    // before the next gave way, whose run FinishCallsStatement (no result)
+    // then ends (the calls running).
+    bool RunQuietStatement(const XiResVariableContext& context, size_t& made);
     // The start of RunCallsCondition's run once nothing stands in its way:
     // the calls running, as many made flat as take that way (made), true
     // with the flag where all did and the comparison's code took their

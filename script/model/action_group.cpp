@@ -94,7 +94,7 @@ void XiResActionGroupImp::TakePureStates() {
     pureDos_ = !compact_.empty();
     for (const XiCompactStatement& form : compact_) {
         pure_.push_back(PureState(form));
-        pureDos_ = pureDos_ && pure_.back() != 0 && form.kind == XiCompactStatement::kDo;
+        pureDos_ = pureDos_ && (pure_.back() & kPureForm) != 0 && form.kind == XiCompactStatement::kDo;
     }
     pureChanges_ = ActionExpression::Changes;
 }
@@ -441,6 +441,8 @@ bool XiResActionGroupImp::IsPure(const XiCompactStatement& form) {
 uint8_t XiResActionGroupImp::PureState(const XiCompactStatement& form) {
     uint8_t state = kPureForm;
     if (!IsPure(form)) {
+        if (form.kind == XiCompactStatement::kDo)
+            return form.expression->HasCallsStatement() ? kCallsDo : 0;
         // A condition over calls, which the statement's compact form runs
         // by RunCallsCondition as the pure code above would decline.
         if ((form.kind != XiCompactStatement::kBranch && form.kind != XiCompactStatement::kJump) ||
@@ -527,6 +529,12 @@ bool XiResActionGroupImp::RunPassSide(int32_t index, const XiCompactStatement& f
 
 ExecuteStatus XiResActionGroupImp::RunPassStatement(int32_t index, uint32_t flags, const XiValue& result) {
     const uint8_t state = (flags & kPassQuiet) != 0 ? pure_[static_cast<size_t>(index)] : 0;
+    if (state == kCallsDo) {
+        size_t made = 0;
+        if (compact_[static_cast<size_t>(index)].expression->RunQuietStatement(localScope_, made))
+            return kPassPure;
+        return made != 0 ? FinishCallsStatement(index, made) : RunStatement(index, result);
+    }
     if ((state & kCallsCondition) == 0)
         return RunStatement(index, result);
     const XiCompactStatement& form = compact_[static_cast<size_t>(index)];
@@ -562,6 +570,17 @@ ExecuteStatus XiResActionGroupImp::FinishCallsCondition(int32_t index, size_t ma
     } else if (XiResActionImp* branch = form.branches[number != 0 ? 1 : 0]) {
         status = branch->Execute(localScope_, result);
     }
+    SetExecuting(false);
+    return status;
+}
+
+ExecuteStatus XiResActionGroupImp::FinishCallsStatement(int32_t index, size_t made) {
+    // As RunCompactly runs a Do from its calls on (no focus target: the
+    // pass found none); a Do's compact run holds no statement.
+    SetExecuting(true);
+    ExecuteStatus status = kXiExecuteGoOn;
+    compact_[static_cast<size_t>(index)].expression->FinishCallsStatement(
+        localScope_, localScope_->GetErrors().Get(), nullptr, made, status);
     SetExecuting(false);
     return status;
 }

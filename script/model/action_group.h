@@ -117,8 +117,12 @@ private:
     // Or, in place of kPureForm, kCallsCondition: the form is a branch or
     // a jump whose condition compares numbers of calls, which the pass runs
     // by ActionExpression::RunQuietCondition where that takes it: then as
-    // a pure form's, else from the calls made on its general way.
+    // a pure form's, else from the calls made on its general way. Or
+    // kCallsDo alone: the form is a Do of arithmetic over calls, which the
+    // pass runs by ActionExpression::RunQuietStatement where that takes it,
+    // else from the calls made on its general way.
     static constexpr uint8_t kPureForm = 1, kElseGroup = 2, kThenGroup = 4, kCallsCondition = 8;
+    static constexpr uint8_t kCallsDo = 16;
     // The pure state of the form: its bits, 0 where it is neither pure nor
     // a condition over calls.
     static uint8_t PureState(const XiCompactStatement& form);
@@ -165,7 +169,9 @@ private:
     // has its condition run by RunQuietCondition and then goes on as a pure
     // form's (kPassPure where nothing but pure code ran and the pass goes
     // straight on; onlyPure and cleared as the pass holds them), else runs
-    // from the calls made (FinishCallsCondition); any other statement, or
+    // from the calls made (FinishCallsCondition); one of kCallsDo, while
+    // the pass is quiet, runs by RunQuietStatement (then kPassPure), else
+    // from the calls made (FinishCallsStatement); any other statement, or
     // where the check fails, runs as RunStatement runs it. Out of line and
     // with the pass's flags in one argument: the pass's own loop stays as
     // small as it was.
@@ -177,6 +183,9 @@ private:
     // rest of its run as RunCompactly would run it (the statement held,
     // this group executing), the calls made not made again.
     [[gnu::noinline]] ExecuteStatus FinishCallsCondition(int32_t index, size_t made, const XiValue& result);
+    // The same for a Do of kCallsDo: the rest of its run as RunCompactly
+    // would run it (this group executing), the calls made not made again.
+    [[gnu::noinline]] ExecuteStatus FinishCallsStatement(int32_t index, size_t made);
     // The most frequent side in a loop's pass, a group of Do statements
     // only (as AsPureBranch gives it, its pure states current), run here
     // without RunTakenBranch's frame: -1 when each one's pure code answered

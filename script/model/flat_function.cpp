@@ -64,7 +64,8 @@ bool XiFlatFunction::IsEnabled() noexcept {
 
 XiFlatFunction::~XiFlatFunction() = default;
 
-bool XiFlatFunction::FocusQuiet() const noexcept {
+// In line: RunsQuietly asks it before every quiet call.
+[[gnu::always_inline]] inline bool XiFlatFunction::FocusQuiet() const noexcept {
     for (XiResVariableContextImp* scope : focusScopes_) {
         if (scope->FocusTarget())
             return false;
@@ -267,7 +268,12 @@ public:
             return false;
         // A script call's statement is of exactly that class.
         const auto& call = static_cast<const XiResActionUserFunctionImp&>(*node.GetStatement().Get());
-        if (call.methodCall_ || !call.flatCompact_ || !call.sharedFrames_)
+        // A method's compact run declines, before it changes anything,
+        // where its body's scope has a focus target, the only one its form
+        // checks.
+        if (call.methodCall_)
+            return !call.IsConstructorOrDestructor();
+        if (!call.flatCompact_ || !call.sharedFrames_)
             return false;
         const XiResCallFrames& store = *call.sharedFrames_;
         return store.flat && store.flatEpoch == XiFlatEpoch() && store.flatBody == call.body_ &&

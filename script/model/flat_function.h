@@ -98,9 +98,11 @@ public:
     // running nothing but the form's steps: a plain call of a script
     // function whose form is current, and none of the forms it runs (its
     // own, those of the functions it calls) has a focus target for its
-    // checks, whose validation might run script. False where the call is
-    // to be left to its general way for anything but its steps to run.
-    // The caller's own context's focus target is the caller's to ask.
+    // checks, whose validation might run script; or a call of a method
+    // (not a constructor or destructor), whose compact run declines before
+    // it changes anything where its form's scope has one. False where the
+    // call is to be left to its general way for anything but its steps to
+    // run. The caller's own context's focus target is the caller's to ask.
     static bool RunsQuietly(const XiExprFunctionImp& call) noexcept;
 
     // Whether calls use the flat form (on at start, and only while compact

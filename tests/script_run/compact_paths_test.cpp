@@ -1275,6 +1275,26 @@ const FlatRow kFlatRows[] = {
      "Do(n = 0) While { Break(n >= 12) Do(r = r + t{ a(n * 40000 - 200000) b(n % 5) c(7 - n) } % 100003) "
      "Do(i = i * 3 + t{ a(n) b(2147483000) c(n * n) } % 997) Do(n++) }",
      nullptr, false},
+    // Dos of calls in a loop whose other statements are all pure, so that
+    // the loop's pass runs them: a flat call beside one that gives way on
+    // some turns (a remainder by zero in its argument, a method whose
+    // member is null), the one that gives way made first or after a flat
+    // one, a function and a method in one Do, numbers that wrap, a Do of
+    // calls as the side of an If; then Dos of calls into a Double past the
+    // LongInt range and into a text.
+    {"DosOfCallsInALoopsPass",
+     "Function { Name(p) Argument { Name(k) Type(LongInt) } Result { Type(LongInt) } "
+     "Body { Return(k * 3 + 1) } }\n"
+     "Class { Name(A) Variable { Name(v) Type(LongInt) } Constructor { Body { Do(v = 1) } } "
+     "Method { Name(put) Argument { Name(x) Type(LongInt) } Result { Type(LongInt) } "
+     "Body { Do(v = v * 2 + x) Return(v % 1000) } } }\n"
+     "Variable { Name(o) New(A{ }) }\nVariable { Name(w) Type(LongInt) }\n"
+     "Do(n = 0) While { Break(n >= 10) Do(z = 3 - n % 4) "
+     "Do(r = r + p{ k(n * 400000000) } * 7 + p{ k(n % z) }) Do(i = i + p{ k(100 % z) } - o.put{ x(n) } % 13) "
+     "If { Condition(n == 4) Then { Do(o.v = w) } } If { Condition(n == 6) Then { Do(o.v = 5) } } "
+     "If { Condition(n % 3 == 1) Then { Do(r = r - p{ k(n) }) } } Do(n++) } "
+     "Do(n = 0) While { Break(n >= 3) Do(d = d + p{ k(n) } * 1000000000.0) Do(t = t + p{ k(n) }) Do(n++) }",
+     nullptr, true},
 };
 
 enum class Mode { kGeneral, kCompactOnly, kFlat };
@@ -1351,51 +1371,61 @@ INSTANTIATE_TEST_SUITE_P(Calls, FlatCallsTest, ::testing::ValuesIn(kFlatRows),
                              return std::string(info.param.name);
                          });
 
-// A condition's call, in a loop's pass, of a function whose own scope
-// checks the focus while the loop's scope has none: the function's
+// A condition's call and a Do's, in a loop's pass, of a function whose own
+// scope checks the focus while the loop's scope has none: the function's
 // definition linked under a counting context after the load, the loop's
 // global scope under none. Each call's Return checks the focus once (nine
 // calls), on every way, and the loop gives the same values.
-TEST(FlatCallsFocusTest, AConditionsCallChecksItsOwnScopesFocus) {
-    const char* script =
-        "Function { Name(sq) Argument { Name(v) Type(LongInt) } Result { Type(LongInt) } "
-        "Body { Return(v * v % 17) } }\n"
-        "Do(n = 0) While { Break(n >= 9) If { Condition(sq{ v(n) } > 8) Then { Do(r = r * 3 + n) } "
-        "Else { Do(i = i + n) } } Do(n++) }";
-    const auto outcome = [script](Mode mode) {
-        XiExprCode::SetEnabled(mode != Mode::kGeneral);
-        XiFlatFunction::SetEnabled(mode == Mode::kFlat);
-        const XiHandle<CountingContext> counter = XiMake<CountingContext>();
-        std::string text;
-        {
-            StatementRunner run;
-            for (const char* name : {"r", "i", "n"})
-                run.Declare(name, kXiTypeLongInt, "0");
-            XiResVariableContext local;
-            XiResFunctionDef function;
-            if (run.Load(script))
-                run.Group()->GetLocalContext(local);
-            if (local.IsSet())
-                local->FindFunction(function, XiString("sq"));
-            if (function.IsSet()) {
-                function->SetParentContext(XiResVariableContext(counter.Get()));
-                SinkCapture capture;
-                const ExecuteStatus status = run.Run();
-                text = std::to_string(status) + " checks:" + std::to_string(counter->checks);
-                function->SetParentContext(local);
-            }
-            for (const char* name : {"r", "i", "n"})
-                text += std::string(" ") + name + "=" + run.Value(name).AsString().c_str();
-            text += " errors:" + run.ErrorIds() + " notes:" + run.NoteIds();
-        }
-        XiExprCode::SetEnabled(true);
-        XiFlatFunction::SetEnabled(true);
-        return text;
+TEST(FlatCallsFocusTest, ACallChecksItsOwnScopesFocus) {
+    const struct {
+        const char* loop;
+        const char* general; // the outcome of every way
+    } cases[] = {
+        {"Do(n = 0) While { Break(n >= 9) If { Condition(sq{ v(n) } > 8) Then { Do(r = r * 3 + n) } "
+         "Else { Do(i = i + n) } } Do(n++) }",
+         "0 checks:9 r=146 i=14 n=9 errors: notes:"},
+        {"Do(n = 0) While { Break(n >= 9) Do(r = r * 3 + sq{ v(n) }) Do(n++) }",
+         "0 checks:9 r=8878 i=0 n=9 errors: notes:"},
     };
-    const std::string general = outcome(Mode::kGeneral);
-    EXPECT_EQ(general, "0 checks:9 r=146 i=14 n=9 errors: notes:");
-    EXPECT_EQ(outcome(Mode::kCompactOnly), general);
-    EXPECT_EQ(outcome(Mode::kFlat), general);
+    for (const auto& row : cases) {
+        const std::string script = std::string("Function { Name(sq) Argument { Name(v) Type(LongInt) } "
+                                               "Result { Type(LongInt) } Body { Return(v * v % 17) } }\n") +
+                                   row.loop;
+        const auto outcome = [&script](Mode mode) {
+            XiExprCode::SetEnabled(mode != Mode::kGeneral);
+            XiFlatFunction::SetEnabled(mode == Mode::kFlat);
+            const XiHandle<CountingContext> counter = XiMake<CountingContext>();
+            std::string text;
+            {
+                StatementRunner run;
+                for (const char* name : {"r", "i", "n"})
+                    run.Declare(name, kXiTypeLongInt, "0");
+                XiResVariableContext local;
+                XiResFunctionDef function;
+                if (run.Load(script.c_str()))
+                    run.Group()->GetLocalContext(local);
+                if (local.IsSet())
+                    local->FindFunction(function, XiString("sq"));
+                if (function.IsSet()) {
+                    function->SetParentContext(XiResVariableContext(counter.Get()));
+                    SinkCapture capture;
+                    const ExecuteStatus status = run.Run();
+                    text = std::to_string(status) + " checks:" + std::to_string(counter->checks);
+                    function->SetParentContext(local);
+                }
+                for (const char* name : {"r", "i", "n"})
+                    text += std::string(" ") + name + "=" + run.Value(name).AsString().c_str();
+                text += " errors:" + run.ErrorIds() + " notes:" + run.NoteIds();
+            }
+            XiExprCode::SetEnabled(true);
+            XiFlatFunction::SetEnabled(true);
+            return text;
+        };
+        SCOPED_TRACE(row.loop);
+        EXPECT_EQ(outcome(Mode::kGeneral), row.general);
+        EXPECT_EQ(outcome(Mode::kCompactOnly), row.general);
+        EXPECT_EQ(outcome(Mode::kFlat), row.general);
+    }
 }
 
 // A call whose later actual calls the same function again, directly, through
