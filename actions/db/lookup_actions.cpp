@@ -257,15 +257,39 @@ ExecuteStatus XiCvActionUpdateRejectImp::Execute(const XiResVariableContext& con
     } else {
         ok = target->InsertRecord(*logged, false);
     }
+    // A commit the target's database refuses corrected nothing. With the log
+    // in another database the target's level ends first, so that the entry
+    // tells what the commit did; in one database a refused commit takes the
+    // entry's change back with the record's.
+    const bool separate = logDatabase != targetDatabase;
+    XiString refusal;
+    const auto commitTarget = [&] {
+        if (targetDatabase->EndTransaction(true))
+            return true;
+        refusal = targetDatabase->GetErrorReceiver()->GetMessage();
+        XiError receiver;
+        GetActionErrors(receiver);
+        if (receiver.IsSet())
+            (void)targetDatabase->GetErrorReceiver()->ForwardTo(receiver);
+        return false;
+    };
+    const bool targetCommitted = !separate || commitTarget();
+    if (!ok)
+        refusal = target->GetErrorReceiver()->GetMessage();
+    else if (!targetCommitted)
+        ok = false;
     XiDbColumnImp* status = entryRow.ColumnAtOrNull(1);
     if (status)
-        (void)status->GetValue()->AssignFrom(
-            XiValue(ok ? XiString("(corrected)") : target->GetErrorReceiver()->GetMessage()));
+        (void)status->GetValue()->AssignFrom(XiValue(ok ? XiString("(corrected)") : refusal));
     const XiDbRow oldEntry(new XiDbRowImp(entryRow));
     oldEntry->CopyValuesFrom(entryRow);
     (void)logTable->UpdateRecord(*oldEntry, entryRow);
     (void)logDatabase->EndTransaction(true);
-    (void)targetDatabase->EndTransaction(true);
+    if (!separate && !commitTarget()) {
+        ok = false;
+        if (status)
+            (void)status->GetValue()->AssignFrom(XiValue(refusal));
+    }
     if (XiCvApplication* application = XiCvApplication::Get())
         application->UpdateDatabaseChangedState();
     dbaction::Answer(result, ok);

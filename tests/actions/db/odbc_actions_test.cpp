@@ -9,8 +9,15 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "actions/db/database_actions.h"
+#include "core/message_text.h"
+#include "db/core/domain.h"
+#include "db/core/foreign_key.h"
+#include "db/core/key.h"
+#include "db/core/memory_table.h"
 #include "script/actions/registration.h"
 #include "script/model/action_errors.h"
 #include "script/model/action_factory.h"
@@ -49,6 +56,7 @@ XiHandle<XiResCompositePropertyImp> Schema() {
         group->AddProperty(Simple("SQLStatementGet", 3697, kXiKindName), 1);
         group->AddProperty(Simple("DatabaseInsertKeepingKey", 3967, kXiKindName), 1);
         group->AddProperty(Simple("DatabaseUpdate", 3132, kXiKindName), 1);
+        group->AddProperty(Simple("UpdateReject", 3257, kXiKindName), 1);
         auto iterate = Group("RecordsIterate", 3144);
         iterate->SetRepeatable(true);
         AddSimple(*iterate, {{"Table", 3008, kXiKindName}, {"ShowProgress", 3329, kXiKindBoolean}});
@@ -81,6 +89,7 @@ protected:
         ASSERT_TRUE(actiontest::RegisterGroupStatements());
         ASSERT_TRUE(RegisterDatabaseActions());
         SetActionNoteErrors(XiError(notes));
+        SetActionErrors(XiError(actionErrors));
         sql = XiMake<XiDbODBCDatabaseImp>(XiString("Sql"),
                                           XiHandle<XiDbContextImp>(application->GetRootContext()));
         sql->SetDialect(6);
@@ -90,6 +99,7 @@ protected:
             (void)sql->Close(false);
         sql.Reset();
         SetActionNoteErrors(XiError());
+        SetActionErrors(XiError());
         ClearActionMakers();
         SetGroupActionCreator(nullptr);
         RuntimeTest::TearDown();
@@ -105,7 +115,37 @@ protected:
         return result.AsBoolean();
     }
 
+    // The database Store on the data source: Kids (Id, Parent) whose parent
+    // must be one of Parents, checked only at COMMIT; parent 1 and kid 1 of
+    // parent 1 stored.
+    XiDbDatabase Store() {
+        auto definitions = XiMake<XiResVariableContextImp>();
+        XiDbDatabase store;
+        CreateDatabase(
+            store, kXiDbTypeOdbc,
+            *dbtest::ReaderOf("Name(Store) Table{Name(Kids) Field{Name(Id) DataType(LongInt)}"
+                              " Field{Name(Parent) DataType(LongInt)} Key{Part(Id)}}"
+                              " Table{Name(Parents) Field{Name(Id) DataType(LongInt)} Key{Part(Id)}}",
+                              dbtest::DatabaseSchema(), definitions, errors),
+            XiHandle<XiDbContextImp>(application->GetRootContext()), kXiDbLoadProject, XiString());
+        EXPECT_TRUE(store.IsSet());
+        if (store.IsEmpty())
+            return store;
+        store->SetDialect(6);
+        EXPECT_TRUE(store->Open(XiString("lite"), XiString("qn"), XiString(), XiString()))
+            << store->GetErrorReceiver()->GetMessage().c_str();
+        for (const char* statement :
+             {"PRAGMA foreign_keys = ON", "DROP TABLE IF EXISTS Kids", "DROP TABLE IF EXISTS Parents",
+              "CREATE TABLE Parents (Id INTEGER PRIMARY KEY)",
+              "CREATE TABLE Kids (Id INTEGER PRIMARY KEY, Parent INTEGER REFERENCES Parents(Id)"
+              " DEFERRABLE INITIALLY DEFERRED)",
+              "INSERT INTO Parents VALUES (1)", "INSERT INTO Kids VALUES (1, 1)"})
+            EXPECT_TRUE(store->ExecuteStatement(XiString(statement))) << statement;
+        return store;
+    }
+
     XiHandle<XiErrorGroupImp> notes = XiMake<XiErrorGroupImp>(0);
+    XiHandle<XiErrorGroupImp> actionErrors = XiMake<XiErrorGroupImp>(0);
     XiHandle<XiErrorGroupImp> loadErrors = XiMake<XiErrorGroupImp>(0);
     XiHandle<XiDbODBCDatabaseImp> sql;
 };
@@ -192,30 +232,8 @@ TEST_F(OdbcActionsTest, TheSelectTextOfAViewReadsTheSameRowsThroughSqlite) {
 // the next update still finds what differs from the stored record. A walk
 // over records whose level's commit is refused answers false too.
 TEST_F(OdbcActionsTest, AWriteWhoseCommitTheServerRefusesAnswersFalse) {
-    auto actionErrors = XiMake<XiErrorGroupImp>(0);
-    SetActionErrors(XiError(actionErrors));
-    struct Unset {
-        ~Unset() { SetActionErrors(XiError()); }
-    } unset;
-    auto definitions = XiMake<XiResVariableContextImp>();
-    XiDbDatabase shop;
-    CreateDatabase(shop, kXiDbTypeOdbc,
-                   *dbtest::ReaderOf("Name(Store) Table{Name(Kids) Field{Name(Id) DataType(LongInt)}"
-                                     " Field{Name(Parent) DataType(LongInt)} Key{Part(Id)}}"
-                                     " Table{Name(Parents) Field{Name(Id) DataType(LongInt)} Key{Part(Id)}}",
-                                     dbtest::DatabaseSchema(), definitions, errors),
-                   XiHandle<XiDbContextImp>(application->GetRootContext()), kXiDbLoadProject, XiString());
+    XiDbDatabase shop = Store();
     ASSERT_TRUE(shop.IsSet());
-    shop->SetDialect(6);
-    ASSERT_TRUE(shop->Open(XiString("lite"), XiString("qn"), XiString(), XiString()))
-        << shop->GetErrorReceiver()->GetMessage().c_str();
-    for (const char* statement :
-         {"PRAGMA foreign_keys = ON", "DROP TABLE IF EXISTS Kids", "DROP TABLE IF EXISTS Parents",
-          "CREATE TABLE Parents (Id INTEGER PRIMARY KEY)",
-          "CREATE TABLE Kids (Id INTEGER PRIMARY KEY, Parent INTEGER REFERENCES Parents(Id)"
-          " DEFERRABLE INITIALLY DEFERRED)",
-          "INSERT INTO Parents VALUES (1)", "INSERT INTO Kids VALUES (1, 1)"})
-        ASSERT_TRUE(shop->ExecuteStatement(XiString(statement))) << statement;
     XiHandle<XiDbTableImp> kids;
     shop->FindTable(kids, XiString("Kids"));
     ASSERT_TRUE(kids.IsSet());
@@ -257,6 +275,93 @@ TEST_F(OdbcActionsTest, AWriteWhoseCommitTheServerRefusesAnswersFalse) {
     EXPECT_FALSE(Run("RecordsIterate { Table(Store.Parents) ShowProgress(FALSE)"
                      " Body { DatabaseInsertKeepingKey(Kid) } }"));
     EXPECT_EQ(kids->GetRecordCount(), 1);
+    (void)shop->Close(false);
+}
+
+// The names of the reject log, its detail table and their link.
+class RejectTexts : public XiStringSet {
+public:
+    XiString Answer(XiStringId id) override {
+        switch (id) {
+        case 2071:
+            return XiString("RejectLog");
+        case 2072:
+            return XiString("RejectDetail");
+        case 2078:
+            return XiString("ToLog");
+        default:
+            return XiString();
+        }
+    }
+};
+
+// A logged record written back whose commit the server refuses is not
+// corrected: the statement answers false and the entry does not say so;
+// once the parent is there the same entry is corrected.
+TEST_F(OdbcActionsTest, ARejectWrittenBackWhoseCommitIsRefusedStaysUncorrected) {
+    ClearStringTable();
+    XiStringTableAppend(new RejectTexts);
+    XiStringTableAppend(new dbtest::IdTexts);
+    XiDbDatabase shop = Store();
+    ASSERT_TRUE(shop.IsSet());
+    XiHandle<XiDbTableImp> kids;
+    shop->FindTable(kids, XiString("Kids"));
+    ASSERT_TRUE(kids.IsSet());
+    // The log in the context's own database, the one without a name.
+    auto rejects = XiMake<XiDbDatabaseImp>(XiHandle<XiDbContextImp>(application->GetRootContext()));
+    ASSERT_EQ(FindDatabaseOf(application->GetRootContext().Get(), XiString()), rejects.Get());
+    const auto table = [&](const char* name, std::vector<std::pair<const char*, int32_t>> fields,
+                           int32_t keyParts) {
+        auto made = XiMake<XiDbMemoryTableImp>(XiString(name), rejects.Get(), false);
+        for (auto [field, type] : fields)
+            EXPECT_TRUE(made->AddField(
+                XiMake<XiDbFieldImp>(XiString(field), XiValueType(XiMake<XiDbDomainImp>(type))), true));
+        auto key = XiMake<XiDbKeyImp>(XiString("Primary"), false);
+        for (int32_t i = 0; i < keyParts; ++i)
+            key->AddField(XiMake<XiDbIndexFieldImp>(XiDbField(made->FieldAt(i)), false));
+        EXPECT_TRUE(made->AddKey(key));
+        EXPECT_TRUE(rejects->AddTable(made));
+        return made;
+    };
+    auto logTable = table(
+        "RejectLog", {{"Id", kXiTypeLongInt}, {"Status", kXiTypeVarString}, {"Target", kXiTypeVarString}}, 1);
+    auto detail =
+        table("RejectDetail",
+              {{"LogId", kXiTypeLongInt}, {"Field", kXiTypeVarString}, {"Value", kXiTypeVarString}}, 2);
+    auto link = XiMake<XiDbForeignKeyImp>(XiString("ToLog"), logTable.Get());
+    link->AddField(XiMake<XiDbIndexFieldImp>(XiDbField(detail->FieldAt(0)), false));
+    ASSERT_TRUE(detail->AddForeignKey(link));
+    // The rejected insert of kid 4 of parent 98, which is not there yet.
+    ASSERT_TRUE(rejects->BeginTransaction(false));
+    ASSERT_TRUE(logTable->InsertRecord(*dbtest::RowOf(*logTable, {"1", "", "Store.Kids"}), true));
+    for (auto values : std::vector<std::vector<const char*>>{{"1", "Id", "4"}, {"1", "Parent", "98"}})
+        ASSERT_TRUE(detail->InsertRecord(*dbtest::RowOf(*detail, values), true));
+    ASSERT_TRUE(rejects->EndTransaction(true));
+    XiDbAccessRow entry = XiMake<XiDbAccessRowImp>(XiString("Entry"), *logTable);
+    Root().PushSingleRowScope(entry, XiDbView(), false, XiDbClient());
+    const auto status = [&] {
+        return std::string(entry->GetRow()->ColumnAt(1)->GetValue().AsString().c_str());
+    };
+    const auto stored = [&] {
+        XiDbRow row = dbtest::RowOf(*logTable, {"1", "", ""});
+        XiDbIndex index;
+        logTable->GetIndex(index, 0);
+        EXPECT_TRUE(logTable->FindRecord(index, *row, *row, XiHandleBase()));
+        return std::string(row->ColumnAt(1)->GetValue().AsString().c_str());
+    };
+
+    entry->GetRow()->CopyValuesFrom(*dbtest::RowOf(*logTable, {"1", "", "Store.Kids"}));
+    EXPECT_FALSE(Run("UpdateReject(Entry)")) << "the commit refused the orphan";
+    EXPECT_EQ(kids->GetRecordCount(), 1);
+    EXPECT_NE(status(), "(corrected)");
+    EXPECT_NE(stored(), "(corrected)");
+    EXPECT_NE(actionErrors->GetErrorCount(), 0) << "the server's refusal is shown";
+
+    ASSERT_TRUE(shop->ExecuteStatement(XiString("INSERT INTO Parents VALUES (98)")));
+    entry->GetRow()->CopyValuesFrom(*dbtest::RowOf(*logTable, {"1", "", "Store.Kids"}));
+    EXPECT_TRUE(Run("UpdateReject(Entry)"));
+    EXPECT_EQ(kids->GetRecordCount(), 2);
+    EXPECT_EQ(stored(), "(corrected)");
     (void)shop->Close(false);
 }
 
