@@ -170,7 +170,8 @@ bool XiDbKFS2DatabaseImp::CopySetFiles(const XiString& source, const XiString& t
     (void)plat::DeleteFile(targetJournal.c_str());
     // Each copy's bytes are on the disk; its name is only once its folder is
     // synced, and a copy answered as made must outlast a power cut.
-    const bool copied = (!Exists(journal) || CopyFileWithRetry(journal, targetJournal)) && SetNamesSynced(target);
+    const bool copied =
+        (!Exists(journal) || CopyFileWithRetry(journal, targetJournal)) && SetNamesSynced(target);
     if (!copied) {
         (void)plat::DeleteFile(targetJournal.c_str());
         for (int32_t j = 3; j >= 0; --j)

@@ -193,7 +193,7 @@ private:
     int32_t deletedCount_ = 0;
     XiString path_; // without extension
     bool indexDirty_ = false;
-    bool indexFileThere_ = false; // an index file of this table may be on the disk
+    bool indexFileThere_ = false;   // an index file of this table may be on the disk
     XiDbTableImp* table_ = nullptr; // not counted; the database holds it
     XiHandleArray definitions_{10}; // the table's XiDbIndexImp, in definition order
     std::vector<std::unique_ptr<XiDbDBaseIndex>> loaded_;

@@ -219,12 +219,12 @@ TEST_F(DBaseIndexTest, AStopAfterAnUpdateNeverLeavesAnIndexFileOfTheOldKeys) {
         SCOPED_TRACE(killAt);
         WriteBytes("people.dbf", table);
         WriteBytes("people.dbx", index);
-        const int calls = fileengtest::RunKilledAt([&] { return Open(db, "people"); },
-                                                   [&] {
-                                                       return Update(*people, {"1", "Aarau", "5"},
-                                                                     {"1", "Davos", "5"});
-                                                   },
-                                                   killAt);
+        const int calls =
+            fileengtest::RunKilledAt([&] { return Open(db, "people"); },
+                                     [&] {
+                                         return Update(*people, {"1", "Aarau", "5"}, {"1", "Davos", "5"});
+                                     },
+                                     killAt);
         ASSERT_GE(calls, 0);
         if (killAt < 0)
             steps = calls;
