@@ -197,6 +197,63 @@ TEST_F(EditorTest, AggregateScriptAndSectionEditorsRoundTripTheirTexts) {
     EXPECT_EQ(std::string(section->GetFilter().c_str()), "Tot.total > 1");
 }
 
+// Each text field of each editor shows its own property and writes its own
+// property back: the stored texts and the typed ones all differ, so a field
+// that met another's property would show or store the wrong one.
+TEST_F(EditorTest, EachTextFieldShowsAndCommitsItsOwnProperty) {
+    struct Field {
+        int child;
+        int32_t id;
+    };
+    struct Case {
+        const char* name;
+        XiHandle<XiRwReportLineImp> line;
+        std::vector<Field> fields;
+    } cases[] = {
+        {"standard",
+         Query(kRwStyleStandard, "Orders", "Ord"),
+         {{4, kRwQueryFilterString}, {5, kRwQueryRequiredChildren}}},
+        {"aggregate",
+         Query(kRwStyleAggregate, "Orders", "Tot"),
+         {{3, kRwQueryFilterString}, {4, kRwQueryGroupBy}, {5, kRwQuerySortBy}, {6, kRwQueryAggregates}}},
+        {"script", Query(kRwStyleScript, "Orders", "Scr"), {{3, kRwQueryViewString}}},
+        {"template",
+         Query(kRwStyleTemplate, "", "pCusts"),
+         {{2, kRwQueryPrefix},
+          {3, kRwQuerySuffix},
+          {5, kRwQueryFilterString},
+          {6, kRwQueryRequiredChildren}}},
+        {"section", Section(), {{1, kRwSectionRequiredChildren}, {2, kRwSectionFilter}}},
+    };
+    const auto stored = [](int32_t id) { return "stored " + std::to_string(id); };
+    const auto typed = [](int32_t id) { return "typed " + std::to_string(id); };
+    for (const Case& c : cases)
+        for (const Field& f : c.fields)
+            c.line->SetProperty(f.id, XiValue(stored(f.id).c_str()));
+    ShowTree();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFrame* frame = OpenEditor(c.line.Get());
+        ASSERT_NE(frame, nullptr);
+        for (const Field& f : c.fields) {
+            SCOPED_TRACE("child " + std::to_string(f.child));
+            QObject* child = frame->children().value(f.child);
+            if (auto* edit = qobject_cast<QLineEdit*>(child)) {
+                EXPECT_EQ(edit->text().toStdString(), stored(f.id));
+                edit->setText(QString::fromStdString(typed(f.id)));
+            } else if (auto* editor = qobject_cast<QTextEdit*>(child)) {
+                EXPECT_EQ(editor->toPlainText().toStdString(), stored(f.id));
+                editor->setPlainText(QString::fromStdString(typed(f.id)));
+            } else {
+                ADD_FAILURE() << "no text field";
+            }
+        }
+        EXPECT_EQ(Commit(frame, c.line.Get()), 1);
+        for (const Field& f : c.fields)
+            EXPECT_EQ(Text(*c.line, f.id), typed(f.id)) << "property " << f.id;
+    }
+}
+
 TEST_F(EditorTest, CommitsThatWriteNothingStillMarkTheReportChangedOnce) {
     auto unknown = Query(4, "Orders", "Odd");
     auto morphed = Query(kRwStyleStandard, "Orders", "Ord");
