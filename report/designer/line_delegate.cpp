@@ -9,6 +9,7 @@
 #include <QTreeView>
 #include <QTreeWidgetItem>
 
+#include <span>
 #include <string>
 
 #include "db/core/database.h"
@@ -183,6 +184,138 @@ void StoreEditor(XiRwReportLineImp& line, int32_t id, const QTextEdit* edit) {
 void StoreCheck(XiRwReportLineImp& line, int32_t id, const QCheckBox* box) {
     if (box)
         SetPropertyFlag(line, id, box->isChecked());
+}
+
+// ---- The fields of an editor frame ----
+
+// How a child of an editor frame shows its line property and writes it
+// back.
+enum class Field {
+    kName,       // a line edit with the query's name
+    kShownName,  // the same, shown only: the commit composes the name
+    kChoice,     // a combo on a stored name (ChooseText, ChosenText)
+    kCheck,      // a check box on a flag
+    kLineText,   // a line edit
+    kEditorText, // a text editor, plain text
+};
+
+struct FieldSlot {
+    Field kind;
+    int32_t id; // the line property
+};
+
+// The children of each editor frame, in order: the same list fills the
+// frame and commits it, so that each child always meets its own property.
+constexpr FieldSlot kStandardFields[] = {
+    {Field::kName, kRwQueryQueryName},            // 0
+    {Field::kChoice, kRwQueryTableName},          // 1
+    {Field::kChoice, kRwQueryIndexName},          // 2
+    {Field::kCheck, kRwQueryForceOutputFlag},     // 3
+    {Field::kEditorText, kRwQueryFilterString},   // 4
+    {Field::kLineText, kRwQueryRequiredChildren}, // 5
+};
+constexpr FieldSlot kAggregateFields[] = {
+    {Field::kName, kRwQueryQueryName},          // 0
+    {Field::kChoice, kRwQueryTableName},        // 1
+    {Field::kCheck, kRwQueryForceOutputFlag},   // 2
+    {Field::kEditorText, kRwQueryFilterString}, // 3
+    {Field::kEditorText, kRwQueryGroupBy},      // 4
+    {Field::kEditorText, kRwQuerySortBy},       // 5
+    {Field::kEditorText, kRwQueryAggregates},   // 6
+};
+constexpr FieldSlot kScriptFields[] = {
+    {Field::kName, kRwQueryQueryName},        // 0
+    {Field::kChoice, kRwQueryTableName},      // 1
+    {Field::kCheck, kRwQueryForceOutputFlag}, // 2
+    {Field::kEditorText, kRwQueryViewString}, // 3
+};
+// Children 1 to 3 make the name; the frame connects them to it.
+constexpr FieldSlot kTemplateFields[] = {
+    {Field::kShownName, kRwQueryQueryName},       // 0
+    {Field::kChoice, kRwQueryTemplateName},       // 1
+    {Field::kLineText, kRwQueryPrefix},           // 2
+    {Field::kLineText, kRwQuerySuffix},           // 3
+    {Field::kCheck, kRwQueryForceOutputFlag},     // 4
+    {Field::kEditorText, kRwQueryFilterString},   // 5
+    {Field::kLineText, kRwQueryRequiredChildren}, // 6
+};
+constexpr FieldSlot kSectionFields[] = {
+    {Field::kCheck, kRwSectionNested},              // 0
+    {Field::kLineText, kRwSectionRequiredChildren}, // 1
+    {Field::kEditorText, kRwSectionFilter},         // 2
+};
+
+// A Query Open style's fields and the style text a commit stores.
+struct QueryStyleFields {
+    std::span<const FieldSlot> fields;
+    const char* styleText;
+};
+
+// The fields of the style; none for a style without an editor.
+QueryStyleFields FieldsOfStyle(int style) {
+    switch (style) {
+    case kRwStyleStandard:
+        return {kStandardFields, "Standard"};
+    case kRwStyleAggregate:
+        return {kAggregateFields, "Aggregate"};
+    case kRwStyleScript:
+        return {kScriptFields, "Script"};
+    case kRwStyleTemplate:
+        return {kTemplateFields, "Template"};
+    default:
+        return {{}, nullptr};
+    }
+}
+
+// Each child from its property, in child order: choosing a table fills the
+// index list (fillIndexList) before the stored index is looked up in it.
+void FillFields(QFrame* frame, std::span<const FieldSlot> fields, const XiRwReportLineImp& line) {
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const int position = static_cast<int>(i);
+        const int32_t id = fields[i].id;
+        switch (fields[i].kind) {
+        case Field::kName:
+        case Field::kShownName:
+            SetLine(ChildAt<QLineEdit>(frame, position), QueryNameOf(line));
+            break;
+        case Field::kChoice:
+            ChooseText(ChildAt<QComboBox>(frame, position), XiRwPropertyText(line, id));
+            break;
+        case Field::kCheck:
+            SetCheck(ChildAt<QCheckBox>(frame, position), XiRwPropertyFlag(line, id));
+            break;
+        case Field::kLineText:
+            SetLine(ChildAt<QLineEdit>(frame, position), XiRwPropertyText(line, id));
+            break;
+        case Field::kEditorText:
+            SetEditorText(ChildAt<QTextEdit>(frame, position), XiRwPropertyText(line, id));
+            break;
+        }
+    }
+}
+
+void CommitFields(QFrame* frame, std::span<const FieldSlot> fields, XiRwReportLineImp& line) {
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const int position = static_cast<int>(i);
+        const int32_t id = fields[i].id;
+        switch (fields[i].kind) {
+        case Field::kName:
+        case Field::kLineText:
+            StoreLine(line, id, ChildAt<QLineEdit>(frame, position));
+            break;
+        case Field::kShownName:
+            break;
+        case Field::kChoice:
+            XiRwSetPropertyText(line, id, ChosenText(ChildAt<QComboBox>(frame, position), line, id));
+            break;
+        case Field::kCheck:
+            StoreCheck(line, id, ChildAt<QCheckBox>(frame, position));
+            break;
+        case Field::kEditorText:
+            StoreEditor(line, id, ChildAt<QTextEdit>(frame, position));
+            break;
+        }
+    }
 }
 
 // ---- Detail columns ----
@@ -375,9 +508,7 @@ void RWDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const 
         fillQueryOpenEditor(frame, *line);
         break;
     case kRwLineSectionOpen:
-        SetCheck(ChildAt<QCheckBox>(frame, 0), XiRwPropertyFlag(*line, kRwSectionNested));
-        SetLine(ChildAt<QLineEdit>(frame, 1), XiRwPropertyText(*line, kRwSectionRequiredChildren));
-        SetEditorText(ChildAt<QTextEdit>(frame, 2), XiRwPropertyText(*line, kRwSectionFilter));
+        FillFields(frame, kSectionFields, *line);
         break;
     case kRwLineDetail:
         fillDetailEditor(frame, *line);
@@ -388,61 +519,26 @@ void RWDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const 
 }
 
 void RWDelegate::fillQueryOpenEditor(QFrame* frame, const XiRwReportLineImp& line) const {
-    const XiRwReportLineImp& l = line;
-    switch (frame->property(kStyleProperty).toInt()) {
-    case kRwStyleStandard:
-        SetLine(ChildAt<QLineEdit>(frame, 0), QueryNameOf(l));
-        // Choosing the table fills the index list (fillIndexList) before the
-        // stored index is looked up in it.
-        ChooseText(ChildAt<QComboBox>(frame, 1), XiRwPropertyText(l, kRwQueryTableName));
-        ChooseText(ChildAt<QComboBox>(frame, 2), XiRwPropertyText(l, kRwQueryIndexName));
-        SetCheck(ChildAt<QCheckBox>(frame, 3), XiRwPropertyFlag(l, kRwQueryForceOutputFlag));
-        SetEditorText(ChildAt<QTextEdit>(frame, 4), XiRwPropertyText(l, kRwQueryFilterString));
-        SetLine(ChildAt<QLineEdit>(frame, 5), XiRwPropertyText(l, kRwQueryRequiredChildren));
-        break;
-    case kRwStyleAggregate:
-        SetLine(ChildAt<QLineEdit>(frame, 0), QueryNameOf(l));
-        ChooseText(ChildAt<QComboBox>(frame, 1), XiRwPropertyText(l, kRwQueryTableName));
-        SetCheck(ChildAt<QCheckBox>(frame, 2), XiRwPropertyFlag(l, kRwQueryForceOutputFlag));
-        SetEditorText(ChildAt<QTextEdit>(frame, 3), XiRwPropertyText(l, kRwQueryFilterString));
-        SetEditorText(ChildAt<QTextEdit>(frame, 4), XiRwPropertyText(l, kRwQueryGroupBy));
-        SetEditorText(ChildAt<QTextEdit>(frame, 5), XiRwPropertyText(l, kRwQuerySortBy));
-        SetEditorText(ChildAt<QTextEdit>(frame, 6), XiRwPropertyText(l, kRwQueryAggregates));
-        break;
-    case kRwStyleScript:
-        SetLine(ChildAt<QLineEdit>(frame, 0), QueryNameOf(l));
-        ChooseText(ChildAt<QComboBox>(frame, 1), XiRwPropertyText(l, kRwQueryTableName));
-        SetCheck(ChildAt<QCheckBox>(frame, 2), XiRwPropertyFlag(l, kRwQueryForceOutputFlag));
-        SetEditorText(ChildAt<QTextEdit>(frame, 3), XiRwPropertyText(l, kRwQueryViewString));
-        break;
-    case kRwStyleTemplate: {
-        SetLine(ChildAt<QLineEdit>(frame, 0), QueryNameOf(l));
-        auto* templateCombo = ChildAt<QComboBox>(frame, 1);
-        auto* prefix = ChildAt<QLineEdit>(frame, 2);
-        auto* suffix = ChildAt<QLineEdit>(frame, 3);
-        ChooseText(templateCombo, XiRwPropertyText(l, kRwQueryTemplateName));
-        SetLine(prefix, XiRwPropertyText(l, kRwQueryPrefix));
-        SetLine(suffix, XiRwPropertyText(l, kRwQuerySuffix));
-        auto* self = const_cast<RWDelegate*>(this);
-        if (templateCombo && prefix && suffix) {
-            const bool connected =
-                connect(templateCombo, &QComboBox::currentIndexChanged, self,
-                        [self, templateCombo](int) { self->composeQueryName(templateCombo); }) &&
-                connect(prefix, &QLineEdit::editingFinished, self,
-                        [self, prefix] { self->composeQueryName(prefix); }) &&
-                connect(suffix, &QLineEdit::editingFinished, self,
-                        [self, suffix] { self->composeQueryName(suffix); });
-            Q_ASSERT(connected);
-            (void)connected;
-        }
-        SetCheck(ChildAt<QCheckBox>(frame, 4), XiRwPropertyFlag(l, kRwQueryForceOutputFlag));
-        SetEditorText(ChildAt<QTextEdit>(frame, 5), XiRwPropertyText(l, kRwQueryFilterString));
-        SetLine(ChildAt<QLineEdit>(frame, 6), XiRwPropertyText(l, kRwQueryRequiredChildren));
-        break;
-    }
-    default:
-        break;
-    }
+    const int style = frame->property(kStyleProperty).toInt();
+    FillFields(frame, FieldsOfStyle(style).fields, line);
+    if (style != kRwStyleTemplate)
+        return;
+    // Connected once filled: showing the stored parts leaves the stored
+    // name as it is.
+    auto* templateCombo = ChildAt<QComboBox>(frame, 1);
+    auto* prefix = ChildAt<QLineEdit>(frame, 2);
+    auto* suffix = ChildAt<QLineEdit>(frame, 3);
+    if (!templateCombo || !prefix || !suffix)
+        return;
+    auto* self = const_cast<RWDelegate*>(this);
+    const bool connected = connect(templateCombo, &QComboBox::currentIndexChanged, self,
+                                   [self, templateCombo](int) { self->composeQueryName(templateCombo); }) &&
+                           connect(prefix, &QLineEdit::editingFinished, self,
+                                   [self, prefix] { self->composeQueryName(prefix); }) &&
+                           connect(suffix, &QLineEdit::editingFinished, self,
+                                   [self, suffix] { self->composeQueryName(suffix); });
+    Q_ASSERT(connected);
+    (void)connected;
 }
 
 void RWDelegate::fillDetailEditor(QFrame* frame, const XiRwReportLineImp& line) const {
@@ -495,9 +591,7 @@ void RWDelegate::setModelData(QWidget* editor, QAbstractItemModel*, const QModel
         commitQueryOpen(frame, *line);
         break;
     case kRwLineSectionOpen:
-        StoreCheck(*line, kRwSectionNested, ChildAt<QCheckBox>(frame, 0));
-        StoreLine(*line, kRwSectionRequiredChildren, ChildAt<QLineEdit>(frame, 1));
-        StoreEditor(*line, kRwSectionFilter, ChildAt<QTextEdit>(frame, 2));
+        CommitFields(frame, kSectionFields, *line);
         break;
     case kRwLineDetail:
         commitDetail(frame, *line);
@@ -514,56 +608,19 @@ void RWDelegate::commitQueryOpen(QFrame* frame, XiRwReportLineImp& line) const {
     // open) would write its fields into the wrong properties.
     if (style != StyleOf(line))
         return;
-    switch (style) {
-    case kRwStyleStandard:
-        StoreLine(line, kRwQueryQueryName, ChildAt<QLineEdit>(frame, 0));
-        XiRwSetPropertyText(line, kRwQueryTableName,
-                        ChosenText(ChildAt<QComboBox>(frame, 1), line, kRwQueryTableName));
-        XiRwSetPropertyText(line, kRwQueryIndexName,
-                        ChosenText(ChildAt<QComboBox>(frame, 2), line, kRwQueryIndexName));
-        StoreCheck(line, kRwQueryForceOutputFlag, ChildAt<QCheckBox>(frame, 3));
-        StoreEditor(line, kRwQueryFilterString, ChildAt<QTextEdit>(frame, 4));
-        StoreLine(line, kRwQueryRequiredChildren, ChildAt<QLineEdit>(frame, 5));
-        XiRwSetPropertyText(line, kRwQueryStyleString, "Standard");
-        break;
-    case kRwStyleAggregate:
-        StoreLine(line, kRwQueryQueryName, ChildAt<QLineEdit>(frame, 0));
-        XiRwSetPropertyText(line, kRwQueryTableName,
-                        ChosenText(ChildAt<QComboBox>(frame, 1), line, kRwQueryTableName));
-        StoreCheck(line, kRwQueryForceOutputFlag, ChildAt<QCheckBox>(frame, 2));
-        StoreEditor(line, kRwQueryFilterString, ChildAt<QTextEdit>(frame, 3));
-        StoreEditor(line, kRwQueryGroupBy, ChildAt<QTextEdit>(frame, 4));
-        StoreEditor(line, kRwQuerySortBy, ChildAt<QTextEdit>(frame, 5));
-        StoreEditor(line, kRwQueryAggregates, ChildAt<QTextEdit>(frame, 6));
-        XiRwSetPropertyText(line, kRwQueryStyleString, "Aggregate");
-        break;
-    case kRwStyleScript:
-        StoreLine(line, kRwQueryQueryName, ChildAt<QLineEdit>(frame, 0));
-        XiRwSetPropertyText(line, kRwQueryTableName,
-                        ChosenText(ChildAt<QComboBox>(frame, 1), line, kRwQueryTableName));
-        StoreCheck(line, kRwQueryForceOutputFlag, ChildAt<QCheckBox>(frame, 2));
-        StoreEditor(line, kRwQueryViewString, ChildAt<QTextEdit>(frame, 3));
-        XiRwSetPropertyText(line, kRwQueryStyleString, "Script");
-        break;
-    case kRwStyleTemplate: {
+    const QueryStyleFields fields = FieldsOfStyle(style);
+    if (!fields.styleText)
+        return;
+    CommitFields(frame, fields.fields, line);
+    if (style == kRwStyleTemplate) {
         const QString templateName = ChosenText(ChildAt<QComboBox>(frame, 1), line, kRwQueryTemplateName);
         const auto* prefix = ChildAt<QLineEdit>(frame, 2);
         const auto* suffix = ChildAt<QLineEdit>(frame, 3);
-        XiRwSetPropertyText(line, kRwQueryTemplateName, templateName);
-        StoreLine(line, kRwQueryPrefix, prefix);
-        StoreLine(line, kRwQuerySuffix, suffix);
         XiRwSetPropertyText(line, kRwQueryQueryName,
-                        (prefix ? prefix->text() : QString()) + templateName +
-                            (suffix ? suffix->text() : QString()));
-        StoreCheck(line, kRwQueryForceOutputFlag, ChildAt<QCheckBox>(frame, 4));
-        StoreEditor(line, kRwQueryFilterString, ChildAt<QTextEdit>(frame, 5));
-        StoreLine(line, kRwQueryRequiredChildren, ChildAt<QLineEdit>(frame, 6));
-        XiRwSetPropertyText(line, kRwQueryStyleString, "Template");
-        break;
+                            (prefix ? prefix->text() : QString()) + templateName +
+                                (suffix ? suffix->text() : QString()));
     }
-    default:
-        break;
-    }
+    XiRwSetPropertyText(line, kRwQueryStyleString, fields.styleText);
 }
 
 void RWDelegate::commitDetail(QFrame* frame, XiRwReportLineImp& line) const {
