@@ -7,10 +7,11 @@
 // that the index of the pieces takes another shape for each.
 //
 // Beside the sanitizers and the buffer's own assertions the target checks,
-// after every step: the caret and the selection lie inside the text; the
-// pieces spell the text without an empty one; the text of each undo
-// position is the one it had when that step was made (an undo or redo step
-// that yields another text, or a text changed without a step, aborts); and
+// after every step: the caret and the selection lie inside the text and
+// the caret's column word is its offset's; the pieces spell the text
+// without an empty one; the text of each undo position is the one it had
+// when that step was made (an undo or redo step that yields another text,
+// or a text changed without a step, aborts); and
 // the pane's line table is the start of what a plain scan of the text finds
 // from the first visible line.
 //
@@ -162,6 +163,15 @@ void CheckView(XiTextEditorImp& editor, const std::string& text, size_t step) {
          (view.sel_start < 0 || view.sel_start > view.sel_end || view.sel_end > length)))
         Fail(step, "the selection lies outside the text",
              std::to_string(view.sel_start) + "-" + std::to_string(view.sel_end));
+    // The caret's column word counts from the start of its line: the
+    // movement and deletion keys step it on from there.
+    const size_t feed = view.caret_offset > 0 ? text.rfind('\n', static_cast<size_t>(view.caret_offset - 1))
+                                              : std::string::npos;
+    const int32_t column =
+        view.caret_offset - (feed == std::string::npos ? 0 : static_cast<int32_t>(feed) + 1);
+    if (view.caret_col != column)
+        Fail(step, "the caret's column is not its offset's",
+             std::to_string(view.caret_col) + " " + std::to_string(column));
     editor.RebuildLineStarts();
     const std::vector<int32_t> want = ScanTable(text, editor.GetFirstVisibleLine());
     if (view.count <= 0)
@@ -364,8 +374,15 @@ int FuzzTextEditor(const uint8_t* data, size_t size) {
     editor.SetReadOnly(false);
     if (editor.IsOverwrite())
         Press(editor, kXiKeyInsert, 0);
+    // The editor is the one of the input before: its pane starts at the
+    // top and the left edge again, and its line table is laid out for that
+    // top before the text comes (the table left would be the one of the
+    // last input's scroll position, and the caret placed from it).
     editor.SetFirstVisibleLine(0);
     Place(editor, lines, width);
+    (void)editor.OnScrollBar(
+        XiScrollBarEvent{editor.ScrollBars().BarId(XiTextEditorImp::Bar::kHorizontal), 5, 0});
+    editor.RebuildLineStarts();
     editor.AppendText(XiString(start.c_str()));
     editor.SetCaret(0);
 
