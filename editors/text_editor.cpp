@@ -646,7 +646,13 @@ void XiTextEditorImp::ScrollVertical(int32_t code, int32_t position) {
     const int32_t v = VisibleLines();
     // The laid-out line that holds the end of the text: a page or a line
     // down never scrolls the end of the text above the top.
-    const int32_t endLine = view_.LineIndexOf(Length());
+    const int32_t length = Length();
+    int32_t endLine = view_.LineIndexOf(length);
+    // After a final line feed the end stands on the empty line that the
+    // closing entry starts, which the table counts as no line of its own.
+    if (endLine == -1 && length > 0 && view_.count > 0 && view_.lines[view_.count - 1] == length &&
+        At(length - 1) == '\n')
+        endLine = view_.count - 1;
     int32_t next = firstLine_;
     switch (code) {
     case 0:

@@ -544,4 +544,34 @@ TEST_F(TextEditorTest, TheLayoutAsksForTheColumnsAndLinesAndTheRectangleKeepsIts
 }
 
 } // namespace
+TEST_F(TextEditorTest, PagingAndLineStepsDownStopWithTheEndOfTheTextAtTheTop) {
+    // The end of a text ending in a line feed stands on the empty line after
+    // it; the pane stops with that line at its top however often it pages.
+    struct Case {
+        const char* text;
+        int32_t lines, afterPage, afterSecondPage, afterLineDown;
+    };
+    const Case cases[] = {
+        {"1\n2\n3\n4\n5", 20, 4, 4, 4},
+        {"1\n2\n3\n4\n5\n", 20, 5, 5, 5},
+        {"1\n2\n3\n4\n5\n\n", 20, 6, 6, 6},
+        {"1\n2\n3\n4\n5\n6\n7\n", 3, 3, 6, 7},
+        {"\n", 20, 1, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        Make(c.text, c.lines);
+        editor->ScrollVertical(3);
+        EXPECT_EQ(editor->GetFirstVisibleLine(), c.afterPage);
+        editor->ScrollVertical(3);
+        EXPECT_EQ(editor->GetFirstVisibleLine(), c.afterSecondPage);
+        editor->ScrollVertical(1);
+        EXPECT_EQ(editor->GetFirstVisibleLine(), c.afterLineDown);
+        Key(kXiKeyPageUp, false, true);
+        Key(kXiKeyPageUp, false, true);
+        Key(kXiKeyPageUp, false, true);
+        EXPECT_EQ(editor->GetFirstVisibleLine(), 0);
+    }
+}
+
 } // namespace xi_test
