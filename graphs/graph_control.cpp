@@ -569,32 +569,6 @@ int32_t XiBgControlImp::BuildPointGraph(const XiHandle<XiBgDataSetImp>& data, in
                        });
 }
 
-int32_t XiBgControlImp::BuildLineGraph(const XiHandle<XiBgDataSetImp>& data, int32_t xLabelKind,
-                                       const XiString& valuePicture, const XiString& footnote,
-                                       const XiString& dateFormat, bool showFrame, int32_t titleLines) {
-    Record(1, "BuildLineGraph", data,
-           PlainArguments(xLabelKind, valuePicture, footnote, dateFormat, showFrame, titleLines));
-    auto object = XiMake<XiBgLineGraphImp>(this);
-    return BuildSingle(XiHandle<XiBgObjectImp>(object), 1, kHorizontalBar,
-                       [&](XiDrawContext& dc, const XiRect& r) {
-                           return object->Init(dc, r, data, xLabelKind, valuePicture, footnote, dateFormat,
-                                               showFrame, titleLines);
-                       });
-}
-
-int32_t XiBgControlImp::BuildCurveGraph(const XiHandle<XiBgDataSetImp>& data, int32_t xLabelKind,
-                                        const XiString& valuePicture, const XiString& footnote,
-                                        const XiString& dateFormat, bool showFrame, int32_t titleLines) {
-    Record(2, "BuildCurveGraph", data,
-           PlainArguments(xLabelKind, valuePicture, footnote, dateFormat, showFrame, titleLines));
-    auto object = XiMake<XiBgCurveGraphImp>(this);
-    return BuildSingle(XiHandle<XiBgObjectImp>(object), 1, kHorizontalBar,
-                       [&](XiDrawContext& dc, const XiRect& r) {
-                           return object->Init(dc, r, data, xLabelKind, valuePicture, footnote, dateFormat,
-                                               showFrame, titleLines);
-                       });
-}
-
 // The two area kinds differ in stacking only.
 #define XI_BG_AREA_BUILDER(Name, kind, mode)                                                                 \
     int32_t XiBgControlImp::Name(const XiHandle<XiBgDataSetImp>& data, int32_t xLabelKind,                   \
@@ -613,8 +587,9 @@ XI_BG_AREA_BUILDER(BuildAreaGraph, 5, 1)
 XI_BG_AREA_BUILDER(BuildAreaGraph2, 6, 0)
 #undef XI_BG_AREA_BUILDER
 
-// The series bars, stacked bars and candles: upright classes take the
-// bottom scroll bar, lying ones the right one.
+// The kinds built from the plain arguments alone (lines, curves, the series
+// bars, stacked bars and candles): upright classes take the bottom scroll
+// bar, lying ones the right one.
 #define XI_BG_SERIES_BUILDER(Name, kind, Class)                                                              \
     int32_t XiBgControlImp::Name(const XiHandle<XiBgDataSetImp>& data, int32_t xLabelKind,                   \
                                  const XiString& valuePicture, const XiString& footnote,                     \
@@ -629,6 +604,8 @@ XI_BG_AREA_BUILDER(BuildAreaGraph2, 6, 0)
                                                    dateFormat, showFrame, titleLines);                       \
                            });                                                                               \
     }
+XI_BG_SERIES_BUILDER(BuildLineGraph, 1, XiBgLineGraphImp)
+XI_BG_SERIES_BUILDER(BuildCurveGraph, 2, XiBgCurveGraphImp)
 XI_BG_SERIES_BUILDER(BuildSideBySideBarGraph, 9, XiBgSideBySideBarGraphImp)
 XI_BG_SERIES_BUILDER(Build3DSideBySideBarGraph, 10, XiBg3DSideBySideBarGraphImp)
 XI_BG_SERIES_BUILDER(BuildOverlappingBarGraph, 11, XiBgOverlappingBarGraphImp)
