@@ -157,16 +157,7 @@ void XiDbImportGroupImp::Prepare() {
 bool XiDbImportGroupImp::Begin() {
     XiDbDatabaseImp* database = table_.IsSet() ? table_->GetDatabase() : nullptr;
     if (database && !database->BeginTransaction(true)) {
-        const XiError& failure = database->GetErrorReceiver();
-        if (failure.IsSet()) {
-            (void)failure->ForwardTo(errors_);
-            // The root's receiver hears of it too.
-            XiDbImportItemImp* top = GetImportParent();
-            while (top && top->GetImportParent())
-                top = top->GetImportParent();
-            if (top && top->GetErrorReceiver().IsSet())
-                (void)failure->ForwardTo(top->GetErrorReceiver());
-        }
+        ForwardDatabaseFailure(*database);
         return false;
     }
     for (int32_t i = 0; i < GetChildCount(); ++i) {
@@ -181,11 +172,35 @@ bool XiDbImportGroupImp::Begin() {
     return true;
 }
 
+void XiDbImportGroupImp::ForwardDatabaseFailure(XiDbDatabaseImp& database) {
+    const XiError& failure = database.GetErrorReceiver();
+    if (failure.IsEmpty())
+        return;
+    (void)failure->ForwardTo(errors_);
+    // The root's receiver hears of it too.
+    XiDbImportItemImp* top = GetImportParent();
+    while (top && top->GetImportParent())
+        top = top->GetImportParent();
+    if (top && top->GetErrorReceiver().IsSet())
+        (void)failure->ForwardTo(top->GetErrorReceiver());
+}
+
 void XiDbImportGroupImp::End() {
-    if (table_.IsSet() && table_->GetDatabase())
-        (void)table_->GetDatabase()->EndTransaction(true);
-    for (int32_t i = 0; i < GetChildCount(); ++i)
-        ChildAt(i)->End();
+    endCommitted_ = true;
+    XiDbDatabaseImp* database = table_.IsSet() ? table_->GetDatabase() : nullptr;
+    // The last level's end writes the run's rows: a full disk there is a
+    // failed import, not a finished one.
+    if (database && !database->EndTransaction(true)) {
+        endCommitted_ = false;
+        ForwardDatabaseFailure(*database);
+    }
+    for (int32_t i = 0; i < GetChildCount(); ++i) {
+        XiDbImportItemImp* child = ChildAt(i);
+        child->End();
+        if (child->IsKindOf(XiDbImportGroupImp::StaticTypeId()) &&
+            !static_cast<XiDbImportGroupImp*>(child)->EndCommitted())
+            endCommitted_ = false;
+    }
 }
 
 void XiDbImportGroupImp::GetDetailLogTable(XiDbTable& out) {

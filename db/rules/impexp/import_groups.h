@@ -60,7 +60,12 @@ public:
     // A transaction level on the table's database, then every child; a
     // refusal ends what was begun.
     bool Begin() override;
+    // Ends the transaction level with commit, then every child. A commit
+    // that fails is reported to the group's and the root's receivers.
     void End() override;
+    // False when the last End's commit, or that of a group below, failed:
+    // what was imported is then not stored as the run read it.
+    bool EndCommitted() const noexcept { return endCommitted_; }
     void Prepare() override;
     // The log tables; the import root answers.
     virtual void GetDetailLogTable(XiDbTable& out);
@@ -81,6 +86,8 @@ public:
     void AddChild(const XiDbImportItem& item) { children_.Append(item); }
 
 protected:
+    // Hands the database's error on to the group's receiver and the root's.
+    void ForwardDatabaseFailure(XiDbDatabaseImp& database);
     // Reads every property of the node through ReadItemProperty; one it
     // does not take is reported. Called by each concrete constructor.
     void ReadNode(XiResourceImp& reader, const XiResVariableContext& context);
@@ -97,6 +104,7 @@ private:
     XiDbTable table_;
     XiString name_;
     int32_t recordEndMode_ = kImportEndAtInputEnd;
+    bool endCommitted_ = true; // the last End's commits all succeeded
 };
 
 // Runs its children until its end; a pass that reads nothing ends it.

@@ -168,7 +168,7 @@ bool XiDbImportImp::Run(const XiString& definitionName, const XiString& fileName
     }
     definition->End();
     definition->SetRulesEnabled(true);
-    return result && !source.ReadFailed();
+    return result && definition->EndCommitted() && !source.ReadFailed();
 }
 
 XiResource XiDbImportImp::FindByName(const XiString& resourceName, const XiString& definitionName,

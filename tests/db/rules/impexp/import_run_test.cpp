@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -18,6 +20,7 @@
 #include "db/rules/impexp/import_root.h"
 #include "db/rules/impexp/import_values.h"
 #include "db/views/view.h"
+#include "tests/core/file_size_limit.h"
 #include "tests/db/fileeng/fileeng_test_support.h"
 
 namespace {
@@ -452,6 +455,28 @@ TEST_F(ImportRunTest, ARunThatCannotStartSaysWhyAndTouchesNothing) {
     (void)runErrors->Report(555, XiString("old"));
     EXPECT_TRUE(Run(Write("1,a,1\n"), kImportInsertOnly));
     EXPECT_EQ(Stored(*items), std::vector<std::string>{"1|a|1"});
+}
+
+TEST_F(ImportRunTest, AnImportWhoseCommitFailsIsNoImport) {
+    Build(Definition());
+    std::string rows;
+    for (int i = 10; i < 400; ++i)
+        rows += std::to_string(i) + ",label of a record," + std::to_string(i) + "\n";
+    const std::string file = Write(rows);
+    // No file of the set may grow past the largest one: the rows, written
+    // when the run's transaction ends, do not fit (a full disk).
+    uintmax_t largest = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder_))
+        if (entry.path().filename().string().rfind("shop.", 0) == 0)
+            largest = std::max(largest, entry.file_size());
+    bool ran;
+    {
+        qn_test::FileSizeLimit limit(largest);
+        ASSERT_TRUE(limit.IsSet());
+        ran = Run(file, kImportInsertOnly);
+    }
+    EXPECT_FALSE(ran);
+    EXPECT_EQ(Codes(), std::vector<std::string>{"211/2208"}); // the database says why
 }
 
 TEST_F(ImportRunTest, ACheckWithoutACheckerIsReportedOnceAndTheRecordsAreStored) {
