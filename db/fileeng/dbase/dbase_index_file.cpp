@@ -15,12 +15,15 @@
 // An entry holds one node per record of the table file (the record count of
 // its header), as every index holds every record.
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 #include "db/fileeng/dbase/dbase_file.h"
 #include "platform/os/raw_file.h"
+#include "platform/os/temp_file_name.h"
 
 namespace {
 
@@ -196,10 +199,29 @@ void XiDbDBaseFile::WriteIndexFile() {
         }
     }
     const std::string name = std::string(path_.c_str()) + ".dbx";
-    FILE* file = std::fopen(name.c_str(), "wb");
-    bool written = file && std::fwrite(out.data(), 1, out.size(), file) == out.size();
-    written = file && std::fclose(file) == 0 && written;
+    // Made new beside the table, never through a link or a file put under
+    // the name, with the table file's permissions, and moved into place
+    // whole.
+    std::string temporary = plat::BesideName(name, ".new~");
+    const int made = plat::CreateBeside(temporary, name);
+    bool written;
+    if (made >= 0) {
+        plat::RawTakeModeOf(made, fd_);
+        written = plat::RawWriteAll(made, out.data(), out.size());
+        written = ::close(made) == 0 && written;
+        written = written && plat::RawRename(temporary.c_str(), name.c_str());
+    } else {
+        // A folder that lets its files be written but takes no new ones:
+        // the index file is written over in place, as the only way left.
+        const bool folderShut = errno == EACCES || errno == EPERM;
+        FILE* file = folderShut ? std::fopen(name.c_str(), "r+b") : nullptr;
+        written = file && ::ftruncate(::fileno(file), 0) == 0 &&
+                  std::fwrite(out.data(), 1, out.size(), file) == out.size();
+        written = file && std::fclose(file) == 0 && written;
+    }
     if (!written) {
+        if (made >= 0)
+            (void)::unlink(temporary.c_str());
         // The index file left in place would describe the table before its
         // changes and, with the same record count, load as if it fitted:
         // without one the next opening builds the indexes again.

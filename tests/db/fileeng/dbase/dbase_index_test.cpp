@@ -5,6 +5,7 @@
 #include <utime.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <random>
 
 #include "tests/db/fileeng/dbase/dbase_test_support.h"
@@ -157,6 +158,33 @@ TEST_F(DBaseIndexTest, IndexFileIsWrittenOnlyWhenAnIndexChanged) {
     ASSERT_TRUE(ParseIndexFile(ReadBytes("people.dbx"), 4, entries));
     ASSERT_TRUE(InPositionOrder(entries[0].nodes, records));
     EXPECT_EQ(records, (std::vector<int32_t>{3, 0, 1, 2}));
+}
+
+TEST_F(DBaseIndexTest, TheIndexFileIsMadeNewWithTheTablesPermissions) {
+    ASSERT_TRUE(Create(db, "people"));
+    Fill({{"1", "Bern", "40"}, {"2", "Aarau", "30"}, {"3", "Chur", "20"}});
+    ASSERT_TRUE(db->Close(false));
+    ASSERT_EQ(chmod("people.dbf", 0640), 0);
+    // A link put under the index file's name leads to a file of someone's.
+    WriteBytes("other", Bytes{'k', 'e', 'e', 'p'});
+    ASSERT_EQ(std::remove("people.dbx"), 0);
+    ASSERT_EQ(symlink("other", "people.dbx"), 0);
+    ASSERT_TRUE(Open(db, "people"));
+    Fill({{"0", "Zug", "50"}});
+    ASSERT_TRUE(db->Close(false));
+    EXPECT_EQ(ReadBytes("other"), (Bytes{'k', 'e', 'e', 'p'}));
+    struct stat info {};
+    ASSERT_EQ(lstat("people.dbx", &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+    EXPECT_EQ(info.st_mode & 0777, 0640u);
+    std::vector<Entry> entries;
+    EXPECT_TRUE(ParseIndexFile(ReadBytes("people.dbx"), 4, entries));
+    // Nothing else is left beside the table.
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator("."))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"other", "people.dbf", "people.dbx"}));
 }
 
 TEST_F(DBaseIndexTest, AnIndexFileThatDoesNotFitIsRebuilt) {
