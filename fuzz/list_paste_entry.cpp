@@ -139,6 +139,20 @@ struct Snapshot {
     std::vector<std::vector<double>> numbers;
 };
 
+// Whether two snapshots hold the same numbers, NaN (no number) matching NaN.
+bool SameNumbers(const std::vector<std::vector<double>>& a, const std::vector<std::vector<double>>& b) {
+    if (a.size() != b.size())
+        return false;
+    for (size_t r = 0; r < a.size(); ++r) {
+        if (a[r].size() != b[r].size())
+            return false;
+        for (size_t f = 0; f < a[r].size(); ++f)
+            if (!(a[r][f] == b[r][f] || (std::isnan(a[r][f]) && std::isnan(b[r][f]))))
+                return false;
+    }
+    return true;
+}
+
 // The process's database, window and list, made on first use.
 class Stage {
 public:
@@ -177,7 +191,9 @@ public:
         }
         if (!shop_->EndTransaction(true))
             Fail("the records are not committed");
-        base_ = Stored().texts;
+        const Snapshot base = Stored();
+        base_ = base.texts;
+        baseNumbers_ = base.numbers;
         XiResource definition = XiMake<XiResourceImp>(WindowDefinition(), XiError(errors_));
         window_ = XiMake<XiCvWindowImp>(definition.Get(), XiHandle<XiWindowImp>(), XiString("W"),
                                         XiResAction(), XiResAction());
@@ -204,7 +220,9 @@ public:
     void Reset(const Snapshot& now) {
         window_->GetCvInterface().GetChanges().Clear();
         errors_->Clear();
-        if (now.texts == base_)
+        // The texts show a number as its field formats it (1.25 as "1"):
+        // the numbers tell a record that a paste changed within that.
+        if (now.texts == base_ && SameNumbers(now.numbers, baseNumbers_))
             return;
         if (!shop_->BeginTransaction(false))
             Fail("no transaction for the reset");
@@ -224,7 +242,8 @@ public:
         if (!shop_->EndTransaction(true))
             Fail("the reset is not committed");
         plat::PumpUntilIdle();
-        if (Stored().texts != base_)
+        const Snapshot reset = Stored();
+        if (reset.texts != base_ || !SameNumbers(reset.numbers, baseNumbers_))
             Fail("the reset left other records");
     }
 
@@ -258,8 +277,9 @@ private:
     XiDbDatabase shop_;
     XiDbTable items_;
     XiHandle<XiCvWindowImp> window_;
-    XiCvListImp* list_ = nullptr;                // of window_
-    std::vector<std::vector<std::string>> base_; // the texts of every record as first stored
+    XiCvListImp* list_ = nullptr;                  // of window_
+    std::vector<std::vector<std::string>> base_;   // the texts of every record as first stored
+    std::vector<std::vector<double>> baseNumbers_; // and their numbers
 };
 
 Stage& TheStage() {
