@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <random>
 #include <string>
@@ -571,6 +572,40 @@ TEST_F(TextEditorTest, PagingAndLineStepsDownStopWithTheEndOfTheTextAtTheTop) {
         Key(kXiKeyPageUp, false, true);
         Key(kXiKeyPageUp, false, true);
         EXPECT_EQ(editor->GetFirstVisibleLine(), 0);
+    }
+}
+
+TEST_F(TextEditorTest, ACaretPutWhileThePaneStandsBelowTheTextTakesItsOwnLine) {
+    // The thumb dragged to the bottom of a small pane leaves it below the
+    // text; a find or a line jump then puts the caret from there.
+    struct Case {
+        const char* what;
+        const char* text;
+        std::function<void(XiTextEditorImp&)> put;
+        int32_t line, column; // counted from 0
+    };
+    const Case cases[] = {
+        {"find", "a\nb\nc\nd",
+         [](XiTextEditorImp& e) { (void)e.FindNext(XiString("b"), false, false, false); }, 1, 1},
+        {"line jump", "a\nb\nc\nd", [](XiTextEditorImp& e) { e.GoToLine(1); }, 1, 0},
+        {"caret", "a\nbb\nc\nd\n", [](XiTextEditorImp& e) { e.SetCaret(3); }, 1, 1},
+        {"text start", "a\nb\nc\nd\n", [](XiTextEditorImp& e) { e.SetCaret(0); }, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Make(c.text, 2);
+        editor->RecountLines();
+        const XiTextScrollValues& bar = editor->ScrollBars().VerticalScroll();
+        ASSERT_TRUE(editor->OnScrollBar(XiScrollBarEvent{editor->GetId(), 5, bar.max - bar.page}));
+        editor->RebuildLineStarts();
+        ASSERT_EQ(Table(),
+                  std::to_string(std::strlen(c.text) + (c.text[std::strlen(c.text) - 1] == '\n' ? 0 : 1)));
+        c.put(*editor);
+        EXPECT_EQ(Status(), "Line " + std::to_string(c.line + 1) + ", Col " + std::to_string(c.column));
+        const XiTextViewState& view = editor->View();
+        EXPECT_EQ(editor->GetFirstVisibleLine() + view.caret_line, c.line);
+        EXPECT_GE(view.caret_line, 0); // the pane shows the caret
+        EXPECT_LT(view.caret_line, 2);
     }
 }
 

@@ -236,7 +236,14 @@ void XiTextViewState::SetCaretOffset(const XiTextSource& text, int32_t offset, X
     const int32_t length = text.Length();
     int32_t line = 0, column = 0;
     const int32_t last = count > 0 ? lines[count - 1] : 0;
-    if (count > 0 && offset < lines[0]) {
+    if (count == 1) {
+        // A pane that stands below the text holds its closing entry only,
+        // which is not where its first line starts: the line counts from
+        // the start of the text instead.
+        const int32_t from = std::clamp(offset, 0, length);
+        line = text.CountLineFeeds(0, from) - first_line;
+        column = from - (text.LastLineFeed(0, from) + 1);
+    } else if (count > 0 && offset < lines[0]) {
         // Above the pane: count the line feeds between the offset and the
         // first laid-out line, then the column back to the line's start.
         const int32_t from = std::clamp(offset, 0, length);
