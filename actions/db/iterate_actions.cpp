@@ -225,9 +225,11 @@ bool XiCvActionBaseIterateImp::BeginLevel(XiDbDatabaseImp* database, uint8_t& op
 
 void XiCvActionBaseIterateImp::EndLevel(XiDbDatabaseImp* database, uint8_t& open, bool aborted) {
     if (database && open) {
+        // A body that ended the walk's level itself left nothing to end:
+        // that is no refused commit.
         if (aborted) {
             (void)database->AbortTransaction();
-        } else if (!database->EndTransaction(true)) {
+        } else if (database->InTransaction(false) && !database->EndTransaction(true)) {
             commitRefused_ = 1;
             XiError receiver;
             GetActionErrors(receiver);

@@ -112,6 +112,7 @@ struct ProbeRecord {
     XiDbTableImp* log = nullptr;
     bool scribble = false;   // the body overwrites the key and label it read
     std::string deleteLabel; // the body deletes the record of this label
+    bool endsLevel = false;  // the body ends the transaction level open around it
     // The exact state of every value of the row and of its saved row, one
     // entry per body run; when set, the body then overwrites every value.
     std::vector<std::string>* states = nullptr;
@@ -187,6 +188,9 @@ public:
         if (probe.log) {
             XiDbRow entry = dbtest::RowOf(*probe.log, {nullptr});
             EXPECT_TRUE(probe.log->InsertRecord(*entry, false));
+        }
+        if (probe.endsLevel && probe.log) {
+            EXPECT_TRUE(probe.log->GetDatabase()->EndTransaction(true));
         }
         return static_cast<int32_t>(probe.labels.size()) == probe.stopAt ? probe.stopStatus : kXiExecuteGoOn;
     }
@@ -474,6 +478,19 @@ TEST_F(IterateTest, AnEmptyViewGivesTrueAndTheChecksAreOnAfterwards) {
     EXPECT_TRUE(items->Switches().ChecksReferences());
     // Without a body nothing runs and the answer is false.
     EXPECT_FALSE(RunTrue("RecordsIterate { Table(Shop.Items) }"));
+}
+
+// A body that ends the walk's own level (as a script's EndTransaction can)
+// leaves the walk nothing to commit: that is no refused commit, and the
+// walk still answers true with the body's write kept.
+TEST_F(IterateTest, ABodyThatEndsTheWalksLevelStillAnswersTrue) {
+    Fill(1);
+    Probe().endsLevel = true;
+    EXPECT_TRUE(RunTrue("RecordsIterate { Table(Shop.Items) Body { Probe(x) } }"));
+    Probe().endsLevel = false;
+    EXPECT_EQ(Probe().labels.size(), 1u);
+    EXPECT_EQ(RecordCount(*log), 1);
+    EXPECT_EQ(shop->ChangeLog().GetDeferredLevelCount() + shop->ChangeLog().GetEngineLevelCount(), 0);
 }
 
 TEST_F(IterateTest, TheProgressWindowShowsTheRunAndItsCancelAborts) {
