@@ -19,7 +19,7 @@
 #include "db/storage/kfs.h"
 #include "platform/os/file_share.h"
 #include "tests/db/fileeng/fileeng_test_support.h"
-#include "tests/db/fileeng/step_kill.h"
+#include "tests/platform/os/step_kill.h"
 
 namespace {
 

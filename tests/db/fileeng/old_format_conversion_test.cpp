@@ -10,7 +10,7 @@
 #include "db/storage/kfs.h"
 #include "project/project.h"
 #include "tests/db/fileeng/fileeng_test_support.h"
-#include "tests/db/fileeng/step_kill.h"
+#include "tests/platform/os/step_kill.h"
 
 namespace {
 

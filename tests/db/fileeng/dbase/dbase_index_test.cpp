@@ -9,7 +9,7 @@
 #include <random>
 
 #include "tests/db/fileeng/dbase/dbase_test_support.h"
-#include "tests/db/fileeng/step_kill.h"
+#include "tests/platform/os/step_kill.h"
 
 namespace {
 
