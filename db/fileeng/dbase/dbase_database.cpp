@@ -77,13 +77,15 @@ bool XiDbDBaseDatabaseImp::OpenStorage(const XiString& path, const XiString&, co
 }
 
 bool XiDbDBaseDatabaseImp::CloseStorage() {
+    bool onDisk = true;
     if (file_) {
         if (Tables().GetCount() > 0)
             (void)Tables().At(0)->Close();
+        onDisk = file_->Finish();
         file_.reset();
     }
     MakeCurrent();
-    return true;
+    return onDisk;
 }
 
 void RegisterDBaseDatabase(int32_t code) {

@@ -18,6 +18,7 @@
 
 #include "core/values/value_type.h"
 #include "db/core/db_messages.h"
+#include "platform/os/raw_file.h"
 
 namespace {
 
@@ -114,8 +115,26 @@ bool XiDbDBaseFile::WriteAt(int64_t offset, const void* bytes, size_t length) co
             continue;
         if (n <= 0)
             return false;
+        unsynced_ = true;
         done += static_cast<size_t>(n);
     }
+    return true;
+}
+
+bool XiDbDBaseFile::Finish() {
+    // Once: an index file that failed is gone, and the next opening builds
+    // the indexes again.
+    if (indexDirty_ && fd_ >= 0)
+        WriteIndexFile();
+    indexDirty_ = false;
+    if (fd_ < 0)
+        return true;
+    if (unsynced_ && !plat::RawSync(fd_))
+        return false;
+    unsynced_ = false;
+    if (newName_ && !plat::RawSyncFolderOf(FilePath(path_, ".dbf").c_str()))
+        return false;
+    newName_ = false;
     return true;
 }
 
@@ -288,8 +307,10 @@ bool XiDbDBaseFile::Create(const XiString& path, XiDbTableImp& table) {
     if (!out)
         return false;
     const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
-    if (std::fclose(out) == 0 && written && Open(path, table) && WriteHeader())
+    if (std::fclose(out) == 0 && written && Open(path, table) && WriteHeader()) {
+        newName_ = true;
         return true;
+    }
     Close();
     (void)std::remove(name.c_str());
     return false;
@@ -465,6 +486,7 @@ bool XiDbDBaseFile::CutAfterRecords() {
     const int64_t end = dataOffset_ + static_cast<int64_t>(recordCount_) * recordLength_;
     blockFill_ = 0;
     Forget(static_cast<int32_t>(end));
+    unsynced_ = true;
     return ::ftruncate(fd_, static_cast<off_t>(end)) == 0;
 }
 

@@ -122,6 +122,12 @@ public:
     [[nodiscard]] bool RemoveRecord(const XiDbRowImp& row);
     // Sets today's date and the record count in the header and writes it.
     [[nodiscard]] bool WriteHeader();
+    // Writes the index file when it is dirty and puts what this file wrote
+    // into the table file on the disk, with the name of a table file made
+    // by Create; false when a sync fails. A close
+    // that answers done runs it first: the writes themselves go straight to
+    // the file but stay in the system's cache until then.
+    [[nodiscard]] bool Finish();
 
     // The descriptor index of the table field at the position, or -1.
     int32_t DescriptorOfField(int32_t position) const noexcept {
@@ -193,6 +199,8 @@ private:
     int32_t deletedCount_ = 0;
     XiString path_; // without extension
     bool indexDirty_ = false;
+    mutable bool unsynced_ = false; // the table file changed since its last sync
+    bool newName_ = false;          // made by Create, its folder not synced since
     bool indexFileThere_ = false;   // an index file of this table may be on the disk
     XiDbTableImp* table_ = nullptr; // not counted; the database holds it
     XiHandleArray definitions_{10}; // the table's XiDbIndexImp, in definition order

@@ -207,7 +207,9 @@ void XiDbDBaseFile::WriteIndexFile() {
     bool written;
     if (made >= 0) {
         plat::RawTakeModeOf(made, fd_);
-        written = plat::RawWriteAll(made, out.data(), out.size());
+        // Synced before it takes the name: after a power cut the name holds
+        // the whole index or the one before, never a file of zeros.
+        written = plat::RawWriteAll(made, out.data(), out.size()) && plat::RawSync(made);
         written = ::close(made) == 0 && written;
         written = written && plat::RawRename(temporary.c_str(), name.c_str());
     } else {

@@ -1,5 +1,8 @@
 // The dBase database, its table and its range over real files.
 
+#include <cstdio>
+
+#include "platform/os/raw_file.h"
 #include "tests/db/fileeng/dbase/dbase_test_support.h"
 
 namespace {
@@ -209,6 +212,65 @@ TEST_F(DBaseDatabaseTest, ClosingWithNoticesTellsTheTablesClients) {
     ASSERT_TRUE(db->Close(false));
     EXPECT_EQ(listener->resets, 1);
     items->RemoveClient(listener.Get());
+}
+
+// The syncs a close makes, and whether the observer refuses them.
+struct SyncWatch {
+    static inline int files = 0, folders = 0;
+    static inline bool refuse = false;
+    static bool Note(plat::RawFileOp op, int, const char*, int64_t, const void*, int64_t) {
+        if (op == plat::RawFileOp::kSync)
+            ++files;
+        if (op == plat::RawFileOp::kSyncFolder)
+            ++folders;
+        return !refuse || (op != plat::RawFileOp::kSync && op != plat::RawFileOp::kSyncFolder);
+    }
+};
+
+// A close answers done only with what the table file took on the disk: a
+// table made and written syncs its index file before that takes its name,
+// the table file and the table file's name; one opened and only read syncs
+// nothing; a sync the system refuses makes the close false.
+TEST_F(DBaseDatabaseTest, AClosePutsWhatWasWrittenOnTheDiskOrAnswersFalse) {
+    const struct Case {
+        const char* what;
+        bool create, write, refuse;
+        int files, folders;
+        bool closed;
+    } cases[] = {
+        // files: the index file made beside, then the table file
+        {"made and filled", true, true, false, 2, 1, true},
+        {"opened and read", false, false, false, 0, 0, true},
+        {"opened and written", false, true, false, 2, 0, true},
+        {"written, sync refused", false, true, true, 2, 0, false},
+        {"made, sync refused", true, true, true, 2, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        (void)std::remove("shop.dbf");
+        (void)std::remove("shop.dbx");
+        ASSERT_TRUE(Create(db, "shop"));
+        ASSERT_TRUE(Insert(*items, {"1", "Apple", "3"}));
+        if (!c.create) {
+            ASSERT_TRUE(db->Close(false));
+            ASSERT_TRUE(Open(db, "shop"));
+        }
+        if (c.write) {
+            ASSERT_TRUE(Insert(*items, {"2", "Bean", "2"}));
+        }
+        SyncWatch::files = SyncWatch::folders = 0;
+        SyncWatch::refuse = c.refuse;
+        const plat::RawFileObserver before = plat::SetRawFileObserver(SyncWatch::Note);
+        const bool closed = db->Close(false);
+        plat::SetRawFileObserver(before);
+        EXPECT_EQ(closed, c.closed);
+        EXPECT_EQ(SyncWatch::files, c.files);
+        EXPECT_EQ(SyncWatch::folders, c.folders);
+        // The records stay readable either way.
+        ASSERT_TRUE(Open(db, "shop"));
+        EXPECT_EQ(items->GetRecordCount(), c.write ? 2 : 1);
+        ASSERT_TRUE(db->Close(false));
+    }
 }
 
 // An aborted transaction leaves the table file as it was: the records it
