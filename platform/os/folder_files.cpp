@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <string>
 
+#include "platform/os/file_move.h"
 #include "platform/os/file_share.h"
 #include "platform/os/raw_file.h"
 #include "platform/os/temp_file_name.h"
@@ -82,6 +84,66 @@ bool ReplaceWithCopy(int in, const std::string& target) {
     return RawSyncFolderOf(replaced.c_str());
 }
 
+// A new name's copy is written under a name of its own beside the target,
+// made as the target would have been (O_EXCL|O_NOFOLLOW, the source's
+// permission bits narrowed by the umask); ".1", ".2", ... is added to a
+// name already taken. -1 (errno set) when no file was made.
+int CreateNewBeside(std::string& path, mode_t mode) {
+    const std::string name = path;
+    for (unsigned tried = 0; tried < 100; ++tried) {
+        path = tried == 0 ? name : name + "." + std::to_string(tried);
+        const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
+}
+
+// Copies into a file created under the target's name: for a file system
+// that can neither move without replacing nor link, where this is the only
+// way left that never replaces a file that appeared meanwhile.
+bool CopyUnderName(int in, const std::string& target, mode_t mode) {
+    const int out = open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (out < 0)
+        return false;
+    bool ok = CopyBytes(in, out) && RawSync(out);
+    ok = close(out) == 0 && ok && RawSyncFolderOf(target.c_str());
+    if (!ok)
+        unlink(target.c_str());
+    return ok;
+}
+
+// A target that does not exist yet gets the copy whole or not at all: the
+// bytes go to a new file beside it, which is synced and then moved to the
+// name without replacing anything (a file that appeared there meanwhile is
+// replaced by the rules of a replacing copy, or fails the copy when the
+// name must be free). A cut before the move leaves no file under the name.
+bool CopyToNewName(int in, const std::string& target, mode_t mode, bool fail_if_exists) {
+    std::string temporary = BesideName(target, ".copy~");
+    const int out = CreateNewBeside(temporary, mode);
+    if (out < 0)
+        return false;
+    bool ok = CopyBytes(in, out) && RawSync(out);
+    ok = close(out) == 0 && ok;
+    if (ok && MoveFile(temporary.c_str(), target.c_str())) {
+        // The name is on the disk before the copy answers done.
+        if (RawSyncFolderOf(target.c_str()))
+            return true;
+        unlink(target.c_str());
+        return false;
+    }
+    const int error = errno;
+    unlink(temporary.c_str());
+    errno = error;
+    if (!ok)
+        return false;
+    if (error == EEXIST)
+        return !fail_if_exists && lseek(in, 0, SEEK_SET) == 0 && ReplaceWithCopy(in, target);
+    if (error == EPERM || error == EOPNOTSUPP)
+        return lseek(in, 0, SEEK_SET) == 0 && CopyUnderName(in, target, mode);
+    return false;
+}
+
 } // namespace
 
 bool CopyFile(const char* from, const char* to, bool fail_if_exists) {
@@ -95,21 +157,20 @@ bool CopyFile(const char* from, const char* to, bool fail_if_exists) {
         close(in);
         return false;
     }
-    // Exclusive first, so that only a file this copy made is removed again.
-    const int out = open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, info.st_mode & 0777);
-    if (out < 0) {
-        const bool replace = errno == EEXIST && !fail_if_exists;
-        const bool ok = replace && ReplaceWithCopy(in, target);
+    // Anything under the name, a link that leads nowhere included, is a
+    // file to replace or a name that is not free.
+    struct stat there;
+    if (lstat(target.c_str(), &there) == 0) {
+        const bool ok = !fail_if_exists && ReplaceWithCopy(in, target);
+        const int error = fail_if_exists ? EEXIST : errno;
         close(in);
+        errno = error;
         return ok;
     }
-    // Bytes and name on the disk before the copy answers done.
-    bool ok = CopyBytes(in, out) && RawSync(out);
-    ok = close(out) == 0 && ok;
+    const bool ok = CopyToNewName(in, target, info.st_mode & 0777, fail_if_exists);
+    const int error = errno;
     close(in);
-    ok = ok && RawSyncFolderOf(target.c_str());
-    if (!ok)
-        unlink(target.c_str());
+    errno = error;
     return ok;
 }
 

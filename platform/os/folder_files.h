@@ -8,9 +8,11 @@
 // directories of the class layer. Paths are resolved first (ResolvePath).
 namespace plat {
 
-// Copies the file's bytes to a new file; with fail_if_exists the target is
-// created exclusively (an existing one is left alone and the copy fails),
-// else it is replaced by a whole copy only, keeping its permissions. True
+// Copies the file's bytes to a new file; with fail_if_exists the target's
+// name must be free (an existing one is left alone and the copy fails),
+// else it is replaced by a whole copy only, keeping its permissions. A new
+// target is written beside its name, synced and moved there without
+// replacing anything, so that it is never seen cut short either. True
 // only once the copy and its name are synced to the disk. False when
 // anything fails, a short write, a failing close or sync included; a failed
 // copy removes a target it made, and leaves an existing one as it was

@@ -267,6 +267,13 @@ TEST_F(FileActionsTest, ACopyCutShortLeavesTheTargetAsItWas) {
     std::ofstream(here / longName) << "old";
     EXPECT_TRUE(RunTrue("FileCopy { Path(\"a.txt\") NewName(\"" + longName + "\") FailWhenExists(FALSE) }"));
     EXPECT_EQ(Read(here / longName), "alpha");
+    // And a new one is made, with the source's permissions.
+    const std::string longNew(255, 'm');
+    ::chmod((here / "a.txt").c_str(), 0600);
+    EXPECT_TRUE(RunTrue("FileCopy { Path(\"a.txt\") NewName(\"" + longNew + "\") }"));
+    EXPECT_EQ(Read(here / longNew), "alpha");
+    ASSERT_EQ(::stat((here / longNew).c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u) << "a new copy is no more readable than its source";
 
     // A device is written into, never replaced by a file.
     if (::mknod((here / "null").c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0)

@@ -161,8 +161,8 @@ TEST_F(FilePowerCutTest, NoPowerCutLeavesTheSourcesGoneWithoutTheWholeArchive) {
 // The files that an unzip or a copy makes or replaces: once the statement
 // answers done, each is on the disk under its name, the folder synced once
 // however many files went into it; before, a cut leaves each file written
-// beside and moved (every unpacked file, a copy's replaced file) as it was
-// (or absent) or whole, never cut short.
+// beside and moved (every unpacked file, a copy's new or replaced file) as
+// it was (or absent) or whole, never cut short.
 TEST_F(FilePowerCutTest, UnpackedAndCopiedFilesAreWholeOnTheDiskOnceDone) {
     struct Case {
         const char* kind;
@@ -177,7 +177,7 @@ TEST_F(FilePowerCutTest, UnpackedAndCopiedFilesAreWholeOnTheDiskOnceDone) {
         {"copy",
          {{"old.txt", "the file replaced"}},
          {{"new.txt", Sources().at("a.txt")}, {"old.txt", Sources().at("b.txt")}},
-         {"old.txt"}},
+         {"new.txt", "old.txt"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
