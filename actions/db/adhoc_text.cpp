@@ -21,6 +21,8 @@
 #include "core/message_text.h"
 #include "db/core/database.h"
 #include "db/core/row.h"
+#include "platform/os/raw_file.h"
+#include "platform/os/temp_file_name.h"
 #include "runtime/app/application.h"
 
 namespace {
@@ -147,9 +149,16 @@ namespace adhoctext {
 bool Open(AdHocTransfer& t) {
     const char* path = t.fileName.c_str();
     if (t.mode == AdHocTransfer::kModeExport) {
-        if (!AdHocMayOverwrite(t.fileName))
+        if (!AdHocAskOverwrite(t.fileName))
             return false;
-        t.file = ::open(path, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        // The file is written beside its name and takes it once whole, so
+        // that an export cut short (a full disk) leaves a file it was to
+        // replace as it was. It is a new file, with a new file's mode, as
+        // the one it replaces would be made anew.
+        t.staged = plat::BesideName(path, ".export~");
+        t.file = plat::CreateBeside(t.staged, std::string());
+        if (t.file < 0)
+            t.staged.clear();
     } else {
         t.file = ::open(path, O_RDONLY | O_CLOEXEC);
     }
@@ -445,13 +454,33 @@ bool Export(AdHocTransfer& t) {
             }
         }
     } while (t.view->Next(group, group));
-    const bool written = out.Flush();
+    bool written = out.Flush();
+    // Done only once the bytes and the name are on the disk; a write the
+    // system reports only at the sync or the close fails the export too.
+    written = plat::RawSync(t.file) && written;
+    written = ::close(t.file) == 0 && written;
+    t.file = -1;
+    written = written && plat::RawRename(t.staged.c_str(), t.fileName.c_str());
+    if (written)
+        t.staged.clear();
+    written = written && plat::RawSyncFolderOf(t.fileName.c_str());
     if (ambiguous && t.application) {
         XiString note;
         LookupString(note, kMsgAmbiguousField);
         t.application->Note("%s", note.c_str());
     }
     return written;
+}
+
+void Discard(AdHocTransfer& t) {
+    if (t.file >= 0) {
+        ::close(t.file);
+        t.file = -1;
+    }
+    if (!t.staged.empty()) {
+        (void)::unlink(t.staged.c_str());
+        t.staged.clear();
+    }
 }
 
 } // namespace adhoctext

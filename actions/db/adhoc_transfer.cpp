@@ -140,7 +140,7 @@ void AdHocTransfer::CopySettingsFrom(const AdHocTransfer& other) {
 }
 
 void AdHocTransfer::CheckIdle() const {
-    assert(file < 0 && !buffer && progress.IsEmpty());
+    assert(file < 0 && staged.empty() && !buffer && progress.IsEmpty());
     assert(!spreadsheet && !workbooks && !workbook && !sheet);
 }
 
@@ -180,11 +180,16 @@ XiString AdHocColumnText(const XiDbRowImp& row, int32_t position) {
     return ColumnTextAt(row, position);
 }
 
+bool AdHocAskOverwrite(const XiString& path) {
+    return ::access(path.c_str(), F_OK) != 0 ||
+           XinDialogAsk("&Yes", "&No", nullptr, "%s already exists.  Would you like to overwrite it?",
+                        path.c_str()) == 0;
+}
+
 bool AdHocMayOverwrite(const XiString& path) {
     if (::access(path.c_str(), F_OK) != 0)
         return true;
-    if (XinDialogAsk("&Yes", "&No", nullptr, "%s already exists.  Would you like to overwrite it?",
-                     path.c_str()) != 0)
+    if (!AdHocAskOverwrite(path))
         return false;
     return ::unlink(path.c_str()) == 0 || errno == ENOENT;
 }
@@ -740,10 +745,7 @@ bool XiCvActionAdHocImportExportImp::Import(const XiResVariableContext& context)
 
 void XiCvActionAdHocImportExportImp::Finish() {
     AdHocTransfer& t = transfer_;
-    if (t.file >= 0) {
-        ::close(t.file);
-        t.file = -1;
-    }
+    adhoctext::Discard(t);
     t.progress.Reset();
     t.buffer.reset();
     t.fileSize = 0;

@@ -104,6 +104,7 @@ struct AdHocTransfer {
     // The text file of the run.
     int32_t fileSize = 0;
     int file = -1;                  // open descriptor, -1 when none
+    std::string staged;             // export: the file beside the name until moved; empty when none
     std::unique_ptr<char[]> buffer; // the whole file read, followed by a NUL and zero padding
 
     int32_t recordCount = 0;       // export: records of the view or table
@@ -135,8 +136,9 @@ struct AdHocTransfer {
 
 // The text file steps of a transfer (adhoc_text.cpp).
 namespace adhoctext {
-// Opens the file: for export created (after the overwrite question when it
-// exists), else read whole into the buffer. False after reporting.
+// Opens the file: for export made new beside its name (after the overwrite
+// question when something is under the name), else read whole into the
+// buffer. False after reporting.
 [[nodiscard]] bool Open(AdHocTransfer& t);
 // The columns of the file's first line (delimited) or of its first 1002
 // lines (fixed width, which also fills the start offsets of the map).
@@ -144,8 +146,12 @@ int32_t CountColumns(AdHocTransfer& t);
 // Reads the buffer into the target table, one record per line or per
 // mapped count of fields; limit <= 0: no limit.
 [[nodiscard]] bool Read(AdHocTransfer& t, XiDbTableImp& target, int32_t limit);
-// Writes the mapped fields of the view's records.
+// Writes the mapped fields of the view's records; true once the file is
+// synced, closed and under its name, which a file written only in part
+// never takes (what was there stays).
 [[nodiscard]] bool Export(AdHocTransfer& t);
+// Closes the file and removes a staged one the run did not finish.
+void Discard(AdHocTransfer& t);
 } // namespace adhoctext
 
 // The workbook steps of a transfer, through the automation caller
@@ -162,6 +168,9 @@ void Quit(AdHocTransfer& t);
 // The overwrite question of an export whose target exists: true when the
 // file does not exist, or the user chose "&Yes" and the file was deleted.
 [[nodiscard]] bool AdHocMayOverwrite(const XiString& path);
+// The question alone: true when the file does not exist or the user chose
+// "&Yes"; the file is left where it is.
+[[nodiscard]] bool AdHocAskOverwrite(const XiString& path);
 // The text of a record column for an export: the value's text form.
 XiString AdHocColumnText(const XiDbRowImp& row, int32_t position);
 

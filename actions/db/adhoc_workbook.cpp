@@ -167,8 +167,7 @@ AdHocTransfer::AdHocTransfer() : caller(std::make_unique<XiCOMDispatchCaller>())
 }
 
 AdHocTransfer::~AdHocTransfer() {
-    if (file >= 0)
-        ::close(file);
+    adhoctext::Discard(*this);
     adhocbook::Quit(*this);
 }
 

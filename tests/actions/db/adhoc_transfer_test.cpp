@@ -29,6 +29,7 @@
 #include "script/model/action_group.h"
 #include "tests/actions/db/progress_titles.h"
 #include "tests/actions/statement_loading.h"
+#include "tests/core/file_size_limit.h"
 #include "tests/db/fileeng/fileeng_test_support.h"
 #include "tests/runtime/app/runtime_test_support.h"
 // The SQL headers come last: their names clash with the window types'.
@@ -654,6 +655,45 @@ TEST_F(AdHocTransferTest, AnExistingTargetIsOverwrittenOnlyWhenTheUserSaysYes) {
     struct stat status;
     ASSERT_EQ(stat("sub/out.txt", &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0640u);
+}
+
+TEST_F(AdHocTransferTest, AnExportCutShortLeavesWhatWasUnderItsName) {
+    Insert(*people, {"Ann", "30", nullptr});
+    Select(1, "Name");
+    ASSERT_EQ(mkdir("sub", 0755), 0);
+    struct Case {
+        const char* name;
+        rlim_t limit;       // 0: none
+        const char* before; // sub/out.txt before the run; null: no file
+        const char* result;
+        const char* after; // sub/out.txt afterwards; null: no file
+    } cases[] = {
+        {"a file to replace, the disk full partway", 4, "old", "false", "old"},
+        {"a new file, the disk full partway", 4, nullptr, "false", nullptr},
+        {"a file replaced whole", 0, "old", "true", "Ann\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::remove("sub/out.txt");
+        if (c.before)
+            WriteFile("sub/out.txt", c.before);
+        answers = {"1"};
+        std::string result;
+        {
+            qn_test::FileSizeLimit limit(c.limit);
+            ASSERT_TRUE(limit.IsSet());
+            result = Run("ExportRows { File(\"sub/out.txt\") Table(\"People\") Delimited(1) QuoteMode(2) }");
+        }
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(std::filesystem::exists("sub/out.txt"), c.after != nullptr);
+        if (c.after) {
+            EXPECT_EQ(ReadFile("sub/out.txt"), c.after);
+        }
+        size_t names = 0;
+        for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("sub"))
+            ++names;
+        EXPECT_EQ(names, c.after ? 1u : 0u) << "nothing is left beside the name";
+    }
 }
 
 // --- Workbooks --------------------------------------------------------------------------------
