@@ -27,7 +27,6 @@ XiDbDBaseFile* g_current = nullptr;
 constexpr int32_t kHeaderSize = 32;
 constexpr int32_t kDescriptorSize = 32;
 constexpr uint8_t kTerminator = 0x0D;
-constexpr uint8_t kEndOfFile = 0x1A;
 constexpr int32_t kMaxFieldWidth = 255;
 constexpr int32_t kMaxNameLength = 11;
 
@@ -161,17 +160,16 @@ bool XiDbDBaseFile::ReadHeader() {
 
 bool XiDbDBaseFile::CountFitsSize() const {
     // A count the file does not hold would make appends land far past the
-    // records (and every reader walk blank ones); a count short of the file
-    // would have appends overwrite records. One end-of-file marker may
-    // follow the records.
+    // records (and every reader walk blank ones). After the records may
+    // stand one end-of-file marker, or what an append stopped between its
+    // record and its header left: at most one record (and the marker). It
+    // was never counted, and the next append writes over it; more than that
+    // is a count short of the file, whose appends would overwrite records.
     struct stat status;
     if (::fstat(fd_, &status) != 0)
         return false;
     const int64_t expected = dataOffset_ + static_cast<int64_t>(recordCount_) * recordLength_;
-    if (status.st_size == expected)
-        return true;
-    uint8_t last = 0;
-    return status.st_size == expected + 1 && ReadAt(expected, &last, 1) == 1 && last == kEndOfFile;
+    return status.st_size >= expected && status.st_size <= expected + recordLength_ + 1;
 }
 
 // Whether a descriptor's type letter is one this engine reads and writes,

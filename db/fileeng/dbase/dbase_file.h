@@ -61,7 +61,8 @@ public:
     // an empty or repeated name, a type letter other than C, N and L or a
     // width of 0, field widths that do not add up to the record length, or
     // a record count that the file's size does not hold (header length +
-    // count x record length, one end-of-file byte 0x1A allowed).
+    // count x record length; after that at most one uncounted record, as an
+    // append stopped before its header leaves, and an end-of-file byte).
     [[nodiscard]] bool Open(const XiString& path, XiDbTableImp& table);
     // Writes an empty table file with one field per table field and opens
     // it. False with no fields, a field whose type has no dBase field, a

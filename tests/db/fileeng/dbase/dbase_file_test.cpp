@@ -324,15 +324,16 @@ TEST_F(DBaseFileTest, FilesThatDoNotHoldTheirFieldsAreRefused) {
              b[4] = 0x00, b[5] = 0x00, b[6] = 0x40; // 4 194 304 records
              return b;
          }()},
-        {"bytes after the counted records",
+        {"more than a record after the counted records",
          [&] {
              Bytes b = HandFile(two, {" " + Pad("1", 11) + Pad("Tea", 20)});
-             b.insert(b.end(), {' ', '2'});
+             b[4] = 0;
+             b.insert(b.end(), {0x1A, ' '});
              return b;
          }()},
-        {"a record count short of the records",
+        {"a record count short of the records by two",
          [&] {
-             Bytes b = HandFile(two, {" " + Pad("1", 11) + Pad("Tea", 20)});
+             Bytes b = HandFile(two, {" " + Pad("1", 11) + Pad("Tea", 20), " " + Pad("2", 11) + Pad("Rye", 20)});
              b[4] = 0;
              return b;
          }()},
@@ -368,22 +369,44 @@ TEST_F(DBaseFileTest, AHugeRecordCountIsRefusedBeforeTheIndexFileIsRead) {
     EXPECT_EQ(ReadBytes("huge.dbf"), b);
 }
 
-TEST_F(DBaseFileTest, AppendsFollowTheCountedRecordsOverATrailingEndMarker) {
+// After the counted records may follow another writer's end marker, or
+// what an append stopped before its header left (part of a record, or a
+// whole one, and the marker): the table opens with the counted records,
+// and appends follow them over it.
+TEST_F(DBaseFileTest, AppendsFollowTheCountedRecordsOverWhatFollowsThem) {
     const std::string first = " " + Pad("1", 11) + Pad("Tea", 20) + Pad("2", 18) + Pad("T", 5);
-    Bytes file =
-        HandFile({{"ID", 'N', 11}, {"LABEL", 'C', 20}, {"PRICE", 'N', 18}, {"INSTOCK", 'L', 5}}, {first});
-    const size_t end = file.size();
-    file.push_back(0x1A);
-    WriteBytes("shop.dbf", file);
-    ASSERT_TRUE(Open(db, "shop"));
-    ASSERT_TRUE(Insert(*items, {"2", "Jam", "3.5", "FALSE"}));
-    ASSERT_TRUE(Insert(*items, {"3", "Oil", "7", "TRUE"}));
-    const Bytes b = ReadBytes("shop.dbf");
-    ASSERT_EQ(b.size(), end + 2 * 55);
-    EXPECT_EQ(Le(b, 4, 4), 3u);
-    EXPECT_EQ(std::string(b.begin() + static_cast<long>(end), b.begin() + static_cast<long>(end + 55)),
-              " " + Pad("2", 11) + Pad("Jam", 20) + Pad("3.5", 18) + Pad("FALSE", 5));
-    EXPECT_EQ(Walk(*items), "1,Tea,2,TRUE\n2,Jam,3.5,FALSE\n3,Oil,7,TRUE\n");
+    const std::string stopped = " " + Pad("9", 11) + Pad("Lost", 20) + Pad("1", 18) + Pad("F", 5);
+    const struct Case {
+        const char* name;
+        std::string tail;
+    } cases[] = {
+        {"an end marker", "\x1A"},
+        {"part of a record", stopped.substr(0, 20)},
+        {"an uncounted record", stopped},
+        {"an uncounted record and an end marker", stopped + "\x1A"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes file =
+            HandFile({{"ID", 'N', 11}, {"LABEL", 'C', 20}, {"PRICE", 'N', 18}, {"INSTOCK", 'L', 5}}, {first});
+        const size_t end = file.size();
+        file.insert(file.end(), c.tail.begin(), c.tail.end());
+        WriteBytes("shop.dbf", file);
+        (void)std::remove("shop.dbx");
+        ASSERT_TRUE(Open(db, "shop"));
+        EXPECT_EQ(Walk(*items), "1,Tea,2,TRUE\n");
+        ASSERT_TRUE(Insert(*items, {"2", "Jam", "3.5", "FALSE"}));
+        ASSERT_TRUE(Insert(*items, {"3", "Oil", "7", "TRUE"}));
+        ASSERT_TRUE(db->Close(false));
+        const Bytes b = ReadBytes("shop.dbf");
+        ASSERT_EQ(b.size(), end + 2 * 55);
+        EXPECT_EQ(Le(b, 4, 4), 3u);
+        EXPECT_EQ(std::string(b.begin() + static_cast<long>(end), b.begin() + static_cast<long>(end + 55)),
+                  " " + Pad("2", 11) + Pad("Jam", 20) + Pad("3.5", 18) + Pad("FALSE", 5));
+        ASSERT_TRUE(Open(db, "shop"));
+        EXPECT_EQ(Walk(*items), "1,Tea,2,TRUE\n2,Jam,3.5,FALSE\n3,Oil,7,TRUE\n");
+        ASSERT_TRUE(db->Close(false));
+    }
 }
 
 TEST_F(DBaseFileTest, RefusedChangesLeaveRecordsAndIndexesAsTheyWere) {

@@ -267,6 +267,37 @@ TEST_F(DBaseIndexTest, AStopAfterAnUpdateNeverLeavesAnIndexFileOfTheOldKeys) {
     EXPECT_GE(steps, 2); // the record and its header at least
 }
 
+// A stop at any step of an append (between the record and the header
+// that counts it, above all) leaves a table that opens with the records
+// before or after it, and takes the next append.
+TEST_F(DBaseIndexTest, AStopAnywhereInAnAppendLeavesATableThatOpens) {
+    ASSERT_TRUE(Create(db, "people"));
+    Fill({{"1", "Aarau", "5"}, {"2", "Bern", "3"}});
+    ASSERT_TRUE(db->Close(false));
+    const Bytes table = ReadBytes("people.dbf");
+    const std::string before = "1,Aarau,5\n2,Bern,3\n", after = before + "3,Chur,9\n";
+    int steps = 0;
+    for (int killAt = -1; killAt < steps; ++killAt) {
+        SCOPED_TRACE(killAt);
+        WriteBytes("people.dbf", table);
+        (void)std::remove("people.dbx");
+        const int calls = fileengtest::RunKilledAt([&] { return Open(db, "people"); },
+                                                   [&] { return Insert(*people, {"3", "Chur", "9"}); }, killAt);
+        ASSERT_GE(calls, 0);
+        if (killAt < 0)
+            steps = calls;
+        ASSERT_TRUE(Open(db, "people"));
+        const std::string walked = Walk(*people);
+        EXPECT_TRUE(walked == before || walked == after) << walked;
+        if (walked == before) {
+            EXPECT_TRUE(Insert(*people, {"4", "Davos", "1"}));
+            EXPECT_EQ(Walk(*people), before + "4,Davos,1\n");
+        }
+        ASSERT_TRUE(db->Close(false));
+    }
+    EXPECT_GE(steps, 2); // the record and its header at least
+}
+
 TEST_F(DBaseIndexTest, SearchesFindTheEdgesOfEqualKeys) {
     ASSERT_TRUE(Create(db, "people"));
     // ByTown positions: 0 Aarau 30, 1 Bern 20, 2 Bern 40, 3 Bern 40, 4 Chur 10
