@@ -194,6 +194,10 @@ bool XiDbKFS2DatabaseImp::DeleteDatabase(const XiString& path) {
     }
     // A journal left by a stopped writer goes with its set.
     (void)plat::DeleteFile(WithExtension(base, ".trl").c_str());
+    // A power cut must not bring some of the files back: a part of a set is
+    // refused as damaged, and no new set could then be made under the name.
+    if (!SetNamesSynced(base))
+        return Report(kKfs2ErrFiles, kKfs2MsgDeleteFile, WithExtension(base, ".dat"), static_cast<int32_t>(errno));
     return true;
 }
 

@@ -171,6 +171,28 @@ TEST_F(Kfs2FilesTest, ACopyOrAMoveAnswersDoneOnlyOnceItsNamesAreOnTheDisk) {
     }
 }
 
+// A delete answers done only once the set's folder has lost its names: a
+// part of a set brought back by a power cut would be refused as damaged.
+TEST_F(Kfs2FilesTest, ADeleteAnswersDoneOnlyOnceItsFolderIsSynced) {
+    const std::string here = std::filesystem::current_path().string();
+    for (bool refuse : {false, true}) {
+        SCOPED_TRACE(refuse ? "the folder sync refused" : "synced");
+        MakeSet("shop");
+        ClearErrors();
+        auto db = Define(kShop);
+        g_foldersSynced.clear();
+        g_refuseFolderSyncs = refuse;
+        const plat::RawFileObserver before = plat::SetRawFileObserver(NoteFolderSync);
+        const bool done = db->DeleteDatabase(XiString("shop"));
+        plat::SetRawFileObserver(before);
+        g_refuseFolderSyncs = false;
+        EXPECT_EQ(done, !refuse);
+        EXPECT_EQ(g_foldersSynced, std::vector<std::string>{here});
+        EXPECT_EQ(Codes().empty(), !refuse);
+        EXPECT_FALSE(FileExists("shop.dat"));
+    }
+}
+
 TEST_F(Kfs2FilesTest, ListingShowsTheOwnSetsAndLeavesAnOpenDatabaseOpen) {
     MakeSet("alpha");
     MakeSet("beta");
