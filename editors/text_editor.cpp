@@ -1251,6 +1251,10 @@ bool XiTextEditorImp::DeleteSelection() {
     const int32_t s = view_.sel_start;
     buffer_->Delete(s, view_.sel_end - s, true);
     view_.ClearSelection(Window());
+    // The caret's line comes from the line table: the one of the text
+    // before the delete would count the lines of a selection that began
+    // above the pane into it.
+    RebuildLineStarts();
     SetCaret(s);
     SetLineCountStale(linesStale_ != 0);
     return true;

@@ -609,4 +609,33 @@ TEST_F(TextEditorTest, ACaretPutWhileThePaneStandsBelowTheTextTakesItsOwnLine) {
     }
 }
 
+TEST_F(TextEditorTest, AnEditOverASelectionFromAboveThePaneLeavesTheCaretOnItsLine) {
+    // Lines 5 to 7 shown; the selection runs from above the pane into it.
+    struct Case {
+        const char* what;
+        int32_t from;
+        int32_t key;
+        const char* status;
+    };
+    const Case cases[] = {
+        {"typed over", 0, 'x', "Line 1, Col 1"},
+        {"deleted", 0, 8, "Line 1, Col 0"},
+        {"typed over from line 2", 2, 'x', "Line 2, Col 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Make("0\n1\n2\n3\n4\n5\n6\n7\n8\n9", 3);
+        editor->RecountLines();
+        editor->ScrollVertical(4, 5);
+        editor->RebuildLineStarts();
+        editor->SetCaret(13); // line 6, before the 6
+        editor->View().ExtendSelection(itf->GetWindowHandle(), c.from, 13, -1);
+        Key(c.key);
+        EXPECT_EQ(Status(), c.status);
+        const XiTextViewState& view = editor->View();
+        EXPECT_GE(view.caret_line, 0); // the pane shows the caret
+        EXPECT_LT(view.caret_line, 3);
+    }
+}
+
 } // namespace xi_test
