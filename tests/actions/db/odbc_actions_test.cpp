@@ -22,6 +22,7 @@
 #include "script/model/action_errors.h"
 #include "script/model/action_factory.h"
 #include "script/model/action_group.h"
+#include "tests/actions/db/reject_log_fixture.h"
 #include "tests/actions/statement_loading.h"
 #include "tests/runtime/app/runtime_test_support.h"
 // The SQL headers come last: their names clash with the window types'.
@@ -278,29 +279,12 @@ TEST_F(OdbcActionsTest, AWriteWhoseCommitTheServerRefusesAnswersFalse) {
     (void)shop->Close(false);
 }
 
-// The names of the reject log, its detail table and their link.
-class RejectTexts : public XiStringSet {
-public:
-    XiString Answer(XiStringId id) override {
-        switch (id) {
-        case 2071:
-            return XiString("RejectLog");
-        case 2072:
-            return XiString("RejectDetail");
-        case 2078:
-            return XiString("ToLog");
-        default:
-            return XiString();
-        }
-    }
-};
-
 // A logged record written back whose commit the server refuses is not
 // corrected: the statement answers false and the entry does not say so;
 // once the parent is there the same entry is corrected.
 TEST_F(OdbcActionsTest, ARejectWrittenBackWhoseCommitIsRefusedStaysUncorrected) {
     ClearStringTable();
-    XiStringTableAppend(new RejectTexts);
+    XiStringTableAppend(new rejectlog::RejectTexts);
     XiStringTableAppend(new dbtest::IdTexts);
     XiDbDatabase shop = Store();
     ASSERT_TRUE(shop.IsSet());
@@ -310,27 +294,9 @@ TEST_F(OdbcActionsTest, ARejectWrittenBackWhoseCommitIsRefusedStaysUncorrected) 
     // The log in the context's own database, the one without a name.
     auto rejects = XiMake<XiDbDatabaseImp>(XiHandle<XiDbContextImp>(application->GetRootContext()));
     ASSERT_EQ(FindDatabaseOf(application->GetRootContext().Get(), XiString()), rejects.Get());
-    const auto table = [&](const char* name, std::vector<std::pair<const char*, int32_t>> fields,
-                           int32_t keyParts) {
-        auto made = XiMake<XiDbMemoryTableImp>(XiString(name), rejects.Get(), false);
-        for (auto [field, type] : fields)
-            EXPECT_TRUE(made->AddField(
-                XiMake<XiDbFieldImp>(XiString(field), XiValueType(XiMake<XiDbDomainImp>(type))), true));
-        auto key = XiMake<XiDbKeyImp>(XiString("Primary"), false);
-        for (int32_t i = 0; i < keyParts; ++i)
-            key->AddField(XiMake<XiDbIndexFieldImp>(XiDbField(made->FieldAt(i)), false));
-        EXPECT_TRUE(made->AddKey(key));
-        EXPECT_TRUE(rejects->AddTable(made));
-        return made;
-    };
-    auto logTable = table(
-        "RejectLog", {{"Id", kXiTypeLongInt}, {"Status", kXiTypeVarString}, {"Target", kXiTypeVarString}}, 1);
-    auto detail =
-        table("RejectDetail",
-              {{"LogId", kXiTypeLongInt}, {"Field", kXiTypeVarString}, {"Value", kXiTypeVarString}}, 2);
-    auto link = XiMake<XiDbForeignKeyImp>(XiString("ToLog"), logTable.Get());
-    link->AddField(XiMake<XiDbIndexFieldImp>(XiDbField(detail->FieldAt(0)), false));
-    ASSERT_TRUE(detail->AddForeignKey(link));
+    const rejectlog::Tables made = rejectlog::MakeTables(*rejects);
+    const XiHandle<XiDbMemoryTableImp>& logTable = made.log;
+    const XiHandle<XiDbMemoryTableImp>& detail = made.detail;
     // The rejected insert of kid 4 of parent 98, which is not there yet.
     ASSERT_TRUE(rejects->BeginTransaction(false));
     ASSERT_TRUE(logTable->InsertRecord(*dbtest::RowOf(*logTable, {"1", "", "Store.Kids"}), true));

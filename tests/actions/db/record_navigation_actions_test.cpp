@@ -4,6 +4,7 @@
 // memory tables; questions are answered through the platform's test answerer.
 
 #include "tests/actions/db/database_actions_fixture.h"
+#include "tests/actions/db/reject_log_fixture.h"
 
 namespace {
 
@@ -178,52 +179,17 @@ TEST_F(NavigationTest, AKeyFieldOfAnotherRowStopsTheBindAndNotFoundIsNoted) {
     EXPECT_STREQ(notes->GetErrorAt(0)->GetMessage().c_str(), "no such item");
 }
 
-// The names of the reject log, its detail table and their link.
-class RejectTexts : public XiStringSet {
-public:
-    XiString Answer(XiStringId id) override {
-        switch (id) {
-        case 2071:
-            return XiString("RejectLog");
-        case 2072:
-            return XiString("RejectDetail");
-        case 2078:
-            return XiString("ToLog");
-        default:
-            return XiString();
-        }
-    }
-};
-
 TEST_F(NavigationTest, UpdateRejectWritesTheLoggedFieldsBackAndMarksTheEntry) {
     ClearStringTable();
-    XiStringTableAppend(new RejectTexts);
+    XiStringTableAppend(new rejectlog::RejectTexts);
     XiStringTableAppend(new dbtest::IdTexts);
     Fill(1); // Id 1, "record 1"
     // The context's own database, the one without a name.
     auto rejects = XiMake<XiDbDatabaseImp>(XiHandle<XiDbContextImp>(application->GetRootContext()));
     ASSERT_EQ(FindDatabaseOf(application->GetRootContext().Get(), XiString()), rejects.Get());
-    const auto table = [&](const char* name, std::vector<std::pair<const char*, int32_t>> fields,
-                           int32_t keyParts) {
-        auto made = XiMake<XiDbMemoryTableImp>(XiString(name), rejects.Get(), false);
-        for (auto [field, type] : fields)
-            EXPECT_TRUE(made->AddField(
-                XiMake<XiDbFieldImp>(XiString(field), XiValueType(XiMake<XiDbDomainImp>(type))), true));
-        auto key = XiMake<XiDbKeyImp>(XiString("Primary"), false);
-        for (int32_t i = 0; i < keyParts; ++i)
-            key->AddField(XiMake<XiDbIndexFieldImp>(XiDbField(made->FieldAt(i)), false));
-        EXPECT_TRUE(made->AddKey(key));
-        EXPECT_TRUE(rejects->AddTable(made));
-        return made;
-    };
-    auto logTable = table(
-        "RejectLog", {{"Id", kXiTypeLongInt}, {"Status", kXiTypeVarString}, {"Target", kXiTypeVarString}}, 1);
-    auto detail =
-        table("RejectDetail",
-              {{"LogId", kXiTypeLongInt}, {"Field", kXiTypeVarString}, {"Value", kXiTypeVarString}}, 2);
-    auto link = XiMake<XiDbForeignKeyImp>(XiString("ToLog"), logTable.Get());
-    link->AddField(XiMake<XiDbIndexFieldImp>(XiDbField(detail->FieldAt(0)), false));
-    ASSERT_TRUE(detail->AddForeignKey(link));
+    const rejectlog::Tables made = rejectlog::MakeTables(*rejects);
+    const XiHandle<XiDbMemoryTableImp>& logTable = made.log;
+    const XiHandle<XiDbMemoryTableImp>& detail = made.detail;
     ASSERT_TRUE(rejects->BeginTransaction(false));
     for (auto values :
          std::vector<std::vector<const char*>>{{"1", "", "Shop.Items"}, {"2", "", "Shop.Items"}})
