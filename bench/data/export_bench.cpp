@@ -22,6 +22,9 @@
 //            export, of the sqlite3 child (RUSAGE_CHILDREN) for the peer;
 //            the peer also pays its start and the opening of its file,
 //            a few milliseconds against seconds of work
+//   durability  the export writes beside the file, syncs it, moves it into
+//            place and syncs the folder before it answers; sqlite3's .once
+//            syncs nothing: the export does more work here
 //   answer   every round answers the number of lines and the sum of the
 //            keys read back from the file it wrote; both sides must agree
 //
