@@ -40,7 +40,7 @@ using bench::Round;
 
 constexpr int32_t kRows = 20000;
 constexpr int32_t kColumns = 8;
-const std::vector<bench::Measure> kPhases = {{"ReimportAll of 20,000 work rows", ">= 1.0"}};
+const std::vector<bench::Measure> kPhases = {{"ReimportAll of 20,000 work rows", "stays: a commit per row"}};
 
 // The text of the row's column: the first column is the key.
 void TextOf(int32_t row, int32_t column, char* out, size_t size) {
