@@ -423,17 +423,22 @@ bool ActionExpression::RunCallsCondition(const XiResVariableContext& context, in
     return false;
 }
 
-bool ActionExpression::RunQuietCondition(const XiResVariableContext& context, int32_t& flag, size_t& made) {
-    made = 0;
+bool ActionExpression::CallsRunQuietly(const XiResVariableContext& context) const {
     if (Calls.running || !Calls.flatFirst)
         return false;
     for (const XiExprImp* call : Calls.calls) {
         if (!XiFlatFunction::RunsQuietly(static_cast<const XiExprFunctionImp&>(*call)))
             return false;
     }
-    XiErrorImp* errors = context->GetErrors().Get();
-    if (errors && errors->GetCode() != 0)
+    const XiErrorImp* errors = context->GetErrors().Get();
+    return !(errors && errors->GetCode() != 0);
+}
+
+bool ActionExpression::RunQuietCondition(const XiResVariableContext& context, int32_t& flag, size_t& made) {
+    made = 0;
+    if (!CallsRunQuietly(context))
         return false;
+    XiErrorImp* errors = context->GetErrors().Get();
     if (RunFlatCondition(context, errors, flag, made))
         return true;
     if (made == 0)
@@ -443,15 +448,9 @@ bool ActionExpression::RunQuietCondition(const XiResVariableContext& context, in
 
 bool ActionExpression::RunQuietStatement(const XiResVariableContext& context, size_t& made) {
     made = 0;
-    if (!HasCallsStatement() || Calls.running || !Calls.flatFirst)
+    if (!HasCallsStatement() || !CallsRunQuietly(context))
         return false;
-    for (const XiExprImp* call : Calls.calls) {
-        if (!XiFlatFunction::RunsQuietly(static_cast<const XiExprFunctionImp&>(*call)))
-            return false;
-    }
     XiErrorImp* errors = context->GetErrors().Get();
-    if (errors && errors->GetCode() != 0)
-        return false;
     Calls.running = true;
     made = RunFlatCalls(context, errors);
     int32_t number = 0;

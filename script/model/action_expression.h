@@ -183,6 +183,10 @@ struct ActionExpression {
     // before the next gave way, whose run FinishCallsStatement (no result)
     // then ends (the calls running).
     bool RunQuietStatement(const XiResVariableContext& context, size_t& made);
+    // Whether the calls may run where nothing but compact code and flat
+    // forms may: none running, the first flat, each one that
+    // XiFlatFunction::RunsQuietly finds, and no error pending.
+    bool CallsRunQuietly(const XiResVariableContext& context) const;
     // The start of RunCallsCondition's run once nothing stands in its way:
     // the calls running, as many made flat as take that way (made), true
     // with the flag where all did and the comparison's code took their
