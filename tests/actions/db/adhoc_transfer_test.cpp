@@ -34,6 +34,7 @@
 #include "tests/runtime/app/runtime_test_support.h"
 // The SQL headers come last: their names clash with the window types'.
 #include "db/odbc/odbc_database.h"
+#include "tests/db/odbc/odbc_test_support.h"
 
 namespace {
 
@@ -503,19 +504,9 @@ TEST_F(AdHocTransferTest, ImportIntoAFileDatabaseKeepsImportedSequentialKeys) {
 // stays in the work table, whether that table lies in another database or in
 // the target's own.
 TEST_F(AdHocTransferTest, AnImportWhoseCommitIsRefusedKeepsEveryRecordAndAnswersFalse) {
-    constexpr const char* kDriver = "/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so";
-    if (!std::filesystem::exists(kDriver)) {
-        const char* ci = std::getenv("CI");
-        if (ci && std::string(ci) == "true")
-            FAIL() << "missing: the SQLite ODBC driver";
-        GTEST_SKIP() << "missing: the SQLite ODBC driver";
-    }
+    ODBC_REQUIRE(odbctest::HaveDriver("libsqlite3odbc.so"), "the SQLite ODBC driver");
     const std::string here = std::filesystem::current_path().string();
-    std::ofstream(here + "/odbcinst.ini") << "[SQLite3]\nDriver=" << kDriver << "\nDontDLClose=1\n";
-    std::ofstream(here + "/odbc.ini")
-        << "[lite]\nDriver=SQLite3\nDatabase=" << here << "/lite.db\nSyncPragma=OFF\n";
-    setenv("ODBCSYSINI", here.c_str(), 1);
-    setenv("ODBCINI", (here + "/odbc.ini").c_str(), 1);
+    odbctest::UseLiteDataSource(here);
     RegisterODBCDatabase(kXiDbTypeOdbc);
     CreateDatabase(shop, kXiDbTypeOdbc,
                    *dbtest::ReaderOf("Name(Shop) Table{Name(Kids) Field{Name(Id) DataType(LongInt)}"

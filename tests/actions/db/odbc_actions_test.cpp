@@ -27,6 +27,7 @@
 #include "tests/runtime/app/runtime_test_support.h"
 // The SQL headers come last: their names clash with the window types'.
 #include "db/odbc/odbc_database.h"
+#include "tests/db/odbc/odbc_test_support.h"
 #include "db/odbc/sql_dialect.h"
 
 namespace {
@@ -35,8 +36,6 @@ using dbtest::AddSimple;
 using dbtest::Group;
 using dbtest::Keywords;
 using dbtest::Simple;
-
-constexpr const char* kDriver = "/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so";
 
 XiHandle<XiResCompositePropertyImp> Schema() {
     static XiHandle<XiResCompositePropertyImp> root = [] {
@@ -74,18 +73,9 @@ class OdbcActionsTest : public runtimetest::RuntimeTest {
 protected:
     void SetUp() override {
         RuntimeTest::SetUp();
-        if (!std::filesystem::exists(kDriver)) {
-            const char* ci = std::getenv("CI");
-            if (ci && std::string(ci) == "true")
-                FAIL() << "missing: the SQLite ODBC driver";
-            GTEST_SKIP() << "missing: the SQLite ODBC driver";
-        }
+        ODBC_REQUIRE(odbctest::HaveDriver("libsqlite3odbc.so"), "the SQLite ODBC driver");
         const std::string here = std::filesystem::current_path().string();
-        std::ofstream(here + "/odbcinst.ini") << "[SQLite3]\nDriver=" << kDriver << "\nDontDLClose=1\n";
-        std::ofstream(here + "/odbc.ini")
-            << "[lite]\nDriver=SQLite3\nDatabase=" << here << "/lite.db\nSyncPragma=OFF\n";
-        setenv("ODBCSYSINI", here.c_str(), 1);
-        setenv("ODBCINI", (here + "/odbc.ini").c_str(), 1);
+        odbctest::UseLiteDataSource(here);
         RegisterODBCDatabase(kXiDbTypeOdbc);
         ASSERT_TRUE(actiontest::RegisterGroupStatements());
         ASSERT_TRUE(RegisterDatabaseActions());

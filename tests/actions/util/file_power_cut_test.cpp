@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -31,6 +32,23 @@ const powerloss::FolderImage& Sources() {
     static const powerloss::FolderImage sources = {{"a.txt", std::string(20000, 'a')},
                                                    {"b.txt", std::string(9000, 'b')}};
     return sources;
+}
+
+// Every disk a power cut could leave after each step of the recorded writes
+// (later writes dropped, the last torn, or reordered: eight draws), handed
+// to check; the disk then holds every write.
+void EachCut(
+    powerloss::DiskModel& disk, const std::vector<powerloss::LogRecord>& records, std::mt19937& random,
+    const std::function<void(size_t step, powerloss::ImageKind kind, const powerloss::FolderImage&)>& check) {
+    for (size_t step = 0; step <= records.size(); ++step) {
+        if (step > 0)
+            disk.Apply(records[step - 1]);
+        for (powerloss::ImageKind kind : {powerloss::ImageKind::kDropped, powerloss::ImageKind::kTorn,
+                                          powerloss::ImageKind::kReordered}) {
+            for (int draw = 0; draw < (kind == powerloss::ImageKind::kReordered ? 8 : 1); ++draw)
+                check(step, kind, disk.Build(kind, random));
+        }
+    }
 }
 
 // Zips the folder's sources into x.zip, deleting them when deleting.
@@ -134,13 +152,8 @@ TEST_F(FilePowerCutTest, NoPowerCutLeavesTheSourcesGoneWithoutTheWholeArchive) {
 
     powerloss::DiskModel disk(Sources());
     std::mt19937 random(20270103);
-    for (size_t step = 0; step <= records.size(); ++step) {
-        if (step > 0)
-            disk.Apply(records[step - 1]);
-        for (powerloss::ImageKind kind : {powerloss::ImageKind::kDropped, powerloss::ImageKind::kTorn,
-                                          powerloss::ImageKind::kReordered}) {
-            for (int draw = 0; draw < (kind == powerloss::ImageKind::kReordered ? 8 : 1); ++draw) {
-                const powerloss::FolderImage image = disk.Build(kind, random);
+    EachCut(disk, records, random,
+            [&](size_t step, powerloss::ImageKind kind, const powerloss::FolderImage& image) {
                 bool sourceGone = false;
                 for (const auto& [name, bytes] : Sources()) {
                     const auto found = image.find(name);
@@ -148,14 +161,12 @@ TEST_F(FilePowerCutTest, NoPowerCutLeavesTheSourcesGoneWithoutTheWholeArchive) {
                     sourceGone = sourceGone || found == image.end();
                 }
                 if (!sourceGone)
-                    continue;
+                    return;
                 const auto zip = image.find("x.zip");
-                ASSERT_TRUE(zip != image.end() && zip->second == archive)
+                EXPECT_TRUE(zip != image.end() && zip->second == archive)
                     << "a source gone without the whole archive: a cut after step " << step << " of "
                     << records.size() << ", " << powerloss::NameOf(kind);
-            }
-        }
-    }
+            });
 }
 
 // The files that an unzip or a copy makes or replaces: once the statement
@@ -206,13 +217,8 @@ TEST_F(FilePowerCutTest, UnpackedAndCopiedFilesAreWholeOnTheDiskOnceDone) {
 
         powerloss::DiskModel disk(start);
         std::mt19937 random(20270103);
-        for (size_t step = 0; step <= records.size(); ++step) {
-            if (step > 0)
-                disk.Apply(records[step - 1]);
-            for (powerloss::ImageKind kind : {powerloss::ImageKind::kDropped, powerloss::ImageKind::kTorn,
-                                              powerloss::ImageKind::kReordered}) {
-                for (int draw = 0; draw < (kind == powerloss::ImageKind::kReordered ? 8 : 1); ++draw) {
-                    const powerloss::FolderImage image = disk.Build(kind, random);
+        EachCut(disk, records, random,
+                [&](size_t step, powerloss::ImageKind kind, const powerloss::FolderImage& image) {
                     for (const std::string& name : c.moved) {
                         const std::string& bytes = c.after.at(name);
                         const auto found = image.find(name);
@@ -224,9 +230,7 @@ TEST_F(FilePowerCutTest, UnpackedAndCopiedFilesAreWholeOnTheDiskOnceDone) {
                             << name << " cut short after step " << step << " of " << records.size() << ", "
                             << powerloss::NameOf(kind);
                     }
-                }
-            }
-        }
+                });
         const powerloss::FolderImage durable = disk.Build(powerloss::ImageKind::kDropped, random);
         for (const auto& [name, bytes] : c.after) {
             const auto found = durable.find(name);

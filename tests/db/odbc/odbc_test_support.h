@@ -51,6 +51,18 @@ inline bool HaveDriver(const char* file) {
     return std::filesystem::exists(std::string(kDriverFolder) + "/" + file);
 }
 
+// Writes odbcinst.ini and odbc.ini into the folder and points unixODBC at
+// them: the data source "lite" over the SQLite ODBC driver, its database
+// lite.db in the folder. Check HaveDriver("libsqlite3odbc.so") first.
+inline void UseLiteDataSource(const std::string& folder) {
+    std::ofstream(folder + "/odbcinst.ini") << "[SQLite3]\nDriver=" << kDriverFolder
+                                            << "/libsqlite3odbc.so\nDontDLClose=1\n";
+    std::ofstream(folder + "/odbc.ini") << "[lite]\nDriver=SQLite3\nDatabase=" << folder
+                                        << "/lite.db\nSyncPragma=OFF\n";
+    setenv("ODBCSYSINI", folder.c_str(), 1);
+    setenv("ODBCINI", (folder + "/odbc.ini").c_str(), 1);
+}
+
 // Texts of the message ids the tests read, with their arguments visible.
 class TestTexts : public XiStringSet {
 public:

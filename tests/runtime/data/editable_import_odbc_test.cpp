@@ -19,34 +19,24 @@
 #include "tests/runtime/data/editable_import_support.h"
 // The SQL headers come last: their names clash with the window types'.
 #include "db/odbc/odbc_database.h"
+#include "tests/db/odbc/odbc_test_support.h"
 
 namespace {
 
 using editimporttest::EditingOf;
+using editimporttest::ForgetImports;
+using editimporttest::RegisterImports;
 using editimporttest::Rows;
 using editimporttest::Schema;
-
-constexpr const char* kDriver = "/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so";
 
 class EditableImportOdbcTest : public runtimetest::RuntimeTest {
 protected:
     void SetUp() override {
         RuntimeTest::SetUp();
-        if (!std::filesystem::exists(kDriver)) {
-            const char* ci = std::getenv("CI");
-            if (ci && std::string(ci) == "true")
-                FAIL() << "missing: the SQLite ODBC driver";
-            GTEST_SKIP() << "missing: the SQLite ODBC driver";
-        }
-        std::ofstream(folder_ + "/odbcinst.ini") << "[SQLite3]\nDriver=" << kDriver << "\nDontDLClose=1\n";
-        std::ofstream(folder_ + "/odbc.ini")
-            << "[lite]\nDriver=SQLite3\nDatabase=" << folder_ << "/lite.db\nSyncPragma=OFF\n";
-        setenv("ODBCSYSINI", folder_.c_str(), 1);
-        setenv("ODBCINI", (folder_ + "/odbc.ini").c_str(), 1);
+        ODBC_REQUIRE(odbctest::HaveDriver("libsqlite3odbc.so"), "the SQLite ODBC driver");
+        odbctest::UseLiteDataSource(folder_);
         RegisterODBCDatabase(kXiDbTypeOdbc);
-        XiDbViewImp::RegisterWithContexts();
-        XiDbRegisterImportKinds();
-        RegisterEditableImport();
+        RegisterImports();
         XiCvEditingImportDefinitionImp::SetWindowOpener(+[](XiCvEditingImportDefinitionImp&) { return 0; });
         shop = DefineDatabase("Name( Shop ) Table { Name( Items ) Field { Name( Id ) DataType( LongInt ) }"
                               " Field { Name( Label ) DataType( VarString ) Length( 40 ) AllowNull( TRUE ) }"
@@ -62,10 +52,7 @@ protected:
     }
     void TearDown() override {
         root.Reset();
-        ClearDefinitionResources();
-        XiDbMakeImportImp::RemoveAll();
-        XiDbImportImp::SetEditingDefinitionCreator(nullptr);
-        XiCvEditingImportDefinitionImp::SetWindowOpener(nullptr);
+        ForgetImports();
         if (shop.IsSet() && shop->IsOpen())
             (void)shop->Close(true);
         shop.Reset();

@@ -8,7 +8,10 @@
 
 #include "core/defs/property_def.h"
 #include "db/core/table.h"
+#include "db/rules/impexp/import_definition.h"
+#include "db/rules/impexp/import_root.h"
 #include "db/views/view.h"
+#include "runtime/data/editable_import.h"
 #include "tests/db/core/db_test_support.h"
 
 namespace editimporttest {
@@ -86,6 +89,24 @@ inline std::vector<std::string> Rows(XiDbTableImp& table) {
         out.push_back(text);
     }
     return out;
+}
+
+// What a test of the editable import needs registered: views in contexts,
+// the import kinds and the editable import itself.
+inline void RegisterImports() {
+    XiDbViewImp::RegisterWithContexts();
+    XiDbRegisterImportKinds();
+    RegisterEditableImport();
+}
+
+// Forgets what the test's definitions and RegisterImports left behind: the
+// definitions' resources, the import kinds, and the editing definitions'
+// creator and window opener.
+inline void ForgetImports() {
+    ClearDefinitionResources();
+    XiDbMakeImportImp::RemoveAll();
+    XiDbImportImp::SetEditingDefinitionCreator(nullptr);
+    XiCvEditingImportDefinitionImp::SetWindowOpener(nullptr);
 }
 
 } // namespace editimporttest

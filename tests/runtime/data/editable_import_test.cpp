@@ -24,6 +24,8 @@
 namespace {
 
 using editimporttest::EditingOf;
+using editimporttest::ForgetImports;
+using editimporttest::RegisterImports;
 using editimporttest::Rows;
 using editimporttest::Schema;
 using editimporttest::TextOf;
@@ -72,9 +74,7 @@ protected:
     void SetUp() override {
         RuntimeTest::SetUp();
         RegisterKFS2Database(kXiDbTypeFile);
-        XiDbViewImp::RegisterWithContexts();
-        XiDbRegisterImportKinds();
-        RegisterEditableImport();
+        RegisterImports();
         XiCvEditingImportDefinitionImp::SetWindowOpener(+[](XiCvEditingImportDefinitionImp&) {
             ++g_windowsOpened;
             return int32_t{0};
@@ -88,10 +88,7 @@ protected:
     }
     void TearDown() override {
         root.Reset();
-        ClearDefinitionResources();
-        XiDbMakeImportImp::RemoveAll();
-        XiDbImportImp::SetEditingDefinitionCreator(nullptr);
-        XiCvEditingImportDefinitionImp::SetWindowOpener(nullptr);
+        ForgetImports();
         if (shop.IsSet() && shop->IsOpen())
             (void)shop->Close(true);
         shop.Reset();
