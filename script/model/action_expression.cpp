@@ -423,7 +423,9 @@ bool ActionExpression::RunCallsCondition(const XiResVariableContext& context, in
     return false;
 }
 
-bool ActionExpression::CallsRunQuietly(const XiResVariableContext& context) const {
+// In line: both runs are a loop pass's hot path.
+[[gnu::always_inline]] inline bool
+ActionExpression::CallsRunQuietly(const XiResVariableContext& context) const {
     if (Calls.running || !Calls.flatFirst)
         return false;
     for (const XiExprImp* call : Calls.calls) {
